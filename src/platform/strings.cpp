@@ -1,0 +1,61 @@
+#include "platform/strings.h"
+
+#include <unicode/unistr.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace brv {
+
+std::string to_utf8(std::u16string_view text) {
+  std::string out;
+  icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
+  return out;
+}
+
+static std::u16string to_u16(const icu::UnicodeString& u) {
+  return std::u16string(u.getBuffer(), static_cast<size_t>(u.length()));
+}
+
+std::u16string from_utf8(std::string_view text) {
+  return to_u16(icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
+}
+
+std::u16string wide_upper(std::u16string_view text) {
+  icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+  return to_u16(u.toUpper(icu::Locale::getRoot()));
+}
+
+std::u16string wide_lower(std::u16string_view text) {
+  icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+  return to_u16(u.toLower(icu::Locale::getRoot()));
+}
+
+int wide_compare_ci(std::u16string_view a, std::u16string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  int r = u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                           static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool wide_equal_ci(std::u16string_view a, std::u16string_view b) {
+  return wide_compare_ci(a, b) == 0;
+}
+
+static char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool ascii_equal_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
+  return true;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower_char(c);
+  return out;
+}
+
+}  // namespace brv
