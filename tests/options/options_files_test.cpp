@@ -1,9 +1,11 @@
 #include "options/options_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "options/opt.h"
@@ -60,6 +62,26 @@ class OptionsFiles : public ::testing::Test {
   std::vector<std::u16string> boxes_;
   brv::DebugSink quiet_;
   brv::ErrorBoxPresenter old_presenter_;
+};
+
+// Makes writes beyond a size fail (as on a full disk) while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
 };
 
 // A settings object with two user templates whose options differ from the defaults everywhere.
@@ -254,24 +276,28 @@ TEST_F(OptionsFiles, MissingFilesLeaveTheDefaults) {
 }
 
 TEST_F(OptionsFiles, AFailedSaveKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   TSettings settings;
   settings.CurrentOpt().JPEGQuality = 44;
   brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false, brv::kOptionsSection,
                             brv::kOptionsFileName);
   const std::u16string before = file_text(main_);
-  const std::string dir = brv::to_utf8(brv::ExtractFileDir(main_));
-  ::chmod(dir.c_str(), 0500);
   settings.CurrentOpt().JPEGQuality = 45;
-  EXPECT_THROW(brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false,
-                                         brv::kOptionsSection, brv::kOptionsFileName),
-               std::system_error);
-  std::u16string used;
-  EXPECT_FALSE(brv::SaveLoadProgramOptions(settings.Opt(), false, nullptr, brv::kOptionsSection, main_, false, true,
-                                           used));
+  {
+    FileSizeLimit disk_full(1000);  // every write beyond 1000 bytes fails, for root too
+    EXPECT_THROW(brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false,
+                                           brv::kOptionsSection, brv::kOptionsFileName),
+                 std::system_error);
+    std::u16string used;
+    EXPECT_FALSE(brv::SaveLoadProgramOptions(settings.Opt(), false, nullptr, brv::kOptionsSection, main_, false,
+                                             true, used));
+  }
   EXPECT_EQ(boxes_.size(), 1u);  // the failed save is reported
-  ::chmod(dir.c_str(), 0700);
   EXPECT_EQ(file_text(main_), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(brv::to_path(brv::ExtractFileDir(main_)))) ++entries;
+  size_t expected = 1 + (fs::exists(brv::to_path(selection_)) ? 1 : 0) +
+                    (fs::exists(brv::to_path(brv::DataFolderFile(u"passwords.key"))) ? 1 : 0);
+  EXPECT_EQ(entries, expected);  // no temporary file left behind
 }
 
 TEST_F(OptionsFiles, AFolderThatCannotBeMadeIsReported) {
