@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace brv {
+#include "options/commands.h"
 
-enum class TExecuteMode { emNormal, emMinimized, emMaximized };
+namespace brv {
 
 // SW_SHOWNORMAL 1, SW_SHOWMINNOACTIVE 7, SW_SHOWMAXIMIZED 3.
 int ExecuteModeToShowCmd(TExecuteMode mode);
