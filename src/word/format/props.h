@@ -126,12 +126,11 @@ struct FramePr {
   // Frame members in Word's numbers.
   int32_t text_wrap() const;                   // -1 unless wrap is none or notBeside
   int32_t width_rule() const;                  // 2 with @w:w, else 0
-  int32_t horizontal_position() const;         // points, or wdFrameLeft -999998 ...
+  int32_t height_rule_value() const { return height_rule; }
+  float horizontal_position() const;           // points, or wdFrameLeft -999998 ...
   int32_t relative_horizontal_position() const;  // margin 0, page 1, column 2
-  int32_t vertical_position() const;           // points, or wdFrameTop -999999 ...
+  float vertical_position() const;             // points, or wdFrameTop -999999 ...
   int32_t relative_vertical_position() const;  // margin 0, page 1, paragraph 2
-  float horizontal_position_pt() const;        // x as float when positioned by offset
-  float vertical_position_pt() const;
 };
 
 // ---------------------------------------------------------------- paragraph
@@ -141,6 +140,9 @@ enum class ParaField : uint8_t {
   SpaceBeforeAuto, SpaceAfterAuto, LineSpacing, PageBreakBefore, KeepNext, KeepTogether,
   WidowControl, OutlineLevel, NumId, Ilvl, Tabs, Shading, Frame, Bidi, ContextualSpacing,
   SuppressAutoHyphens, BorderTop, BorderLeft, BorderBottom, BorderRight, BorderBetween, BorderBar,
+  // The indent was given in hundredths of a character (w:ind @*Chars without the twips form);
+  // the resolver converts it with the paragraph mark's font size.
+  LeftIndentChars, RightIndentChars, FirstLineIndentChars,
   Count
 };
 
@@ -173,6 +175,7 @@ struct ParaProps {
   bool contextual_spacing = false;
   bool suppress_auto_hyphens = false;
   std::array<BorderProps, 6> borders;  // indexed by BorderSide
+  float left_chars = 0, right_chars = 0, first_line_chars = 0;  // hundredths of a character
 
   bool operator==(const ParaProps&) const = default;
 };

@@ -108,6 +108,12 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
 void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into);
 void apply_trpr(pugi::xml_node trpr, RowProps& into);
 void apply_tcpr(pugi::xml_node tcpr, const Theme& theme, CellProps& into);
+// Folds one cascade level into `acc`. A toggle level inverts a toggle when it
+// says True and leaves it when it says False; other properties the level sets
+// replace the accumulated value. An absolute level (direct formatting)
+// replaces everything it sets.
+void merge_toggle_level(RunProps& acc, const RunProps& level);
+void merge_absolute(RunProps& acc, const RunProps& level);
 BorderProps parse_border(pugi::xml_node border, const Theme& theme);
 ShadingProps parse_shading(pugi::xml_node shd, const Theme& theme);
 FramePr parse_frame(pugi::xml_node frame_pr);

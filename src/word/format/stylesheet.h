@@ -115,6 +115,7 @@ class StyleSheet {
   const Style* default_char_style_ = nullptr;
   const Style* default_table_style_ = nullptr;
   mutable std::vector<std::unique_ptr<Style>> synthesised_;
+  mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
   mutable std::unordered_map<const Style*, RunProps> style_run_cache_;
   mutable std::unordered_map<const Style*, ParaProps> style_para_cache_;
 };

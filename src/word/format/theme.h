@@ -31,6 +31,9 @@ class Theme {
   // Applies w:themeTint / w:themeShade (hex byte "99"; empty = none) to a BGR
   // colour by ECMA-376's luminance rules (HSL: tint moves toward white,
   // shade toward black).
+  // True when a theme part supplied the colour scheme (not the built-in defaults).
+  bool loaded() const { return loaded_; }
+
   static int32_t apply_tint_shade(int32_t bgr, std::string_view tint, std::string_view shade);
 
  private:
@@ -38,6 +41,7 @@ class Theme {
   std::array<int32_t, kSlotCount> colors_{};
   // Scheme mapping for bg1, tx1, bg2, tx2 (slot indexes).
   std::array<int, 4> mapping_{kLt1, kDk1, kLt2, kDk2};
+  bool loaded_ = false;
   std::u16string major_latin_, major_ea_, major_cs_;
   std::u16string minor_latin_, minor_ea_, minor_cs_;
 };

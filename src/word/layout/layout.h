@@ -2,9 +2,11 @@
 // Layout approximations. Nothing is laid out: page numbers and vertical
 // positions are derived deterministically from what the file records
 // (explicit breaks, w:lastRenderedPageBreak, section starts, docProps/app.xml).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace word {
@@ -95,6 +97,8 @@ class VerticalEstimator {
   int32_t reset_point(int32_t position) const;
 
   std::vector<LayoutParagraph> paras_;
+  std::vector<float> prefix_;      // summed contributions of paragraphs [0, i)
+  std::vector<size_t> row_first_;  // first paragraph of each paragraph's table row (itself outside tables)
   const PageMap& pages_;
   std::vector<int32_t> column_breaks_;
   float top_margin_;
