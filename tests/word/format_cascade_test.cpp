@@ -291,6 +291,27 @@ TEST(FormatCascade, NumberingIndentSitsBetweenTableStyleAndParagraphStyle) {
   EXPECT_FLOAT_EQ(d.para(2).left_indent, 144);
 }
 
+TEST(FormatCascade, StyleLinkedToAListLevelTakesThatLevel) {
+  const char* numbering = R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>
+      <w:lvl w:ilvl="0"><w:start w:val="1"/><w:lvlText w:val="%1"/><w:pStyle w:val="H1"/><w:pPr><w:ind w:left="0"/></w:pPr></w:lvl>
+      <w:lvl w:ilvl="1"><w:start w:val="1"/><w:lvlText w:val="%1.%2"/><w:pStyle w:val="H2"/><w:pPr><w:ind w:left="576" w:hanging="576"/></w:pPr></w:lvl>
+      </w:abstractNum><w:num w:numId="3"><w:abstractNumId w:val="0"/></w:num>)";
+  const char* styles = R"(<w:style w:type="paragraph" w:styleId="H2"><w:name w:val="heading 2"/>
+      <w:pPr><w:numPr><w:numId w:val="3"/></w:numPr><w:outlineLvl w:val="1"/></w:pPr></w:style>)";
+  Doc d(styles, R"(<w:p><w:pPr><w:pStyle w:val="H2"/></w:pPr></w:p>)", numbering);
+  EXPECT_EQ(d.para(0).num_id, 3);
+  EXPECT_EQ(d.para(0).ilvl, 1);
+  EXPECT_FLOAT_EQ(d.para(0).left_indent, 28.8f);
+  EXPECT_FLOAT_EQ(d.para(0).first_line_indent, -28.8f);
+}
+
+TEST(FormatCascade, SpaceBeforeLinesCountTwelvePointLines) {
+  // (verify) beforeLines/afterLines are hundredths of a 12-pt line.
+  Doc d("", R"(<w:p><w:pPr><w:spacing w:beforeLines="50" w:afterLines="150"/></w:pPr></w:p>)");
+  EXPECT_FLOAT_EQ(d.para(0).space_before, 6);
+  EXPECT_FLOAT_EQ(d.para(0).space_after, 18);
+}
+
 TEST(FormatCascade, BuiltinHeadingOutlineLevelWins) {
   Doc d(kToggleStyles, R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr></w:p>
       <w:p><w:pPr><w:outlineLvl w:val="2"/></w:pPr></w:p><w:p><w:pPr><w:outlineLvl w:val="9"/></w:pPr></w:p>)");

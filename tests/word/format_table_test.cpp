@@ -91,6 +91,7 @@ TEST(FormatTable, ConditionalMasksFromPositionAndLook) {
   EXPECT_FALSE(cnf & cond_bit(TableCond::LastRow));
 }
 
+// (verify) Word reports table-style shading as the cell's shading.
 TEST(FormatTable, CellShadingThroughTableStyle) {
   TableDoc d(kGridStyle, R"(<w:tblStyle w:val="Grid"/><w:tblLook w:val="04A0"/><w:shd w:val="clear" w:color="auto" w:fill="EEEEEE"/>)",
              row(cell() + cell()) + row(cell() + cell()) + row(cell() + cell()));

@@ -729,8 +729,8 @@ struct FormatResolver::Impl {
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, pugi::xml_node ppr, const Style* pstyle, int32_t& num_id,
-                     int32_t& ilvl) {
+  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const Style* pstyle,
+                     int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
     bool have_id = false, have_lvl = false;
@@ -752,6 +752,15 @@ struct FormatResolver::Impl {
       auto chain = styles.chain(*pstyle);
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) take(child((*it)->own.ppr, "numPr"));
     }
+    // A style tied to a list level (w:lvl/w:pStyle) without its own w:ilvl
+    // takes that level.
+    if (have_id && !have_lvl && pstyle && defs) ilvl = linked_level(*defs, num_id, pstyle->id, ilvl);
+  }
+
+  static int32_t linked_level(const NumberingDefs& defs, int32_t num_id, const std::string& style, int32_t fallback) {
+    for (int32_t k = 0; k < 9; ++k)
+      if (const LevelDef* d = defs.level(num_id, k); d && d->p_style == style) return k;
+    return fallback;
   }
 
   static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
@@ -798,7 +807,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   }
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
-    Impl::num_pr(styles_, ppr, pstyle, num_id, ilvl);
+    Impl::num_pr(styles_, numbering_, ppr, pstyle, num_id, ilvl);
     if (num_id != 0)
       if (const LevelDef* lvl = numbering_->level(num_id, ilvl)) {
         // The level's indents apply, its tab stop belongs to the number.
@@ -811,6 +820,8 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
 
   acc.style = pstyle ? pstyle->id : std::string();
   acc.set.set(ParaField::Style);
+  if (numbering_ && acc.num_id != 0 && !acc.set.has(ParaField::Ilvl))
+    acc.ilvl = Impl::linked_level(*numbering_, acc.num_id, acc.style, acc.ilvl);
   if (pstyle && pstyle->builtin <= -2 && pstyle->builtin >= -10) acc.outline_level = -pstyle->builtin - 1;
   if (acc.set.has(ParaField::LeftIndentChars) || acc.set.has(ParaField::RightIndentChars) ||
       acc.set.has(ParaField::FirstLineIndentChars)) {
