@@ -44,6 +44,11 @@ TEST(FormatStyles, StoredStylesAndDefaults) {
   EXPECT_EQ(sheet.builtin(-88)->id, "Fett");
   EXPECT_EQ(sheet.find_by_name(u"HEADING 1")->id, "berschrift1");
   EXPECT_EQ(sheet.builtin(12345), nullptr);
+  // Styles.Item accepts Word's display names as well.
+  EXPECT_EQ(sheet.find_by_any_name(u"Comment Text")->id, "Kommentartext");
+  EXPECT_EQ(sheet.find_by_any_name(u"Heading 1")->id, "berschrift1");
+  EXPECT_EQ(sheet.find_by_any_name(u"Heading 4")->builtin, -5);  // synthesised
+  EXPECT_EQ(sheet.find_by_any_name(u"No Such Style"), nullptr);
 }
 
 TEST(FormatStyles, SynthesisedBuiltins) {

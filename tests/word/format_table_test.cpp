@@ -4,6 +4,7 @@
 
 #include "word/format/resolver.h"
 #include "word/format/section.h"
+#include "word/format/table_grid.h"
 #include "word/format/stylesheet.h"
 #include "word/format_fixture.h"
 
@@ -283,4 +284,36 @@ TEST(FormatSection, PageSetupAndColumns) {
   EXPECT_FLOAT_EQ(none.top_margin, 72);
   EXPECT_EQ(none.column_count, 1);
   EXPECT_TRUE(none.starts_page());
+}
+
+TEST(FormatTable, GridStartsAndCellWidths) {
+  auto doc = wfix::body(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1440"/><w:gridCol w:w="2880"/><w:gridCol w:w="720"/></w:tblGrid>
+      <w:tr><w:trPr><w:gridBefore w:val="1"/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p/></w:tc></w:tr>
+      <w:tr><w:tc><w:p/></w:tc><w:sdt><w:sdtContent><w:tc><w:p/></w:tc></w:sdtContent></w:sdt>
+        <w:tc><w:tcPr><w:gridSpan w:val="5"/><w:tcW w:w="1000" w:type="pct"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)");
+  auto tbl = doc->select_node("//w:tbl").node();
+  auto grid = table_grid(tbl);
+  ASSERT_EQ(grid.size(), 3u);
+  auto r0 = row_cells(tbl.child("w:tr"));
+  ASSERT_EQ(r0.size(), 1u);
+  EXPECT_EQ(r0[0].grid_start, 1);
+  EXPECT_FLOAT_EQ(cell_width(grid, r0[0], CellProps{}, 0), 180);
+  auto r1 = row_cells(tbl.child("w:tr").next_sibling("w:tr"));
+  ASSERT_EQ(r1.size(), 3u);
+  EXPECT_EQ(r1[1].grid_start, 1);
+  EXPECT_FLOAT_EQ(cell_width(grid, r1[1], CellProps{}, 0), 144);
+  // Beyond the grid: the cell's own width, here 20 % of a 400-pt table.
+  CellProps pct;
+  pct.width = {WidthSpec::Percent, 20};
+  EXPECT_FLOAT_EQ(cell_width(grid, r1[2], pct, 400), 80);
+  EXPECT_FLOAT_EQ(cell_width({}, r1[0], CellProps{}, 400), 0);
+
+  BorderProps b;
+  b.line_style = 1;
+  b.width = 5;
+  EXPECT_EQ(b.line_width(), 4);
+  b.line_style = 0;
+  EXPECT_EQ(b.line_width(), 0);
+  EXPECT_EQ(border_side_of(-3), kBottom);
+  EXPECT_EQ(border_side_of(-5), -1);
 }

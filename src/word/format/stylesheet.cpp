@@ -209,6 +209,16 @@ const Style* StyleSheet::find_by_name(std::u16string_view name) const {
   return nullptr;
 }
 
+const Style* StyleSheet::find_by_any_name(std::u16string_view name) const {
+  if (const Style* s = find_by_name(name)) return s;
+  for (const Style* s : stored_)
+    if (brv::wide_equal_ci(s->name_local(), name)) return s;
+  // A built-in the file lacks, asked for by its display name.
+  for (const auto& b : kBuiltins)
+    if (brv::wide_equal_ci(builtin_display_name(b.name), name)) return builtin(b.number);
+  return nullptr;
+}
+
 const Style* StyleSheet::builtin(int32_t wd_builtin) const {
   for (const auto& b : kBuiltins) {
     if (b.number != wd_builtin) continue;

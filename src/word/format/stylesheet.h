@@ -78,6 +78,8 @@ class StyleSheet {
   const Style* find(std::string_view id) const;
   // By w:name, case-insensitively (built-in identity, "heading 1"); nullptr when none.
   const Style* find_by_name(std::u16string_view name) const;
+  // By w:name or by Word's display name (Styles.Item("Heading 1")); nullptr when none.
+  const Style* find_by_any_name(std::u16string_view name) const;
   // By WdBuiltinStyle number (-1 Normal, -2..-10 Heading 1..9, -66 Default
   // Paragraph Font, -86 Hyperlink, -87 FollowedHyperlink ...); synthesises the
   // built-in when the file lacks it; nullptr for numbers it does not know.
