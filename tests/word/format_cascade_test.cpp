@@ -152,6 +152,11 @@ TEST(FormatCascade, ThemeFontsResolveToTypefaces) {
   EXPECT_EQ(d.run(1).name(), u"Calibri Light");
   EXPECT_EQ(d.run(2).name(), u"Courier New");
   EXPECT_EQ(d.run(2).font_hansi, u"Calibri");
+
+  Doc e("", R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="+mj-lt" w:hAnsi="+Body" w:eastAsia="+mn-ea"/></w:rPr><w:t>a</w:t></w:r></w:p>)");
+  EXPECT_EQ(e.run(0).name(), u"Calibri Light");
+  EXPECT_EQ(e.run(0).font_hansi, u"Calibri");
+  EXPECT_EQ(e.run(0).font_east_asia, u"MS Mincho");
 }
 
 TEST(FormatCascade, ThemeColoursWithTintAndShade) {

@@ -97,7 +97,19 @@ void read_font(pugi::xml_node fonts, std::string_view plain, std::string_view th
     }
   }
   if (auto a = attr(fonts, plain)) {
-    slot = brv::from_utf8(a.value());
+    std::string_view v = a.value();
+    // DrawingML-style references to the theme fonts ("+mn-lt", "+mj-ea") and
+    // Word's "+Body"/"+Headings" are never names of real fonts.
+    if (!v.empty() && v[0] == '+') {
+      bool major = v.substr(0, 3) == "+mj" || v == "+Headings";
+      std::string_view script = v.size() > 4 ? v.substr(4) : std::string_view("lt");
+      std::string key = std::string(major ? "major" : "minor") + (script == "ea" ? "EastAsia" : script == "cs" ? "Bidi" : "HAnsi");
+      auto name = theme.font(key);
+      if (name.empty()) return;
+      slot = std::move(name);
+    } else {
+      slot = brv::from_utf8(v);
+    }
     into.set.set(field);
   }
 }
@@ -683,6 +695,8 @@ void FormatResolver::invalidate() {
   number_cache_.clear();
   table_cache_.clear();
   cell_cache_.clear();
+  style_level_cache_.clear();
+  table_level_cache_.clear();
 }
 
 void FormatResolver::forget(pugi::xml_node node) {
@@ -763,30 +777,38 @@ struct FormatResolver::Impl {
     return fallback;
   }
 
+  static const RunProps& style_level(FormatResolver& self, const Style& style) {
+    auto it = self.style_level_cache_.find(&style);
+    if (it != self.style_level_cache_.end()) return it->second;
+    RunProps level;
+    for (const Style* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
+    return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
+  }
+
   static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
                               const TableContext* table) {
     const StyleSheet& styles = self.styles_;
     const Theme& theme = styles.theme();
     RunProps acc = styles.default_run();
     if (table && table->tbl) {
-      RunProps level;
-      for_each_block(table_style(self, *table), [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
-      merge_toggle_level(acc, level);
-    }
-    pugi::xml_node ppr = child(p, "pPr");
-    if (const Style* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value())) {
-      RunProps level;
-      for (const Style* s : styles.chain(*ps)) apply_rpr(s->own.rpr, theme, level);
-      merge_toggle_level(acc, level);
-    }
-    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
-    if (!rstyle.empty()) {
-      if (const Style* cs = styles.find(rstyle); cs && cs->type == 2) {
-        RunProps level;
-        for (const Style* s : styles.chain(*cs)) apply_rpr(s->own.rpr, theme, level);
-        merge_toggle_level(acc, level);
+      TableStyleUse use = table_style(self, *table);
+      if (!use.chain.empty()) {
+        auto& per_mask = self.table_level_cache_[use.chain.back()];
+        auto it = per_mask.find(use.mask);
+        if (it == per_mask.end()) {
+          RunProps level;
+          for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
+          it = per_mask.emplace(use.mask, std::move(level)).first;
+        }
+        merge_toggle_level(acc, it->second);
       }
     }
+    pugi::xml_node ppr = child(p, "pPr");
+    if (const Style* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
+      merge_toggle_level(acc, style_level(self, *ps));
+    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
+    if (!rstyle.empty())
+      if (const Style* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
     RunProps direct;
     apply_rpr(direct_rpr, theme, direct);
     merge_absolute(acc, direct);
