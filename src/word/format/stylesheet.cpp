@@ -123,7 +123,10 @@ std::u16string builtin_display_name(std::u16string_view name) {
   if (builtin_style_number(name) == 0) return {};
   if (!lower_builtin(name)) return std::u16string(name);
   std::u16string out(name);
-  if (name.substr(0, 4) == u"toc ") return u"TOC" + out.substr(3);
+  if (name.substr(0, 4) == u"toc ") {
+    std::u16string toc = u"TOC";
+    return toc.append(out, 3);
+  }
   bool start = true;
   for (auto& c : out) {
     if (start && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
