@@ -27,8 +27,9 @@ std::string make_styles() {
     <w:style w:type="table" w:styleId="Grid"><w:name w:val="Grid"/><w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr></w:tblStylePr>
     <w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="EEEEEE"/></w:tcPr></w:tblStylePr></w:style>)";
   for (int i = 0; i < 40; ++i) {
-    std::string id = "S" + std::to_string(i);
-    std::string base = i == 0 ? "Normal" : "S" + std::to_string(i - 1);
+    std::string id = std::string("S").append(std::to_string(i));
+    // Chains of up to four levels, as real documents have.
+    std::string base = i % 4 == 0 ? std::string("Normal") : std::string("S").append(std::to_string(i - 1));
     s += R"(<w:style w:type="paragraph" w:styleId=")" + id + R"("><w:name w:val="Style )" + std::to_string(i) +
          R"("/><w:basedOn w:val=")" + base + R"("/><w:pPr><w:spacing w:after=")" + std::to_string(i * 10) +
          R"("/></w:pPr><w:rPr>)" + (i % 3 == 0 ? "<w:i/>" : "") + "</w:rPr></w:style>";

@@ -126,3 +126,14 @@ TEST(LayoutVertical, TableRowCountsAsItsTallestCell) {
   EXPECT_FLOAT_EQ(v.position_of(26, plain_count), 50 + 36);
   EXPECT_FLOAT_EQ(VerticalEstimator::paragraph_height(paras[0]), 12);
 }
+
+TEST(LayoutPictures, DisplayedSizeInPixelsRoundsHalvesToEven) {
+  EXPECT_EQ(pixels_at_96_dpi(72), 96);
+  EXPECT_EQ(pixels_at_96_dpi(1.875), 2);   // 2.5 px -> 2
+  EXPECT_EQ(pixels_at_96_dpi(2.625), 4);   // 3.5 px -> 4
+  EXPECT_EQ(pixels_at_96_dpi(100), 133);   // 133.33
+  EXPECT_EQ(pixels_at_96_dpi(100.5), 134); // 134.0
+  EXPECT_EQ(pixels_at_96_dpi(0), 0);
+  EXPECT_EQ(pixels_at_96_dpi(1e300), 0);
+  EXPECT_FLOAT_EQ(points_to_pixels(36), 48);
+}

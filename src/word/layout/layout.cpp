@@ -5,6 +5,16 @@
 
 namespace word {
 
+int32_t pixels_at_96_dpi(double points) {
+  double px = points * 96.0 / 72.0;
+  if (!(px > -2147483648.0 && px < 2147483647.0)) return 0;  // NaN or out of range
+  double lower = std::floor(px);
+  double frac = px - lower;
+  // Exact halves go to the even neighbour; the others to the nearest.
+  if (std::fabs(frac - 0.5) < 1e-9) return static_cast<int32_t>(std::fmod(lower, 2.0) == 0 ? lower : lower + 1);
+  return static_cast<int32_t>(std::lround(px));
+}
+
 // ------------------------------------------------------------------ PageMap
 
 void PageMap::add_boundary(int32_t position) {

@@ -11,6 +11,12 @@
 
 namespace word {
 
+// Displayed size in pixels at 96 dpi, as a picture handed over by Range.Copy
+// has it: round(points x 96 / 72), halves to even.
+int32_t pixels_at_96_dpi(double points);
+// Application.PointsToPixels: points x dpi / 72 (dpi 96 on both axes).
+inline float points_to_pixels(float points, float dpi = 96) { return points * dpi / 72.0f; }
+
 // Page boundaries of the main story. Each boundary is the first position of a
 // new page. Feed it in any order, then call finish():
 //  - after a page-break character at p: add_boundary(p + 1)
