@@ -377,3 +377,36 @@ TEST(FormatCascade, HostileStylesDoNotHang) {
   EXPECT_FLOAT_EQ(d.para(1).left_indent, 0);
   EXPECT_EQ(d.para(1).ilvl, 8);
 }
+
+TEST(FormatCascade, ListNumberTakesMarkAndLevelFormatting) {
+  const char* numbering = R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/>
+      <w:lvlText w:val=""/><w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol" w:hint="default"/><w:color w:val="0000FF"/></w:rPr></w:lvl>
+      </w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)";
+  Doc d("", R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr><w:rPr><w:b/><w:sz w:val="28"/></w:rPr></w:pPr>
+      <w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r></w:p>)",
+        numbering);
+  const RunProps& number = d.resolver->run_props(d.resolver->list_number(d.paras[0]));
+  EXPECT_EQ(number.name(), u"Symbol");
+  EXPECT_EQ(number.color, bgr(0, 0, 0xFF));
+  EXPECT_TRUE(number.flag(RunField::Bold));
+  EXPECT_FALSE(number.flag(RunField::Italic));
+  EXPECT_FLOAT_EQ(number.size, 14);
+  // The level's formatting is the number's only.
+  EXPECT_EQ(d.run(0).name(), u"Times New Roman");
+  EXPECT_EQ(d.run(0).color, kColorAutomatic);
+}
+
+TEST(FormatCascade, TableStyleParagraphPropertiesUnderParagraphStyle) {
+  Doc d(R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+          <w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:pPr><w:spacing w:after="240"/></w:pPr></w:style>
+          <w:style w:type="table" w:styleId="T"><w:name w:val="T"/><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/><w:jc w:val="center"/></w:pPr></w:style>)",
+        R"(<w:tbl><w:tblPr><w:tblStyle w:val="T"/></w:tblPr><w:tr><w:tc><w:p/><w:p><w:pPr><w:pStyle w:val="Spaced"/></w:pPr></w:p></w:tc></w:tr></w:tbl>
+           <w:p/>)");
+  auto tbl = d.body_xml->select_node("//w:tbl").node();
+  TableContext ctx{tbl, tbl.child("w:tr"), tbl.child("w:tr").child("w:tc"), 0, 1, 0, 1};
+  EXPECT_EQ(d.resolver->para_of(d.paras[0], &ctx).alignment, 1);
+  EXPECT_FLOAT_EQ(d.resolver->para_of(d.paras[1], &ctx).space_after, 12);
+  EXPECT_EQ(d.resolver->para_of(d.paras[1], &ctx).alignment, 1);
+  // Outside the table the table style has no say.
+  EXPECT_EQ(d.para(2).alignment, 0);
+}

@@ -13,6 +13,11 @@ namespace {
 
 const void* key(pugi::xml_node n) { return n.internal_object(); }
 
+// Stores an answer unless the node is empty (an empty node is no identity).
+void remember(std::unordered_map<const void*, FormatId>& cache, pugi::xml_node n, FormatId id) {
+  if (n) cache.emplace(key(n), id);
+}
+
 std::string_view val(pugi::xml_node n) { return attr(n, "val").value(); }
 
 int32_t resolve_color_attrs(pugi::xml_node element, std::string_view val_attr, std::string_view theme_attr,
@@ -853,21 +858,21 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
     if (acc.set.has(ParaField::FirstLineIndentChars)) acc.first_line_indent = acc.first_line_chars / 100.0f * size;
   }
   FormatId id = paras_.intern(acc);
-  para_cache_.emplace(key(p), id);
+  remember(para_cache_, p, id);
   return id;
 }
 
 FormatId FormatResolver::run(pugi::xml_node p, pugi::xml_node r, const TableContext* table) {
   if (auto it = run_cache_.find(key(r)); it != run_cache_.end()) return it->second;
   FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(r, "rPr"), table));
-  run_cache_.emplace(key(r), id);
+  remember(run_cache_, r, id);
   return id;
 }
 
 FormatId FormatResolver::mark(pugi::xml_node p, const TableContext* table) {
   if (auto it = mark_cache_.find(key(p)); it != mark_cache_.end()) return it->second;
   FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table));
-  mark_cache_.emplace(key(p), id);
+  remember(mark_cache_, p, id);
   return id;
 }
 
@@ -882,7 +887,7 @@ FormatId FormatResolver::list_number(pugi::xml_node p, const TableContext* table
       merge_absolute(props, level);
     }
   FormatId id = runs_.intern(props);
-  number_cache_.emplace(key(p), id);
+  remember(number_cache_, p, id);
   return id;
 }
 
@@ -902,7 +907,7 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   apply_tblpr(tblpr, theme, acc);
   if (s) acc.style = s->id;
   FormatId id = tables_.intern(acc);
-  table_cache_.emplace(key(tbl), id);
+  remember(table_cache_, tbl, id);
   return id;
 }
 
@@ -917,7 +922,7 @@ FormatId FormatResolver::cell(const TableContext& ctx) {
     if (tp.shading.set) acc.shading = tp.shading;
   }
   FormatId id = cells_.intern(acc);
-  cell_cache_.emplace(key(ctx.tc), id);
+  remember(cell_cache_, ctx.tc, id);
   return id;
 }
 

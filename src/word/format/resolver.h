@@ -12,8 +12,11 @@
 // definition wins; a True at the table-style, paragraph-style or
 // character-style level inverts the value so far; direct formatting is
 // absolute. Results are interned: equal sets share one FormatId, and each
-// node's answer is cached, so repeated reads are lookups. After an edit of the
-// XML call invalidate() (or forget() for single nodes).
+// node's answer is cached, so repeated reads are lookups. A node's answer is
+// cached with the table context of its first request: give a node's context
+// the same way every time. After an edit of the XML call invalidate() (or
+// forget() for the nodes changed or removed: pugixml may reuse a removed
+// node's memory for a new one).
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
