@@ -93,6 +93,18 @@ HRESULT AddInObjectBase::begin_shutdown() {
   });
 }
 
+void register_add_in_class(const AddInClass& c, ObjectCreator create) {
+  ServerModule::instance().add_class({c.clsid, c.prog_id, c.description, u"Apartment", std::move(create)});
+  ServerModule::instance().add_registration_hook([c](ClassRegistry& registry, bool registering) {
+    if (registering) {
+      registry.register_add_in(c.host_app, {c.prog_id, c.friendly_name, c.description,
+                                            c.load_behavior, c.command_line_safe});
+    } else {
+      registry.unregister_add_in(c.host_app, c.prog_id);
+    }
+  });
+}
+
 // ---- Host side ----
 
 namespace {

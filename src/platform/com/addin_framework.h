@@ -178,22 +178,16 @@ struct AddInClass {
   int command_line_safe = 0;
 };
 
-// Registers the add-in class with this library's server (TadxFactory): each object
-// comes with a new module; DllRegisterServer also writes the host's add-in key.
+// Registers an add-in class with this library's server (TadxFactory): `create` makes
+// the add-in object together with its module; DllRegisterServer also writes the
+// host's add-in key.
+void register_add_in_class(const AddInClass& c, ObjectCreator create);
+
 template <typename TObject, typename TModule>
 void register_add_in_class(const AddInClass& c) {
-  ServerModule::instance().add_class(
-      {c.clsid, c.prog_id, c.description, u"Apartment", []() -> ComPtr<IUnknown> {
-         auto object = make_object<TObject>(std::make_unique<TModule>());
-         return ComPtr<IUnknown>(object->unknown());
-       }});
-  ServerModule::instance().add_registration_hook([c](ClassRegistry& registry, bool registering) {
-    if (registering) {
-      registry.register_add_in(c.host_app, {c.prog_id, c.friendly_name, c.description,
-                                            c.load_behavior, c.command_line_safe});
-    } else {
-      registry.unregister_add_in(c.host_app, c.prog_id);
-    }
+  register_add_in_class(c, []() -> ComPtr<IUnknown> {
+    auto object = make_object<TObject>(std::make_unique<TModule>());
+    return ComPtr<IUnknown>(object->unknown());
   });
 }
 
