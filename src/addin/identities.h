@@ -10,6 +10,10 @@ inline constexpr com::Guid CLASS_TBrenvoltaStub = com::make_guid("{22D9F573-A91E
 // Word's own identifier of its application interface (_Application).
 inline constexpr com::Guid IID_WordApplication = com::make_guid("{00020970-0000-0000-C000-000000000046}");
 
+// The type key under which a host hands its Word application object to the add-in
+// (com::HostApplication / com::native_application).
+inline constexpr char kWordApplicationTypeKey[] = "word::Application";
+
 inline constexpr char16_t kServerProgId[] = u"tarquesso.tarquesso_server";
 inline constexpr char16_t kStubProgId[] = u"tarquesso.TBrenvoltaStub";
 

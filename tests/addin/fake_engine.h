@@ -49,7 +49,7 @@ struct FakeScript {
   }
 };
 
-class FakeEngine final : public IBatchEngine {
+class FakeEngine : public IBatchEngine {
  public:
   explicit FakeEngine(FakeScript& s) : s_(s) {}
 
