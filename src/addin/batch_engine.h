@@ -16,7 +16,8 @@
 
 namespace brv {
 
-// How a failure ends a batch conversion (the exception classes of the engine).
+// How a failure ends a batch conversion. The conversion exceptions of the services
+// are known to the batch entry itself; `classify` tells it about any other exception.
 enum class FailureKind {
   UserCancel,      // result 3
   Timeout,         // result 5
@@ -81,10 +82,9 @@ class IBatchEngine {
   virtual std::vector<std::uint8_t> statistics_ini() = 0;
   virtual void free_statistics() = 0;
 
-  // The kind of an exception that the engine or the object model raised.
+  // The kind of an exception that is not one of the conversion exceptions (the object
+  // model's wrong-password error, for one); FailureKind::Other when unknown.
   virtual FailureKind classify(const std::exception& e) = 0;
-  // A message constant in the current language; `english` is its built-in text.
-  virtual std::u16string message(std::string_view name, std::u16string_view english) = 0;
 };
 
 // What the library's objects are given when they are created.

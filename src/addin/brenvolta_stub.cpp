@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "addin/identities.h"
+#include "services/exceptions.h"
+#include "services/format.h"
+#include "services/messages.h"
 #include "platform/strings.h"
 
 namespace brv {
@@ -16,37 +19,28 @@ using namespace com;
 
 namespace {
 
-// A failure the batch entry raises itself (EConvertException): result 1.
-class ConvertFailure : public std::runtime_error {
- public:
-  explicit ConvertFailure(std::u16string message)
-      : std::runtime_error(to_utf8(message)), message_(std::move(message)) {}
-  const std::u16string& message() const { return message_; }
-
- private:
-  std::u16string message_;
+// The texts the batch entry reports, in English; translations replace them by name.
+const MessageConst kBatchMessages[] = {
+    {"sUnsupportedInputFormat",
+     u"This MS Word version (%s) does not support <%s> input file format. You need at least MS Word %s"},
+    {"sUnableOpenInputFileS", u"Unable to open input file %s\r\nException message: %s"},
+    {"sUnableOpenInputFile", u"Unable to open input file"},
+    {"sErrorWhileClosing", u"Error while closing the document. Message: %s"},
+    {"sUnrecognizedException", u"Unrecognized exception"},
 };
 
-// Replaces each %s and %d in turn with the next argument.
-std::u16string format(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
-  std::u16string out;
-  auto next = args.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size() &&
-        (pattern[i + 1] == u's' || pattern[i + 1] == u'd') && next != args.end()) {
-      out += *next++;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
-  }
-  return out;
+void register_batch_messages() {
+  static const bool done = [] {
+    register_messages(kBatchMessages);
+    return true;
+  }();
+  (void)done;
 }
 
 std::u16string number(long long n) { return from_utf8(std::to_string(n)); }
 
 std::u16string message_of(const std::exception& e) {
-  if (auto* f = dynamic_cast<const ConvertFailure*>(&e)) return f->message();
+  if (auto* w = dynamic_cast<const WideException*>(&e)) return w->message();
   return exception_message(e);
 }
 
@@ -111,7 +105,9 @@ bool is_valid_options_variant(const Variant& options) {
   return array && array->dims() == 1 && array->lower_bound(1) == 0;
 }
 
-TBrenvoltaStub::TBrenvoltaStub(HostServices services) : services_(std::move(services)) {}
+TBrenvoltaStub::TBrenvoltaStub(HostServices services) : services_(std::move(services)) {
+  register_batch_messages();
+}
 
 HRESULT TBrenvoltaStub::ConnectTo(IDispatch* word_app) {
   return safe_call([&] {
@@ -193,7 +189,11 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
   };
 
   auto kind_of = [&](const std::exception& ex) {
-    if (dynamic_cast<const ConvertFailure*>(&ex)) return FailureKind::Convert;
+    if (dynamic_cast<const EUserCancelException*>(&ex)) return FailureKind::UserCancel;
+    if (dynamic_cast<const ETimeoutExceededException*>(&ex)) return FailureKind::Timeout;
+    if (dynamic_cast<const EDocumentSkippedException*>(&ex)) return FailureKind::Skipped;
+    if (dynamic_cast<const EOutputFilesAlreadyExist*>(&ex)) return FailureKind::OutputExists;
+    if (dynamic_cast<const EConvertException*>(&ex)) return FailureKind::Convert;
     const FailureKind k = e.classify(ex);
     return k == FailureKind::WrongPassword ? FailureKind::Other : k;
   };
@@ -207,11 +207,9 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
       e.close_document();
     } catch (const std::exception& ex) {
       const std::u16string text = message_of(ex);
-      debug(format(u"Error while closing the document. Message: %s", {text}));
+      debug(u"Error while closing the document. Message: " + text);
       e.ensure_statistics(input_file);
-      e.add_report_item(format(e.message("sErrorWhileClosing", u"Error while closing the document. Message: %s"),
-                               {text}),
-                        5);
+      e.add_report_item(msg_fmt("sErrorWhileClosing", {text}), 5);
       e.set_error_code(2);
       store_statistics(nullptr, FailureKind::Other, false);
     }
@@ -227,7 +225,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
   try {
     try {
       // 2. The options argument.
-      if (!is_valid_options_variant(options)) throw ConvertFailure(u"Invalid COM arguments");
+      if (!is_valid_options_variant(options)) throw EConvertException(u"Invalid COM arguments");
       const SafeArray* array = options.array();
       const std::vector<std::uint8_t> ini(array->bytes().begin(), array->bytes().end());
 
@@ -239,11 +237,8 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
       if (!e.skip_format_checking()) {
         std::u16string current, required;
         if (check_input_format_supported(input_file, e.word_version(), current, required)) {
-          throw ConvertFailure(format(
-              e.message("sUnsupportedInputFormat",
-                        u"This MS Word version (%s) does not support <%s> input file format. "
-                        u"You need at least MS Word %s"),
-              {current, upper_extension(input_file), required}));
+          throw EConvertException(
+              msg_fmt("sUnsupportedInputFormat", {current, upper_extension(input_file), required}));
         }
       }
 
@@ -263,15 +258,11 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
           e.hide_word();
           if (attempt < 2 && e.classify(ex) == FailureKind::WrongPassword) continue;
           const std::u16string text = message_of(ex);
-          if (text.empty()) {
-            throw ConvertFailure(e.message("sUnableOpenInputFile", u"Unable to open input file"));
-          }
-          throw ConvertFailure(format(e.message("sUnableOpenInputFileS",
-                                                u"Unable to open input file %s\r\nException message: %s"),
-                                      {input_file, text}));
+          if (text.empty()) throw EConvertException(msg("sUnableOpenInputFile"));
+          throw EConvertException(msg_fmt("sUnableOpenInputFileS", {input_file, text}));
         } catch (...) {
           e.hide_word();
-          throw ConvertFailure(e.message("sUnableOpenInputFile", u"Unable to open input file"));
+          throw EConvertException(msg("sUnableOpenInputFile"));
         }
       }
       debug(u"AfterOpen");
@@ -289,8 +280,8 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
           debug(u"BeforeConvert");
           result = e.convert_to_output();
           e.set_error_code(result);
-          debug(format(u"DLL: State.Stat.OutputFilenames.Count = %d",
-                       {number(static_cast<long long>(e.output_file_count()))}));
+          debug(u"DLL: State.Stat.OutputFilenames.Count = " +
+                number(static_cast<long long>(e.output_file_count())));
         } catch (...) {
           store_statistics(nullptr, FailureKind::Other, false);
           if (progress) progress->put_AutomationServer(nullptr);
@@ -330,7 +321,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
       debug(u"Unknown exception!!!");
       if (e.has_statistics()) {
         e.set_error_code(2);
-        e.add_report_item(e.message("sUnrecognizedException", u"Unrecognized exception"), 5);
+        e.add_report_item(msg("sUnrecognizedException"), 5);
       }
       store_statistics(nullptr, FailureKind::Other, true);
       result = 2;

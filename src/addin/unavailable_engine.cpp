@@ -61,9 +61,6 @@ class UnavailableEngine final : public IBatchEngine {
     error_code_ = 0;
   }
   FailureKind classify(const std::exception&) override { return FailureKind::Other; }
-  std::u16string message(std::string_view, std::u16string_view english) override {
-    return std::u16string(english);
-  }
 
  private:
   bool has_statistics_ = false;

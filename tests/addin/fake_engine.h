@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "addin/batch_engine.h"
+#include "services/exceptions.h"
 #include "platform/strings.h"
 
 namespace brv::testing {
@@ -70,8 +71,14 @@ class FakeEngine : public IBatchEngine {
     s_.calls.push_back("close_events");
     s_.events_open = false;
   }
+  // The requests come as the services raise them.
   void check_abort() override {
-    if (auto kind = std::exchange(s_.abort_request, std::nullopt)) throw EngineFailure(*kind, "request");
+    switch (std::exchange(s_.abort_request, std::nullopt).value_or(FailureKind::Other)) {
+      case FailureKind::UserCancel: throw EUserCancelException();
+      case FailureKind::Timeout: throw ETimeoutExceededException();
+      case FailureKind::Skipped: throw EDocumentSkippedException();
+      default: break;
+    }
   }
   void open_document(const std::u16string&) override {
     ++s_.open_attempts;
@@ -124,9 +131,6 @@ class FakeEngine : public IBatchEngine {
   FailureKind classify(const std::exception& e) override {
     if (auto* f = dynamic_cast<const EngineFailure*>(&e)) return f->kind;
     return FailureKind::Other;
-  }
-  std::u16string message(std::string_view, std::u16string_view english) override {
-    return std::u16string(english);
   }
 
  private:
