@@ -113,6 +113,8 @@ TEST(ComVariant, ScalarsTextAndInterfaces) {
   EXPECT_TRUE(names->bytes().empty());
   EXPECT_THROW(SafeArray::vector(VT_I8, 0, 1), ComError);
   EXPECT_THROW(SafeArray(VT_UI1, {}), ComError);
+  const std::uint32_t huge = 0xFFFFFFFFu;
+  EXPECT_THROW(SafeArray(VT_UI1, {{0, huge}, {0, huge}, {0, huge}}), ComError);
 }
 
 }  // namespace

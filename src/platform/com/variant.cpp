@@ -1,5 +1,7 @@
 #include "platform/com/variant.h"
 
+#include <cstdint>
+
 #include "platform/com/error_info.h"
 
 namespace brv::com {
@@ -38,7 +40,11 @@ SafeArray::SafeArray(VarType element_type, std::vector<ArrayBound> bounds)
     : element_type_(element_type), bounds_(std::move(bounds)) {
   if (!supported_element(element_type_)) throw ComError(DISP_E_BADVARTYPE);
   if (bounds_.empty()) throw ComError(E_INVALIDARG);
-  const std::size_t n = element_count();
+  std::size_t n = 1;
+  for (const auto& b : bounds_) {
+    if (b.count != 0 && n > SIZE_MAX / b.count) throw ComError(E_OUTOFMEMORY);
+    n *= b.count;
+  }
   if (element_type_ == VT_UI1) {
     bytes_.assign(n, 0);
   } else {
@@ -75,7 +81,7 @@ std::int32_t SafeArray::upper_bound(std::uint32_t dim) const {
 
 std::size_t SafeArray::element_count() const {
   std::size_t n = 1;
-  for (const auto& b : bounds_) n *= b.count;
+  for (const auto& b : bounds_) n *= b.count;  // checked against overflow when created
   return n;
 }
 
