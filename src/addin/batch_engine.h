@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/com/batch_interfaces.h"
+#include "addin/automation_server.h"
 
 namespace brv {
 
@@ -44,8 +44,8 @@ class IBatchEngine {
   // `with_document`), sets up the debug trace and the result file name `output_file`.
   // Errors of the options text are reported and do not throw.
   virtual void load_options(std::span<const std::uint8_t> ini, const std::u16string& input_file,
-                            const std::u16string& output_file, com::IAutomationServer* add_in,
-                            com::IConversionProgress3* progress, bool with_document) = 0;
+                            const std::u16string& output_file, IAutomationServer* add_in,
+                            const std::shared_ptr<IConversionProgress3>& progress, bool with_document) = 0;
   virtual std::u16string temp_file_name() = 0;
   virtual bool skip_format_checking() = 0;
 

@@ -132,14 +132,14 @@ HRESULT TBrenvoltaStub::SetAbortRequest() {
 
 HRESULT TBrenvoltaStub::Convert(const std::u16string& input_file, const std::u16string& output_file,
                                 IAutomationServer* add_in, Variant& options,
-                                IConversionProgress3* progress, std::int32_t* result) {
+                                const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) {
   if (!result) return E_POINTER;
   return safe_call([&] { convert(input_file, output_file, add_in, options, progress, *result); },
                    u"TBrenvoltaStub");
 }
 
 void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16string& output_file,
-                             IAutomationServer* add_in, Variant& options, IConversionProgress3* progress,
+                             IAutomationServer* add_in, Variant& options, const std::shared_ptr<IConversionProgress3>& progress,
                              std::int32_t& result) {
   auto debug = [&](std::u16string_view text) {
     if (services_.debug) services_.debug(text);
@@ -284,12 +284,12 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
                 number(static_cast<long long>(e.output_file_count())));
         } catch (...) {
           store_statistics(nullptr, FailureKind::Other, false);
-          if (progress) progress->put_AutomationServer(nullptr);
+          if (progress) progress->SetAutomationServer(nullptr);
           throw;
         }
         store_statistics(nullptr, FailureKind::Other, false);
         debug(u"AutoServer");
-        if (progress) progress->put_AutomationServer(nullptr);
+        if (progress) progress->SetAutomationServer(nullptr);
         debug(u"AutoServer#2");
       } catch (...) {
         close_document();

@@ -19,17 +19,17 @@ struct IBrenvoltaStub : com::IDispatch {
   virtual com::HRESULT OnCheckForUpdates() = 0;
   virtual com::HRESULT ConnectTo(com::IDispatch* word_app) = 0;
   virtual com::HRESULT GoToFilenameMarker() = 0;
-  virtual com::HRESULT SaveActiveDocumentAsHTML(com::IAutomationServer* add_in) = 0;
+  virtual com::HRESULT SaveActiveDocumentAsHTML(IAutomationServer* add_in) = 0;
   virtual com::HRESULT OnLaunchBatchConverter() = 0;
   virtual com::HRESULT OnStartupComplete() = 0;
-  virtual com::HRESULT CopySelectionToClipboard(com::IAutomationServer* add_in) = 0;
+  virtual com::HRESULT CopySelectionToClipboard(IAutomationServer* add_in) = 0;
   virtual com::HRESULT OnEmailSupport() = 0;
   virtual com::HRESULT OnSelectionOptions() = 0;
-  virtual com::HRESULT OnEditSelectionHTML(com::IAutomationServer* add_in) = 0;
+  virtual com::HRESULT OnEditSelectionHTML(IAutomationServer* add_in) = 0;
   virtual com::HRESULT SetAbortRequest() = 0;
   virtual com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
-                               com::IAutomationServer* add_in, com::Variant& options,
-                               com::IConversionProgress3* progress, std::int32_t* result) = 0;
+                               IAutomationServer* add_in, com::Variant& options,
+                               const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) = 0;
 
  protected:
   ~IBrenvoltaStub() = default;
@@ -43,8 +43,8 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
   com::HRESULT OnStartupComplete() override;
   com::HRESULT SetAbortRequest() override;
   com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
-                       com::IAutomationServer* add_in, com::Variant& options,
-                       com::IConversionProgress3* progress, std::int32_t* result) override;
+                       IAutomationServer* add_in, com::Variant& options,
+                       const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) override;
 
   // The interactive commands arrive with the user interface.
   com::HRESULT InsertFilenameMarker() override { return com::E_NOTIMPL; }
@@ -53,19 +53,19 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
   com::HRESULT OnHomepage() override { return com::E_NOTIMPL; }
   com::HRESULT OnCheckForUpdates() override { return com::E_NOTIMPL; }
   com::HRESULT GoToFilenameMarker() override { return com::E_NOTIMPL; }
-  com::HRESULT SaveActiveDocumentAsHTML(com::IAutomationServer*) override { return com::E_NOTIMPL; }
+  com::HRESULT SaveActiveDocumentAsHTML(IAutomationServer*) override { return com::E_NOTIMPL; }
   com::HRESULT OnLaunchBatchConverter() override { return com::E_NOTIMPL; }
-  com::HRESULT CopySelectionToClipboard(com::IAutomationServer*) override { return com::E_NOTIMPL; }
+  com::HRESULT CopySelectionToClipboard(IAutomationServer*) override { return com::E_NOTIMPL; }
   com::HRESULT OnEmailSupport() override { return com::E_NOTIMPL; }
   com::HRESULT OnSelectionOptions() override { return com::E_NOTIMPL; }
-  com::HRESULT OnEditSelectionHTML(com::IAutomationServer*) override { return com::E_NOTIMPL; }
+  com::HRESULT OnEditSelectionHTML(IAutomationServer*) override { return com::E_NOTIMPL; }
 
   const HostServices& services() const { return services_; }
 
  private:
   void convert(const std::u16string& input_file, const std::u16string& output_file,
-               com::IAutomationServer* add_in, com::Variant& options,
-               com::IConversionProgress3* progress, std::int32_t& result);
+               IAutomationServer* add_in, com::Variant& options,
+               const std::shared_ptr<IConversionProgress3>& progress, std::int32_t& result);
 
   HostServices services_;
   com::ComPtr<com::IDispatch> word_;

@@ -25,7 +25,7 @@ void TAddInModule::on_startup_complete() {
 void TAddInModule::on_destroy() { stub_.reset(); }
 
 HRESULT TTarquesso_server::Convert(const std::u16string& input_file, const std::u16string& output_file,
-                                   Variant& options, IConversionProgress3* progress,
+                                   Variant& options, const std::shared_ptr<IConversionProgress3>& progress,
                                    std::int32_t* result) {
   const HostServices& services = addin_module().services();
   try {

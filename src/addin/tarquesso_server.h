@@ -8,9 +8,9 @@
 
 namespace brv {
 
-struct IBrenvolta_server : com::IAutomationServer {
+struct IBrenvolta_server : IAutomationServer {
   static constexpr com::Guid iid = com::make_guid("{BB76DAD3-A086-4833-A588-FCE82B137CD3}");
-  using base = com::IAutomationServer;
+  using base = IAutomationServer;
 
  protected:
   ~IBrenvolta_server() = default;
@@ -38,7 +38,7 @@ class TTarquesso_server final : public com::AddInObject<IBrenvolta_server> {
   using AddInObject::AddInObject;
 
   com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
-                       com::Variant& options, com::IConversionProgress3* progress,
+                       com::Variant& options, const std::shared_ptr<IConversionProgress3>& progress,
                        std::int32_t* result) override;
   com::HRESULT SetAbortRequest() override;
 

@@ -12,7 +12,7 @@ class UnavailableEngine final : public IBatchEngine {
   void hide_word() override {}
   std::u16string word_version() override { return u"16.0"; }
   void load_options(std::span<const std::uint8_t>, const std::u16string&, const std::u16string&,
-                    com::IAutomationServer*, com::IConversionProgress3*, bool) override {}
+                    IAutomationServer*, const std::shared_ptr<IConversionProgress3>&, bool) override {}
   std::u16string temp_file_name() override { return {}; }
   bool skip_format_checking() override { return false; }
   void open_request_events() override {}

@@ -19,40 +19,43 @@ using brv::testing::FakeScript;
 using brv::testing::utf16le_text;
 
 // A progress sink that only remembers the automation server it was given.
-class Sink final : public ComObject<IConversionProgress3> {
+class Sink final : public IConversionProgress3 {
  public:
-  ComPtr<IAutomationServer> server;
+  std::shared_ptr<void> server;
   bool server_cleared = false;
-  HRESULT SetStage(std::int32_t) override { return S_OK; }
-  HRESULT SetStagePosition(float) override { return S_OK; }
-  HRESULT SetActionText(const std::u16string&) override { return S_OK; }
-  HRESULT SetInputFileName(const std::u16string&) override { return S_OK; }
-  HRESULT SetOutputFileName(const std::u16string&) override { return S_OK; }
-  HRESULT DefineStages(const Variant&, const Variant&, const Variant&) override { return S_OK; }
-  HRESULT BeginProgress(bool) override { return S_OK; }
-  HRESULT EndProgress() override { return S_OK; }
-  HRESULT IsAbortRequested(bool* v) override {
-    *v = false;
-    return S_OK;
+  SinkResult SetStage(int) override { return kSinkOk; }
+  SinkResult SetStagePosition(float) override { return kSinkOk; }
+  SinkResult SetActionText(const std::u16string&) override { return kSinkOk; }
+  SinkResult SetInputFileName(const std::u16string&) override { return kSinkOk; }
+  SinkResult SetOutputFileName(const std::u16string&) override { return kSinkOk; }
+  SinkResult DefineStages(const std::vector<std::u16string>&, const std::vector<float>&,
+                          const std::vector<int>&) override {
+    return kSinkOk;
   }
-  HRESULT get_HeaderText(std::u16string*) override { return S_OK; }
-  HRESULT put_HeaderText(const std::u16string&) override { return S_OK; }
-  HRESULT get_BatchMode(bool*) override { return S_OK; }
-  HRESULT put_BatchMode(bool) override { return S_OK; }
-  HRESULT get_AutomationServer(IAutomationServer** out) override {
-    *out = ComPtr<IAutomationServer>(server).detach();
-    return S_OK;
+  SinkResult BeginProgress(bool) override { return kSinkOk; }
+  SinkResult EndProgress() override { return kSinkOk; }
+  SinkResult IsAbortRequested(bool& v) override {
+    v = false;
+    return kSinkOk;
   }
-  HRESULT put_AutomationServer(IAutomationServer* s) override {
-    server = ComPtr<IAutomationServer>(s);
-    server_cleared = !s;
-    return S_OK;
+  SinkResult GetHeaderText(std::u16string&) override { return kSinkOk; }
+  SinkResult SetHeaderText(const std::u16string&) override { return kSinkOk; }
+  SinkResult GetBatchMode(bool&) override { return kSinkOk; }
+  SinkResult SetBatchMode(bool) override { return kSinkOk; }
+  SinkResult GetAutomationServer(std::shared_ptr<void>& v) override {
+    v = server;
+    return kSinkOk;
   }
-  HRESULT AskQuestion(const std::u16string&, std::int32_t*) override { return S_OK; }
-  HRESULT get_ItemCount(std::int32_t*) override { return S_OK; }
-  HRESULT put_ItemCount(std::int32_t) override { return S_OK; }
-  HRESULT get_CurrentItem(std::int32_t*) override { return S_OK; }
-  HRESULT put_CurrentItem(std::int32_t) override { return S_OK; }
+  SinkResult SetAutomationServer(std::shared_ptr<void> v) override {
+    server = std::move(v);
+    server_cleared = !server;
+    return kSinkOk;
+  }
+  SinkResult AskQuestion(const std::u16string&, int&) override { return kSinkOk; }
+  SinkResult GetItemCount(int&) override { return kSinkOk; }
+  SinkResult SetItemCount(int) override { return kSinkOk; }
+  SinkResult GetCurrentItem(int&) override { return kSinkOk; }
+  SinkResult SetCurrentItem(int) override { return kSinkOk; }
 };
 
 Variant options_text(std::u16string_view text) {
@@ -80,7 +83,7 @@ class BatchEntry : public ::testing::Test {
   // Runs Convert and checks what every path must leave behind.
   std::int32_t convert(Variant& options, const std::u16string& input = u"/in/doc.docx") {
     std::int32_t result = -1;
-    EXPECT_EQ(stub->Convert(input, u"/out/doc.html", nullptr, options, sink.get(), &result), S_OK);
+    EXPECT_EQ(stub->Convert(input, u"/out/doc.html", nullptr, options, sink, &result), S_OK);
     EXPECT_FALSE(script.document_open) << "document left open";
     EXPECT_FALSE(script.events_open) << "request events left open";
     EXPECT_TRUE(script.called("reset"));
@@ -102,14 +105,14 @@ class BatchEntry : public ::testing::Test {
   std::vector<std::u16string> trace, crashes;
   ComPtr<TBrenvoltaStub> stub;
   ComPtr<HostApplication> word;
-  ComPtr<Sink> sink = make_object<Sink>();
+  std::shared_ptr<Sink> sink = std::make_shared<Sink>();
   std::u16string statistics;
 };
 
 TEST_F(BatchEntry, ConvertsAndWritesTheStatisticsBack) {
   script.temp_copy = (std::filesystem::temp_directory_path() / "brv-batch-copy.docx").u16string();
   std::ofstream(std::filesystem::path(script.temp_copy)) << "copy";
-  sink->server = ComPtr<IAutomationServer>();
+  sink->server = std::make_shared<int>(1);
   Variant options = options_text(u"[OPTIONS]\r\nOutputFormat=1\r\n");
   EXPECT_EQ(convert(options), 0);
   EXPECT_EQ(script.error_code, 0);

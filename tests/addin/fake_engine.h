@@ -57,7 +57,7 @@ class FakeEngine : public IBatchEngine {
   void hide_word() override { ++s_.hide_count; }
   std::u16string word_version() override { return s_.word_version; }
   void load_options(std::span<const std::uint8_t> ini, const std::u16string&, const std::u16string&,
-                    com::IAutomationServer*, com::IConversionProgress3*, bool with_document) override {
+                    IAutomationServer*, const std::shared_ptr<IConversionProgress3>&, bool with_document) override {
     s_.calls.push_back(with_document ? "load_options(doc)" : "load_options");
     s_.loaded_ini.assign(ini.begin(), ini.end());
   }

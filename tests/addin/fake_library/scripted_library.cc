@@ -19,8 +19,8 @@ class ScriptedEngine final : private ScriptHolder, public testing::FakeEngine {
   ScriptedEngine() : FakeEngine(script) {}
 
   void load_options(std::span<const std::uint8_t> ini, const std::u16string& input,
-                    const std::u16string& output, com::IAutomationServer* add_in,
-                    com::IConversionProgress3* progress, bool with_document) override {
+                    const std::u16string& output, IAutomationServer* add_in,
+                    const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     if (!with_document) read_script(testing::utf16le_text(ini));
     FakeEngine::load_options(ini, input, output, add_in, progress, with_document);
   }
