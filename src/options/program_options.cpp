@@ -52,6 +52,12 @@ const ClassInfo& TProgramOptions::StaticClassInfo() {
   return info;
 }
 
+void TProgramOptions::AfterLoad() {
+  MetaTags.SetOwnsObjects(true);
+  if (MetaTags.Count() > static_cast<size_t>(kMetaTagCount)) MetaTags.SetCount(kMetaTagCount);
+  for (int i = 0; i < kMetaTagCount; ++i) MetaTags.GetTag(i);
+}
+
 std::unique_ptr<TProgramOptions> TProgramOptions::CreateSameClass() const {
   std::unique_ptr<Persistent> obj = OptClass->create();
   auto* opt = dynamic_cast<TProgramOptions*>(obj.get());

@@ -19,8 +19,9 @@ class TProgramOptions : public Persistent {
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
-  // Called after options were read; empty here.
-  virtual void AfterLoad() {}
+  // Called after options were read: whatever the text said, the meta tags are the nine
+  // owned tags again.
+  virtual void AfterLoad();
 
   // The class to create options of the same kind with (its factory is the virtual
   // constructor); nullptr for a null object.

@@ -171,8 +171,8 @@ TEST(ReplaceItem, DefaultsAndLetters) {
   EXPECT_EQ(PropText(item, "Checked"), "True");
   EXPECT_EQ(PropText(item, "SearchMethod"), "smSimpleSearch");
   EXPECT_EQ(SearchOptionsToLetters(0), u"");
-  EXPECT_EQ(SearchOptionsToLetters(static_cast<TSearchOptions>(SetBit(TSearchOption::soCaseSensitive) |
-                                                               SetBit(TSearchOption::soSkipTags))),
+  EXPECT_EQ(SearchOptionsToLetters(static_cast<TReplaceSearchOptions>(SetBit(TReplaceSearchOption::soCaseSensitive) |
+                                                               SetBit(TReplaceSearchOption::soSkipTags))),
             u"SC");
   EXPECT_EQ(std::u16string(ReplaceAreaCode(TReplaceArea::raTextBoxes)), u"TB");
 }
