@@ -196,7 +196,9 @@ TEST_F(OptionsFiles, SelectionSaveKeepsTheCurrentOptionsAndEditorSections) {
   // Sections of other parts: the editor's survive a save, a window position does not.
   std::string bytes;
   ASSERT_EQ(brv::ReadFileToString(main_, bytes), 0);
-  bytes += brv::utf16le_bytes(u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n[FormPos]\r\nLeft=5\r\n");
+  bytes += brv::utf16le_bytes(
+      u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n[FormPos]\r\nLeft=5\r\n"
+      u"[SearchReplaceSettings.SearchSettings]\r\nMaxHistoryDepth=9\r\n[SynHTMLX]\r\nA=1\r\n");
   brv::WriteStringToFile(main_, bytes);
 
   TSettings selection;
@@ -207,7 +209,9 @@ TEST_F(OptionsFiles, SelectionSaveKeepsTheCurrentOptionsAndEditorSections) {
   EXPECT_NE(main_text.find(u"JPEGQuality=33\r\n"), std::u16string::npos);
   EXPECT_EQ(main_text.find(u"JPEGQuality=90"), std::u16string::npos);
   EXPECT_NE(main_text.find(u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n"), std::u16string::npos);
+  EXPECT_NE(main_text.find(u"[SearchReplaceSettings.SearchSettings]\r\nMaxHistoryDepth=9\r\n"), std::u16string::npos);
   EXPECT_EQ(main_text.find(u"[FormPos]"), std::u16string::npos);
+  EXPECT_EQ(main_text.find(u"[SynHTMLX]"), std::u16string::npos);
   const std::u16string sel_text = file_text(selection_);
   EXPECT_EQ(sel_text.rfind(u"[Selection]\r\n", 0), 0u);
   EXPECT_NE(sel_text.find(u"JPEGQuality=90\r\n"), std::u16string::npos);
