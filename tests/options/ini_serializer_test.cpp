@@ -199,9 +199,8 @@ TEST(IniSerializer, ObjectListsAndCollectionsFromText) {
   EXPECT_EQ(static_cast<TInner*>(s.Rows.Item(1))->Label, u"B");
 
   brv::TIniSerializer().LoadFromStrings(s, lines_of(u"[S.Leaves]\r\nOwnsObjects=0\r\nCount=0\r\n"), u"S", nullptr);
-  EXPECT_FALSE(s.Leaves.OwnsObjects());
-  EXPECT_EQ(s.Leaves.Count(), 1u);  // a non-owning list reads nothing else
-  s.Leaves.SetOwnsObjects(true);
+  EXPECT_TRUE(s.Leaves.OwnsObjects());  // the list keeps owning (and freeing) its items
+  EXPECT_EQ(s.Leaves.Count(), 1u);      // but reads nothing else
 }
 
 TEST(IniSerializer, FiltersAndEmptyThings) {
