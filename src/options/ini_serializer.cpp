@@ -443,6 +443,15 @@ void TIniSerializer::LoadFromStrings(Persistent& obj, const std::vector<std::u16
 
 void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16string_view section,
                                 const TPropertyFilter& filter) {
+  if (read_depth_ >= kMaxReadDepth) {
+    debug_output("INI: [" + to_utf8(section) + "] nested too deeply; not read");
+    return;
+  }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(read_depth_);
   if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
 
   for (const PropInfo* p : obj.GetClassInfo().properties()) {

@@ -252,3 +252,21 @@ TEST(IniSerializer, SaveToFileAppendsAndKeepsOneByteOrderMark) {
   EXPECT_EQ(back.Label, u"inner");
   EXPECT_THROW(ser.LoadFromFile(back, tmp.file("missing.ini"), u"C", nullptr), std::system_error);
 }
+
+TEST(IniSerializer, DeepNestingStopsInsteadOfExhaustingTheStack) {
+  brv::RegisterClass(TNode::StaticClassInfo());
+  std::u16string text;
+  std::u16string section = u"N";
+  for (int level = 0; level < 300; ++level) {
+    text += u"[" + section + u".Children]\r\nCount=1\r\n[" + section + u".Children.0]\r\n__Type=TNode\r\n";
+    section += u".Children.0";
+  }
+  TraceCounter trace;
+  TNode root;
+  brv::TIniSerializer().LoadFromStrings(root, lines_of(text), u"N", nullptr);
+  brv::UnregisterClass(TNode::StaticClassInfo());
+  int depth = 0;
+  for (const TNode* n = &root; n->Children.Count() > 0; n = n->Children.At(0)) ++depth;
+  EXPECT_GT(depth, 10);
+  EXPECT_LT(depth, brv::TIniSerializer::kMaxReadDepth);
+}
