@@ -231,9 +231,10 @@ TEST_F(OptionsFiles, AHandDamagedFileLoadsWhatItCan) {
   EXPECT_EQ(opt.OutputEncoding, 65001u);
   EXPECT_EQ(opt.MetaTags.At(1)->OuterValue(), u"Jane Doe");
   EXPECT_EQ(opt.CommandsToExecute.Count(), 5u);  // seven cut to five after loading
-  ASSERT_EQ(opt.ReplacementRules.Count(), static_cast<size_t>(brv::kMaxIniListCount));
-  EXPECT_EQ(opt.ReplacementRules.Item(0), nullptr);  // a foreign class is refused
-  EXPECT_NE(opt.ReplacementRules.Item(1), nullptr);
+  // A foreign class is refused and the count is clamped; after loading, the empty slots
+  // are dropped, leaving the one real rule.
+  ASSERT_EQ(opt.ReplacementRules.Count(), 1u);
+  EXPECT_NE(opt.ReplacementRules.Item(0), nullptr);
 
   ASSERT_EQ(settings.Templates().Count(), 6u + static_cast<size_t>(brv::kMaxStoredTemplates));
   const brv::TOptTemplate& mine = settings.Template(6);
