@@ -58,27 +58,26 @@ std::mutex& RegistrationLock() {
   static std::mutex m;
   return m;
 }
-bool registered = false;
+
+bool Registered() { return FindClass("TOpt") == &TOpt::StaticClassInfo(); }
 
 }  // namespace
 
 void RegisterOptionClasses() {
   std::lock_guard<std::mutex> g(RegistrationLock());
-  if (registered) return;
+  if (Registered()) return;
   register_messages(kOptionMessages);
   size_t n = 0;
   const ClassInfo* const* classes = Classes(n);
-  for (size_t i = 0; i < n; ++i) RegisterClass(*classes[i]);
-  registered = true;
+  // TOpt last: its presence marks the whole set as registered.
+  for (size_t i = n; i-- > 0;) RegisterClass(*classes[i]);
 }
 
 void UnregisterOptionClasses() {
   std::lock_guard<std::mutex> g(RegistrationLock());
-  if (!registered) return;
   size_t n = 0;
   const ClassInfo* const* classes = Classes(n);
   for (size_t i = 0; i < n; ++i) UnregisterClass(*classes[i]);
-  registered = false;
 }
 
 void InitOptionsModel() {
