@@ -112,7 +112,7 @@ TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
   for (auto& name : names) shm_unlink(("/brv-event." + to_utf8(name)).c_str());
 }
 
-TEST(RequestEvents, CheckRaisesTheRequestOfTheCodeAndOnlyRunExistsNeverReports) {
+TEST(RequestEvents, CheckRaisesTheExceptionOfEachRequest) {
   auto& events = RequestEvents::instance();
   events.create();
   int code = -1;
