@@ -2,6 +2,7 @@
 // fallbacks, borders, padding, rows; frames and page setup.
 #include <gtest/gtest.h>
 
+#include "word/format/member_values.h"
 #include "word/format/resolver.h"
 #include "word/format/section.h"
 #include "word/format/table_grid.h"
@@ -316,4 +317,28 @@ TEST(FormatTable, GridStartsAndCellWidths) {
   EXPECT_EQ(b.line_width(), 0);
   EXPECT_EQ(border_side_of(-3), kBottom);
   EXPECT_EQ(border_side_of(-5), -1);
+}
+
+TEST(FormatValues, CellAndPageSetupAggregates) {
+  CellProps a, b;
+  b.vertical_alignment = 3;
+  b.shading = {true, 0, kColorAutomatic, bgr(0xFF, 0, 0)};
+  CellValues acc = cell_values(a, 72);
+  aggregate(acc, cell_values(a, 72));
+  EXPECT_FLOAT_EQ(acc.width, 72);
+  EXPECT_EQ(acc.shading_background, kColorAutomatic);
+  aggregate(acc, cell_values(b, 36));
+  EXPECT_FLOAT_EQ(acc.width, static_cast<float>(kUndefined));
+  EXPECT_EQ(acc.vertical_alignment, kUndefined);
+  EXPECT_EQ(acc.shading_background, kUndefined);
+  EXPECT_EQ(acc.shading_texture, 0);
+
+  SectionProps letter, a4;
+  a4.page_width = 595.3f;
+  a4.column_count = 2;
+  PageSetupValues ps = page_setup_values(letter);
+  aggregate(ps, page_setup_values(a4));
+  EXPECT_FLOAT_EQ(ps.page_width, static_cast<float>(kUndefined));
+  EXPECT_FLOAT_EQ(ps.page_height, 792);
+  EXPECT_EQ(ps.column_count, kUndefined);
 }
