@@ -273,6 +273,8 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
   }
 }
 
+constexpr size_t kMaxTabElements = 256;
+
 void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs) {
   for (auto c = ppr.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
@@ -410,8 +412,12 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
         into.set.set(ParaField::Ilvl);
       }
     } else if (name == "tabs" && include_tabs) {
-      for (auto t = c.first_child(); t; t = t.next_sibling()) {
+      // Word keeps at most 64 custom stops; a hostile list is cut long before
+      // its merging could grow quadratic.
+      size_t seen = 0;
+      for (auto t = c.first_child(); t && seen < kMaxTabElements; t = t.next_sibling()) {
         if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+        ++seen;
         auto pos = twips_attr(t, "pos");
         if (!pos) continue;
         float pt = twips_to_pt(*pos);

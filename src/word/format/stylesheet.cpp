@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/strings.h"
@@ -182,17 +181,18 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     if (s->based_on.empty()) continue;
     auto it = by_id_.find(s->based_on);
     if (it == by_id_.end() || it->second == s.get()) continue;
-    std::unordered_set<const Style*> seen{s.get()};
+    // Pointing back at itself through the chain, or a chain deeper than any
+    // real document needs, cuts the link (hostile files stay linear).
     const Style* b = it->second;
-    bool loops = false;
+    bool cut = false;
+    size_t depth = 1;
     for (const Style* x = b; x; x = x->base) {
-      if (seen.count(x)) {
-        loops = true;
+      if (x == s.get() || ++depth > kMaxChainDepth) {
+        cut = true;
         break;
       }
-      seen.insert(x);
     }
-    if (!loops) s->base = b;
+    if (!cut) s->base = b;
   }
 }
 
@@ -296,7 +296,9 @@ const Style* StyleSheet::paragraph_style(std::string_view id) const {
 
 std::vector<const Style*> StyleSheet::chain(const Style& s) const {
   std::vector<const Style*> out;
-  for (const Style* x = &s; x; x = x->base) out.push_back(x);
+  // Links made in reverse file order can still add up to a long chain: its
+  // far end is dropped.
+  for (const Style* x = &s; x && out.size() < kMaxChainDepth; x = x->base) out.push_back(x);
   return {out.rbegin(), out.rend()};
 }
 

@@ -60,6 +60,9 @@ struct Style {
 
 class StyleSheet {
  public:
+  // Longest basedOn chain followed; a longer one is cut at the link that exceeds it.
+  static constexpr size_t kMaxChainDepth = 64;
+
   // styles: the parsed styles part (may be null or empty: then only the
   // synthesised built-ins exist).
   StyleSheet(const pugi::xml_document* styles, const Theme& theme);
