@@ -47,7 +47,10 @@ constexpr std::array<BuiltinName, 98> kBuiltins = {{
     {-106, u"Normal Table"}}};
 
 // UI names that differ from the stored name by more than capitalisation.
-constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 13> kDisplayExceptions = {{
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kDisplayExceptions = {{
+    {u"HTML Top of Form", u"z-Top of Form"}, {u"HTML Bottom of Form", u"z-Bottom of Form"},
+    {u"Outline List 1", u"1 / 1.1 / 1.1.1"}, {u"Outline List 2", u"1 / a / i"},
+    {u"Outline List 3", u"Article / Section"},
     {u"annotation text", u"Comment Text"}, {u"annotation reference", u"Comment Reference"},
     {u"annotation subject", u"Comment Subject"}, {u"macro", u"Macro Text"},
     {u"toa heading", u"TOA Heading"}, {u"Normal Table", u"Table Normal"},
