@@ -109,8 +109,10 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
   EXPECT_EQ(e.cell(1, 1).shading.background, rgb(0xFF0000));
   // Band 2 has no style shading: the table's own shading is reported.
   EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0xEEEEEE));
-  // First column over row band: later blocks win (ECMA-376 order).
+  // First column over row band: later blocks win.
   EXPECT_EQ(d.cell(1, 0).shading.background, rgb(0x00FF00));
+  // First row over first column (Office applies rows after columns).
+  EXPECT_EQ(d.cell(0, 0).shading.background, rgb(0x4472C4));
   // Vertical alignment: whole table centre, corner cell bottom.
   EXPECT_EQ(d.cell(1, 1).vertical_alignment, 1);
   EXPECT_EQ(d.cell(0, 0).vertical_alignment, 3);
@@ -119,6 +121,22 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
              row(cell(R"(<w:cnfStyle w:val="100000000000"/>)")) + row(cell()));
   EXPECT_EQ(f.resolver->cell_props(f.resolver->cell(f.at(0, 0, false))).shading.background, rgb(0x4472C4));
   EXPECT_FALSE(f.resolver->cell_props(f.resolver->cell(f.at(1, 0, false))).shading.set);
+}
+
+TEST(FormatTable, ColumnBandsOverRowBandsAndHeaderRows) {
+  const char* style = R"(<w:style w:type="table" w:styleId="Bands"><w:name w:val="Bands"/>
+    <w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="111111"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="band1Vert"><w:tcPr><w:shd w:val="clear" w:fill="222222"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="firstRow"><w:tcPr><w:shd w:val="clear" w:fill="333333"/></w:tcPr></w:tblStylePr></w:style>)";
+  std::string header = R"(<w:tr><w:trPr><w:tblHeader/></w:trPr>)" + cell() + cell() + "</w:tr>";
+  TableDoc d(style, R"(<w:tblStyle w:val="Bands"/><w:tblLook w:firstRow="1" w:noHBand="0" w:noVBand="0"/>)",
+             header + header + row(cell() + cell()) + row(cell() + cell()));
+  EXPECT_EQ(d.cell(0, 1).shading.background, rgb(0x333333));
+  EXPECT_EQ(d.cell(1, 1).shading.background, rgb(0x333333));  // a repeated heading row is a first row
+  EXPECT_EQ(d.cell(2, 0).shading.background, rgb(0x222222));  // column band applied after row band
+  EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0x111111));  // first row band after the headings
+  EXPECT_FALSE(d.cell(3, 1).shading.set);
+  EXPECT_EQ(leading_header_rows(d.tbl), 2);
 }
 
 TEST(FormatTable, TableStyleRunPropertiesReachCellText) {

@@ -23,14 +23,14 @@ enum class TableCond : uint8_t {
   NeCell, NwCell, SeCell, SwCell,
   Count
 };
-// Order in which the conditional blocks are applied (later wins): ECMA-376
-// 17.7.6 - whole table, column bands, row bands, first/last row, first/last
-// column, corner cells.
+// Order in which the conditional blocks are applied (later wins), as Office
+// documents its behaviour (MS-OI29500 on ECMA-376 17.7.6.6): whole table,
+// row bands, column bands, first/last column, first/last row, corner cells.
 inline constexpr std::array<TableCond, 13> kTableCondOrder = {
-    TableCond::WholeTable, TableCond::Band1Vert, TableCond::Band2Vert, TableCond::Band1Horz,
-    TableCond::Band2Horz,  TableCond::FirstRow,  TableCond::LastRow,   TableCond::FirstCol,
-    TableCond::LastCol,    TableCond::NeCell,    TableCond::NwCell,    TableCond::SeCell,
-    TableCond::SwCell};
+    TableCond::WholeTable, TableCond::Band1Horz, TableCond::Band2Horz, TableCond::Band1Vert,
+    TableCond::Band2Vert,  TableCond::FirstCol,  TableCond::LastCol,   TableCond::FirstRow,
+    TableCond::LastRow,    TableCond::NwCell,    TableCond::NeCell,    TableCond::SwCell,
+    TableCond::SeCell};
 
 // The property elements of one style level or one table-style block, as stored.
 struct PropertyNodes {
