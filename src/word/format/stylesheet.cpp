@@ -200,7 +200,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
 }
 
 const Style* StyleSheet::find(std::string_view id) const {
-  auto it = by_id_.find(std::string(id));
+  auto it = by_id_.find(id);
   if (it != by_id_.end()) return it->second;
   for (const auto& s : synthesised_)
     if (s->id == id) return s.get();

@@ -3,6 +3,7 @@
 // default styles, table styles with their conditional blocks, and Word's
 // built-in style identities and display names.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -115,7 +116,11 @@ class StyleSheet {
   ParaProps default_para_;
   std::vector<std::unique_ptr<Style>> owned_;
   std::vector<const Style*> stored_;
-  std::unordered_map<std::string, const Style*> by_id_;
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, const Style*, IdHash, std::equal_to<>> by_id_;
   const Style* default_para_style_ = nullptr;
   const Style* default_char_style_ = nullptr;
   const Style* default_table_style_ = nullptr;
