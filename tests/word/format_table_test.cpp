@@ -236,6 +236,12 @@ TEST(FormatValues, EnumerationConversions) {
   EXPECT_FALSE(color_from_hex("FF80").has_value());
   EXPECT_FALSE(color_from_hex("GG0000").has_value());
   EXPECT_LT(kColorAutomatic, 0);
+  EXPECT_EQ(parse_number(" 12.5 "), 12.5);
+  EXPECT_EQ(parse_number("1e300"), 1e9);
+  EXPECT_EQ(parse_number("-1e300"), -1e9);
+  EXPECT_FALSE(parse_number("12px").has_value());
+  EXPECT_FALSE(parse_number("nan").has_value());
+  EXPECT_FALSE(parse_number("").has_value());
 }
 
 TEST(FormatFrame, FrameAndBorderMembers) {

@@ -39,12 +39,11 @@ WidthSpec parse_width(pugi::xml_node n) {
     w.type = WidthSpec::Nil;
   } else if (type == "pct" || (!raw.empty() && raw.back() == '%')) {
     w.type = WidthSpec::Percent;
-    if (!raw.empty() && raw.back() == '%') {
-      auto n2 = std::string(raw.substr(0, raw.size() - 1));
-      w.value = static_cast<float>(std::atof(n2.c_str()));
-    } else if (auto v = number_attr(n, "w")) {
-      w.value = static_cast<float>(*v / 50.0);  // fiftieths of a percent
-    }
+    std::optional<double> pct;
+    if (!raw.empty() && raw.back() == '%') pct = parse_number(raw.substr(0, raw.size() - 1));
+    else if (auto v = number_attr(n, "w")) pct = *v / 50.0;  // fiftieths of a percent
+    // Beyond any meaningful share a hostile value is clamped.
+    if (pct) w.value = static_cast<float>(std::clamp(*pct, -1000.0, 1000.0));
   } else if (type == "auto") {
     w.type = WidthSpec::Auto;
   } else if (auto v = twips_attr(n, "w")) {  // dxa, or absent type
@@ -252,10 +251,10 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
         into.set.set(RunField::Position);
       }
     } else if (name == "w") {
-      std::string v(val(c));
-      if (!v.empty() && v.back() == '%') v.pop_back();
-      if (!v.empty()) {
-        into.scaling = static_cast<int32_t>(std::atof(v.c_str()));
+      std::string_view v = val(c);
+      if (!v.empty() && v.back() == '%') v.remove_suffix(1);
+      if (auto n = parse_number(v)) {
+        into.scaling = static_cast<int32_t>(std::clamp(*n, 1.0, 600.0));
         into.set.set(RunField::Scaling);
       }
     } else if (name == "highlight") {
