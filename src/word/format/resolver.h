@@ -17,6 +17,17 @@
 // the same way every time. After an edit of the XML call invalidate() (or
 // forget() for the nodes changed or removed: pugixml may reuse a removed
 // node's memory for a new one).
+//
+// Wiring, once per document:
+//   Theme theme = Theme::parse(theme1_xml, settings_xml);
+//   StyleSheet styles(styles_xml, theme);          // keeps a reference to theme
+//   NumberingDefs numbering(numbering_xml);
+//   FormatResolver resolver(styles, &numbering);   // keeps references to both
+// then per paragraph/run of a story:
+//   const ParaProps& pp = resolver.para_of(p, in_table ? &ctx : nullptr);
+//   const RunProps& rp = resolver.run_of(p, r, in_table ? &ctx : nullptr);
+//   FontValues v = font_values(rp);                 // Word's member values
+// and per story: number_story(numbering, {pp.num_id, pp.ilvl} of each paragraph).
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
