@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ansi.h"
 #include "services/messages.h"
 
 namespace brv {
@@ -164,8 +165,6 @@ const Row kRows[] = {
     {65001, u"utf-8", "UTF-8"},
 };
 
-std::atomic<int> g_ansi_code_page{1252};
-
 bool is_utf16_value(std::uint32_t v) { return (v & 0xFFFF0000u) != 0 && (v & 0xFFFF) == kCodePageUtf8; }
 
 const char* icu_name_for(std::uint32_t encoding) {
@@ -243,8 +242,8 @@ std::u16string number_text(std::uint32_t n) {
 
 }  // namespace
 
-int SystemAnsiCodePage() { return g_ansi_code_page.load(); }
-void SetSystemAnsiCodePage(int code_page) { g_ansi_code_page.store(code_page); }
+int SystemAnsiCodePage() { return system_ansi_code_page(); }
+void SetSystemAnsiCodePage(int code_page) { set_system_ansi_code_page(code_page); }
 
 const std::vector<TCPData>& CodePageTable() {
   static const std::vector<TCPData> table = [] {
