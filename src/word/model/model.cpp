@@ -353,9 +353,14 @@ FormatResolver& DocModel::formats() {
 }
 
 void DocModel::formatting_changed() {
+  // Cached answers are keyed by node identity, which edits may recycle.
+  if (resolver_) resolver_->invalidate();
+  lists_.clear();
+}
+
+void DocModel::numbering_changed() {
   resolver_.reset();
   numbering_.reset();
-  styles_.reset();
   lists_.clear();
 }
 

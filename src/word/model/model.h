@@ -83,7 +83,8 @@ class DocModel {
   const StyleSheet& styles();
   const NumberingDefs& numbering();
   FormatResolver& formats();
-  void formatting_changed();  // after edits of styles, numbering or direct formatting
+  void formatting_changed();  // after edits of direct formatting or paragraph structure
+  void numbering_changed();   // after edits of numbering.xml or styles.xml
   // Table context of a story paragraph (nullptr outside tables).
   const TableContext* table_context(int story, int32_t para, TableContext& out);
   TableContext cell_context(int story, int32_t cell);

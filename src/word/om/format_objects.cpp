@@ -25,7 +25,8 @@ std::shared_ptr<ListTemplate> template_view(const ModelPtr& m, int32_t index) {
   if (index < 0) return nullptr;
   const auto& abs = m->numbering().abstracts();
   if (index >= static_cast<int32_t>(abs.size())) return nullptr;
-  auto& slot = m->om_cache[&abs[index]];
+  // Keyed by index: the definitions are re-read after numbering edits.
+  auto& slot = m->om_cache[reinterpret_cast<const void*>(static_cast<uintptr_t>(index) + 1)];
   if (!slot) slot = std::make_shared<ListTemplate>(m, index);
   return std::static_pointer_cast<ListTemplate>(slot);
 }
