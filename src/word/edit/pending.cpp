@@ -15,8 +15,6 @@ std::shared_ptr<Hyperlink> Hyperlinks::Add(const std::shared_ptr<word::Range>&, 
                                            const std::u16string&) {
   not_built();
 }
-void Shape::Delete() { not_built(); }
-std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() { not_built(); }
 void Document::Unprotect(const std::u16string&) { not_built(); }
 
 }  // namespace word

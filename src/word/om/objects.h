@@ -276,6 +276,7 @@ class Shape {
   std::u16string AlternativeText() const;
   void Delete();
   std::shared_ptr<InlineShape> ConvertToInlineShape();
+  std::shared_ptr<word::Frame> ConvertToFrame();
 
  private:
   ElementRef ref_;
