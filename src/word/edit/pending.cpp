@@ -10,11 +10,6 @@ namespace {
 [[noreturn]] void not_built() { throw Error(4198, ErrorKind::Unsupported, "Command failed: this edit is not supported yet."); }
 }  // namespace
 
-std::shared_ptr<Hyperlink> Hyperlinks::Add(const std::shared_ptr<word::Range>&, const std::u16string&,
-                                           const std::u16string&, const std::u16string&, const std::u16string&,
-                                           const std::u16string&) {
-  not_built();
-}
 void Document::Unprotect(const std::u16string&) { not_built(); }
 
 }  // namespace word
