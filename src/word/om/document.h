@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "word/om/clipboard.h"
 #include "word/om/fwd.h"
 #include "word/om/objects.h"
 #include "word/om/range.h"
@@ -218,6 +219,7 @@ class Application {
   void OnDocumentBeforeClose(BeforeClose handler) { before_close_.push_back(std::move(handler)); }
 
   AppSettings& settings() { return settings_; }
+  VirtualClipboard& clipboard() { return clipboard_; }
 
   // Used by Documents/Document.
   void set_active(const std::shared_ptr<Document>& d) { active_ = d; }
@@ -232,6 +234,7 @@ class Application {
   int32_t display_alerts_ = -1;
   bool visible_ = true;
   AppSettings settings_;
+  VirtualClipboard clipboard_;
   std::vector<BeforeClose> before_close_;
   std::vector<const Document*> closing_;
 };
