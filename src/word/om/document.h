@@ -1,6 +1,7 @@
 #pragma once
 // Application, Documents, Document, Window, View, Selection.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -189,6 +190,8 @@ class Documents {
 
 // Process-wide object model settings (extension).
 struct AppSettings {
+  // Time source of DATE/TIME field updates (tests inject a fixed clock).
+  std::function<std::time_t()> clock = [] { return std::time(nullptr); };
   int32_t dpi = 96;
   int32_t ansi_code_page = 1252;
   std::string user_name = "Author";
