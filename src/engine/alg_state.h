@@ -1,0 +1,76 @@
+#pragma once
+// The working state of one conversion. Every unit of the engine reads and writes
+// the one process-wide record `State`; conversions never overlap.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/engine_options.h"
+
+namespace brv {
+
+// Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
+inline constexpr std::size_t kEscapeEntrySize = 11;
+// U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
+inline constexpr std::size_t kEscapeEntries = 65536;
+
+// A problem that does not stop the conversion, until it reaches the statistics.
+struct EngineReportItem {
+  int Kind = 0;
+  std::u16string Text;
+};
+
+struct TAlgState {
+  // Mode.
+  std::uint8_t SelectionMode = 0;
+
+  // Options of the run (snapshot taken when they are final).
+  EngineOptions Opt;
+
+  // Output tokens (InitOutputTokens).
+  std::string LineBreak;
+  std::string EmptyTagEnd = ">";
+  std::string AnchorAttr;
+  std::string CompatAnchorAttr;
+  std::string InlineStyleSpace;
+  char DefaultChar = '?';
+  std::vector<char> EscapeTable;  // kEscapeEntries * kEscapeEntrySize
+  std::bitset<256> LeadBytes;
+
+  // Output pieces.
+  std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
+  std::string HeadBuffer, StyleBuffer, ScriptBuffer;  // capacity buffers ...
+  int HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;    // ... and their used lengths
+  std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
+  std::u16string CssFileName, ScriptFileName, MainResultFileName;
+  bool PageLayoutTable = false;
+  int TextWidth = 0;
+
+  // Result file of the run (the result information's name).
+  std::u16string ResultFileName;
+  std::u16string InputFileName;
+
+  // Bookmark name to the part file that holds it.
+  std::map<std::u16string, std::u16string> BookmarkFiles;
+
+  // Walk state.
+  int PartCount = 0;
+  std::u16string HeadingOutline, PrevHeadingOutline;
+  int InFootnotes = 0, InEndnotes = 0;
+  bool EmptyParagraphRun = false;
+  bool HeaderFooterWritten = false;
+  int TagTop = 0;
+
+  std::vector<EngineReportItem> Reports;
+};
+
+extern TAlgState State;
+
+// The options of the current run.
+inline const EngineOptions& Opt() { return State.Opt; }
+inline EngineOptions& MutableOpt() { return State.Opt; }
+
+}  // namespace brv
