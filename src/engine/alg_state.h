@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/body_buffer.h"
 #include "engine/engine_options.h"
 
 namespace brv {
@@ -17,15 +20,47 @@ inline constexpr std::size_t kEscapeEntrySize = 11;
 // U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
 inline constexpr std::size_t kEscapeEntries = 65536;
 
-// A problem that does not stop the conversion, until it reaches the statistics.
+// A problem that does not stop the conversion.
 struct EngineReportItem {
   int Kind = 0;
-  std::u16string Text;
+  std::u16string ShortDescription;
+};
+
+enum TOutputFileType { oftHTML = 0, oftCSS, oftJavaScript };
+
+// One written file.
+struct EngineOutputFile {
+  std::u16string FileName;
+  TOutputFileType FileType = oftHTML;
+  std::uint64_t Filesize = 0;
+  int ErrorCode = 0;
+};
+
+// What one conversion produced (the statistics record's fields the engine fills).
+struct EngineStatistics {
+  int ErrorCode = 0;
+  std::u16string InputFileName;
+  std::uint32_t OutputEncoding = 0;
+  int PagesCount = 0, ParagraphsCount = 0, FootnotesCount = 0, EndnotesCount = 0;
+  int ImagesCount = 0, ImagesErrorsCount = 0, TotalReplacementsMade = 0;
+  std::vector<EngineReportItem> ErrorMessages;
+  std::vector<EngineOutputFile> OutputFileNames2;
+};
+
+// Input and result names of the run.
+struct EngineResultInfo {
+  std::u16string InputFileName;
+  std::u16string ResultFileName;
+  std::uint32_t OutputEncoding = 0;
 };
 
 struct TAlgState {
   // Mode.
   std::uint8_t SelectionMode = 0;
+  // Caller's buffer that receives a selection conversion (not owned).
+  std::string* OutputStream = nullptr;
+  // The body's buffer.
+  std::unique_ptr<BodyBuffer> BufferStream;
 
   // Options of the run (snapshot taken when they are final).
   EngineOptions Opt;
@@ -49,9 +84,8 @@ struct TAlgState {
   bool PageLayoutTable = false;
   int TextWidth = 0;
 
-  // Result file of the run (the result information's name).
-  std::u16string ResultFileName;
-  std::u16string InputFileName;
+  EngineResultInfo RI;
+  EngineStatistics Stat;
 
   // Bookmark name to the part file that holds it.
   std::map<std::u16string, std::u16string> BookmarkFiles;
@@ -63,8 +97,7 @@ struct TAlgState {
   bool EmptyParagraphRun = false;
   bool HeaderFooterWritten = false;
   int TagTop = 0;
-
-  std::vector<EngineReportItem> Reports;
+  int IndentLevel = 0;
 };
 
 extern TAlgState State;

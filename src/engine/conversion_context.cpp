@@ -8,7 +8,7 @@
 namespace brv {
 
 void AddReportItem(int kind, const std::u16string& text) {
-  State.Reports.push_back({kind, text});
+  State.Stat.ErrorMessages.push_back({kind, text});
 }
 
 void InitOutputTokens() {

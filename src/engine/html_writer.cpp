@@ -103,7 +103,7 @@ std::u16string StripFields(std::u16string_view text) {
 std::u16string MapLinkedDocumentName(std::u16string_view name) {
   std::u16string result(name);
   const std::u16string_view folder = FolderOf(name);
-  if (!folder.empty() && folder == FolderOf(State.ResultFileName))
+  if (!folder.empty() && folder == FolderOf(State.RI.ResultFileName))
     result = std::u16string(name.substr(folder.size()));
   const int mode = Opt().ReplaceBrenvoltaInLinks;
   if (mode != 0) {
@@ -143,7 +143,7 @@ std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view s
   const auto it = State.BookmarkFiles.find(std::u16string(subAddress));
   if (it != State.BookmarkFiles.end()) {
     const std::u16string& part = it->second;
-    const std::u16string& result = State.ResultFileName;
+    const std::u16string& result = State.RI.ResultFileName;
     const bool sameFile =
         result.size() >= part.size() && result.compare(result.size() - part.size(), part.size(), part) == 0;
     if (!sameFile) return MakeLinkUrl(part) + "#" + EscapeText(subAddress);

@@ -177,7 +177,7 @@ TEST(HtmlWriter, Transliteration) {
 
 TEST(HtmlWriter, LinkUrlsAndDocumentNames) {
   FreshState();
-  State.ResultFileName = u"/out/site/index.html";
+  State.RI.ResultFileName = u"/out/site/index.html";
   EXPECT_EQ(MakeLinkUrl(u"/out/site/a b.doc"), "a%20b.doc");
   EXPECT_EQ(MakeLinkUrl(u"http://x/?a=1&b=\u00e9%"), "http://x/?a=1&amp;b=%c3%a9%25");
   EXPECT_EQ(MakeLinkUrl(u"x\"><script>"), "x%22%3e%3cscript%3e");
@@ -190,7 +190,7 @@ TEST(HtmlWriter, LinkUrlsAndDocumentNames) {
 
 TEST(HtmlWriter, HyperlinkHrefAcrossParts) {
   FreshState();
-  State.ResultFileName = u"/out/book2.html";
+  State.RI.ResultFileName = u"/out/book2.html";
   State.BookmarkFiles[u"intro"] = u"book1.html";
   State.BookmarkFiles[u"here"] = u"book2.html";
   EXPECT_EQ(MakeHyperlinkHref(u"", u"intro"), "book1.html#intro");
