@@ -13,8 +13,8 @@ namespace {
 
 std::string NumericEntity(std::uint32_t code) { return "&#" + std::to_string(code) + ";"; }
 
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
+bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 
 void EnsureTable() {
   if (State.EscapeTable.size() != kEscapeEntries * kEscapeEntrySize)
@@ -38,13 +38,9 @@ std::string Utf8Of(char16_t u) {
 }
 
 std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
-  std::uint32_t code = 0x10000u + (static_cast<std::uint32_t>(high) - 0xD800u) * 0x400u +
-                       (static_cast<std::uint32_t>(low) - 0xDC00u);
-  if (Opt().UseNumericEntities) return NumericEntity(code);
-  const char16_t pair[2] = {high, low};
-  auto bytes = EncodeStrict(cp, std::u16string_view(pair, 2));
-  if (!bytes || bytes->empty()) return NumericEntity(code);
-  return *bytes;
+  if (Opt().UseNumericEntities)
+    return NumericEntity(static_cast<std::uint32_t>(SurrogatePairToCodePoint(high, low)));
+  return CharToCodePage(cp, high, low, true);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ int LoadTextFileForOutput(const std::string& fileName, std::string& text) {
     text = EncodeToCodePage(wide, cp);
     return 0;
   }
-  text = utf16Output ? to_utf8(DecodeFromCodePage(raw, SystemAnsiCodePage())) : raw;
+  text = utf16Output ? to_utf8(DecodeFromCodePage(raw, static_cast<std::uint32_t>(SystemAnsiCodePage()))) : raw;
   return 0;
 }
 
