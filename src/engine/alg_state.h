@@ -83,6 +83,10 @@ struct TAlgState {
   std::u16string CssFileName, ScriptFileName, MainResultFileName;
   bool PageLayoutTable = false;
   int TextWidth = 0;
+  // Available width of the outermost table level, in points.
+  int OuterAvailableWidth = 0;
+  // The program title written into the generator meta element.
+  std::u16string ProgramTitle = u"Brenvolta";
 
   EngineResultInfo RI;
   EngineStatistics Stat;

@@ -5,6 +5,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
 #include "engine/html_strings.h"
 #include "platform/strings.h"
 
@@ -27,8 +28,7 @@ void IncIndent(int n) { State.IndentLevel += n; }
 void DecIndent(int n) {
   State.IndentLevel -= n;
   if (State.IndentLevel < 0) {
-    AddReportItem(4, u"Internal error #10. Negative indent. Current value=" +
-                         from_utf8(std::to_string(State.IndentLevel)));
+    AddReportItem(4, EngineMsgFmt("sInternalError10", {State.IndentLevel}));
     State.IndentLevel = 0;
   }
 }

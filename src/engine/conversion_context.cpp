@@ -2,6 +2,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
+#include "engine/engine_messages.h"
 #include "engine/escape_table.h"
 #include "engine/html_strings.h"
 
@@ -26,7 +27,7 @@ void InitOutputTokens() {
   SetEscapeEntry(12, br);
   if ((o.OutputEncoding & 0xFFFFu) == 65000 && o.ParaClear.AutoWrap) {
     MutableOpt().ParaClear.AutoWrap = false;
-    AddReportItem(4, u"When encoding set to UTF-7, auto-wrap function will not work!");
+    AddReportItem(4, EngineMsg("NoAutoWrapWithUTF7"));
   } else {
     InitLeadBytes();
   }
