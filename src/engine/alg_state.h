@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
+#include "engine/formatting_types.h"
 
 namespace brv {
 
@@ -100,8 +102,38 @@ struct TAlgState {
   int InFootnotes = 0, InEndnotes = 0;
   bool EmptyParagraphRun = false;
   bool HeaderFooterWritten = false;
-  int TagTop = 0;
   int IndentLevel = 0;
+
+  // Formatting: previous and current paragraph, previous and current character.
+  std::array<TParagraphInfo, 2> ParaInfos;
+  int ParaInfoIndex = 0;
+  std::array<TFontInfo, 2> RunFonts;
+  int FontInfoIndex = 0;
+  bool FirstParagraphDone = false;
+  int RefFieldRemaining = 0;
+  std::u16string RefFieldBookmark;
+
+  // Inline elements of the paragraph being written; entry 0 is its block element.
+  std::vector<TTagInfo> TagStack = std::vector<TTagInfo>(18);
+  int TagTop = 0;
+
+  // Table levels; element 0 is outside any table.
+  std::vector<TTableAggrInfo> TableStack = std::vector<TTableAggrInfo>(1);
+  std::size_t CurTableIndex = 0;
+  TTableAggrInfo& CurTable() { return TableStack[CurTableIndex]; }
+
+  // Anchors already written and bookmarks that something links to.
+  std::set<std::u16string> WrittenAnchors;
+  std::set<std::u16string> LinkedBookmarks;
+
+  // Link appearance of the document (the base of a hyperlink's characters).
+  int HyperlinkColor = 0x00FF0000;  // blue
+  int HyperlinkUnderline = 1;
+  bool DefaultFontCssSet = false;
+  std::string DefaultUnderlineCss;
+  std::string DefaultFontCss;
+  // Style class to the bottom-border declaration of its underline.
+  std::map<std::string, std::string> StyleBorderDecls;
 };
 
 extern TAlgState State;

@@ -12,7 +12,6 @@
 namespace brv {
 namespace {
 
-constexpr int kUndefined = 9999999;
 
 std::string Blanks(int levels) {
   if (levels <= 0 || Opt().IndentNumber <= 0) return {};
