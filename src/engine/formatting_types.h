@@ -108,6 +108,10 @@ struct TTagInfo {
   int Key = 0;
   std::string OpenTag;
   std::string CloseTag;
+  // A bookmark anchor's name, recorded as written when the element closes.
+  std::u16string Bookmark;
+  // A hyperlink that opened a font level of its own, given back when it closes.
+  bool PushedFontLevel = false;
 };
 
 }  // namespace brv
