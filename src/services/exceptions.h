@@ -71,3 +71,21 @@ enum TConversionResult : int {
 };
 
 }  // namespace brv
+
+namespace brv {
+
+// A failed operating-system call on a file: the system's error code and text.
+class EOSError : public WideException {
+ public:
+  EOSError(int error_code, std::u16string message)
+      : WideException(std::move(message)), error_code_(error_code) {}
+  int error_code() const noexcept { return error_code_; }
+
+ private:
+  int error_code_;
+};
+
+// Builds an EOSError from errno-style Code for an operation on Path.
+EOSError os_error(int code, std::u16string_view what, std::u16string_view path);
+
+}  // namespace brv
