@@ -2,8 +2,8 @@
 
 namespace brv {
 
-bool IsXmlOutputFormat(TOutputFormat f) { return f == ofXML10 || f == ofXML20; }
-bool IsHtmlOutputFormat(TOutputFormat f) { return f == ofHTML401 || f == ofHTML50; }
+bool IsXmlOutputFormat(TOutputFormat f) { return f == TOutputFormat::ofXML10 || f == TOutputFormat::ofXML20; }
+bool IsHtmlOutputFormat(TOutputFormat f) { return f == TOutputFormat::ofHTML401 || f == TOutputFormat::ofHTML50; }
 
 EngineHTMLTemplate::EngineHTMLTemplate() {
   Templates.resize(4);

@@ -8,11 +8,11 @@
 
 namespace brv {
 
-enum TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
-enum TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
-enum TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
-enum TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
-enum TEmptyParagraphOptions {
+enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
+enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
+enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
+enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
+enum class TEmptyParagraphOptions {
   epoLeaveAsIs = 0,
   epoReplaceEachWithBr,
   epoReplaceSequenceWithOneBr,
@@ -36,7 +36,7 @@ struct EngineParaClear {
        ProcessLeftIndent = true, ProcessSpaceBefore = true, ProcessSpaceAfter = true,
        ProcessPageBreakBefore = true, ProcessLineSpacing = true, ProcessTextColumns = true,
        TableTextColumns = true, ProcessClass = true;
-  TEmptyParagraphOptions EmptyParagraphOptions = epoReplaceEachWithBr;
+  TEmptyParagraphOptions EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceEachWithBr;
   bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
        DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
        ZeroMarginsForEmptyPars = false;
@@ -82,9 +82,9 @@ struct EngineMetaTag {
 };
 
 struct EngineOptions {
-  TOutputFormat OutputFormat = ofHTML401;
+  TOutputFormat OutputFormat = TOutputFormat::ofHTML401;
   std::uint32_t OutputEncoding = 0;
-  TTargetBrowser TargetBrowser = tbAny;
+  TTargetBrowser TargetBrowser = TTargetBrowser::tbAny;
   bool PreserveHTMLCompatibility = false;
   bool NoCrLf = false;
   bool SpacesInInlineStyles = false;
@@ -114,7 +114,7 @@ struct EngineOptions {
   std::u16string ImagesFolder;
   bool TranslitImagesFolder = false;
   bool OverwriteWithoutPrompt = false;
-  TConfirmationLevel ConfirmationLevel = clOverwriteWithoutPrompting;
+  TConfirmationLevel ConfirmationLevel = TConfirmationLevel::clOverwriteWithoutPrompting;
   bool ConvertFloatingPictures = true;
   bool DeleteWastedBookmarks = false;
   bool DeleteBrokenHyperlinks = false;
@@ -124,7 +124,7 @@ struct EngineOptions {
   bool NoFootnoteFormatting = false;
   bool NoEndnoteFormatting = false;
   bool DontUseFilenameAsTitle = false;
-  TTitleSource TitleTagSource = tsDocTitle;
+  TTitleSource TitleTagSource = TTitleSource::tsDocTitle;
   std::u16string UnprotectPassword;  // plain; never logged
   EngineFontClear FontClear;
   EngineParaClear ParaClear;

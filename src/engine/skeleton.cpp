@@ -47,15 +47,15 @@ std::u16string OutputCharsetName() {
 
 std::string GetDoctype() {
   switch (Opt().OutputFormat) {
-    case ofHTML401:
+    case TOutputFormat::ofHTML401:
       return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
              "\"http://www.w3.org/TR/html4/loose.dtd\">";
-    case ofXML10:
+    case TOutputFormat::ofXML10:
       return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
-    case ofHTML50:
+    case TOutputFormat::ofHTML50:
       return "<!DOCTYPE HTML>";
-    case ofXML20:
+    case TOutputFormat::ofXML20:
       return "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 2.0//EN\" "
              "\"http://www.w3.org/MarkUp/DTD/xhtml2.dtd\">";
   }
@@ -74,7 +74,7 @@ void BuildDocumentStart() {
   std::string start;
   if (!o.XMLOpt.DontInsertXMLDeclaration)
     start = "<?xml version=\"1.0\" encoding=" + QuoteAttrValue(to_utf8(charset)) + "?>" + lb;
-  const char* ns = o.OutputFormat == ofXML10 ? "http://www.w3.org/1999/xhtml" : "http://www.w3.org/TR/xhtml2/";
+  const char* ns = o.OutputFormat == TOutputFormat::ofXML10 ? "http://www.w3.org/1999/xhtml" : "http://www.w3.org/TR/xhtml2/";
   State.DocumentStart = start + GetDoctype() + lb + MakeOpenTag("html", "xmlns", ns) + lb;
 }
 
@@ -110,7 +110,7 @@ void BuildBodyStart(const TPageMargins& m) {
       (o.TableClear.CalculateWidthRelativeToFullPageWidth && !o.BodyClear.ConvertPageMargins) ? m.PageWidth
                                                                                                 : State.TextWidth;
   State.BodyEnd.clear();
-  if (o.BodyClear.ConvertPageMargins && o.TargetBrowser == tbExplorer) {
+  if (o.BodyClear.ConvertPageMargins && o.TargetBrowser == TTargetBrowser::tbExplorer) {
     State.BodyStart += " leftmargin=" + QuoteAttrValue(Pixels(m.LeftMargin, false)) +
                        " rightmargin=" + QuoteAttrValue(Pixels(m.RightMargin, false)) +
                        " topmargin=" + QuoteAttrValue(Pixels(m.TopMargin, true)) +

@@ -141,7 +141,7 @@ TEST_F(RunFormatting, HyperlinkOpensLevelAndCloses) {
 
 TEST_F(RunFormatting, BookmarkAnchorsOncePerName) {
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   o.PreserveHTMLCompatibility = true;
   TFontInfo base = Plain();
   Start(base, {15}, o);

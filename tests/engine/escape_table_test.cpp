@@ -26,7 +26,7 @@ TEST(EscapeTable, MarkupCharactersAndSpaces) {
   o.TabAsSpace = true;
   o.AllowQuotes = true;
   o.SecondSpaceAsNBSP = false;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   EXPECT_EQ(EscapeText(u"a\tb\"\x0b"), "a b\"<br/>");
   EXPECT_EQ(EscapeText(std::u16string(1, u'\0')), "");

@@ -71,7 +71,7 @@ TEST(HtmlStrings, EmptyTagPerFormat) {
   FreshState();
   EXPECT_EQ(MakeEmptyTag("br"), "<br>");
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   EXPECT_EQ(MakeEmptyTag("br"), "<br/>");
   o.PreserveHTMLCompatibility = true;
@@ -86,7 +86,7 @@ TEST(HtmlStrings, MakeElementEscapesContentAndAttributes) {
             "<meta name=\"author\" content=\"A &quot;B&quot; &amp; C\">");
   EXPECT_EQ(MakeElement("a", "x<y", "href", "p.html"), "<a href=\"p.html\">x&lt;y</a>");
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   EXPECT_EQ(MakeElementW("meta", u"", "name", u"k", "content", u"v"),
             "<meta name=\"k\" content=\"v\"/>");
@@ -94,7 +94,7 @@ TEST(HtmlStrings, MakeElementEscapesContentAndAttributes) {
 
 TEST(HtmlWriter, MakeTagStyles) {
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   std::string open, end;
   MakeTag(open, end, "br");

@@ -64,7 +64,7 @@ TEST_F(WriterTest, Html401Skeleton) {
 
 TEST_F(WriterTest, Html5Skeleton) {
   EngineOptions o;
-  o.OutputFormat = ofHTML50;
+  o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 65001;
   const std::string out = Convert(o, "");
   EXPECT_EQ(out,
@@ -75,7 +75,7 @@ TEST_F(WriterTest, Html5Skeleton) {
 
 TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
   o.MetaTags[3].Value = u"a<b";
   const std::string out = Convert(o, "\r\n<p>x<br/></p>");
@@ -93,7 +93,7 @@ TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
 
 TEST_F(WriterTest, Xhtml10WithoutDeclarationHasContentTypeMeta) {
   EngineOptions o;
-  o.OutputFormat = ofXML10;
+  o.OutputFormat = TOutputFormat::ofXML10;
   o.XMLOpt.DontInsertXMLDeclaration = true;
   o.OutputEncoding = 1251;
   const std::string out = Convert(o, "");
@@ -104,7 +104,7 @@ TEST_F(WriterTest, Xhtml10WithoutDeclarationHasContentTypeMeta) {
 
 TEST_F(WriterTest, Xhtml20Skeleton) {
   EngineOptions o;
-  o.OutputFormat = ofXML20;
+  o.OutputFormat = TOutputFormat::ofXML20;
   o.OutputEncoding = 65001;
   o.PreserveHTMLCompatibility = true;
   const std::string out = Convert(o, "");
@@ -119,7 +119,7 @@ TEST_F(WriterTest, Xhtml20Skeleton) {
 TEST_F(WriterTest, Utf16OutputWithByteOrderMarks) {
   for (std::uint32_t enc : {0x4000FDE9u, 0x2000FDE9u, 0x1000FDE9u, 0x0800FDE9u}) {
     EngineOptions o;
-    o.OutputFormat = ofHTML50;
+    o.OutputFormat = TOutputFormat::ofHTML50;
     o.OutputEncoding = enc;
     FreshState(o);
     State.RI.ResultFileName = (dir_ / "u16.html").u16string();
@@ -156,7 +156,7 @@ TEST_F(WriterTest, SkipHeadWritesOnlyFragmentsAndBody) {
 
 TEST_F(WriterTest, FragmentsAroundBody) {
   EngineOptions o;
-  o.OutputFormat = ofHTML50;
+  o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 65001;
   o.HTMLTemplate.Templates[0].Text = u"<link rel=\"x\">";
   o.HTMLTemplate.Templates[0].Active = true;
@@ -171,7 +171,7 @@ TEST_F(WriterTest, FragmentsAroundBody) {
 
 TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
   EngineOptions o;
-  o.OutputFormat = ofHTML50;
+  o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 0x0800FDE9;
   o.ExternalCSS = true;
   FreshState(o);
@@ -240,7 +240,7 @@ TEST(Skeleton, PageLayoutTable) {
 TEST(Skeleton, ExplorerMarginsOnBodyTag) {
   EngineOptions o;
   o.BodyClear.ConvertPageMargins = true;
-  o.TargetBrowser = tbExplorer;
+  o.TargetBrowser = TTargetBrowser::tbExplorer;
   FreshState(o);
   BuildBodyStart({595, 842, 72, 36, 54, 18});
   EXPECT_EQ(State.BodyStart,
