@@ -1,0 +1,897 @@
+#include "word/format/resolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/strings.h"
+#include "word/numbering/numbering.h"
+
+namespace word {
+
+namespace {
+
+const void* key(pugi::xml_node n) { return n.internal_object(); }
+
+std::string_view val(pugi::xml_node n) { return attr(n, "val").value(); }
+
+int32_t resolve_color_attrs(pugi::xml_node element, std::string_view val_attr, std::string_view theme_attr,
+                            std::string_view tint_attr, std::string_view shade_attr, const Theme& theme) {
+  std::string_view v = attr(element, val_attr).value();
+  if (auto c = color_from_hex(v); c && *c != kColorAutomatic) return *c;
+  if (auto t = attr(element, theme_attr)) {
+    if (auto c = theme.color(t.value()))
+      return Theme::apply_tint_shade(*c, attr(element, tint_attr).value(), attr(element, shade_attr).value());
+  }
+  return kColorAutomatic;
+}
+
+WidthSpec parse_width(pugi::xml_node n) {
+  WidthSpec w;
+  std::string_view type = attr(n, "type").value();
+  std::string_view raw = attr(n, "w").value();
+  if (type == "nil") {
+    w.type = WidthSpec::Nil;
+  } else if (type == "pct" || (!raw.empty() && raw.back() == '%')) {
+    w.type = WidthSpec::Percent;
+    if (!raw.empty() && raw.back() == '%') {
+      auto n2 = std::string(raw.substr(0, raw.size() - 1));
+      w.value = static_cast<float>(std::atof(n2.c_str()));
+    } else if (auto v = number_attr(n, "w")) {
+      w.value = static_cast<float>(*v / 50.0);  // fiftieths of a percent
+    }
+  } else if (type == "auto") {
+    w.type = WidthSpec::Auto;
+  } else if (auto v = twips_attr(n, "w")) {  // dxa, or absent type
+    w.type = WidthSpec::Points;
+    w.value = twips_to_pt(*v);
+  }
+  return w;
+}
+
+void copy_field(RunProps& to, const RunProps& from, RunField f) {
+  switch (f) {
+    case RunField::VertAlign: to.vert_align = from.vert_align; break;
+    case RunField::Underline: to.underline = from.underline; break;
+    case RunField::UnderlineColor: to.underline_color = from.underline_color; break;
+    case RunField::Size: to.size = from.size; break;
+    case RunField::SizeCs: to.size_cs = from.size_cs; break;
+    case RunField::Color: to.color = from.color; break;
+    case RunField::Shading: to.shading = from.shading; break;
+    case RunField::Spacing: to.spacing = from.spacing; break;
+    case RunField::Position: to.position = from.position; break;
+    case RunField::Scaling: to.scaling = from.scaling; break;
+    case RunField::Highlight: to.highlight = from.highlight; break;
+    case RunField::FontAscii: to.font_ascii = from.font_ascii; break;
+    case RunField::FontHAnsi: to.font_hansi = from.font_hansi; break;
+    case RunField::FontEastAsia: to.font_east_asia = from.font_east_asia; break;
+    case RunField::FontCs: to.font_cs = from.font_cs; break;
+    case RunField::CharStyle: to.char_style = from.char_style; break;
+    default: to.set_flag(f, from.flag(f)); break;
+  }
+  to.set.set(f);
+}
+
+void merge_run(RunProps& acc, const RunProps& level, bool toggles) {
+  if (!level.set.any()) return;
+  for (unsigned i = 0; i < static_cast<unsigned>(RunField::Count); ++i) {
+    auto f = static_cast<RunField>(i);
+    if (!level.set.has(f)) continue;
+    if (toggles && is_toggle(f)) {
+      if (level.flag(f)) acc.set_flag(f, !acc.flag(f));
+      acc.set.set(f);
+    } else {
+      copy_field(acc, level, f);
+    }
+  }
+}
+
+void read_font(pugi::xml_node fonts, std::string_view plain, std::string_view themed, const Theme& theme,
+               RunField field, std::u16string& slot, RunProps& into) {
+  if (auto t = attr(fonts, themed)) {
+    auto name = theme.font(t.value());
+    if (!name.empty()) {
+      slot = std::move(name);
+      into.set.set(field);
+      return;
+    }
+  }
+  if (auto a = attr(fonts, plain)) {
+    slot = brv::from_utf8(a.value());
+    into.set.set(field);
+  }
+}
+
+void apply_side(pugi::xml_node n, const Theme& theme, BorderProps& slot) { slot = parse_border(n, theme); }
+
+// Position of a run-level toggle/flag field by element name.
+bool flag_field(std::string_view name, RunField& f) {
+  static const std::array<std::pair<std::string_view, RunField>, 16> table = {{
+      {"b", RunField::Bold}, {"i", RunField::Italic}, {"caps", RunField::Caps},
+      {"smallCaps", RunField::SmallCaps}, {"strike", RunField::Strike},
+      {"dstrike", RunField::DoubleStrike}, {"vanish", RunField::Hidden},
+      {"outline", RunField::Outline}, {"shadow", RunField::Shadow}, {"emboss", RunField::Emboss},
+      {"imprint", RunField::Imprint}, {"bCs", RunField::BoldCs}, {"iCs", RunField::ItalicCs},
+      {"specVanish", RunField::SpecVanish}, {"rtl", RunField::RightToLeft},
+      {"noProof", RunField::NoProof}}};
+  for (const auto& [n, field] : table)
+    if (n == name) {
+      f = field;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+int32_t resolve_color(pugi::xml_node element, std::string_view val_attr, const Theme& theme) {
+  return resolve_color_attrs(element, val_attr, "themeColor", "themeTint", "themeShade", theme);
+}
+
+BorderProps parse_border(pugi::xml_node n, const Theme& theme) {
+  BorderProps b;
+  if (!n) return b;
+  b.set = true;
+  b.line_style = line_style_from_ooxml(val(n));
+  b.width = static_cast<int32_t>(number_attr(n, "sz").value_or(0));
+  b.color = resolve_color(n, "color", theme);
+  b.space = static_cast<float>(number_attr(n, "space").value_or(0));
+  auto sh = attr(n, "shadow");
+  std::string_view shv = sh.value();
+  b.shadow = sh && (shv == "1" || shv == "true" || shv == "on");
+  return b;
+}
+
+ShadingProps parse_shading(pugi::xml_node n, const Theme& theme) {
+  ShadingProps s;
+  if (!n) return s;
+  s.set = true;
+  s.texture = texture_from_ooxml(val(n));
+  s.foreground = resolve_color_attrs(n, "color", "themeColor", "themeTint", "themeShade", theme);
+  s.background = resolve_color_attrs(n, "fill", "themeFill", "themeFillTint", "themeFillShade", theme);
+  return s;
+}
+
+FramePr parse_frame(pugi::xml_node n) {
+  FramePr f;
+  if (!n) return f;
+  f.set = true;
+  std::string_view cap = attr(n, "dropCap").value();
+  f.drop_cap = cap == "drop" ? 1 : cap == "margin" ? 2 : 0;
+  f.lines = static_cast<int32_t>(number_attr(n, "lines").value_or(0));
+  if (auto w = twips_attr(n, "w")) {
+    f.has_width = true;
+    f.width = twips_to_pt(*w);
+  }
+  f.height = twips_to_pt(twips_attr(n, "h").value_or(0));
+  std::string_view rule = attr(n, "hRule").value();
+  f.height_rule = rule == "atLeast" ? 1 : rule == "exact" ? 2 : 0;
+  if (auto x = twips_attr(n, "x")) {
+    f.has_x = true;
+    f.x = twips_to_pt(*x);
+  }
+  if (auto y = twips_attr(n, "y")) {
+    f.has_y = true;
+    f.y = twips_to_pt(*y);
+  }
+  f.x_align = attr(n, "xAlign").value();
+  f.y_align = attr(n, "yAlign").value();
+  f.h_anchor = attr(n, "hAnchor").value();
+  f.v_anchor = attr(n, "vAnchor").value();
+  f.wrap = attr(n, "wrap").value();
+  f.h_space = twips_to_pt(twips_attr(n, "hSpace").value_or(0));
+  f.v_space = twips_to_pt(twips_attr(n, "vSpace").value_or(0));
+  auto lock = attr(n, "anchorLock");
+  std::string_view lv = lock.value();
+  f.anchor_lock = lock && (lv == "1" || lv == "true" || lv == "on");
+  return f;
+}
+
+void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
+  for (auto c = rpr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    RunField flag;
+    if (flag_field(name, flag)) {
+      into.set_flag(flag, on_off(c));
+      into.set.set(flag);
+    } else if (name == "vertAlign") {
+      std::string_view v = val(c);
+      into.vert_align = v == "superscript" ? 1 : v == "subscript" ? 2 : 0;
+      into.set.set(RunField::VertAlign);
+    } else if (name == "u") {
+      if (attr(c, "val")) {
+        into.underline = underline_from_ooxml(val(c));
+        into.set.set(RunField::Underline);
+      }
+      if (attr(c, "color") || attr(c, "themeColor")) {
+        into.underline_color = resolve_color(c, "color", theme);
+        into.set.set(RunField::UnderlineColor);
+      }
+    } else if (name == "sz") {
+      if (auto v = number_attr(c, "val")) {
+        into.size = half_points_to_pt(*v);
+        into.set.set(RunField::Size);
+      }
+    } else if (name == "szCs") {
+      if (auto v = number_attr(c, "val")) {
+        into.size_cs = half_points_to_pt(*v);
+        into.set.set(RunField::SizeCs);
+      }
+    } else if (name == "color") {
+      into.color = resolve_color(c, "val", theme);
+      into.set.set(RunField::Color);
+    } else if (name == "shd") {
+      into.shading = parse_shading(c, theme);
+      into.set.set(RunField::Shading);
+    } else if (name == "spacing") {
+      if (auto v = twips_attr(c, "val")) {
+        into.spacing = twips_to_pt(*v);
+        into.set.set(RunField::Spacing);
+      }
+    } else if (name == "position") {
+      if (auto v = number_attr(c, "val")) {
+        into.position = half_points_to_pt(*v);
+        into.set.set(RunField::Position);
+      }
+    } else if (name == "w") {
+      std::string v(val(c));
+      if (!v.empty() && v.back() == '%') v.pop_back();
+      if (!v.empty()) {
+        into.scaling = static_cast<int32_t>(std::atof(v.c_str()));
+        into.set.set(RunField::Scaling);
+      }
+    } else if (name == "highlight") {
+      into.highlight = highlight_from_ooxml(val(c));
+      into.set.set(RunField::Highlight);
+    } else if (name == "rFonts") {
+      read_font(c, "ascii", "asciiTheme", theme, RunField::FontAscii, into.font_ascii, into);
+      read_font(c, "hAnsi", "hAnsiTheme", theme, RunField::FontHAnsi, into.font_hansi, into);
+      read_font(c, "eastAsia", "eastAsiaTheme", theme, RunField::FontEastAsia, into.font_east_asia, into);
+      read_font(c, "cs", "cstheme", theme, RunField::FontCs, into.font_cs, into);
+    } else if (name == "rStyle") {
+      into.char_style = val(c);
+      into.set.set(RunField::CharStyle);
+    }
+  }
+}
+
+void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs) {
+  for (auto c = ppr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    if (name == "pStyle") {
+      into.style = val(c);
+      into.set.set(ParaField::Style);
+    } else if (name == "jc") {
+      into.alignment = paragraph_alignment_from_jc(val(c));
+      into.set.set(ParaField::Alignment);
+    } else if (name == "ind") {
+      auto side = [&](std::string_view a, std::string_view b, std::string_view chars_a, std::string_view chars_b,
+                      float& pt, float& chars, ParaField f, ParaField fc) {
+        auto tw = twips_attr(c, a);
+        if (!tw) tw = twips_attr(c, b);
+        if (tw) {
+          pt = twips_to_pt(*tw);
+          into.set.set(f);
+          into.set.clear(fc);
+          return;
+        }
+        auto ch = number_attr(c, chars_a);
+        if (!ch) ch = number_attr(c, chars_b);
+        if (ch) {
+          chars = static_cast<float>(*ch);
+          into.set.set(f);
+          into.set.set(fc);
+        }
+      };
+      side("left", "start", "leftChars", "startChars", into.left_indent, into.left_chars,
+           ParaField::LeftIndent, ParaField::LeftIndentChars);
+      side("right", "end", "rightChars", "endChars", into.right_indent, into.right_chars,
+           ParaField::RightIndent, ParaField::RightIndentChars);
+      // A hanging indent wins over a first-line indent given beside it.
+      if (auto h = twips_attr(c, "hanging")) {
+        into.first_line_indent = -twips_to_pt(*h);
+        into.set.set(ParaField::FirstLineIndent);
+        into.set.clear(ParaField::FirstLineIndentChars);
+      } else if (auto fl = twips_attr(c, "firstLine")) {
+        into.first_line_indent = twips_to_pt(*fl);
+        into.set.set(ParaField::FirstLineIndent);
+        into.set.clear(ParaField::FirstLineIndentChars);
+      } else if (auto hc = number_attr(c, "hangingChars")) {
+        into.first_line_chars = -static_cast<float>(*hc);
+        into.set.set(ParaField::FirstLineIndent);
+        into.set.set(ParaField::FirstLineIndentChars);
+      } else if (auto fc = number_attr(c, "firstLineChars")) {
+        into.first_line_chars = static_cast<float>(*fc);
+        into.set.set(ParaField::FirstLineIndent);
+        into.set.set(ParaField::FirstLineIndentChars);
+      }
+    } else if (name == "spacing") {
+      if (auto v = twips_attr(c, "before")) {
+        into.space_before = twips_to_pt(*v);
+        into.set.set(ParaField::SpaceBefore);
+      } else if (auto l = number_attr(c, "beforeLines")) {
+        into.space_before = static_cast<float>(*l * 12.0 / 100.0);
+        into.set.set(ParaField::SpaceBefore);
+      }
+      if (auto v = twips_attr(c, "after")) {
+        into.space_after = twips_to_pt(*v);
+        into.set.set(ParaField::SpaceAfter);
+      } else if (auto l = number_attr(c, "afterLines")) {
+        into.space_after = static_cast<float>(*l * 12.0 / 100.0);
+        into.set.set(ParaField::SpaceAfter);
+      }
+      if (auto a = attr(c, "beforeAutospacing")) {
+        std::string_view v = a.value();
+        into.space_before_auto = v == "1" || v == "true" || v == "on";
+        into.set.set(ParaField::SpaceBeforeAuto);
+      }
+      if (auto a = attr(c, "afterAutospacing")) {
+        std::string_view v = a.value();
+        into.space_after_auto = v == "1" || v == "true" || v == "on";
+        into.set.set(ParaField::SpaceAfterAuto);
+      }
+      if (auto line = number_attr(c, "line")) {
+        std::string_view rule = attr(c, "lineRule").value();
+        double n = *line;
+        if (rule == "atLeast") {
+          into.line_spacing_rule = 3;
+          into.line_spacing = twips_to_pt(n);
+        } else if (rule == "exact" || rule == "exactly") {
+          into.line_spacing_rule = 4;
+          into.line_spacing = twips_to_pt(n);
+        } else if (n == 240) {
+          into.line_spacing_rule = 0;
+          into.line_spacing = 12;
+        } else if (n == 360) {
+          into.line_spacing_rule = 1;
+          into.line_spacing = 18;
+        } else if (n == 480) {
+          into.line_spacing_rule = 2;
+          into.line_spacing = 24;
+        } else {
+          into.line_spacing_rule = 5;
+          into.line_spacing = twips_to_pt(n);
+        }
+        into.set.set(ParaField::LineSpacing);
+      }
+    } else if (name == "pageBreakBefore") {
+      into.page_break_before = on_off(c);
+      into.set.set(ParaField::PageBreakBefore);
+    } else if (name == "keepNext") {
+      into.keep_next = on_off(c);
+      into.set.set(ParaField::KeepNext);
+    } else if (name == "keepLines") {
+      into.keep_together = on_off(c);
+      into.set.set(ParaField::KeepTogether);
+    } else if (name == "widowControl") {
+      into.widow_control = on_off(c);
+      into.set.set(ParaField::WidowControl);
+    } else if (name == "bidi") {
+      into.bidi = on_off(c);
+      into.set.set(ParaField::Bidi);
+    } else if (name == "contextualSpacing") {
+      into.contextual_spacing = on_off(c);
+      into.set.set(ParaField::ContextualSpacing);
+    } else if (name == "suppressAutoHyphens") {
+      into.suppress_auto_hyphens = on_off(c);
+      into.set.set(ParaField::SuppressAutoHyphens);
+    } else if (name == "outlineLvl") {
+      if (auto v = number_attr(c, "val")) {
+        int32_t lvl = static_cast<int32_t>(*v);
+        into.outline_level = (lvl >= 0 && lvl <= 8) ? lvl + 1 : 10;
+        into.set.set(ParaField::OutlineLevel);
+      }
+    } else if (name == "numPr") {
+      if (auto id = number_attr(child(c, "numId"), "val")) {
+        into.num_id = static_cast<int32_t>(*id);
+        into.set.set(ParaField::NumId);
+      }
+      if (auto lvl = number_attr(child(c, "ilvl"), "val")) {
+        into.ilvl = std::clamp(static_cast<int32_t>(*lvl), 0, 8);
+        into.set.set(ParaField::Ilvl);
+      }
+    } else if (name == "tabs" && include_tabs) {
+      for (auto t = c.first_child(); t; t = t.next_sibling()) {
+        if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+        auto pos = twips_attr(t, "pos");
+        if (!pos) continue;
+        float pt = twips_to_pt(*pos);
+        auto& tabs = into.tabs;
+        tabs.erase(std::remove_if(tabs.begin(), tabs.end(),
+                                  [&](const TabStop& s) { return std::fabs(s.position - pt) < 0.001f; }),
+                   tabs.end());
+        std::string_view kind = val(t);
+        if (kind != "clear") {
+          TabStop stop{pt, tab_alignment_from_ooxml(kind), tab_leader_from_ooxml(attr(t, "leader").value())};
+          tabs.insert(std::upper_bound(tabs.begin(), tabs.end(), stop,
+                                       [](const TabStop& a, const TabStop& b) { return a.position < b.position; }),
+                      stop);
+        }
+      }
+      into.set.set(ParaField::Tabs);
+    } else if (name == "shd") {
+      into.shading = parse_shading(c, theme);
+      into.set.set(ParaField::Shading);
+    } else if (name == "framePr") {
+      into.frame = parse_frame(c);
+      into.set.set(ParaField::Frame);
+    } else if (name == "pBdr") {
+      static const std::array<std::pair<std::string_view, BorderSide>, 6> sides = {{
+          {"top", kTop}, {"left", kLeft}, {"bottom", kBottom}, {"right", kRight}, {"between", kBetween},
+          {"bar", kBar}}};
+      for (auto b = c.first_child(); b; b = b.next_sibling()) {
+        std::string_view bn = local_name(b.name());
+        if (bn == "start") bn = "left";
+        if (bn == "end") bn = "right";
+        for (const auto& [sn, side] : sides)
+          if (sn == bn) {
+            apply_side(b, theme, into.borders[side]);
+            into.set.set(static_cast<ParaField>(static_cast<unsigned>(ParaField::BorderTop) + side));
+          }
+      }
+    }
+  }
+}
+
+void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into) {
+  for (auto c = tblpr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    if (name == "tblStyle") {
+      into.style = val(c);
+      into.set.set(TableField::Style);
+    } else if (name == "tblW") {
+      into.width = parse_width(c);
+      into.set.set(TableField::Width);
+    } else if (name == "jc") {
+      into.alignment = row_alignment_from_jc(val(c));
+      into.set.set(TableField::Alignment);
+    } else if (name == "tblInd") {
+      WidthSpec w = parse_width(c);
+      into.indent = w.type == WidthSpec::Points ? w.value : 0;
+      into.set.set(TableField::Indent);
+    } else if (name == "tblCellMar") {
+      for (auto m = c.first_child(); m; m = m.next_sibling()) {
+        std::string_view mn = local_name(m.name());
+        WidthSpec w = parse_width(m);
+        float v = w.type == WidthSpec::Points ? w.value : 0;
+        if (mn == "top") {
+          into.cell_margin_top = v;
+          into.set.set(TableField::CellMarginTop);
+        } else if (mn == "left" || mn == "start") {
+          into.cell_margin_left = v;
+          into.set.set(TableField::CellMarginLeft);
+        } else if (mn == "bottom") {
+          into.cell_margin_bottom = v;
+          into.set.set(TableField::CellMarginBottom);
+        } else if (mn == "right" || mn == "end") {
+          into.cell_margin_right = v;
+          into.set.set(TableField::CellMarginRight);
+        }
+      }
+    } else if (name == "tblCellSpacing") {
+      WidthSpec w = parse_width(c);
+      into.cell_spacing = w.type == WidthSpec::Points ? w.value : 0;
+      into.set.set(TableField::CellSpacing);
+    } else if (name == "shd") {
+      into.shading = parse_shading(c, theme);
+      into.set.set(TableField::Shading);
+    } else if (name == "tblLayout") {
+      into.fixed_layout = std::string_view(attr(c, "type").value()) == "fixed";
+      into.set.set(TableField::Layout);
+    } else if (name == "tblLook") {
+      uint32_t look = 0;
+      if (auto v = attr(c, "val")) {
+        unsigned long bits = std::strtoul(v.value(), nullptr, 16);
+        if (bits & 0x0020) look |= kLookFirstRow;
+        if (bits & 0x0040) look |= kLookLastRow;
+        if (bits & 0x0080) look |= kLookFirstColumn;
+        if (bits & 0x0100) look |= kLookLastColumn;
+        if (bits & 0x0200) look |= kLookNoHBand;
+        if (bits & 0x0400) look |= kLookNoVBand;
+      }
+      auto flag = [&](std::string_view a, uint32_t bit) {
+        if (auto x = attr(c, a)) {
+          std::string_view v = x.value();
+          if (v == "1" || v == "true" || v == "on") look |= bit;
+          else look &= ~bit;
+        }
+      };
+      flag("firstRow", kLookFirstRow);
+      flag("lastRow", kLookLastRow);
+      flag("firstColumn", kLookFirstColumn);
+      flag("lastColumn", kLookLastColumn);
+      flag("noHBand", kLookNoHBand);
+      flag("noVBand", kLookNoVBand);
+      into.look = look;
+      into.set.set(TableField::Look);
+    } else if (name == "tblStyleRowBandSize") {
+      into.row_band_size = std::max(1, static_cast<int32_t>(number_attr(c, "val").value_or(1)));
+      into.set.set(TableField::RowBandSize);
+    } else if (name == "tblStyleColBandSize") {
+      into.col_band_size = std::max(1, static_cast<int32_t>(number_attr(c, "val").value_or(1)));
+      into.set.set(TableField::ColBandSize);
+    } else if (name == "tblBorders") {
+      static const std::array<std::pair<std::string_view, TableBorder>, 8> sides = {{
+          {"top", kTblTop}, {"left", kTblLeft}, {"start", kTblLeft}, {"bottom", kTblBottom},
+          {"right", kTblRight}, {"end", kTblRight}, {"insideH", kTblInsideH}, {"insideV", kTblInsideV}}};
+      for (auto b = c.first_child(); b; b = b.next_sibling())
+        for (const auto& [sn, side] : sides)
+          if (sn == local_name(b.name())) {
+            into.borders[side] = parse_border(b, theme);
+            into.set.set(static_cast<TableField>(static_cast<unsigned>(TableField::BorderTop) + side));
+          }
+    }
+  }
+}
+
+void apply_trpr(pugi::xml_node trpr, RowProps& into) {
+  for (auto c = trpr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    if (name == "trHeight") {
+      into.height = twips_to_pt(twips_attr(c, "val").value_or(0));
+      std::string_view rule = attr(c, "hRule").value();
+      into.height_rule = rule == "exact" ? 2 : rule == "auto" ? 0 : 1;
+      into.set.set(RowField::Height);
+      into.set.set(RowField::HeightRule);
+    } else if (name == "tblHeader") {
+      into.header = on_off(c);
+      into.set.set(RowField::Header);
+    } else if (name == "cantSplit") {
+      into.cant_split = on_off(c);
+      into.set.set(RowField::CantSplit);
+    } else if (name == "gridBefore") {
+      into.grid_before = std::max(0, static_cast<int32_t>(number_attr(c, "val").value_or(0)));
+      into.set.set(RowField::GridBefore);
+    } else if (name == "gridAfter") {
+      into.grid_after = std::max(0, static_cast<int32_t>(number_attr(c, "val").value_or(0)));
+      into.set.set(RowField::GridAfter);
+    }
+  }
+}
+
+void apply_tcpr(pugi::xml_node tcpr, const Theme& theme, CellProps& into) {
+  for (auto c = tcpr.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    if (name == "tcW") {
+      into.width = parse_width(c);
+      into.set.set(CellField::Width);
+    } else if (name == "gridSpan") {
+      into.grid_span = std::max(1, static_cast<int32_t>(number_attr(c, "val").value_or(1)));
+      into.set.set(CellField::GridSpan);
+    } else if (name == "vMerge") {
+      into.v_merge = val(c) == std::string_view("restart") ? 1 : 2;
+      into.set.set(CellField::VMerge);
+    } else if (name == "hMerge") {
+      into.h_merge = val(c) == std::string_view("restart") ? 1 : 2;
+      into.set.set(CellField::HMerge);
+    } else if (name == "vAlign") {
+      into.vertical_alignment = vertical_alignment_from_ooxml(val(c));
+      into.set.set(CellField::VerticalAlignment);
+    } else if (name == "shd") {
+      into.shading = parse_shading(c, theme);
+      into.set.set(CellField::Shading);
+    } else if (name == "noWrap") {
+      into.no_wrap = on_off(c);
+      into.set.set(CellField::NoWrap);
+    } else if (name == "textDirection") {
+      into.text_direction = val(c);
+      into.set.set(CellField::TextDirection);
+    } else if (name == "tcMar") {
+      for (auto m = c.first_child(); m; m = m.next_sibling()) {
+        std::string_view mn = local_name(m.name());
+        WidthSpec w = parse_width(m);
+        float v = w.type == WidthSpec::Points ? w.value : 0;
+        if (mn == "top") {
+          into.margin_top = v;
+          into.set.set(CellField::MarginTop);
+        } else if (mn == "left" || mn == "start") {
+          into.margin_left = v;
+          into.set.set(CellField::MarginLeft);
+        } else if (mn == "bottom") {
+          into.margin_bottom = v;
+          into.set.set(CellField::MarginBottom);
+        } else if (mn == "right" || mn == "end") {
+          into.margin_right = v;
+          into.set.set(CellField::MarginRight);
+        }
+      }
+    } else if (name == "tcBorders") {
+      static const std::array<std::pair<std::string_view, CellBorder>, 10> sides = {{
+          {"top", kCellTop}, {"left", kCellLeft}, {"start", kCellLeft}, {"bottom", kCellBottom},
+          {"right", kCellRight}, {"end", kCellRight}, {"insideH", kCellInsideH}, {"insideV", kCellInsideV},
+          {"tl2br", kCellTl2Br}, {"tr2bl", kCellTr2Bl}}};
+      for (auto b = c.first_child(); b; b = b.next_sibling())
+        for (const auto& [sn, side] : sides)
+          if (sn == local_name(b.name())) {
+            into.borders[side] = parse_border(b, theme);
+            into.set.set(static_cast<CellField>(static_cast<unsigned>(CellField::BorderTop) + side));
+          }
+    }
+  }
+}
+
+void merge_toggle_level(RunProps& acc, const RunProps& level) { merge_run(acc, level, true); }
+void merge_absolute(RunProps& acc, const RunProps& level) { merge_run(acc, level, false); }
+
+// ------------------------------------------------------------------ conditions
+
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band) {
+  CondMask m = cond_bit(TableCond::WholeTable);
+  if (ctx.row < 0 || ctx.col < 0) return m;
+  bool first_row = (look & kLookFirstRow) && ctx.row == 0;
+  bool last_row = (look & kLookLastRow) && ctx.row == ctx.row_count - 1;
+  bool first_col = (look & kLookFirstColumn) && ctx.col == 0;
+  bool last_col = (look & kLookLastColumn) && ctx.col == ctx.col_count - 1;
+  if (first_row) m |= cond_bit(TableCond::FirstRow);
+  if (last_row) m |= cond_bit(TableCond::LastRow);
+  if (first_col) m |= cond_bit(TableCond::FirstCol);
+  if (last_col) m |= cond_bit(TableCond::LastCol);
+  // Header and total rows do not take part in row banding, nor first and last
+  // columns in column banding.
+  if (!(look & kLookNoHBand) && !first_row && !last_row) {
+    int32_t r = ctx.row - ((look & kLookFirstRow) ? 1 : 0);
+    if (r >= 0) m |= cond_bit(((r / std::max(1, row_band)) % 2 == 0) ? TableCond::Band1Horz : TableCond::Band2Horz);
+  }
+  if (!(look & kLookNoVBand) && !first_col && !last_col) {
+    int32_t c = ctx.col - ((look & kLookFirstColumn) ? 1 : 0);
+    if (c >= 0) m |= cond_bit(((c / std::max(1, col_band)) % 2 == 0) ? TableCond::Band1Vert : TableCond::Band2Vert);
+  }
+  if (first_row && first_col) m |= cond_bit(TableCond::NwCell);
+  if (first_row && last_col) m |= cond_bit(TableCond::NeCell);
+  if (last_row && first_col) m |= cond_bit(TableCond::SwCell);
+  if (last_row && last_col) m |= cond_bit(TableCond::SeCell);
+  return m;
+}
+
+CondMask conditions_from_cnf(pugi::xml_node cnf) {
+  CondMask m = cond_bit(TableCond::WholeTable);
+  if (!cnf) return m;
+  // Bit string order of @w:val and the attribute names that say the same.
+  static const std::array<std::pair<std::string_view, TableCond>, 12> order = {{
+      {"firstRow", TableCond::FirstRow}, {"lastRow", TableCond::LastRow},
+      {"firstColumn", TableCond::FirstCol}, {"lastColumn", TableCond::LastCol},
+      {"oddVBand", TableCond::Band1Vert}, {"evenVBand", TableCond::Band2Vert},
+      {"oddHBand", TableCond::Band1Horz}, {"evenHBand", TableCond::Band2Horz},
+      {"firstRowFirstColumn", TableCond::NwCell}, {"firstRowLastColumn", TableCond::NeCell},
+      {"lastRowFirstColumn", TableCond::SwCell}, {"lastRowLastColumn", TableCond::SeCell}}};
+  std::string_view bits = attr(cnf, "val").value();
+  for (size_t i = 0; i < order.size(); ++i) {
+    bool on = i < bits.size() && bits[i] == '1';
+    if (auto a = attr(cnf, order[i].first)) {
+      std::string_view v = a.value();
+      on = v == "1" || v == "true" || v == "on";
+    }
+    if (on) m |= cond_bit(order[i].second);
+  }
+  return m;
+}
+
+// ------------------------------------------------------------------ resolver
+
+FormatResolver::FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering)
+    : styles_(styles), numbering_(numbering) {}
+
+void FormatResolver::invalidate() {
+  para_cache_.clear();
+  run_cache_.clear();
+  mark_cache_.clear();
+  number_cache_.clear();
+  table_cache_.clear();
+  cell_cache_.clear();
+}
+
+void FormatResolver::forget(pugi::xml_node node) {
+  const void* k = key(node);
+  for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
+    cache->erase(k);
+}
+
+namespace {
+
+// The table style of a table and the conditions that apply to a cell.
+struct TableStyleUse {
+  std::vector<const Style*> chain;  // root first
+  CondMask mask = 0;
+};
+
+}  // namespace
+
+struct FormatResolver::Impl {
+  static TableStyleUse table_style(FormatResolver& self, const TableContext& ctx) {
+    TableStyleUse use;
+    const TableProps& tp = self.table_props(self.table(ctx.tbl));
+    const Style* s = tp.style.empty() ? nullptr : self.styles_.find(tp.style);
+    if (!s || s->type != 3) s = self.styles_.default_table();
+    if (s) use.chain = self.styles_.chain(*s);
+    if (ctx.row >= 0 && ctx.col >= 0) {
+      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size);
+    } else {
+      use.mask = conditions_from_cnf(child(child(ctx.tc, "tcPr"), "cnfStyle")) |
+                 conditions_from_cnf(child(child(ctx.tr, "trPr"), "cnfStyle"));
+    }
+    return use;
+  }
+
+  // Calls f(nodes) for every applicable table-style block, in the order they apply.
+  template <class F>
+  static void for_each_block(const TableStyleUse& use, F&& f) {
+    for (const Style* s : use.chain) f(s->own);
+    for (TableCond c : kTableCondOrder) {
+      if (!(use.mask & cond_bit(c))) continue;
+      for (const Style* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
+    }
+  }
+
+  // Effective numPr of a paragraph before the numbering level is known: the
+  // direct one, else the nearest in the paragraph style chain.
+  static void num_pr(const StyleSheet& styles, pugi::xml_node ppr, const Style* pstyle, int32_t& num_id,
+                     int32_t& ilvl) {
+    num_id = 0;
+    ilvl = 0;
+    bool have_id = false, have_lvl = false;
+    auto take = [&](pugi::xml_node numpr) {
+      if (!numpr) return;
+      if (!have_id)
+        if (auto id = number_attr(child(numpr, "numId"), "val")) {
+          num_id = static_cast<int32_t>(*id);
+          have_id = true;
+        }
+      if (!have_lvl)
+        if (auto l = number_attr(child(numpr, "ilvl"), "val")) {
+          ilvl = std::clamp(static_cast<int32_t>(*l), 0, 8);
+          have_lvl = true;
+        }
+    };
+    take(child(ppr, "numPr"));
+    if (pstyle) {
+      auto chain = styles.chain(*pstyle);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) take(child((*it)->own.ppr, "numPr"));
+    }
+  }
+
+  static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
+                              const TableContext* table) {
+    const StyleSheet& styles = self.styles_;
+    const Theme& theme = styles.theme();
+    RunProps acc = styles.default_run();
+    if (table && table->tbl) {
+      RunProps level;
+      for_each_block(table_style(self, *table), [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
+      merge_toggle_level(acc, level);
+    }
+    pugi::xml_node ppr = child(p, "pPr");
+    if (const Style* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value())) {
+      RunProps level;
+      for (const Style* s : styles.chain(*ps)) apply_rpr(s->own.rpr, theme, level);
+      merge_toggle_level(acc, level);
+    }
+    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
+    if (!rstyle.empty()) {
+      if (const Style* cs = styles.find(rstyle); cs && cs->type == 2) {
+        RunProps level;
+        for (const Style* s : styles.chain(*cs)) apply_rpr(s->own.rpr, theme, level);
+        merge_toggle_level(acc, level);
+      }
+    }
+    RunProps direct;
+    apply_rpr(direct_rpr, theme, direct);
+    merge_absolute(acc, direct);
+    return acc;
+  }
+};
+
+FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) {
+  if (auto it = para_cache_.find(key(p)); it != para_cache_.end()) return it->second;
+  const Theme& theme = styles_.theme();
+  pugi::xml_node ppr = child(p, "pPr");
+  const Style* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+
+  ParaProps acc = styles_.default_para();
+  if (table && table->tbl) {
+    Impl::for_each_block(Impl::table_style(*this, *table),
+                         [&](const PropertyNodes& n) { apply_ppr(n.ppr, theme, acc); });
+  }
+  if (numbering_) {
+    int32_t num_id = 0, ilvl = 0;
+    Impl::num_pr(styles_, ppr, pstyle, num_id, ilvl);
+    if (num_id != 0)
+      if (const LevelDef* lvl = numbering_->level(num_id, ilvl)) {
+        // The level's indents apply, its tab stop belongs to the number.
+        apply_ppr(lvl->ppr, theme, acc, false);
+      }
+  }
+  if (pstyle)
+    for (const Style* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+  apply_ppr(ppr, theme, acc);
+
+  acc.style = pstyle ? pstyle->id : std::string();
+  acc.set.set(ParaField::Style);
+  if (pstyle && pstyle->builtin <= -2 && pstyle->builtin >= -10) acc.outline_level = -pstyle->builtin - 1;
+  if (acc.set.has(ParaField::LeftIndentChars) || acc.set.has(ParaField::RightIndentChars) ||
+      acc.set.has(ParaField::FirstLineIndentChars)) {
+    float size = run_props(mark(p, table)).size;
+    if (acc.set.has(ParaField::LeftIndentChars)) acc.left_indent = acc.left_chars / 100.0f * size;
+    if (acc.set.has(ParaField::RightIndentChars)) acc.right_indent = acc.right_chars / 100.0f * size;
+    if (acc.set.has(ParaField::FirstLineIndentChars)) acc.first_line_indent = acc.first_line_chars / 100.0f * size;
+  }
+  FormatId id = paras_.intern(acc);
+  para_cache_.emplace(key(p), id);
+  return id;
+}
+
+FormatId FormatResolver::run(pugi::xml_node p, pugi::xml_node r, const TableContext* table) {
+  if (auto it = run_cache_.find(key(r)); it != run_cache_.end()) return it->second;
+  FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(r, "rPr"), table));
+  run_cache_.emplace(key(r), id);
+  return id;
+}
+
+FormatId FormatResolver::mark(pugi::xml_node p, const TableContext* table) {
+  if (auto it = mark_cache_.find(key(p)); it != mark_cache_.end()) return it->second;
+  FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table));
+  mark_cache_.emplace(key(p), id);
+  return id;
+}
+
+FormatId FormatResolver::list_number(pugi::xml_node p, const TableContext* table) {
+  if (auto it = number_cache_.find(key(p)); it != number_cache_.end()) return it->second;
+  RunProps props = run_props(mark(p, table));
+  const ParaProps& para = para_props(paragraph(p, table));
+  if (numbering_ && para.num_id != 0)
+    if (const LevelDef* lvl = numbering_->level(para.num_id, para.ilvl)) {
+      RunProps level;
+      apply_rpr(lvl->rpr, styles_.theme(), level);
+      merge_absolute(props, level);
+    }
+  FormatId id = runs_.intern(props);
+  number_cache_.emplace(key(p), id);
+  return id;
+}
+
+FormatId FormatResolver::table(pugi::xml_node tbl) {
+  if (auto it = table_cache_.find(key(tbl)); it != table_cache_.end()) return it->second;
+  const Theme& theme = styles_.theme();
+  pugi::xml_node tblpr = child(tbl, "tblPr");
+  std::string_view style_id = attr(child(tblpr, "tblStyle"), "val").value();
+  const Style* s = style_id.empty() ? nullptr : styles_.find(style_id);
+  if (!s || s->type != 3) s = styles_.default_table();
+  TableProps acc;
+  if (s)
+    for (const Style* x : styles_.chain(*s)) {
+      apply_tblpr(x->own.tblpr, theme, acc);
+      apply_tblpr(x->conditional[static_cast<size_t>(TableCond::WholeTable)].tblpr, theme, acc);
+    }
+  apply_tblpr(tblpr, theme, acc);
+  if (s) acc.style = s->id;
+  FormatId id = tables_.intern(acc);
+  table_cache_.emplace(key(tbl), id);
+  return id;
+}
+
+FormatId FormatResolver::cell(const TableContext& ctx) {
+  if (auto it = cell_cache_.find(key(ctx.tc)); it != cell_cache_.end()) return it->second;
+  const Theme& theme = styles_.theme();
+  CellProps acc;
+  Impl::for_each_block(Impl::table_style(*this, ctx), [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, acc); });
+  apply_tcpr(child(ctx.tc, "tcPr"), theme, acc);
+  if (!acc.set.has(CellField::Shading)) {
+    const TableProps& tp = table_props(table(ctx.tbl));
+    if (tp.shading.set) acc.shading = tp.shading;
+  }
+  FormatId id = cells_.intern(acc);
+  cell_cache_.emplace(key(ctx.tc), id);
+  return id;
+}
+
+RowProps FormatResolver::row(pugi::xml_node tr) const {
+  RowProps acc;
+  apply_trpr(child(tr, "trPr"), acc);
+  return acc;
+}
+
+}  // namespace word

@@ -1,0 +1,124 @@
+#pragma once
+// The formatting cascade. Given a paragraph (and run, and table context) node
+// of a story, answers the effective property sets:
+//
+//   paragraph: docDefaults -> table style (whole table, then the conditional
+//              blocks that apply to the cell) -> numbering level w:pPr ->
+//              paragraph style chain (root first) -> direct w:pPr
+//   run:       docDefaults -> table style -> paragraph style chain -> character
+//              style chain -> direct w:rPr (the paragraph mark: w:pPr/w:rPr)
+//
+// Toggle properties (bold, italic, caps, ...): within one chain the nearest
+// definition wins; a True at the table-style, paragraph-style or
+// character-style level inverts the value so far; direct formatting is
+// absolute. Results are interned: equal sets share one FormatId, and each
+// node's answer is cached, so repeated reads are lookups. After an edit of the
+// XML call invalidate() (or forget() for single nodes).
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "word/format/intern.h"
+#include "word/format/props.h"
+#include "word/format/stylesheet.h"
+
+namespace word {
+
+class NumberingDefs;
+
+// Where a paragraph sits in a table (innermost table). Indexes are 0-based;
+// row/col < 0 means "unknown": the conditional types then come from the
+// w:cnfStyle of the paragraph, row or cell.
+struct TableContext {
+  pugi::xml_node tbl, tr, tc;
+  int32_t row = -1, row_count = 0;   // row index among the table's w:tr
+  int32_t col = -1, col_count = 0;   // w:tc index in its row, w:tc count of that row
+};
+
+// Bits over TableCond: which conditional blocks apply to a cell.
+using CondMask = uint32_t;
+inline constexpr CondMask cond_bit(TableCond c) { return CondMask{1} << static_cast<unsigned>(c); }
+// From the position in the table and w:tblLook / band sizes (whole table always set).
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band);
+// From a w:cnfStyle element (either its @w:val bit string or its named attributes).
+CondMask conditions_from_cnf(pugi::xml_node cnf_style);
+
+class FormatResolver {
+ public:
+  FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering = nullptr);
+
+  const StyleSheet& styles() const { return styles_; }
+
+  // Effective paragraph properties of a w:p.
+  FormatId paragraph(pugi::xml_node p, const TableContext* table = nullptr);
+  // Effective run properties of a run-level element (w:r, or any element whose
+  // w:rPr child carries its formatting) inside paragraph p.
+  FormatId run(pugi::xml_node p, pugi::xml_node r, const TableContext* table = nullptr);
+  // The paragraph mark's run properties (w:pPr/w:rPr as direct formatting).
+  FormatId mark(pugi::xml_node p, const TableContext* table = nullptr);
+  // Run properties of the list number of p (mark formatting + w:lvl/w:rPr).
+  FormatId list_number(pugi::xml_node p, const TableContext* table = nullptr);
+  // Effective table properties of a w:tbl (table style + w:tblPr, defaults).
+  FormatId table(pugi::xml_node tbl);
+  // Effective cell properties (table style blocks + direct w:tcPr; shading
+  // falls back to the table style's, then w:tblPr/w:shd).
+  FormatId cell(const TableContext& ctx);
+  // Row properties (table style w:trPr + direct w:trPr).
+  RowProps row(pugi::xml_node tr) const;
+
+  const RunProps& run_props(FormatId id) const { return runs_.get(id); }
+  const ParaProps& para_props(FormatId id) const { return paras_.get(id); }
+  const TableProps& table_props(FormatId id) const { return tables_.get(id); }
+  const CellProps& cell_props(FormatId id) const { return cells_.get(id); }
+
+  // Shortcuts.
+  const RunProps& run_of(pugi::xml_node p, pugi::xml_node r, const TableContext* t = nullptr) {
+    return run_props(run(p, r, t));
+  }
+  const ParaProps& para_of(pugi::xml_node p, const TableContext* t = nullptr) {
+    return para_props(paragraph(p, t));
+  }
+
+  // Drop every cached answer (after edits that may change formatting).
+  void invalidate();
+  // Drop the cached answers of one node (paragraph, run, table or cell).
+  void forget(pugi::xml_node node);
+
+  size_t distinct_run_sets() const { return runs_.size(); }
+
+ private:
+  struct Impl;
+  const StyleSheet& styles_;
+  const NumberingDefs* numbering_;
+  InternPool<RunProps> runs_;
+  InternPool<ParaProps> paras_;
+  InternPool<TableProps> tables_;
+  InternPool<CellProps> cells_;
+  std::unordered_map<const void*, FormatId> para_cache_, run_cache_, mark_cache_, number_cache_,
+      table_cache_, cell_cache_;
+};
+
+// Property parsing used by the cascade (also for numbering levels and
+// styles). Each applies one level's element over `into`, setting bits.
+// Toggle values are written absolutely; the caller combines levels.
+void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into);
+void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs = true);
+void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into);
+void apply_trpr(pugi::xml_node trpr, RowProps& into);
+void apply_tcpr(pugi::xml_node tcpr, const Theme& theme, CellProps& into);
+// Folds one cascade level into `acc`. A toggle level inverts a toggle when it
+// says True and leaves it when it says False; other properties the level sets
+// replace the accumulated value. An absolute level (direct formatting)
+// replaces everything it sets.
+void merge_toggle_level(RunProps& acc, const RunProps& level);
+void merge_absolute(RunProps& acc, const RunProps& level);
+BorderProps parse_border(pugi::xml_node border, const Theme& theme);
+ShadingProps parse_shading(pugi::xml_node shd, const Theme& theme);
+FramePr parse_frame(pugi::xml_node frame_pr);
+// A colour attribute pair (val + themeColor/themeTint/themeShade) on an element:
+// hex val wins; else the theme colour; else "auto"/absent -> kColorAutomatic.
+int32_t resolve_color(pugi::xml_node element, std::string_view val_attr, const Theme& theme);
+
+}  // namespace word

@@ -1,0 +1,324 @@
+#include "word/format/stylesheet.h"
+
+#include <array>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/strings.h"
+#include "word/format/resolver.h"
+
+namespace word {
+
+namespace {
+
+struct BuiltinName {
+  int32_t number;
+  std::u16string_view name;  // w:name as Word stores it
+};
+
+// WdBuiltinStyle numbers of the built-in styles, by their stored names.
+constexpr std::array<BuiltinName, 98> kBuiltins = {{
+    {-1, u"Normal"}, {-2, u"heading 1"}, {-3, u"heading 2"}, {-4, u"heading 3"}, {-5, u"heading 4"},
+    {-6, u"heading 5"}, {-7, u"heading 6"}, {-8, u"heading 7"}, {-9, u"heading 8"}, {-10, u"heading 9"},
+    {-11, u"index 1"}, {-12, u"index 2"}, {-13, u"index 3"}, {-14, u"index 4"}, {-15, u"index 5"},
+    {-16, u"index 6"}, {-17, u"index 7"}, {-18, u"index 8"}, {-19, u"index 9"}, {-20, u"toc 1"},
+    {-21, u"toc 2"}, {-22, u"toc 3"}, {-23, u"toc 4"}, {-24, u"toc 5"}, {-25, u"toc 6"},
+    {-26, u"toc 7"}, {-27, u"toc 8"}, {-28, u"toc 9"}, {-29, u"Normal Indent"},
+    {-30, u"footnote text"}, {-31, u"annotation text"}, {-32, u"header"}, {-33, u"footer"},
+    {-34, u"index heading"}, {-35, u"caption"}, {-36, u"table of figures"},
+    {-37, u"envelope address"}, {-38, u"envelope return"}, {-39, u"footnote reference"},
+    {-40, u"annotation reference"}, {-41, u"line number"}, {-42, u"page number"},
+    {-43, u"endnote reference"}, {-44, u"endnote text"}, {-45, u"table of authorities"},
+    {-46, u"macro"}, {-47, u"toa heading"}, {-48, u"List"}, {-49, u"List Bullet"},
+    {-50, u"List Number"}, {-51, u"List 2"}, {-52, u"List 3"}, {-53, u"List 4"}, {-54, u"List 5"},
+    {-55, u"List Bullet 2"}, {-56, u"List Bullet 3"}, {-57, u"List Bullet 4"},
+    {-58, u"List Bullet 5"}, {-59, u"List Number 2"}, {-60, u"List Number 3"},
+    {-61, u"List Number 4"}, {-62, u"List Number 5"}, {-63, u"Title"}, {-64, u"Closing"},
+    {-65, u"Signature"}, {-66, u"Default Paragraph Font"}, {-67, u"Body Text"},
+    {-68, u"Body Text Indent"}, {-69, u"List Continue"}, {-70, u"List Continue 2"},
+    {-71, u"List Continue 3"}, {-72, u"List Continue 4"}, {-73, u"List Continue 5"},
+    {-74, u"Message Header"}, {-75, u"Subtitle"}, {-76, u"Salutation"}, {-77, u"Date"},
+    {-78, u"Body Text First Indent"}, {-79, u"Body Text First Indent 2"}, {-80, u"Note Heading"},
+    {-81, u"Body Text 2"}, {-82, u"Body Text 3"}, {-83, u"Body Text Indent 2"},
+    {-84, u"Body Text Indent 3"}, {-85, u"Block Text"}, {-86, u"Hyperlink"},
+    {-87, u"FollowedHyperlink"}, {-88, u"Strong"}, {-89, u"Emphasis"}, {-90, u"Document Map"},
+    {-91, u"Plain Text"}, {-95, u"Normal (Web)"}, {-96, u"HTML Acronym"}, {-97, u"HTML Address"},
+    {-98, u"HTML Cite"}, {-99, u"HTML Code"}, {-102, u"HTML Preformatted"},
+    {-106, u"Normal Table"}}};
+
+// UI names that differ from the stored name by more than capitalisation.
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 13> kDisplayExceptions = {{
+    {u"annotation text", u"Comment Text"}, {u"annotation reference", u"Comment Reference"},
+    {u"annotation subject", u"Comment Subject"}, {u"macro", u"Macro Text"},
+    {u"toa heading", u"TOA Heading"}, {u"Normal Table", u"Table Normal"},
+    {u"table of figures", u"Table of Figures"}, {u"table of authorities", u"Table of Authorities"},
+    {u"FollowedHyperlink", u"FollowedHyperlink"}, {u"endnote text", u"Endnote Text"},
+    {u"endnote reference", u"Endnote Reference"}, {u"footnote text", u"Footnote Text"},
+    {u"footnote reference", u"Footnote Reference"}}};
+
+// Built-in names stored in lower case; their UI names capitalise each word
+// ("toc 1" -> "TOC 1").
+bool lower_builtin(std::u16string_view name) {
+  return !name.empty() && name[0] >= u'a' && name[0] <= u'z' && builtin_style_number(name) != 0;
+}
+
+int32_t style_type(std::string_view t) {
+  if (t == "character") return 2;
+  if (t == "table") return 3;
+  if (t == "numbering") return 4;
+  return 1;
+}
+
+TableCond cond_type(std::string_view t, bool& ok) {
+  static const std::array<std::pair<std::string_view, TableCond>, 13> table = {{
+      {"wholeTable", TableCond::WholeTable}, {"band1Vert", TableCond::Band1Vert},
+      {"band2Vert", TableCond::Band2Vert}, {"band1Horz", TableCond::Band1Horz},
+      {"band2Horz", TableCond::Band2Horz}, {"firstRow", TableCond::FirstRow},
+      {"lastRow", TableCond::LastRow}, {"firstCol", TableCond::FirstCol},
+      {"lastCol", TableCond::LastCol}, {"neCell", TableCond::NeCell}, {"nwCell", TableCond::NwCell},
+      {"seCell", TableCond::SeCell}, {"swCell", TableCond::SwCell}}};
+  for (const auto& [name, c] : table)
+    if (name == t) {
+      ok = true;
+      return c;
+    }
+  ok = false;
+  return TableCond::WholeTable;
+}
+
+PropertyNodes read_nodes(pugi::xml_node n) {
+  return {child(n, "pPr"), child(n, "rPr"), child(n, "tblPr"), child(n, "trPr"), child(n, "tcPr")};
+}
+
+bool attr_on(pugi::xml_node n, std::string_view local) {
+  auto a = attr(n, local);
+  if (!a) return false;
+  std::string_view v = a.value();
+  return v == "1" || v == "true" || v == "on";
+}
+
+std::string hex_rgb(int32_t bgr_color) {
+  static const char* digits = "0123456789ABCDEF";
+  int r = bgr_color & 0xFF, g = (bgr_color >> 8) & 0xFF, b = (bgr_color >> 16) & 0xFF;
+  std::string s;
+  for (int v : {r, g, b}) {
+    s += digits[v >> 4];
+    s += digits[v & 15];
+  }
+  return s;
+}
+
+}  // namespace
+
+int32_t builtin_style_number(std::u16string_view name) {
+  for (const auto& b : kBuiltins)
+    if (brv::wide_equal_ci(b.name, name)) return b.number;
+  return 0;
+}
+
+std::u16string builtin_display_name(std::u16string_view name) {
+  for (const auto& [stored, shown] : kDisplayExceptions)
+    if (brv::wide_equal_ci(stored, name)) return std::u16string(shown);
+  if (builtin_style_number(name) == 0) return {};
+  if (!lower_builtin(name)) return std::u16string(name);
+  std::u16string out(name);
+  if (name.substr(0, 4) == u"toc ") return u"TOC" + out.substr(3);
+  bool start = true;
+  for (auto& c : out) {
+    if (start && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    start = c == u' ';
+  }
+  return out;
+}
+
+std::u16string Style::name_local() const {
+  auto shown = builtin_display_name(name);
+  return shown.empty() ? name : shown;
+}
+
+StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
+  pugi::xml_node root = styles ? styles->document_element() : pugi::xml_node{};
+  if (auto defaults = child(root, "docDefaults")) {
+    apply_rpr(child(child(defaults, "rPrDefault"), "rPr"), theme_, default_run_);
+    apply_ppr(child(child(defaults, "pPrDefault"), "pPr"), theme_, default_para_);
+  }
+  for (auto n = root.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
+    auto s = std::make_unique<Style>();
+    s->id = attr(n, "styleId").value();
+    s->name = brv::from_utf8(attr(child(n, "name"), "val").value());
+    s->type = style_type(attr(n, "type").value());
+    s->based_on = attr(child(n, "basedOn"), "val").value();
+    s->link = attr(child(n, "link"), "val").value();
+    s->is_default = attr_on(n, "default");
+    s->custom = attr_on(n, "customStyle");
+    s->builtin = builtin_style_number(s->name);
+    s->node = n;
+    s->own = read_nodes(n);
+    for (auto c = n.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || local_name(c.name()) != "tblStylePr") continue;
+      bool ok = false;
+      TableCond cond = cond_type(attr(c, "type").value(), ok);
+      if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+    }
+    if (s->id.empty()) continue;
+    if (by_id_.count(s->id)) continue;  // the first definition of an id wins
+    by_id_.emplace(s->id, s.get());
+    stored_.push_back(s.get());
+    if (s->is_default) {
+      // When several styles of a kind claim to be the default, the last one counts.
+      if (s->type == 1) default_para_style_ = s.get();
+      else if (s->type == 2) default_char_style_ = s.get();
+      else if (s->type == 3) default_table_style_ = s.get();
+    }
+    owned_.push_back(std::move(s));
+  }
+  // basedOn pointers; a chain that loops is cut where it comes back.
+  for (auto& s : owned_) {
+    if (s->based_on.empty()) continue;
+    auto it = by_id_.find(s->based_on);
+    if (it == by_id_.end() || it->second == s.get()) continue;
+    std::unordered_set<const Style*> seen{s.get()};
+    const Style* b = it->second;
+    bool loops = false;
+    for (const Style* x = b; x; x = x->base) {
+      if (seen.count(x)) {
+        loops = true;
+        break;
+      }
+      seen.insert(x);
+    }
+    if (!loops) s->base = b;
+  }
+}
+
+const Style* StyleSheet::find(std::string_view id) const {
+  auto it = by_id_.find(std::string(id));
+  if (it != by_id_.end()) return it->second;
+  for (const auto& s : synthesised_)
+    if (s->id == id) return s.get();
+  return nullptr;
+}
+
+const Style* StyleSheet::find_by_name(std::u16string_view name) const {
+  for (const Style* s : stored_)
+    if (brv::wide_equal_ci(s->name, name)) return s;
+  for (const auto& s : synthesised_)
+    if (brv::wide_equal_ci(s->name, name)) return s.get();
+  return nullptr;
+}
+
+const Style* StyleSheet::builtin(int32_t wd_builtin) const {
+  for (const auto& b : kBuiltins) {
+    if (b.number != wd_builtin) continue;
+    if (const Style* s = find_by_name(b.name)) return s;
+    return synthesise(wd_builtin);
+  }
+  return nullptr;
+}
+
+const Style* StyleSheet::synthesise(int32_t wd_builtin) const {
+  std::u16string_view name;
+  for (const auto& b : kBuiltins)
+    if (b.number == wd_builtin) name = b.name;
+  auto s = std::make_unique<Style>();
+  s->name = std::u16string(name);
+  // Synthesised ids cannot clash with stored ids: those never contain a blank.
+  s->id = brv::to_utf8(name);
+  s->builtin = wd_builtin;
+  s->synthesised = true;
+  bool character = wd_builtin == -66 || wd_builtin == -86 || wd_builtin == -87 || wd_builtin == -88 ||
+                   wd_builtin == -89 || wd_builtin == -39 || wd_builtin == -40 || wd_builtin == -43 ||
+                   wd_builtin == -41 || wd_builtin == -42;
+  s->type = wd_builtin == -106 ? 3 : (character ? 2 : 1);
+  if (s->type == 1 && wd_builtin != -1) s->base = default_paragraph();
+  auto node = synth_doc_.append_child("w:style");
+  if (wd_builtin <= -2 && wd_builtin >= -10) {
+    auto ppr = node.append_child("w:pPr");
+    ppr.append_child("w:keepNext");
+    ppr.append_child("w:outlineLvl").append_attribute("w:val") = -wd_builtin - 2;
+    node.append_child("w:rPr").append_child("w:b");
+  } else if (wd_builtin == -86 || wd_builtin == -87) {
+    auto rpr = node.append_child("w:rPr");
+    int32_t fallback = wd_builtin == -86 ? bgr(0, 0, 0xFF) : bgr(0x80, 0, 0x80);
+    int32_t color = fallback;
+    if (theme_.loaded())
+      color = theme_.color(wd_builtin == -86 ? "hyperlink" : "followedHyperlink").value_or(fallback);
+    rpr.append_child("w:color").append_attribute("w:val") = hex_rgb(color).c_str();
+    rpr.append_child("w:u").append_attribute("w:val") = "single";
+  } else if (wd_builtin == -88) {
+    node.append_child("w:rPr").append_child("w:b");
+  } else if (wd_builtin == -89) {
+    node.append_child("w:rPr").append_child("w:i");
+  }
+  s->node = pugi::xml_node{};
+  s->own = read_nodes(node);
+  const Style* raw = s.get();
+  synthesised_.push_back(std::move(s));
+  return raw;
+}
+
+const Style* StyleSheet::default_paragraph() const {
+  if (default_para_style_) return default_para_style_;
+  if (const Style* s = find_by_name(u"Normal"); s && s->type == 1) return s;
+  return builtin(-1);
+}
+
+const Style* StyleSheet::default_character() const {
+  if (default_char_style_) return default_char_style_;
+  return builtin(-66);
+}
+
+const Style* StyleSheet::default_table() const {
+  if (default_table_style_) return default_table_style_;
+  return builtin(-106);
+}
+
+const Style* StyleSheet::paragraph_style(std::string_view id) const {
+  if (!id.empty())
+    if (const Style* s = find(id); s && s->type == 1) return s;
+  return default_paragraph();
+}
+
+std::vector<const Style*> StyleSheet::chain(const Style& s) const {
+  std::vector<const Style*> out;
+  for (const Style* x = &s; x; x = x->base) out.push_back(x);
+  return {out.rbegin(), out.rend()};
+}
+
+void StyleSheet::compute_style_props(const Style& s) const {
+  RunProps level;
+  ParaProps para = default_para_;
+  for (const Style* x : chain(s)) {
+    apply_rpr(x->own.rpr, theme_, level);
+    apply_ppr(x->own.ppr, theme_, para);
+  }
+  RunProps run = default_run_;
+  merge_toggle_level(run, level);
+  if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
+  para.style = s.id;
+  para.set.set(ParaField::Style);
+  style_run_cache_.emplace(&s, std::move(run));
+  style_para_cache_.emplace(&s, std::move(para));
+}
+
+const RunProps& StyleSheet::style_run(const Style& s) const {
+  auto it = style_run_cache_.find(&s);
+  if (it == style_run_cache_.end()) {
+    compute_style_props(s);
+    it = style_run_cache_.find(&s);
+  }
+  return it->second;
+}
+
+const ParaProps& StyleSheet::style_para(const Style& s) const {
+  auto it = style_para_cache_.find(&s);
+  if (it == style_para_cache_.end()) {
+    compute_style_props(s);
+    it = style_para_cache_.find(&s);
+  }
+  return it->second;
+}
+
+}  // namespace word

@@ -1,0 +1,129 @@
+#pragma once
+// styles.xml: document defaults, styles by id with their basedOn chains, the
+// default styles, table styles with their conditional blocks, and Word's
+// built-in style identities and display names.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "word/format/props.h"
+#include "word/format/theme.h"
+
+namespace word {
+
+// Conditional formatting types of a table style (w:tblStylePr/@w:type).
+enum class TableCond : uint8_t {
+  WholeTable, Band1Vert, Band2Vert, Band1Horz, Band2Horz, FirstRow, LastRow, FirstCol, LastCol,
+  NeCell, NwCell, SeCell, SwCell,
+  Count
+};
+// Order in which the conditional blocks are applied (later wins): ECMA-376
+// 17.7.6 - whole table, column bands, row bands, first/last row, first/last
+// column, corner cells.
+inline constexpr std::array<TableCond, 13> kTableCondOrder = {
+    TableCond::WholeTable, TableCond::Band1Vert, TableCond::Band2Vert, TableCond::Band1Horz,
+    TableCond::Band2Horz,  TableCond::FirstRow,  TableCond::LastRow,   TableCond::FirstCol,
+    TableCond::LastCol,    TableCond::NeCell,    TableCond::NwCell,    TableCond::SeCell,
+    TableCond::SwCell};
+
+// The property elements of one style level or one table-style block, as stored.
+struct PropertyNodes {
+  pugi::xml_node ppr, rpr, tblpr, trpr, tcpr;
+};
+
+struct Style {
+  std::string id;                 // w:styleId as stored
+  std::u16string name;            // w:name as stored ("heading 1")
+  int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
+  std::string based_on;           // w:basedOn id ("" none)
+  std::string link;               // w:link id
+  bool is_default = false;        // w:default="1"
+  bool custom = false;            // w:customStyle="1"
+  bool synthesised = false;       // built-in not present in the file (InUse 0)
+  int32_t builtin = 0;            // WdBuiltinStyle number (0 not a known built-in)
+  pugi::xml_node node;            // the w:style element (empty when synthesised)
+  PropertyNodes own;              // this level's property elements
+  std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> conditional{};  // table styles
+  const Style* base = nullptr;    // resolved w:basedOn (cycles cut)
+
+  // Style.NameLocal: Word's English UI name for built-ins, else w:name.
+  std::u16string name_local() const;
+  // Style.InUse: -1 for styles stored in the file, 0 for synthesised ones.
+  int32_t in_use() const { return synthesised ? 0 : -1; }
+};
+
+class StyleSheet {
+ public:
+  // styles: the parsed styles part (may be null or empty: then only the
+  // synthesised built-ins exist).
+  StyleSheet(const pugi::xml_document* styles, const Theme& theme);
+  StyleSheet(const StyleSheet&) = delete;
+  StyleSheet& operator=(const StyleSheet&) = delete;
+
+  const Theme& theme() const { return theme_; }
+
+  // w:docDefaults, resolved to value sets (theme fonts and colours applied).
+  const RunProps& default_run() const { return default_run_; }
+  const ParaProps& default_para() const { return default_para_; }
+
+  // Styles stored in the file, in file order (Styles collection).
+  const std::vector<const Style*>& stored() const { return stored_; }
+  // By w:styleId; nullptr when none.
+  const Style* find(std::string_view id) const;
+  // By w:name, case-insensitively (built-in identity, "heading 1"); nullptr when none.
+  const Style* find_by_name(std::u16string_view name) const;
+  // By WdBuiltinStyle number (-1 Normal, -2..-10 Heading 1..9, -66 Default
+  // Paragraph Font, -86 Hyperlink, -87 FollowedHyperlink ...); synthesises the
+  // built-in when the file lacks it; nullptr for numbers it does not know.
+  const Style* builtin(int32_t wd_builtin) const;
+
+  // Default styles of each kind (w:default="1"); a synthesised Normal /
+  // Default Paragraph Font / Table Normal when the file has none.
+  const Style* default_paragraph() const;
+  const Style* default_character() const;
+  const Style* default_table() const;
+
+  // Paragraph style of a w:pStyle id: that style, else the default paragraph style.
+  const Style* paragraph_style(std::string_view id) const;
+
+  // A style's own resolved formatting (Style.Font / Style.ParagraphFormat):
+  // docDefaults + its basedOn chain (for a character style: the character
+  // chain only over docDefaults), toggles as in the run cascade.
+  const RunProps& style_run(const Style& s) const;
+  const ParaProps& style_para(const Style& s) const;
+
+  // Chain root first (for the resolver).
+  std::vector<const Style*> chain(const Style& s) const;
+
+ private:
+  const Style* synthesise(int32_t wd_builtin) const;
+  void compute_style_props(const Style& s) const;
+
+  const Theme& theme_;
+  RunProps default_run_;
+  ParaProps default_para_;
+  std::vector<std::unique_ptr<Style>> owned_;
+  std::vector<const Style*> stored_;
+  std::unordered_map<std::string, const Style*> by_id_;
+  const Style* default_para_style_ = nullptr;
+  const Style* default_char_style_ = nullptr;
+  const Style* default_table_style_ = nullptr;
+  mutable std::vector<std::unique_ptr<Style>> synthesised_;
+  mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
+  mutable std::unordered_map<const Style*, RunProps> style_run_cache_;
+  mutable std::unordered_map<const Style*, ParaProps> style_para_cache_;
+};
+
+// Built-in style identity of a w:name ("heading 3" -> -4); 0 when not built-in.
+int32_t builtin_style_number(std::u16string_view name);
+// Word's English display name of a built-in w:name ("annotation text" ->
+// "Comment Text"); empty when the name is not a known built-in.
+std::u16string builtin_display_name(std::u16string_view name);
+
+}  // namespace word

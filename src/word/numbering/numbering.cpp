@@ -1,0 +1,378 @@
+#include "word/numbering/numbering.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/strings.h"
+#include "word/format/values.h"
+
+namespace word {
+
+namespace {
+
+std::string_view val(pugi::xml_node n) { return attr(n, "val").value(); }
+
+int32_t int_val(pugi::xml_node n, int32_t fallback) {
+  auto v = number_attr(n, "val");
+  return v ? static_cast<int32_t>(*v) : fallback;
+}
+
+// A property element that newer producers wrap in mc:AlternateContent
+// (w:numFmt with a custom format); the fallback branch is what we understand.
+pugi::xml_node child_or_fallback(pugi::xml_node parent, std::string_view local) {
+  if (auto c = child(parent, local)) return c;
+  for (auto ac = parent.first_child(); ac; ac = ac.next_sibling()) {
+    if (ac.type() != pugi::node_element || local_name(ac.name()) != "AlternateContent") continue;
+    if (auto c = child(child(ac, "Fallback"), local)) return c;
+  }
+  return {};
+}
+
+LevelDef parse_level(pugi::xml_node lvl) {
+  LevelDef d;
+  if (!lvl) return d;
+  d.present = true;
+  d.node = lvl;
+  d.start = int_val(child(lvl, "start"), 0);
+  if (auto f = child_or_fallback(lvl, "numFmt")) d.num_fmt = val(f);
+  if (auto t = child(lvl, "lvlText")) {
+    d.lvl_text = brv::from_utf8(val(t));
+    auto null_attr = attr(t, "null");
+    std::string_view nv = null_attr.value();
+    d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");
+    if (d.lvl_text_null) d.lvl_text.clear();
+  }
+  if (auto r = child(lvl, "lvlRestart")) d.restart = std::max(0, int_val(r, -1));
+  if (auto l = child(lvl, "isLgl")) d.is_legal = on_off(l);
+  std::string_view jc = val(child(lvl, "lvlJc"));
+  d.jc = jc == "center" ? 1 : (jc == "right" || jc == "end") ? 2 : 0;
+  std::string_view suff = val(child(lvl, "suff"));
+  d.suffix = suff == "space" ? 1 : suff == "nothing" ? 2 : 0;
+  d.p_style = val(child(lvl, "pStyle"));
+  if (auto pb = child(lvl, "lvlPicBulletId")) d.pic_bullet_id = int_val(pb, -1);
+  d.ppr = child(lvl, "pPr");
+  d.rpr = child(lvl, "rPr");
+  return d;
+}
+
+// --------------------------------------------------------------- number text
+
+std::u16string ascii(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::string roman(int32_t v) {
+  static const std::pair<int, const char*> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                       {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                       {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                       {1, "i"}};
+  std::string out;
+  for (const auto& [n, s] : parts)
+    while (v >= n) {
+      out += s;
+      v -= n;
+    }
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (auto& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string words_below_1000(int32_t v) {
+  static const char* ones[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                               "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+                               "seventeen", "eighteen", "nineteen"};
+  static const char* tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+  std::string out;
+  if (v >= 100) {
+    out = std::string(ones[v / 100]) + " hundred";
+    v %= 100;
+    if (v == 0) return out;
+    out += ' ';
+  }
+  if (v < 20) return out + ones[v];
+  out += tens[v / 10];
+  if (v % 10) out += std::string("-") + ones[v % 10];
+  return out;
+}
+
+std::string cardinal_words(int32_t v) {
+  if (v < 0) return "minus " + cardinal_words(-v);
+  if (v < 1000) return words_below_1000(v);
+  std::string out;
+  static const std::pair<int32_t, const char*> scales[] = {{1000000000, "billion"}, {1000000, "million"}, {1000, "thousand"}};
+  for (const auto& [scale, name] : scales) {
+    if (v >= scale) {
+      if (!out.empty()) out += ' ';
+      out += words_below_1000(v / scale) + " " + name;
+      v %= scale;
+    }
+  }
+  if (v > 0) out += " " + words_below_1000(v);
+  return out;
+}
+
+std::string ordinal_words(int32_t v) {
+  std::string w = cardinal_words(v);
+  size_t cut = w.find_last_of(" -");
+  std::string head = cut == std::string::npos ? "" : w.substr(0, cut + 1);
+  std::string last = cut == std::string::npos ? w : w.substr(cut + 1);
+  static const std::pair<const char*, const char*> irregular[] = {
+      {"one", "first"}, {"two", "second"}, {"three", "third"}, {"five", "fifth"},
+      {"eight", "eighth"}, {"nine", "ninth"}, {"twelve", "twelfth"}};
+  for (const auto& [c, o] : irregular)
+    if (last == c) return head + o;
+  if (!last.empty() && last.back() == 'y') return head + last.substr(0, last.size() - 1) + "ieth";
+  return head + last + "th";
+}
+
+std::string capitalise(std::string s) {
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+std::u16string format_number(int32_t value, std::string_view fmt) {
+  if (fmt == "none" || fmt == "bullet") return {};
+  if (fmt == "decimalZero") {
+    if (value >= 0 && value < 10) return u"0" + ascii(std::to_string(value));
+    return ascii(std::to_string(value));
+  }
+  if ((fmt == "upperRoman" || fmt == "lowerRoman") && value > 0) {
+    auto r = roman(value);
+    return ascii(fmt == "upperRoman" ? upper(r) : r);
+  }
+  if ((fmt == "upperLetter" || fmt == "lowerLetter") && value > 0) {
+    // A..Z, then AA..ZZ, AAA..: the letter repeated.
+    char letter = static_cast<char>((fmt == "upperLetter" ? 'A' : 'a') + (value - 1) % 26);
+    return ascii(std::string(static_cast<size_t>((value - 1) / 26 + 1), letter));
+  }
+  if (fmt == "ordinal") {
+    int32_t mod100 = std::abs(value) % 100, mod10 = std::abs(value) % 10;
+    const char* suffix = (mod100 >= 11 && mod100 <= 13) ? "th"
+                         : mod10 == 1                   ? "st"
+                         : mod10 == 2                   ? "nd"
+                         : mod10 == 3                   ? "rd"
+                                                        : "th";
+    return ascii(std::to_string(value) + suffix);
+  }
+  if (fmt == "cardinalText") return ascii(capitalise(cardinal_words(value)));
+  if (fmt == "ordinalText") return ascii(capitalise(ordinal_words(value)));
+  return ascii(std::to_string(value));
+}
+
+// --------------------------------------------------------------- LevelDef
+
+int32_t LevelDef::number_style() const {
+  if (pic_bullet_id >= 0) return 249;
+  if (is_legal) return num_fmt == "decimalZero" ? 253 : 254;
+  return number_style_from_ooxml(num_fmt);
+}
+
+namespace {
+
+struct Ind {
+  double left = 0, first = 0;  // twips; first < 0 for hanging
+};
+
+Ind level_ind(pugi::xml_node ppr) {
+  Ind r;
+  auto ind = child(ppr, "ind");
+  if (!ind) return r;
+  r.left = twips_attr(ind, "left").value_or(twips_attr(ind, "start").value_or(0));
+  if (auto h = twips_attr(ind, "hanging")) r.first = -*h;
+  else if (auto f = twips_attr(ind, "firstLine")) r.first = *f;
+  return r;
+}
+
+}  // namespace
+
+float LevelDef::text_position() const { return twips_to_pt(level_ind(ppr).left); }
+
+float LevelDef::number_position() const {
+  Ind i = level_ind(ppr);
+  return twips_to_pt(i.left + i.first);
+}
+
+float LevelDef::tab_position() const {
+  for (auto t = child(child(ppr, "tabs"), "tab"); t; t = t.next_sibling()) {
+    if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+    if (val(t) == std::string_view("num"))
+      if (auto pos = twips_attr(t, "pos")) return twips_to_pt(*pos);
+  }
+  return static_cast<float>(kUndefined);
+}
+
+int32_t LevelDef::reset_on_higher(int32_t ilvl) const {
+  if (restart < 0) return ilvl;  // after the level directly above
+  return restart;
+}
+
+int32_t LevelDef::reset_on_higher_old() const { return restart != 0 ? kTrue : kFalse; }
+
+// --------------------------------------------------------------- NumberingDefs
+
+NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
+  if (!numbering) return;
+  auto root = numbering->document_element();
+  for (auto n = root.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    std::string_view name = local_name(n.name());
+    if (name == "numPicBullet") {
+      if (auto id = number_attr(n, "numPicBulletId")) pic_bullets_.emplace(static_cast<int32_t>(*id), n);
+    } else if (name == "abstractNum") {
+      auto id = number_attr(n, "abstractNumId");
+      if (!id) continue;
+      AbstractNum a;
+      a.id = static_cast<int32_t>(*id);
+      if (abstract_by_id_.count(a.id)) continue;
+      a.index = abstracts_.size();
+      a.node = n;
+      a.name = brv::from_utf8(val(child(n, "name")));
+      a.multi_level_type = val(child(n, "multiLevelType"));
+      a.style_link = val(child(n, "styleLink"));
+      a.num_style_link = val(child(n, "numStyleLink"));
+      for (auto l = n.first_child(); l; l = l.next_sibling()) {
+        if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
+        auto ilvl = number_attr(l, "ilvl");
+        if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
+        auto& slot = a.levels[static_cast<size_t>(*ilvl)];
+        if (!slot.present) slot = parse_level(l);
+      }
+      abstract_by_id_.emplace(a.id, abstracts_.size());
+      abstracts_.push_back(std::move(a));
+    } else if (name == "num") {
+      auto id = number_attr(n, "numId");
+      if (!id) continue;
+      NumInstance inst;
+      inst.num_id = static_cast<int32_t>(*id);
+      inst.abstract_id = int_val(child(n, "abstractNumId"), -1);
+      for (auto o = n.first_child(); o; o = o.next_sibling()) {
+        if (o.type() != pugi::node_element || local_name(o.name()) != "lvlOverride") continue;
+        auto ilvl = number_attr(o, "ilvl");
+        if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
+        auto k = static_cast<size_t>(*ilvl);
+        if (auto so = child(o, "startOverride")) {
+          inst.has_start_override[k] = true;
+          inst.start_override[k] = int_val(so, 0);
+        }
+        if (auto l = child(o, "lvl")) inst.level_override[k] = parse_level(l);
+      }
+      nums_.emplace(inst.num_id, std::move(inst));
+    }
+  }
+}
+
+const NumInstance* NumberingDefs::num(int32_t num_id) const {
+  auto it = nums_.find(num_id);
+  return it == nums_.end() ? nullptr : &it->second;
+}
+
+const AbstractNum* NumberingDefs::abstract_of(int32_t num_id) const {
+  const NumInstance* n = num(num_id);
+  if (!n) return nullptr;
+  auto it = abstract_by_id_.find(n->abstract_id);
+  if (it == abstract_by_id_.end()) return nullptr;
+  const AbstractNum* a = &abstracts_[it->second];
+  if (!a->num_style_link.empty()) {
+    for (const auto& other : abstracts_)
+      if (&other != a && other.style_link == a->num_style_link) return &other;
+  }
+  return a;
+}
+
+const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
+  if (ilvl < 0 || ilvl > 8) return nullptr;
+  const NumInstance* n = num(num_id);
+  if (!n) return nullptr;
+  if (n->level_override[static_cast<size_t>(ilvl)].present) return &n->level_override[static_cast<size_t>(ilvl)];
+  const AbstractNum* a = abstract_of(num_id);
+  if (!a || !a->levels[static_cast<size_t>(ilvl)].present) return nullptr;
+  return &a->levels[static_cast<size_t>(ilvl)];
+}
+
+int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
+  if (level.pic_bullet_id >= 0) return 6;
+  if (level.num_fmt == "bullet") return 2;
+  if (abs.multi_level_type != "multilevel") return 3;
+  for (const auto& l : abs.levels)
+    if (l.present && (l.num_fmt == "bullet" || l.pic_bullet_id >= 0)) return 5;
+  return 4;
+}
+
+// --------------------------------------------------------------- the pass
+
+std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<NumberingInput>& paragraphs) {
+  struct Counters {
+    std::array<int32_t, 9> value{};
+    std::array<bool, 9> used{};
+  };
+  std::vector<Counters> state(defs.abstracts().size());
+  // (num, level) pairs whose start override has been applied.
+  std::unordered_map<int64_t, bool> overridden;
+
+  std::vector<ListInfo> out(paragraphs.size());
+  for (size_t i = 0; i < paragraphs.size(); ++i) {
+    const auto& in = paragraphs[i];
+    if (in.num_id == 0) continue;
+    const AbstractNum* abs = defs.abstract_of(in.num_id);
+    const NumInstance* num = defs.num(in.num_id);
+    int32_t lvl_index = std::clamp(in.ilvl, 0, 8);
+    const LevelDef* lvl = defs.level(in.num_id, lvl_index);
+    if (!abs || !num || !lvl) continue;
+    Counters& c = state[abs->index];
+    auto L = static_cast<size_t>(lvl_index);
+
+    auto level_start = [&](size_t k) {
+      const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+      return d ? d->start : 0;
+    };
+    int64_t key = (static_cast<int64_t>(in.num_id) << 4) | static_cast<int64_t>(L);
+    if (num->has_start_override[L] && !overridden[key]) {
+      overridden[key] = true;
+      c.value[L] = num->start_override[L];
+      c.used[L] = true;
+    } else if (c.used[L]) {
+      c.value[L] += 1;
+    } else {
+      c.value[L] = level_start(L);
+      c.used[L] = true;
+    }
+    for (size_t k = L + 1; k < 9; ++k) {
+      const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+      int32_t restart = d ? d->restart : -1;
+      if (restart < 0 || (restart > 0 && static_cast<int32_t>(L) + 1 <= restart)) c.used[k] = false;
+    }
+
+    ListInfo& info = out[i];
+    info.template_index = static_cast<int32_t>(abs->index);
+    info.level = lvl_index + 1;
+    info.value = c.value[L];
+    info.list_type = list_type(*abs, *lvl);
+    if (lvl->is_bullet()) {
+      info.text = lvl->lvl_text;
+      continue;
+    }
+    const std::u16string& pattern = lvl->lvl_text;
+    std::u16string text;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+      if (pattern[p] == u'%' && p + 1 < pattern.size() && pattern[p + 1] >= u'1' && pattern[p + 1] <= u'9') {
+        auto k = static_cast<size_t>(pattern[p + 1] - u'1');
+        const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+        int32_t v = c.used[k] ? c.value[k] : (d ? d->start : 0);
+        std::string_view fmt = d ? std::string_view(d->num_fmt) : std::string_view("decimal");
+        if (lvl->is_legal && fmt != "none") fmt = "decimal";
+        text += format_number(v, fmt);
+        ++p;
+      } else {
+        text += pattern[p];
+      }
+    }
+    info.text = std::move(text);
+  }
+  return out;
+}
+
+}  // namespace word

@@ -1,0 +1,118 @@
+// Style sheet: defaults, built-in identities, synthesised built-ins, display
+// names, a style's own resolved formatting.
+#include <gtest/gtest.h>
+
+#include "word/format/member_values.h"
+#include "word/format/stylesheet.h"
+#include "word/format_fixture.h"
+
+using namespace word;
+
+namespace {
+
+const char* kStyles = R"(
+  <w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val="24"/></w:rPr></w:rPrDefault>
+    <w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>
+  <w:latentStyles w:count="1"><w:lsdException w:name="heading 5"/></w:latentStyles>
+  <w:style w:type="paragraph" w:default="1" w:styleId="Standard"><w:name w:val="Normal"/></w:style>
+  <w:style w:type="paragraph" w:styleId="berschrift1"><w:name w:val="heading 1"/><w:basedOn w:val="Standard"/>
+    <w:pPr><w:keepNext/><w:spacing w:before="240"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>
+  <w:style w:type="paragraph" w:styleId="Kommentartext"><w:name w:val="annotation text"/></w:style>
+  <w:style w:type="character" w:default="1" w:styleId="Absatz"><w:name w:val="Default Paragraph Font"/></w:style>
+  <w:style w:type="character" w:styleId="Fett"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>
+  <w:style w:type="paragraph" w:customStyle="1" w:styleId="Mine"><w:name w:val="My Style"/><w:basedOn w:val="berschrift1"/></w:style>
+  <w:style w:type="numbering" w:styleId="ListStyle"><w:name w:val="My List"/></w:style>)";
+
+}  // namespace
+
+TEST(FormatStyles, StoredStylesAndDefaults) {
+  Theme theme;
+  auto xml = wfix::styles(kStyles);
+  StyleSheet sheet(xml.get(), theme);
+  ASSERT_EQ(sheet.stored().size(), 7u);  // latent styles are not styles
+  EXPECT_EQ(sheet.default_paragraph()->id, "Standard");
+  EXPECT_EQ(sheet.default_character()->id, "Absatz");
+  EXPECT_EQ(sheet.paragraph_style("")->id, "Standard");
+  EXPECT_EQ(sheet.paragraph_style("Fett")->id, "Standard");  // a character style is no paragraph style
+  EXPECT_EQ(sheet.find("ListStyle")->type, 4);
+  EXPECT_EQ(sheet.find("Fett")->type, 2);
+  EXPECT_EQ(sheet.find("Mine")->base->id, "berschrift1");
+  EXPECT_EQ(sheet.find("Mine")->in_use(), -1);
+  // Built-ins are found by identity, not by id or display text.
+  EXPECT_EQ(sheet.builtin(-2)->id, "berschrift1");
+  EXPECT_EQ(sheet.builtin(-1)->id, "Standard");
+  EXPECT_EQ(sheet.builtin(-88)->id, "Fett");
+  EXPECT_EQ(sheet.find_by_name(u"HEADING 1")->id, "berschrift1");
+  EXPECT_EQ(sheet.builtin(12345), nullptr);
+}
+
+TEST(FormatStyles, SynthesisedBuiltins) {
+  auto theme_xml = wfix::theme();
+  Theme theme = Theme::parse(theme_xml.get(), nullptr);
+  auto xml = wfix::styles(kStyles);
+  StyleSheet sheet(xml.get(), theme);
+  const Style* h3 = sheet.builtin(-4);
+  ASSERT_NE(h3, nullptr);
+  EXPECT_EQ(h3->in_use(), 0);
+  EXPECT_EQ(h3->name_local(), u"Heading 3");
+  EXPECT_EQ(h3->base->id, "Standard");
+  EXPECT_EQ(sheet.style_para(*h3).outline_level, 3);
+  EXPECT_EQ(font_values(sheet.style_run(*h3)).bold, kTrue);
+  EXPECT_EQ(sheet.builtin(-4), h3);  // the same object on every request
+
+  const Style* link = sheet.builtin(-86);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->type, 2);
+  EXPECT_EQ(sheet.style_run(*link).color, bgr(0x05, 0x63, 0xC1));
+  EXPECT_EQ(sheet.style_run(*link).underline, 1);
+
+  // Without a theme the hyperlink is blue.
+  Theme none;
+  StyleSheet bare(nullptr, none);
+  EXPECT_EQ(bare.style_run(*bare.builtin(-86)).color, 0xFF0000);
+  EXPECT_EQ(bare.default_paragraph()->name, u"Normal");
+  EXPECT_EQ(bare.default_table()->type, 3);
+}
+
+TEST(FormatStyles, DisplayNames) {
+  struct Case {
+    std::u16string_view stored, shown;
+  };
+  const Case cases[] = {
+      {u"heading 1", u"Heading 1"}, {u"annotation text", u"Comment Text"}, {u"toc 3", u"TOC 3"},
+      {u"footnote text", u"Footnote Text"}, {u"macro", u"Macro Text"}, {u"Normal Table", u"Table Normal"},
+      {u"table of figures", u"Table of Figures"}, {u"caption", u"Caption"}, {u"Normal", u"Normal"},
+      {u"Hyperlink", u"Hyperlink"}, {u"My Style", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(builtin_display_name(c.stored), c.shown);
+  EXPECT_EQ(builtin_style_number(u"heading 9"), -10);
+  EXPECT_EQ(builtin_style_number(u"Default Paragraph Font"), -66);
+  EXPECT_EQ(builtin_style_number(u"FollowedHyperlink"), -87);
+  EXPECT_EQ(builtin_style_number(u"Heading One"), 0);
+
+  Theme theme;
+  auto xml = wfix::styles(kStyles);
+  StyleSheet sheet(xml.get(), theme);
+  EXPECT_EQ(sheet.find("Kommentartext")->name_local(), u"Comment Text");
+  EXPECT_EQ(sheet.find("Mine")->name_local(), u"My Style");
+}
+
+TEST(FormatStyles, StyleOwnFormatting) {
+  Theme theme;
+  auto xml = wfix::styles(kStyles);
+  StyleSheet sheet(xml.get(), theme);
+  const Style& mine = *sheet.find("Mine");
+  const RunProps& r = sheet.style_run(mine);
+  EXPECT_TRUE(r.flag(RunField::Bold));
+  EXPECT_FLOAT_EQ(r.size, 16);
+  const ParaProps& p = sheet.style_para(mine);
+  EXPECT_FLOAT_EQ(p.space_before, 12);
+  EXPECT_FLOAT_EQ(p.space_after, 8);  // from docDefaults
+  EXPECT_EQ(p.line_spacing_rule, 5);
+  EXPECT_NEAR(p.line_spacing, 12.95f, 0.001);
+  EXPECT_TRUE(p.keep_next);
+  // A custom style based on a heading is not a built-in heading.
+  EXPECT_EQ(p.outline_level, 10);
+  EXPECT_FLOAT_EQ(sheet.style_run(*sheet.find("Standard")).size, 12);
+  EXPECT_EQ(sheet.style_para(*sheet.find("berschrift1")).outline_level, 1);
+}
