@@ -14,8 +14,11 @@
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
 #include "engine/formatting_types.h"
+#include "word/word.h"
 
 namespace brv {
+
+class IConversionPrompts;
 
 // Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
 inline constexpr std::size_t kEscapeEntrySize = 11;
@@ -59,6 +62,23 @@ struct EngineResultInfo {
 struct TAlgState {
   // Mode.
   std::uint8_t SelectionMode = 0;
+  // The document being converted (a temporary copy in document mode) and Word.
+  std::shared_ptr<word::Document> Doc;
+  word::Application* App = nullptr;
+  bool DocumentSaved = false;
+  bool TempCopyCreated = false;
+  std::u16string TempCopyFileName;
+  bool UserDocReadOnly = false;
+  bool CommandsExecuted = false;
+  bool SelectionInOneCell = false;
+  // Program folder, with a trailing separator.
+  std::u16string AppPath;
+  // Images.
+  std::u16string ImagesFolder;
+  bool ImagesFolderIsAbsolute = false;
+  int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
+  // Where the driver's questions go (not owned; none: the answer is No).
+  IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).
   std::string* OutputStream = nullptr;
   // The body's buffer.

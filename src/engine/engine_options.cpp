@@ -17,8 +17,17 @@ EngineHTMLTemplate::EngineHTMLTemplate() {
 EngineOptions::EngineOptions() {
   // The nine meta tags of the options model: title, author, subject, keywords,
   // hyperlink base, then four more; the name of the title tag is never written.
-  MetaTags = {{u"", u""}, {u"author", u""}, {u"description", u""}, {u"keywords", u""},
-              {u"", u""}, {u"", u""}, {u"", u""}, {u"", u""}, {u"", u""}};
+  for (const char16_t* name : {u"", u"author", u"description", u"keywords", u"", u"", u"", u"", u""}) {
+    EngineMetaTag tag;
+    tag.MetaName = name;
+    MetaTags.push_back(tag);
+  }
+}
+
+std::u16string EngineMetaTag::EffectiveValue() const {
+  if (Replace) return OuterValue;
+  if (!DocumentValue.empty() && !OuterValue.empty()) return DocumentValue + u", " + OuterValue;
+  return DocumentValue.empty() ? OuterValue : DocumentValue;
 }
 
 }  // namespace brv

@@ -75,10 +75,14 @@ struct EngineHTMLTemplate {
   EngineHTMLTemplate();
 };
 
-// One meta tag as the head writer needs it: its meta name and effective value.
+// One meta tag: its meta name, the user's value and the document's value.
 struct EngineMetaTag {
   std::u16string MetaName;
-  std::u16string Value;
+  std::u16string OuterValue;
+  bool Replace = false;
+  std::u16string DocumentValue;
+  // The user's value when it replaces the document's, else both joined by ", ".
+  std::u16string EffectiveValue() const;
 };
 
 struct EngineOptions {

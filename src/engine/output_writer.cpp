@@ -159,8 +159,8 @@ void WriteOutputFile(bool isPart) {
     WriteOutputText(&out, State.DocumentStart, true);
     WriteOutputText(&out, State.HeadStart, true);
     WriteOutputText(&out, Used(State.HeadBuffer, State.HeadUsed), true);
-    if (!o.MetaTags.empty() && !o.MetaTags[0].Value.empty())
-      WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", o.MetaTags[0].Value) + State.LineBreak, true);
+    if (!o.MetaTags.empty() && !o.MetaTags[0].EffectiveValue().empty())
+      WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", o.MetaTags[0].EffectiveValue()) + State.LineBreak, true);
     if (State.StyleUsed > 0) {
       WriteOutputText(&out, State.StyleElementStart, true);
       if (!o.ExternalCSS && o.SplittingLevel == 0)

@@ -86,10 +86,10 @@ void WriteHeadMeta() {
   if (o.UseJavaScript)
     AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Script-Type", "content", u"text/javascript"));
   for (const EngineMetaTag& tag : o.MetaTags)
-    if (!tag.MetaName.empty() && !tag.Value.empty())
-      AppendHead(MakeElementW("meta", u"", "name", tag.MetaName, "content", tag.Value));
-  if (o.MetaTags.size() > 4 && !o.MetaTags[4].Value.empty())
-    AppendHead(MakeElementW("base", u"", "href", o.MetaTags[4].Value));
+    if (!tag.MetaName.empty() && !tag.EffectiveValue().empty())
+      AppendHead(MakeElementW("meta", u"", "name", tag.MetaName, "content", tag.EffectiveValue()));
+  if (o.MetaTags.size() > 4 && !o.MetaTags[4].EffectiveValue().empty())
+    AppendHead(MakeElementW("base", u"", "href", o.MetaTags[4].EffectiveValue()));
   if (o.InsertGenMeta)
     AppendHead(MakeElementW("meta", u"", "name", u"generator", "content",
                             State.ProgramTitle + u" - Brenvolta Converter - MS Word to HTML converter - "

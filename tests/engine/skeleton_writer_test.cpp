@@ -49,8 +49,8 @@ class WriterTest : public ::testing::Test {
 TEST_F(WriterTest, Html401Skeleton) {
   EngineOptions o;
   o.OutputEncoding = 1252;
-  o.MetaTags[0].Value = u"T & C";
-  o.MetaTags[1].Value = u"Ann";
+  o.MetaTags[0].OuterValue = u"T & C";
+  o.MetaTags[1].OuterValue = u"Ann";
   const std::string out = Convert(o, "\r\n<p>x</p>");
   EXPECT_EQ(out,
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -77,7 +77,7 @@ TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
   EngineOptions o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
-  o.MetaTags[3].Value = u"a<b";
+  o.MetaTags[3].OuterValue = u"a<b";
   const std::string out = Convert(o, "\r\n<p>x<br/></p>");
   EXPECT_EQ(out,
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
