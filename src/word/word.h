@@ -3,5 +3,6 @@
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/error.h"
+#include "word/om/format_objects.h"
 #include "word/om/objects.h"
 #include "word/om/range.h"

@@ -29,6 +29,22 @@ void walk_range(const std::shared_ptr<word::Range>& story) {
     answer([&] { (void)r->Information(word::wd::wdActiveEndPageNumber); });
     answer([&] { (void)r->Information(word::wd::wdVerticalPositionRelativeToPage); });
     answer([&] { (void)r->Characters()->Count(); });
+    auto font = r->Font();
+    (void)font->Name();
+    (void)font->Size();
+    (void)font->Bold();
+    (void)font->Color();
+    auto pf = r->ParagraphFormat();
+    (void)pf->Alignment();
+    (void)pf->LeftIndent();
+    (void)pf->TabStops()->Count();
+    (void)p->OutlineLevel();
+    if (auto st = p->Style()) (void)st->NameLocal();
+    auto lf = r->ListFormat();
+    (void)lf->ListString();
+    (void)lf->ListType();
+    if (auto lt = lf->ListTemplate()) (void)lt->ListLevels()->Item(1)->NumberStyle();
+    (void)r->Frames()->Count();
     for (const auto& f : r->Fields()->Enumerate()) {
       (void)f->Type();
       (void)f->Code()->Text();
@@ -53,10 +69,14 @@ void walk_range(const std::shared_ptr<word::Range>& story) {
         (void)cells->Width();
         (void)cells->VerticalAlignment();
         (void)cells->NestingLevel();
+        (void)cells->Shading()->BackgroundPatternColor();
       });
       answer([&] {
         auto t = r->Tables()->Item(1);
         (void)t->Uniform();
+        (void)t->LeftPadding();
+        (void)t->Borders()->InsideLineWidth();
+        (void)t->Rows()->LeftIndent();
         (void)t->Rows()->Count();
         answer([&] { (void)t->Cell(1, 1)->Range()->Text(); });
         answer([&] {
@@ -87,6 +107,11 @@ void walk_document(const std::string& path) {
     }
   }
   for (const auto& t : doc->Tables()->Enumerate()) (void)t->Range()->Text();
+  for (const auto& st : doc->Styles()->Enumerate()) {
+    (void)st->NameLocal();
+    (void)st->Font()->Name();
+  }
+  for (const auto& lt : doc->ListTemplates()->Enumerate()) (void)lt->Name();
   for (const auto& b : doc->Bookmarks()->Enumerate()) (void)b->Name();
   (void)doc->ComputeStatistics(word::wd::wdStatisticPages);
   (void)doc->ComputeStatistics(word::wd::wdStatisticWords);

@@ -10,20 +10,13 @@ namespace {
 [[noreturn]] void not_built() { throw Error(4198, ErrorKind::Unsupported, "Command failed: this edit is not supported yet."); }
 }  // namespace
 
-void Range::Delete() { not_built(); }
-void Range::InsertAfter(const std::u16string&) { not_built(); }
-void Range::SetText(const std::u16string&) { not_built(); }
-void Field::Update() {}
-void Field::Delete() { not_built(); }
 std::shared_ptr<Hyperlink> Hyperlinks::Add(const std::shared_ptr<word::Range>&, const std::u16string&,
                                            const std::u16string&, const std::u16string&, const std::u16string&,
                                            const std::u16string&) {
   not_built();
 }
-void Hyperlink::Delete() { not_built(); }
 void Shape::Delete() { not_built(); }
 std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() { not_built(); }
-void Document::RejectAllRevisions() { not_built(); }
 void Document::Unprotect(const std::u16string&) { not_built(); }
 
 }  // namespace word

@@ -304,3 +304,156 @@ void DocModel::rebuild_all() {
 }
 
 }  // namespace word::model
+
+namespace word::model {
+
+std::string DocModel::related_part(const std::string& kind) {
+  const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, kind);
+  return r ? r->resolved : std::string();
+}
+
+pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
+  std::string part = related_part(kind);
+  if (part.empty()) return nullptr;
+  try {
+    return pkg_->xml(part);
+  } catch (const Error&) {
+    return nullptr;  // a broken auxiliary part reads as absent
+  }
+}
+
+const Theme& DocModel::theme() {
+  if (!theme_) {
+    pkg::XmlPart* t = related_xml("theme");
+    pkg::XmlPart* s = related_xml("settings");
+    theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, s ? &s->doc : nullptr));
+  }
+  return *theme_;
+}
+
+const StyleSheet& DocModel::styles() {
+  if (!styles_) {
+    pkg::XmlPart* x = related_xml("styles");
+    styles_ = std::make_unique<StyleSheet>(x ? &x->doc : nullptr, theme());
+  }
+  return *styles_;
+}
+
+const NumberingDefs& DocModel::numbering() {
+  if (!numbering_) {
+    pkg::XmlPart* x = related_xml("numbering");
+    numbering_ = std::make_unique<NumberingDefs>(x ? &x->doc : nullptr);
+  }
+  return *numbering_;
+}
+
+FormatResolver& DocModel::formats() {
+  if (!resolver_) resolver_ = std::make_unique<FormatResolver>(styles(), &numbering());
+  return *resolver_;
+}
+
+void DocModel::formatting_changed() {
+  // Cached answers are keyed by node identity, which edits may recycle.
+  if (resolver_) resolver_->invalidate();
+  lists_.clear();
+}
+
+void DocModel::numbering_changed() {
+  resolver_.reset();
+  numbering_.reset();
+  lists_.clear();
+}
+
+TableContext DocModel::cell_context(int id, int32_t cell) {
+  story::Story& s = story(id);
+  const auto& c = s.cells[cell];
+  const auto& row = s.rows[c.row];
+  const auto& t = s.tables[c.table];
+  TableContext ctx;
+  ctx.tbl = t.tbl;
+  ctx.tr = row.tr;
+  ctx.tc = c.tc;
+  ctx.row = row.index - 1;
+  ctx.row_count = static_cast<int32_t>(t.rows.size());
+  ctx.col = c.col_index - 1;
+  ctx.col_count = static_cast<int32_t>(row.cells.size());
+  return ctx;
+}
+
+const TableContext* DocModel::table_context(int id, int32_t para, TableContext& out) {
+  story::Story& s = story(id);
+  const auto& p = s.paras[para];
+  int32_t cell = p.cell;
+  if (p.kind == story::EndKind::Row) {
+    const auto& row = s.rows[p.row];
+    cell = row.cells.empty() ? -1 : row.cells.back();
+  }
+  if (cell < 0) return nullptr;
+  out = cell_context(id, cell);
+  return &out;
+}
+
+namespace {
+// The w:p whose formatting a paragraph record answers with (row marks: the
+// row's last cell paragraph).
+pugi::xml_node format_paragraph(story::Story& s, int32_t para) {
+  const auto& p = s.paras[para];
+  if (p.kind == story::EndKind::Row) {
+    const auto& row = s.rows[p.row];
+    if (!row.cells.empty()) return s.paras[s.cells[row.cells.back()].last_para].node;
+  }
+  return p.node;
+}
+}  // namespace
+
+FormatId DocModel::para_format(int id, int32_t para) {
+  story::Story& s = story(id);
+  TableContext ctx;
+  const TableContext* t = table_context(id, para, ctx);
+  return formats().paragraph(format_paragraph(s, para), t);
+}
+
+FormatId DocModel::char_format(int id, int32_t pos) {
+  story::Story& s = story(id);
+  int32_t para = s.para_at(pos);
+  TableContext ctx;
+  const TableContext* t = table_context(id, para, ctx);
+  pugi::xml_node p = format_paragraph(s, para);
+  if (pos == s.paras[para].end - 1) return formats().mark(p, t);
+  int32_t seg = s.seg_at(pos);
+  if (seg < 0) return formats().mark(p, t);
+  pugi::xml_node node = s.segs[seg].node;
+  pugi::xml_node run;
+  if (s.segs[seg].kind == story::SegKind::Synthetic || s.segs[seg].kind == story::SegKind::FieldChar) {
+    // Generated field characters take the formatting of the first run they stand for.
+    if (xml::is(*s.ns, node, xml::Ns::W, "fldChar")) run = node.parent();
+    else
+      run = node.find_node([&](pugi::xml_node d) { return xml::is(*s.ns, d, xml::Ns::W, "r"); });
+  } else {
+    run = node.parent();
+    // Pictures: the w:drawing / w:pict sits in the run.
+    if (!xml::is(*s.ns, run, xml::Ns::W, "r") && xml::is(*s.ns, node.parent().parent(), xml::Ns::W, "r"))
+      run = node.parent().parent();
+  }
+  if (!run) return formats().mark(p, t);
+  return formats().run(p, run, t);
+}
+
+const std::vector<ListInfo>& DocModel::lists(int id) {
+  story::Story& s = story(id);
+  auto it = lists_.find(id);
+  if (it != lists_.end() && it->second.first == s.generation) return it->second.second;
+  std::vector<NumberingInput> in(s.paras.size());
+  for (size_t i = 0; i < s.paras.size(); ++i) {
+    if (!xml::is(*s.ns, s.paras[i].node, xml::Ns::W, "p")) continue;
+    const ParaProps& pp = formats().para_props(para_format(id, static_cast<int32_t>(i)));
+    in[i].num_id = pp.num_id;
+    in[i].ilvl = pp.ilvl;
+  }
+  auto& slot = lists_[id];
+  slot.first = s.generation;
+  slot.second = number_story(numbering(), in);
+  return slot.second;
+}
+
+}  // namespace word::model

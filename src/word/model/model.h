@@ -9,6 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "word/format/resolver.h"
+#include "word/format/stylesheet.h"
+#include "word/format/theme.h"
+#include "word/numbering/numbering.h"
 #include "word/package/package.h"
 #include "word/story/story.h"
 
@@ -74,6 +78,29 @@ class DocModel {
   bool page_bounds_valid = false;
   int32_t protection = -1;  // WdProtectionType, read at open
 
+  // Formatting (built on first use).
+  const Theme& theme();
+  const StyleSheet& styles();
+  const NumberingDefs& numbering();
+  FormatResolver& formats();
+  void formatting_changed();  // after edits of direct formatting or paragraph structure
+  void numbering_changed();   // after edits of numbering.xml or styles.xml
+  // Table context of a story paragraph (nullptr outside tables).
+  const TableContext* table_context(int story, int32_t para, TableContext& out);
+  TableContext cell_context(int story, int32_t cell);
+  // Effective formatting at positions.
+  FormatId para_format(int story, int32_t para);
+  // Run formatting of the character at p (paragraph marks: the mark's).
+  FormatId char_format(int story, int32_t p);
+  // List numbers of a story's paragraphs (per paragraph index).
+  const std::vector<ListInfo>& lists(int story);
+  // Part name of a relationship kind of the main part ("" when none).
+  std::string related_part(const std::string& kind);
+  pkg::XmlPart* related_xml(const std::string& kind);
+
+  // Object identity for Style and ListTemplate views (keyed by definition).
+  std::map<const void*, std::shared_ptr<void>> om_cache;
+
   // View and document state.
   bool show_field_codes = false;
   bool show_all = false;
@@ -111,6 +138,11 @@ class DocModel {
   std::map<std::string, int> hf_by_part_;
   std::unordered_set<Range*> live_;
   std::vector<story::TextBoxSource> boxes_;
+  std::unique_ptr<Theme> theme_;
+  std::unique_ptr<StyleSheet> styles_;
+  std::unique_ptr<NumberingDefs> numbering_;
+  std::unique_ptr<FormatResolver> resolver_;
+  std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
 };
 
 }  // namespace word::model

@@ -130,6 +130,9 @@ class Document : public std::enable_shared_from_this<Document> {
   std::shared_ptr<word::Sections> Sections() const;
   std::shared_ptr<word::PageSetup> PageSetup() const;
   std::shared_ptr<word::BuiltInDocumentProperties> BuiltInDocumentProperties() const;
+  std::shared_ptr<word::Styles> Styles() const;
+  std::shared_ptr<word::ListTemplates> ListTemplates() const;
+  std::shared_ptr<word::Frames> Frames() const;
 
   bool TrackRevisions() const;
   void SetTrackRevisions(bool v);

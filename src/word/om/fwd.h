@@ -47,6 +47,17 @@ class HeaderFooter;
 class PageSetup;
 class BuiltInDocumentProperties;
 class DocumentProperty;
+class Font;
+class ParagraphFormat;
+class Style;
+class Styles;
+class ListFormat;
+class ListTemplate;
+class ListTemplates;
+class Frames;
+class Frame;
+class Borders;
+class Shading;
 
 // A collection's enumeration works on a snapshot taken when it starts.
 template <class T>

@@ -45,6 +45,11 @@ class Paragraph {
   std::shared_ptr<Paragraph> Next(int32_t count = 1) const;
   std::shared_ptr<Paragraph> Previous(int32_t count = 1) const;
   bool IsSame(const Paragraph& other) const { return ref_.key == other.ref_.key; }
+  std::shared_ptr<word::Style> Style() const;
+  int32_t OutlineLevel() const;
+  std::shared_ptr<word::ParagraphFormat> Format() const;
+  std::shared_ptr<word::ParagraphFormat> ParagraphFormat() const { return Format(); }
+  std::shared_ptr<word::ListFormat> ListFormat() const;
   int32_t index() const;  // current 0-based index in the story
   int story_id() const { return ref_.story; }
 
@@ -61,6 +66,9 @@ class Paragraphs {
   std::shared_ptr<Paragraph> First() const { return Item(1); }
   std::shared_ptr<Paragraph> Last() const { return Item(Count()); }
   Snapshot<Paragraph> Enumerate() const;
+  // The style all paragraphs share, else null.
+  std::shared_ptr<word::Style> Style() const;
+  std::shared_ptr<word::ParagraphFormat> Format() const;
 
  private:
   std::pair<int32_t, int32_t> span() const;
@@ -294,6 +302,7 @@ class Cell {
   float Width() const;
   int32_t VerticalAlignment() const;
   int32_t NestingLevel() const;
+  std::shared_ptr<word::Shading> Shading() const;
 
  private:
   ElementRef ref_;
@@ -310,6 +319,7 @@ class Cells {
   int32_t NestingLevel() const;
   float Width() const;
   int32_t VerticalAlignment() const;
+  std::shared_ptr<word::Shading> Shading() const;
 
  private:
   ModelPtr m_;
@@ -341,6 +351,8 @@ class Rows {
   std::shared_ptr<Row> Item(int32_t index) const;
   Snapshot<Row> Enumerate() const;
   int32_t HeadingFormat() const;
+  float LeftIndent() const;
+  int32_t Alignment() const;
 
  private:
   std::vector<int32_t> current() const;
@@ -359,6 +371,11 @@ class Table {
   int32_t Uniform() const;
   std::shared_ptr<word::Cell> Cell(int32_t row, int32_t column) const;
   std::shared_ptr<word::Rows> Rows() const;
+  float LeftPadding() const;
+  float RightPadding() const;
+  float TopPadding() const;
+  float BottomPadding() const;
+  std::shared_ptr<word::Borders> Borders() const;
   int32_t index() const;
 
  private:

@@ -47,6 +47,11 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Cells> Cells();
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
+  std::shared_ptr<word::Font> Font();
+  std::shared_ptr<word::ParagraphFormat> ParagraphFormat();
+  std::shared_ptr<word::ListFormat> ListFormat();
+  std::shared_ptr<word::Frames> Frames();
+  std::shared_ptr<word::PageSetup> PageSetup();
   // WdInformation: 1, 3, 4, 6, 12, 31; others throw.
   int32_t Information(int32_t type);
 

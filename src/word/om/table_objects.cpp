@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "word/om/constants.h"
+#include "word/om/format_objects.h"
 #include "word/om/document.h"
 #include "word/om/resolve.h"
 
@@ -46,11 +47,9 @@ float cell_width(const Story& s, const story::CellRec& c) {
   return internal::twips(w, 0.f);
 }
 
-int32_t cell_valign(const Story& s, const story::CellRec& c) {
-  std::string_view v = xml::attr(*s.ns, xml::child(*s.ns, tc_pr(s, c), Ns::W, "vAlign"), Ns::W, "val").value();
-  if (v == "center" || v == "both") return wd::wdCellAlignVerticalCenter;
-  if (v == "bottom") return wd::wdCellAlignVerticalBottom;
-  return wd::wdCellAlignVerticalTop;
+const CellProps& cell_props(model::DocModel& m, int story, int32_t cell) {
+  TableContext ctx = m.cell_context(story, cell);
+  return m.formats().cell_props(m.formats().cell(ctx));
 }
 
 std::pair<int32_t, int32_t> row_span(const Story& s, const story::RowRec& r) {
@@ -94,7 +93,13 @@ float Cell::Width() const {
 
 int32_t Cell::VerticalAlignment() const {
   const Story& s = ref_.model->story(ref_.story);
-  return cell_valign(s, s.cells[resolve(ref_, s.cells, cell_key)]);
+  return cell_props(*ref_.model, ref_.story, resolve(ref_, s.cells, cell_key)).vertical_alignment;
+}
+
+std::shared_ptr<word::Shading> Cell::Shading() const {
+  const Story& s = ref_.model->story(ref_.story);
+  const ShadingProps& sh = cell_props(*ref_.model, ref_.story, resolve(ref_, s.cells, cell_key)).shading;
+  return std::make_shared<word::Shading>(sh.texture, sh.foreground, sh.background);
 }
 
 int32_t Cell::NestingLevel() const {
@@ -149,8 +154,7 @@ float Cells::Width() const {
 
 int32_t Cells::VerticalAlignment() const {
   if (m_->closed) throw_deleted();
-  const Story& s = m_->story(story_);
-  if (keys_.empty()) return probe_ >= 0 ? cell_valign(s, s.cells[probe_]) : wd::wdUndefined;
+  if (keys_.empty()) return probe_ >= 0 ? cell_props(*m_, story_, probe_).vertical_alignment : wd::wdUndefined;
   int32_t v = 0;
   for (size_t k = 0; k < keys_.size(); ++k) {
     int32_t x = Item(static_cast<int32_t>(k) + 1)->VerticalAlignment();
@@ -158,6 +162,29 @@ int32_t Cells::VerticalAlignment() const {
     else if (x != v) return wd::wdUndefined;
   }
   return v;
+}
+
+std::shared_ptr<word::Shading> Cells::Shading() const {
+  if (m_->closed) throw_deleted();
+  if (keys_.empty()) {
+    if (probe_ < 0) return std::make_shared<word::Shading>(wd::wdUndefined, wd::wdUndefined, wd::wdUndefined);
+    const ShadingProps& sh = cell_props(*m_, story_, probe_).shading;
+    return std::make_shared<word::Shading>(sh.texture, sh.foreground, sh.background);
+  }
+  int32_t t = 0, f = 0, b = 0;
+  for (int32_t k = 1; k <= Count(); ++k) {
+    auto sh = Item(k)->Shading();
+    if (k == 1) {
+      t = sh->Texture();
+      f = sh->ForegroundPatternColor();
+      b = sh->BackgroundPatternColor();
+      continue;
+    }
+    if (sh->Texture() != t) t = wd::wdUndefined;
+    if (sh->ForegroundPatternColor() != f) f = wd::wdUndefined;
+    if (sh->BackgroundPatternColor() != b) b = wd::wdUndefined;
+  }
+  return std::make_shared<word::Shading>(t, f, b);
 }
 
 // --- Row / Rows ----------------------------------------------------------------------
@@ -264,6 +291,22 @@ int32_t Rows::HeadingFormat() const {
   return v;
 }
 
+float Rows::LeftIndent() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  if (t < 0) throw_deleted();
+  return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).indent;
+}
+
+int32_t Rows::Alignment() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  if (t < 0) throw_deleted();
+  return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).alignment;
+}
+
 // --- Table / Tables ---------------------------------------------------------------------
 
 Table::Table(ModelPtr m, int story, int32_t index) {
@@ -308,6 +351,24 @@ std::shared_ptr<word::Cell> Table::Cell(int32_t row, int32_t column) const {
 
 std::shared_ptr<word::Rows> Table::Rows() const {
   return std::make_shared<word::Rows>(ref_.model, ref_.story, index(), std::vector<int32_t>());
+}
+
+namespace {
+const TableProps& table_props_of(const ElementRef& ref, int32_t i) {
+  return ref.model->formats().table_props(ref.model->formats().table(ref.model->story(ref.story).tables[i].tbl));
+}
+}  // namespace
+
+float Table::LeftPadding() const { return table_props_of(ref_, index()).cell_margin_left; }
+float Table::RightPadding() const { return table_props_of(ref_, index()).cell_margin_right; }
+float Table::TopPadding() const { return table_props_of(ref_, index()).cell_margin_top; }
+float Table::BottomPadding() const { return table_props_of(ref_, index()).cell_margin_bottom; }
+
+std::shared_ptr<word::Borders> Table::Borders() const {
+  const TableProps& p = table_props_of(ref_, index());
+  return std::make_shared<word::Borders>(
+      std::vector<BorderProps>{p.borders[kTblTop], p.borders[kTblLeft], p.borders[kTblBottom], p.borders[kTblRight]},
+      p.inside_line_width(), p.inside_color());
 }
 
 Tables::Tables(ModelPtr m, int story, std::vector<int32_t> tables) : m_(std::move(m)), story_(story) {

@@ -174,7 +174,10 @@ int32_t Field::Type() const { return ref_.model->story(ref_.story).fields[index(
 
 std::shared_ptr<Range> Field::Code() const {
   const auto& f = ref_.model->story(ref_.story).fields[index()];
-  return Range::create(ref_.model, ref_.story, f.begin + 1, f.sep >= 0 ? f.sep : f.end);
+  auto r = Range::create(ref_.model, ref_.story, f.begin + 1, f.sep >= 0 ? f.sep : f.end);
+  // Word answers the code text whether the field shows its code or its result.
+  r->include_field_codes = 1;
+  return r;
 }
 
 std::shared_ptr<Range> Field::Result() const {
@@ -214,7 +217,6 @@ std::shared_ptr<word::LinkFormat> Field::LinkFormat() const {
     default: return nullptr;
   }
   auto code = Code();
-  code->include_field_codes = 1;
   auto tokens = internal::parse_code(code->Text());
   std::u16string source;
   bool has_d = false;
