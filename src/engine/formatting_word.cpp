@@ -1,5 +1,6 @@
 #include "engine/formatting_word.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/alg_state.h"
@@ -98,6 +99,20 @@ void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange) 
   }
 }
 
+// The first hyperlink whose text holds the range's last position: the hidden
+// field marks around a link's text do not put the characters beside it in the link.
+std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharacter) {
+  auto links = range.Hyperlinks();
+  if (!oneCharacter) return links->Count() > 0 ? links->Item(1) : nullptr;
+  const int last = std::max(range.Start(), range.End() - 1);
+  for (int i = 1; i <= links->Count(); ++i) {
+    auto link = links->Item(i);
+    auto r = link->Range();
+    if (r->Start() <= last && last < r->End()) return link;
+  }
+  return nullptr;
+}
+
 void ReadBookmarks(TFontInfo& info, word::Range& range) {
   std::shared_ptr<word::Bookmarks> bookmarks;
   try {
@@ -183,7 +198,7 @@ void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
 }
 
 void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool readAll, bool* someUndefined,
-                    word::Range* range) {
+                    word::Range* range, bool oneCharacter) {
   if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||
                  (State.InEndnotes == 1 && Opt().NoEndnoteFormatting)))
     return;
@@ -221,8 +236,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         if (!range || State.RefFieldRemaining > 0) break;
         info.HyperlinkAddress.clear();
         try {
-          auto links = range->Hyperlinks();
-          if (links->Count() > 0) info.HyperlinkAddress = links->Item(1)->Address();
+          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkAddress = link->Address();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
         }
@@ -239,8 +253,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           State.RefFieldBookmark.clear();
         }
         try {
-          auto links = range->Hyperlinks();
-          if (links->Count() > 0) info.HyperlinkSubAddress = links->Item(1)->SubAddress();
+          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkSubAddress = link->SubAddress();
         } catch (const word::Error&) {
         }
         break;

@@ -184,9 +184,10 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
       if (w.fieldNesting == 0) {
         State.FontInfoIndex = 1 - State.FontInfoIndex;
         TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-        cur = CurrentFontLevel();
+        // What is not in the row is the same for every character of the paragraph.
+        cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
         bool undefined = false;
-        ReadFontFormat(cur, FontOf(*unit), false, false, &undefined, unit.get());
+        ReadFontFormat(cur, FontOf(*unit), false, false, &undefined, unit.get(), true);
         if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
         w.out += WriteRunFormatting(false, false, false);
       }
