@@ -358,6 +358,13 @@ void DocModel::formatting_changed() {
   lists_.clear();
 }
 
+void DocModel::styles_changed() {
+  if (styles_) retired_styles_.push_back(std::move(styles_));
+  resolver_.reset();
+  lists_.clear();
+  om_cache.clear();
+}
+
 void DocModel::numbering_changed() {
   resolver_.reset();
   numbering_.reset();

@@ -1,11 +1,13 @@
 #pragma once
 // Application, Documents, Document, Window, View, Selection.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "word/om/clipboard.h"
 #include "word/om/fwd.h"
 #include "word/om/objects.h"
 #include "word/om/range.h"
@@ -188,6 +190,8 @@ class Documents {
 
 // Process-wide object model settings (extension).
 struct AppSettings {
+  // Time source of DATE/TIME field updates (tests inject a fixed clock).
+  std::function<std::time_t()> clock = [] { return std::time(nullptr); };
   int32_t dpi = 96;
   int32_t ansi_code_page = 1252;
   std::string user_name = "Author";
@@ -218,6 +222,7 @@ class Application {
   void OnDocumentBeforeClose(BeforeClose handler) { before_close_.push_back(std::move(handler)); }
 
   AppSettings& settings() { return settings_; }
+  VirtualClipboard& clipboard() { return clipboard_; }
 
   // Used by Documents/Document.
   void set_active(const std::shared_ptr<Document>& d) { active_ = d; }
@@ -232,6 +237,7 @@ class Application {
   int32_t display_alerts_ = -1;
   bool visible_ = true;
   AppSettings settings_;
+  VirtualClipboard clipboard_;
   std::vector<BeforeClose> before_close_;
   std::vector<const Document*> closing_;
 };

@@ -58,6 +58,8 @@ class Frames;
 class Frame;
 class Borders;
 class Shading;
+class PictureFormat;
+class VirtualClipboard;
 
 // A collection's enumeration works on a snapshot taken when it starts.
 template <class T>

@@ -238,8 +238,36 @@ class InlineShape {
   std::shared_ptr<word::Field> Field() const;
   std::shared_ptr<word::LinkFormat> LinkFormat() const;
   int32_t LockAspectRatio() const;
+  void SetLockAspectRatio(int32_t v);
+  void SetWidth(float points);
+  void SetHeight(float points);
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+  void SetScaleWidth(float percent);
+  void SetScaleHeight(float percent);
+  std::shared_ptr<word::PictureFormat> PictureFormat() const;
 
  private:
+  friend class PictureFormat;
+  ElementRef ref_;
+};
+
+// Crop of an inline picture, in points of its original size.
+class PictureFormat {
+ public:
+  explicit PictureFormat(ElementRef ref) : ref_(std::move(ref)) {}
+  float CropLeft() const;
+  float CropTop() const;
+  float CropRight() const;
+  float CropBottom() const;
+  void SetCropLeft(float v);
+  void SetCropTop(float v);
+  void SetCropRight(float v);
+  void SetCropBottom(float v);
+
+ private:
+  float get(int side) const;
+  void set(int side, float v);
   ElementRef ref_;
 };
 
@@ -276,6 +304,7 @@ class Shape {
   std::u16string AlternativeText() const;
   void Delete();
   std::shared_ptr<InlineShape> ConvertToInlineShape();
+  std::shared_ptr<word::Frame> ConvertToFrame();
 
  private:
   ElementRef ref_;
