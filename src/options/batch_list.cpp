@@ -119,6 +119,8 @@ class RelativePathsScope {
     for (size_t i = 0; i < list.ItemCount(); ++i) {
       TAggrConvOpt* item = list.Item(i);
       if (!item || !item->Opt() || !item->Opt()->UseRelativePaths) continue;
+      // Listed first: an item that fails half-way is still made whole again (expanding
+      // a full path leaves it as it is).
       items_.push_back(item);
       item->MakePathsRelative(base_);
     }

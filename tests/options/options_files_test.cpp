@@ -257,7 +257,8 @@ TEST_F(OptionsFiles, AHandDamagedFileLoadsWhatItCan) {
   EXPECT_EQ(opt.OutputEncoding, 65001u);
   EXPECT_EQ(opt.MetaTags.At(1)->OuterValue(), u"Jane Doe");
   EXPECT_EQ(opt.CommandsToExecute.Count(), 5u);  // seven cut to five after loading
-  // The huge count is clamped, the foreign class refused, and loading drops the empty slots.
+  // A foreign class is refused and the count is clamped; after loading, the empty slots
+  // are dropped, leaving the one real rule.
   ASSERT_EQ(opt.ReplacementRules.Count(), 1u);
   EXPECT_NE(opt.ReplacementRules.Item(0), nullptr);
 
