@@ -12,13 +12,13 @@
 #include "options/note_options.h"
 #include "options/program_options.h"
 #include "options/replace_item.h"
+#include "services/report_items.h"
 
 namespace brv {
 
 enum class TOutputFormat { ofHTML401, ofXML10, ofHTML50, ofXML20 };
 extern const EnumType kTOutputFormat;
-enum class TOutputImageType { itGIF, itPNG, itJPEG };
-extern const EnumType kTOutputImageType;
+// TOutputImageType (itGIF, itPNG, itJPEG) is shared with the image-file records.
 enum class TTargetBrowser { tbAny, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
 using TTargetBrowsers = uint32_t;  // set of TTargetBrowser
 extern const EnumType kTTargetBrowser;

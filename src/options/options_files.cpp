@@ -85,6 +85,16 @@ const std::vector<std::u16string>& EditorSettingsSections() {
   return sections;
 }
 
+bool IsEditorSettingsSection(std::u16string_view section) {
+  for (const std::u16string& name : EditorSettingsSections()) {
+    if (wide_equal_ci(section, name)) return true;
+    if (section.size() > name.size() && section[name.size()] == u'.' &&
+        wide_equal_ci(section.substr(0, name.size()), name))
+      return true;
+  }
+  return false;
+}
+
 void WriteProgramOptions(const TProgramOptions& options, std::string& stream, std::u16string_view section,
                          bool include_meta_tags) {
   write_program_options(options, stream, section, include_meta_tags);
@@ -247,11 +257,18 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
   // The source editor keeps its settings in this file too; carry them over.
   if (main_exists) {
     MemIniFile old(main_lines);
-    for (const std::u16string& name : EditorSettingsSections()) {
-      if (!old.SectionExists(name)) continue;
-      TIniSerializer::WriteIniLine(stream, u"[" + name + u"]");
-      for (const std::u16string& key : old.Keys(name))
-        TIniSerializer::WriteIniLine(stream, key + u"=" + old.ReadString(name, key));
+    for (const std::u16string& name : old.Sections()) {
+      if (!IsEditorSettingsSection(name)) continue;
+      std::u16string header = u"[";
+      header += name;
+      header += u"]";
+      TIniSerializer::WriteIniLine(stream, header);
+      for (const std::u16string& key : old.Keys(name)) {
+        std::u16string line = key;
+        line += u"=";
+        line += old.ReadString(name, key);
+        TIniSerializer::WriteIniLine(stream, line);
+      }
     }
   }
 

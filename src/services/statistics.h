@@ -89,8 +89,10 @@ void RegisterStatisticsClasses();
 void ExpandStatisticsFileNames(TStatistics& stat, std::u16string_view base);
 void MakeStatisticsFileNamesRelative(TStatistics& stat, std::u16string_view base);
 
-class TResultInfo {
+class TResultInfo : public Persistent {
  public:
+  static const ClassInfo& StaticClassInfo();
+  const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   std::u16string GetResultFileName() const;
   void SetResultFileName(const std::u16string& value);
   std::u16string GetBackupFileName() const;

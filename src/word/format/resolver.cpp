@@ -39,12 +39,11 @@ WidthSpec parse_width(pugi::xml_node n) {
     w.type = WidthSpec::Nil;
   } else if (type == "pct" || (!raw.empty() && raw.back() == '%')) {
     w.type = WidthSpec::Percent;
-    if (!raw.empty() && raw.back() == '%') {
-      auto n2 = std::string(raw.substr(0, raw.size() - 1));
-      w.value = static_cast<float>(std::atof(n2.c_str()));
-    } else if (auto v = number_attr(n, "w")) {
-      w.value = static_cast<float>(*v / 50.0);  // fiftieths of a percent
-    }
+    std::optional<double> pct;
+    if (!raw.empty() && raw.back() == '%') pct = parse_number(raw.substr(0, raw.size() - 1));
+    else if (auto v = number_attr(n, "w")) pct = *v / 50.0;  // fiftieths of a percent
+    // Beyond any meaningful share a hostile value is clamped.
+    if (pct) w.value = static_cast<float>(std::clamp(*pct, -1000.0, 1000.0));
   } else if (type == "auto") {
     w.type = WidthSpec::Auto;
   } else if (auto v = twips_attr(n, "w")) {  // dxa, or absent type
@@ -252,10 +251,10 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
         into.set.set(RunField::Position);
       }
     } else if (name == "w") {
-      std::string v(val(c));
-      if (!v.empty() && v.back() == '%') v.pop_back();
-      if (!v.empty()) {
-        into.scaling = static_cast<int32_t>(std::atof(v.c_str()));
+      std::string_view v = val(c);
+      if (!v.empty() && v.back() == '%') v.remove_suffix(1);
+      if (auto n = parse_number(v)) {
+        into.scaling = static_cast<int32_t>(std::clamp(*n, 1.0, 600.0));
         into.set.set(RunField::Scaling);
       }
     } else if (name == "highlight") {
@@ -272,6 +271,8 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
     }
   }
 }
+
+constexpr size_t kMaxTabElements = 256;
 
 void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs) {
   for (auto c = ppr.first_child(); c; c = c.next_sibling()) {
@@ -410,20 +411,24 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
         into.set.set(ParaField::Ilvl);
       }
     } else if (name == "tabs" && include_tabs) {
-      for (auto t = c.first_child(); t; t = t.next_sibling()) {
+      // Word keeps at most 64 custom stops; a hostile list is cut long before
+      // its merging could grow quadratic.
+      size_t seen = 0;
+      for (auto t = c.first_child(); t && seen < kMaxTabElements; t = t.next_sibling()) {
         if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+        ++seen;
         auto pos = twips_attr(t, "pos");
         if (!pos) continue;
         float pt = twips_to_pt(*pos);
         auto& tabs = into.tabs;
         tabs.erase(std::remove_if(tabs.begin(), tabs.end(),
-                                  [&](const TabStop& s) { return std::fabs(s.position - pt) < 0.001f; }),
+                                  [&](const TabStopDef& s) { return std::fabs(s.position - pt) < 0.001f; }),
                    tabs.end());
         std::string_view kind = val(t);
         if (kind != "clear") {
-          TabStop stop{pt, tab_alignment_from_ooxml(kind), tab_leader_from_ooxml(attr(t, "leader").value())};
+          TabStopDef stop{pt, tab_alignment_from_ooxml(kind), tab_leader_from_ooxml(attr(t, "leader").value())};
           tabs.insert(std::upper_bound(tabs.begin(), tabs.end(), stop,
-                                       [](const TabStop& a, const TabStop& b) { return a.position < b.position; }),
+                                       [](const TabStopDef& a, const TabStopDef& b) { return a.position < b.position; }),
                       stop);
         }
       }
@@ -637,10 +642,24 @@ void merge_absolute(RunProps& acc, const RunProps& level) { merge_run(acc, level
 
 // ------------------------------------------------------------------ conditions
 
-CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band) {
+int32_t leading_header_rows(pugi::xml_node tbl) {
+  // Only a bounded number of rows is looked at: heading rows are few.
+  int32_t count = 0;
+  for (auto tr = tbl.first_child(); tr && count < 100; tr = tr.next_sibling()) {
+    if (tr.type() != pugi::node_element || local_name(tr.name()) != "tr") continue;
+    auto header = child(child(tr, "trPr"), "tblHeader");
+    if (!header || !on_off(header)) break;
+    ++count;
+  }
+  return std::max(1, count);
+}
+
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band,
+                          int32_t header_rows) {
   CondMask m = cond_bit(TableCond::WholeTable);
   if (ctx.row < 0 || ctx.col < 0) return m;
-  bool first_row = (look & kLookFirstRow) && ctx.row == 0;
+  header_rows = std::max(1, header_rows);
+  bool first_row = (look & kLookFirstRow) && ctx.row < header_rows;
   bool last_row = (look & kLookLastRow) && ctx.row == ctx.row_count - 1;
   bool first_col = (look & kLookFirstColumn) && ctx.col == 0;
   bool last_col = (look & kLookLastColumn) && ctx.col == ctx.col_count - 1;
@@ -651,7 +670,7 @@ CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_ba
   // Header and total rows do not take part in row banding, nor first and last
   // columns in column banding.
   if (!(look & kLookNoHBand) && !first_row && !last_row) {
-    int32_t r = ctx.row - ((look & kLookFirstRow) ? 1 : 0);
+    int32_t r = ctx.row - ((look & kLookFirstRow) ? header_rows : 0);
     if (r >= 0) m |= cond_bit(((r / std::max(1, row_band)) % 2 == 0) ? TableCond::Band1Horz : TableCond::Band2Horz);
   }
   if (!(look & kLookNoVBand) && !first_col && !last_col) {
@@ -702,19 +721,21 @@ void FormatResolver::invalidate() {
   cell_cache_.clear();
   style_level_cache_.clear();
   table_level_cache_.clear();
+  header_rows_cache_.clear();
 }
 
 void FormatResolver::forget(pugi::xml_node node) {
   const void* k = key(node);
   for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
     cache->erase(k);
+  header_rows_cache_.erase(k);
 }
 
 namespace {
 
 // The table style of a table and the conditions that apply to a cell.
 struct TableStyleUse {
-  std::vector<const Style*> chain;  // root first
+  std::vector<const StyleDef*> chain;  // root first
   CondMask mask = 0;
 };
 
@@ -724,11 +745,14 @@ struct FormatResolver::Impl {
   static TableStyleUse table_style(FormatResolver& self, const TableContext& ctx) {
     TableStyleUse use;
     const TableProps& tp = self.table_props(self.table(ctx.tbl));
-    const Style* s = tp.style.empty() ? nullptr : self.styles_.find(tp.style);
+    const StyleDef* s = tp.style.empty() ? nullptr : self.styles_.find(tp.style);
     if (!s || s->type != 3) s = self.styles_.default_table();
     if (s) use.chain = self.styles_.chain(*s);
     if (ctx.row >= 0 && ctx.col >= 0) {
-      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size);
+      auto hit = self.header_rows_cache_.find(key(ctx.tbl));
+      if (hit == self.header_rows_cache_.end())
+        hit = self.header_rows_cache_.emplace(key(ctx.tbl), leading_header_rows(ctx.tbl)).first;
+      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size, hit->second);
     } else {
       use.mask = conditions_from_cnf(child(child(ctx.tc, "tcPr"), "cnfStyle")) |
                  conditions_from_cnf(child(child(ctx.tr, "trPr"), "cnfStyle"));
@@ -739,16 +763,16 @@ struct FormatResolver::Impl {
   // Calls f(nodes) for every applicable table-style block, in the order they apply.
   template <class F>
   static void for_each_block(const TableStyleUse& use, F&& f) {
-    for (const Style* s : use.chain) f(s->own);
+    for (const StyleDef* s : use.chain) f(s->own);
     for (TableCond c : kTableCondOrder) {
       if (!(use.mask & cond_bit(c))) continue;
-      for (const Style* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
+      for (const StyleDef* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
     }
   }
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const Style* pstyle,
+  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
                      int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
@@ -782,11 +806,11 @@ struct FormatResolver::Impl {
     return fallback;
   }
 
-  static const RunProps& style_level(FormatResolver& self, const Style& style) {
+  static const RunProps& style_level(FormatResolver& self, const StyleDef& style) {
     auto it = self.style_level_cache_.find(&style);
     if (it != self.style_level_cache_.end()) return it->second;
     RunProps level;
-    for (const Style* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
+    for (const StyleDef* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
     return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
   }
 
@@ -809,11 +833,11 @@ struct FormatResolver::Impl {
       }
     }
     pugi::xml_node ppr = child(p, "pPr");
-    if (const Style* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
+    if (const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
       merge_toggle_level(acc, style_level(self, *ps));
     std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
     if (!rstyle.empty())
-      if (const Style* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
+      if (const StyleDef* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
     RunProps direct;
     apply_rpr(direct_rpr, theme, direct);
     merge_absolute(acc, direct);
@@ -825,7 +849,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   if (auto it = para_cache_.find(key(p)); it != para_cache_.end()) return it->second;
   const Theme& theme = styles_.theme();
   pugi::xml_node ppr = child(p, "pPr");
-  const Style* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+  const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
 
   ParaProps acc = styles_.default_para();
   if (table && table->tbl) {
@@ -842,7 +866,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
       }
   }
   if (pstyle)
-    for (const Style* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+    for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
   apply_ppr(ppr, theme, acc);
 
   acc.style = pstyle ? pstyle->id : std::string();
@@ -896,11 +920,11 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   const Theme& theme = styles_.theme();
   pugi::xml_node tblpr = child(tbl, "tblPr");
   std::string_view style_id = attr(child(tblpr, "tblStyle"), "val").value();
-  const Style* s = style_id.empty() ? nullptr : styles_.find(style_id);
+  const StyleDef* s = style_id.empty() ? nullptr : styles_.find(style_id);
   if (!s || s->type != 3) s = styles_.default_table();
   TableProps acc;
   if (s)
-    for (const Style* x : styles_.chain(*s)) {
+    for (const StyleDef* x : styles_.chain(*s)) {
       apply_tblpr(x->own.tblpr, theme, acc);
       apply_tblpr(x->conditional[static_cast<size_t>(TableCond::WholeTable)].tblpr, theme, acc);
     }
