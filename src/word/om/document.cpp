@@ -531,7 +531,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
   model->owner = doc;
-  doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate && false));
+  // A template opened by name is opened for editing: its window is a template window.
+  doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
   for (auto& d : docs_) {
     if (d->path_ == path && options.Revert) {
       d->mark_closed();
@@ -639,6 +640,19 @@ std::shared_ptr<Document> Documents::Add(bool visible) {
   doc->attach_window(std::make_shared<Window>(doc, model, false));
   docs_.push_back(doc);
   if (visible) app_->set_active(doc);
+  return doc;
+}
+
+std::shared_ptr<Document> Documents::open_as_document(const std::shared_ptr<Document>& tmpl) {
+  std::string path = tmpl->path_utf8();
+  auto package = pkg::Package::open(path);
+  int32_t format = format_of(package->content_type(package->main_part()));
+  auto model = std::make_shared<model::DocModel>(std::move(package));
+  auto doc = std::make_shared<Document>(app_, model, path, format, tmpl->ReadOnly());
+  model->owner = doc;
+  doc->attach_window(std::make_shared<Window>(doc, model, false));
+  docs_.push_back(doc);
+  app_->set_active(doc);
   return doc;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "word/om/app_objects.h"
 #include "word/om/clipboard.h"
 #include "word/om/fwd.h"
 #include "word/om/objects.h"
@@ -135,6 +136,8 @@ class Document : public std::enable_shared_from_this<Document> {
   std::shared_ptr<word::Styles> Styles() const;
   std::shared_ptr<word::ListTemplates> ListTemplates() const;
   std::shared_ptr<word::Frames> Frames() const;
+  std::shared_ptr<word::WebOptions> WebOptions() const;
+  std::shared_ptr<word::Background> Background() const;
 
   bool TrackRevisions() const;
   void SetTrackRevisions(bool v);
@@ -167,6 +170,7 @@ class Document : public std::enable_shared_from_this<Document> {
   bool closed_ = false;
   int undo_clears_ = 0;
   std::shared_ptr<Window> window_;
+  std::shared_ptr<word::WebOptions> web_options_ = std::make_shared<word::WebOptions>();
   friend class Documents;
 };
 
@@ -181,6 +185,8 @@ class Documents {
 
   // Used by Document.Close.
   void remove(const Document* d);
+  // Template.OpenAsDocument: a document window on a template's file.
+  std::shared_ptr<Document> open_as_document(const std::shared_ptr<Document>& tmpl);
 
  private:
   word::Application* app_;
@@ -216,6 +222,10 @@ class Application {
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { visible_ = v; }
   float PointsToPixels(float points, bool vertical = false) const;
+  std::shared_ptr<word::Options> Options() const { return options_; }
+  std::shared_ptr<word::Templates> Templates() const;
+  std::shared_ptr<word::CommandBars> CommandBars() const { return command_bars_; }
+  std::shared_ptr<word::COMAddIns> COMAddIns() const { return com_add_ins_; }
 
   // DocumentBeforeClose handlers: set cancel to keep the document open.
   using BeforeClose = std::function<void(const std::shared_ptr<Document>&, bool& cancel)>;
@@ -238,6 +248,9 @@ class Application {
   bool visible_ = true;
   AppSettings settings_;
   VirtualClipboard clipboard_;
+  std::shared_ptr<word::Options> options_ = std::make_shared<word::Options>();
+  std::shared_ptr<word::CommandBars> command_bars_ = std::make_shared<word::CommandBars>();
+  std::shared_ptr<word::COMAddIns> com_add_ins_ = std::make_shared<word::COMAddIns>();
   std::vector<BeforeClose> before_close_;
   std::vector<const Document*> closing_;
 };
