@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,6 +157,8 @@ class Document : public std::enable_shared_from_this<Document> {
   void mark_closed();
   bool is_closed() const { return closed_; }
   const std::string& path_utf8() const { return path_; }
+  void set_work_dir(std::string dir) { work_dir_ = std::move(dir); }
+  void save_html(const std::string& path, int32_t format);
 
   static constexpr int32_t wd_default_format = 16;
 
@@ -171,6 +174,7 @@ class Document : public std::enable_shared_from_this<Document> {
   int undo_clears_ = 0;
   std::shared_ptr<Window> window_;
   std::shared_ptr<word::WebOptions> web_options_ = std::make_shared<word::WebOptions>();
+  std::string work_dir_;  // private folder of a converted input, removed on close
   friend class Documents;
 };
 
@@ -201,6 +205,12 @@ struct AppSettings {
   int32_t dpi = 96;
   int32_t ansi_code_page = 1252;
   std::string user_name = "Author";
+  // LibreOffice route for .doc/.rtf/.odt input ("" = look for soffice on PATH).
+  std::string soffice_path;
+  int soffice_timeout_s = 120;
+  // Renders one picture as PNG for the HTML route of SaveAs (null: no picture files).
+  std::function<std::optional<std::string>(const ClipboardPicture&, int32_t width_px, int32_t height_px)>
+      picture_renderer;
 };
 
 class Application {
