@@ -1,0 +1,122 @@
+#include "platform/mem_ini.h"
+
+#include "platform/strings.h"
+
+namespace brv {
+
+namespace {
+
+bool is_blank(char16_t c) { return c <= u' '; }
+
+std::u16string_view trim(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && is_blank(s[b])) ++b;
+  while (e > b && is_blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::u16string fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) {
+    if (c >= 0x80) return wide_lower(s);
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return out;
+}
+
+}  // namespace
+
+void MemIniFile::SetLines(const std::vector<std::u16string>& lines) {
+  sections_.clear();
+  index_.clear();
+  Section* current = nullptr;
+  for (const std::u16string& raw : lines) {
+    std::u16string_view line = trim(raw);
+    if (line.empty() || line[0] == u';') continue;
+    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+      std::u16string name(line.substr(1, line.size() - 2));
+      auto [it, fresh] = index_.emplace(fold(name), sections_.size());
+      if (fresh) {
+        sections_.push_back(Section{name, {}, {}});
+        current = &sections_.back();
+      } else {
+        current = nullptr;  // a repeated section is ignored: the first one wins
+      }
+      continue;
+    }
+    if (!current) continue;
+    size_t eq = line.find(u'=');
+    std::u16string key(eq == std::u16string_view::npos ? line : trim(line.substr(0, eq)));
+    std::u16string value(eq == std::u16string_view::npos ? std::u16string_view() : line.substr(eq + 1));
+    if (current->index.emplace(fold(key), current->values.size()).second)
+      current->values.emplace_back(std::move(key), std::move(value));
+  }
+}
+
+std::vector<std::u16string> MemIniFile::GetLines() const {
+  std::vector<std::u16string> out;
+  for (const Section& s : sections_) {
+    out.push_back(u"[" + s.name + u"]");
+    for (const auto& [k, v] : s.values) out.push_back(k + u"=" + v);
+  }
+  return out;
+}
+
+const MemIniFile::Section* MemIniFile::find(std::u16string_view section) const {
+  auto it = index_.find(fold(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+MemIniFile::Section& MemIniFile::find_or_add(std::u16string_view section) {
+  auto [it, fresh] = index_.emplace(fold(section), sections_.size());
+  if (fresh) sections_.push_back(Section{std::u16string(section), {}, {}});
+  return sections_[it->second];
+}
+
+bool MemIniFile::SectionExists(std::u16string_view section) const { return find(section) != nullptr; }
+
+bool MemIniFile::ValueExists(std::u16string_view section, std::u16string_view key) const {
+  const Section* s = find(section);
+  return s && s->index.count(fold(key)) != 0;
+}
+
+std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16string_view key,
+                                      std::u16string_view def) const {
+  const Section* s = find(section);
+  if (!s) return std::u16string(def);
+  auto it = s->index.find(fold(key));
+  return it == s->index.end() ? std::u16string(def) : s->values[it->second].second;
+}
+
+void MemIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  Section& s = find_or_add(section);
+  auto [it, fresh] = s.index.emplace(fold(key), s.values.size());
+  if (fresh)
+    s.values.emplace_back(std::u16string(key), std::u16string(value));
+  else
+    s.values[it->second].second = std::u16string(value);
+}
+
+void MemIniFile::EraseSection(std::u16string_view section) {
+  auto it = index_.find(fold(section));
+  if (it == index_.end()) return;
+  size_t pos = it->second;
+  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(pos));
+  index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(fold(sections_[i].name), i);
+}
+
+std::vector<std::u16string> MemIniFile::Sections() const {
+  std::vector<std::u16string> out;
+  for (const Section& s : sections_) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::u16string> MemIniFile::Keys(std::u16string_view section) const {
+  std::vector<std::u16string> out;
+  if (const Section* s = find(section))
+    for (const auto& kv : s->values) out.push_back(kv.first);
+  return out;
+}
+
+}  // namespace brv

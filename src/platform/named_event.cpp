@@ -1,0 +1,164 @@
+#include "platform/named_event.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace brv {
+
+namespace {
+constexpr std::uint32_t kMagic = 0x42525645;  // "BRVE"
+constexpr std::uint32_t kVersion = 1;
+
+// Start time of a process (clock ticks since boot), so that a reused process id
+// is not taken for the creator.
+// A process that has ended but was not reaped yet counts as gone (0).
+std::uint64_t process_start_time(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  if (!f) return 0;
+  std::string line;
+  std::getline(f, line);
+  auto close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  // Fields after the command name start at field 3 (the state); the start time is field 22.
+  for (int i = 3; i <= 22; ++i) {
+    if (!(rest >> field)) return 0;
+    if (i == 3 && (field == "Z" || field == "X")) return 0;
+  }
+  try {
+    return std::stoull(field);
+  } catch (...) {
+    return 0;
+  }
+}
+
+long futex(std::atomic<std::uint32_t>* addr, int op, std::uint32_t val, const timespec* ts) {
+  return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(addr), op, val, ts, nullptr, 0);
+}
+}  // namespace
+
+struct NamedEvent::Shared {
+  std::atomic<std::uint32_t> magic;
+  std::uint32_t version;
+  std::int32_t creator_pid;
+  std::uint32_t reserved;
+  std::uint64_t creator_start;
+  std::atomic<std::uint32_t> state;  // 0 reset, 1 set
+  std::uint32_t reserved2;
+};
+
+bool NamedEvent::valid_name(std::u16string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  for (char16_t c : name) {
+    bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+              c == u'{' || c == u'}' || c == u'.' || c == u'-' || c == u'_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+static std::string shm_path(std::u16string_view name) {
+  std::string p = "/brv-event.";
+  for (char16_t c : name) p += static_cast<char>(c);
+  return p;
+}
+
+NamedEvent::NamedEvent(std::u16string name, std::string path, Shared* shared, bool owner)
+    : name_(std::move(name)), path_(std::move(path)), shared_(shared), owner_(owner) {}
+
+NamedEvent::~NamedEvent() {
+  munmap(shared_, sizeof(Shared));
+  if (owner_) shm_unlink(path_.c_str());
+}
+
+std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool initial_state) {
+  if (!valid_name(name)) return nullptr;
+  std::string path = shm_path(name);
+  int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  if (fchmod(fd, 0600) != 0 || ftruncate(fd, sizeof(Shared)) != 0) {
+    close(fd);
+    shm_unlink(path.c_str());
+    return nullptr;
+  }
+  void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) {
+    shm_unlink(path.c_str());
+    return nullptr;
+  }
+  auto* s = static_cast<Shared*>(p);
+  s->version = kVersion;
+  s->creator_pid = getpid();
+  s->creator_start = process_start_time(getpid());
+  s->state.store(initial_state ? 1 : 0);
+  s->magic.store(kMagic, std::memory_order_release);
+  return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, true));
+}
+
+std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
+  if (!valid_name(name)) return nullptr;
+  std::string path = shm_path(name);
+  int fd = shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      (st.st_mode & 077) != 0 || st.st_size != static_cast<off_t>(sizeof(Shared))) {
+    close(fd);
+    return nullptr;
+  }
+  void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  auto* s = static_cast<Shared*>(p);
+  if (s->magic.load(std::memory_order_acquire) != kMagic || s->version != kVersion) {
+    munmap(p, sizeof(Shared));
+    return nullptr;
+  }
+  return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, false));
+}
+
+void NamedEvent::set() {
+  shared_->state.store(1);
+  futex(&shared_->state, FUTEX_WAKE, INT32_MAX, nullptr);
+}
+
+void NamedEvent::reset() { shared_->state.store(0); }
+
+bool NamedEvent::is_set() const { return shared_->state.load() != 0; }
+
+bool NamedEvent::wait_for(std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (shared_->state.load() == 0) {
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return false;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    futex(&shared_->state, FUTEX_WAIT, 0, &ts);
+  }
+  return true;
+}
+
+bool NamedEvent::creator_alive() const {
+  pid_t pid = shared_->creator_pid;
+  if (pid <= 0) return false;
+  if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+  std::uint64_t start = process_start_time(pid);
+  return start != 0 && (shared_->creator_start == 0 || start == shared_->creator_start);
+}
+
+}  // namespace brv

@@ -1,0 +1,289 @@
+#include "services/messages.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/strings.h"
+
+namespace brv {
+namespace {
+
+// Texts of the shared services; other modules register theirs.
+const MessageConst kServiceMessages[] = {
+    // Result codes and the conversion log.
+    {"sOpening", u"Opening \"%s\""},
+    {"sFileProcessSuccessfully", u"\"%s\" processed successfully"},
+    {"sErrorWhileProcessing", u"Error while processing \"%s\""},
+    {"sExceptionWhileProcessing", u"Exception while processing \"%s\""},
+    {"sUserCancelled", u"User cancelled while processing \"%s\""},
+    {"sFatalExceptionWhileProcessing", u"Fatal exception while processing \"%s\""},
+    {"sTimeoutWasExceeded", u"Timeout was exceeded while processing \"%s\""},
+    {"sDocumentWasSkipped", u"Document \"%s\" was skipped by the user"},
+    {"sUnknownErrorCode", u"Unknown error code after processing \"%s\""},
+    {"sUnableCreateLog", u"Unable to create log file %s"},
+    {"sConversionLogCaption", u"\r\n********%s conversion log %s ***********\r\n"},
+    {"sErrorOpening", u"Error opening \"%s\""},
+    {"sErrorEditing", u"Error editing %s"},
+    {"sFileRestored", u"File %s has been restored successfully"},
+    {"sErrorRestoringM", u"Error while restoring %s. Error code: %d"},
+    // Statistics tree.
+    {"sDSubItems", u"(%d subitems)"},
+    {"sRatio", u"(ratio: %d%%)"},
+    {"sDReplacements", u"(%d replacements)"},
+    {"sTotalInputSize", u"Total input files size: %s"},
+    {"sTotalOutputSize", u"Total output files size: %s"},
+    {"sOptimizationRatio", u"Optimization ratio: %d%%"},
+    {"sOutputEncodingS", u"Output encoding: %s"},
+    {"sCodepage", u"codepage"},
+    {"sTotalReplacements", u"Total replacements made: %d"},
+    {"sStartProcessingTime", u"Start of processing time: %s"},
+    {"sEndProcessing", u"End of processing time: %s"},
+    {"sTotalProcessingTime", u"Total processing time: %s"},
+    {"sBackupFileS", u"Backup file: %s"},
+    {"sNone", u"none"},
+    {"sDocumentWasNotProcessedS", u"Document was not processed. %s."},
+    {"sNumberOfPagesD", u"Number of pages: %d"},
+    {"sNumberOfParagraphsD", u"Number of paragraphs: %d"},
+    {"sNumberOfFootnotesD", u"Number of footnotes: %d"},
+    {"sNumberOfEndnotesD", u"Number of endnotes: %d"},
+    {"sNumberOfImagesD", u"Number of images: %d"},
+    {"sNumImgErrD", u"Number of erroneous images: %d"},
+    {"sMissingAltsD", u"Number of missing \"alt\" attributes: %d"},
+    {"sTableErrorsD", u"Number of table errors: %d"},
+    {"sOutputFilesD", u"Output files (%d total)"},
+    {"sSavedImagesD", u"Saved images (%d total)"},
+    {"sErrorsD", u"Errors (%d total)"},
+    // Progress stages.
+    {"sInitialization", u"Initialization"},
+    {"sProcessingbookmarks", u"Processing bookmarks"},
+    {"sEmptyConstant", u""},
+    {"sPicturesandTextBoxes", u"Pictures and Text Boxes"},
+    {"sDeletingfloatingpics", u"Deleting floating pics"},
+    {"sBrokenlinksdeletion", u"Broken links deletion"},
+    {"sDeletingwastedbookmarks", u"Deleting wasted bookmarks"},
+    {"sHeader", u"Header"},
+    {"sFooter", u"Footer"},
+    {"sFootnotesprocessing", u"Footnotes processing"},
+    {"sEndnotesprocessing", u"Endnotes processing"},
+    {"sProcessingmaincontent", u"Processing main content"},
+    {"sGeneratingstylesheet", u"Generating stylesheet"},
+    {"sChanginghyperlinks", u"Changing hyperlinks"},
+    {"sTextBoxes", u"Text Boxes"},
+    {"sOverallProgress", u"Overall progress, approx."},
+    {"sAbortProcessPrompt", u"Do you want to abort the process?"},
+    {"sAbortingProcess", u"Aborting the process"},
+    {"sMenuRestore", u"Restore"},
+    // Exceptions and utilities.
+    {"sResultingFileExistsInfo",
+     u"The resulting file\r\n(%s)\r\nor folder for its images, already exists.\r\n Current settings prohibit overwriting it"},
+    {"sUnableToOpen", u"Unable to open %s."},
+    {"sCheckMailto", u"Check your mail client settings and \"mailto:\" protocol handling settings"},
+    // Code pages.
+    {"sEncodingHTMLName", u"Encoding (X)HTML or XML name: \"%s\""},
+    {"sEncodingNotFound", u"Encoding name was not found. \"%s\" will be used"},
+    // Text parser.
+    {"sUnterminatedDirectiveS", u"Unterminated directive (%%%s%%) at pos %d:%d"},
+    {"sUnrecognizedDirectiveS", u"Unrecognized directive (%%%s%%) at pos %d:%d"},
+    {"sUnbalancedENDIFExpression", u"Unbalanced %%ENDIF%% expression at pos %d:%d"},
+    {"sUnexpectedELSE", u"Unexpected %%ELSE%% expression at pos %d:%d"},
+    {"sVariableSNotExists", u"Variable %s does not exist (pos: %d:%d)"},
+    {"sExpectedENDIF", u"Expected %d %%ENDIF%% directives before end"},
+    // Debug trace and post-conversion commands.
+    {"sUnableToSetDebugLogName", u"Unable to set debug log file name to %s"},
+    {"sDebugLogNotExists", u"Debug log file (%s) does not exist"},
+    {"sUnableExecCommand", u"Unable to execute %s with %s command.\r\nError code: %d"},
+};
+
+// Texts of the other subsystems, as their owners show them; a module may still
+// register its own table.
+const MessageConst kSharedMessages[] = {
+    {"sAllFormatting", u"ALL FORMATTING"},
+    {"sAllFormattingXHTML", u"ALL FORMATTING, XHTML"},
+    {"sAllHTMLIndent", u"ALL, HTML, Indent"},
+    {"sAllXHTMLIndent", u"ALL, XHTML, Indent"},
+    {"sBeginning", u"beginning"},
+    {"sBlankSearchString", u"The search string cannot be blank."},
+    {"sCannotAcceptRevisions", u"Cannot accept or reject revisions\r\nReason: %s"},
+    {"sCapDocument", u"Document"},
+    {"sCapFilenameMarkers", u"Filename markers"},
+    {"sCapHelp", u"Info"},
+    {"sCapMisc", u"Miscellaneous"},
+    {"sCapSelectionProcessing", u"Selection Processing"},
+    {"sCapSupport", u"Website and support"},
+    {"sCharInPara", u"Character #%4d in current paragraph"},
+    {"sConversionError", u"%s conversion error"},
+    {"sCouldNotCreateImagesDir", u"Could not create images directory\r\n(%s)"},
+    {"sDHTConvProgress", u"Brenvolta conversion progress..."},
+    {"sDPicNotConverted", u"%d floating pictures out of %d were not converted to inline pictures"},
+    {"sDeleteTemplateConfirm", u"Are you sure you want to delete template \"%s\"?"},
+    {"sEmptyAltExpression", u"Expression to match against alt text cannot be empty!"},
+    {"sEmptyExpression", u"Expression to find cannot be empty!"},
+    {"sEmptyPattern", u"Alt Matching Pattern cannot be empty!"},
+    {"sEncodingError", u"Previously used encoding (%d) is not available on your system\r\nThe program will use default system Ansi codepage (%d)\r\nas a character set for output (X)HTML document.\r\nEncoding (X)HTML or XML name: %s"},
+    {"sEncodingWarning", u"Some of the characters from edited text are not representable\r\nin the chosen encoding (%s)\r\nFirst such character is on the line number %d\r\nSaving in this encoding will result in partial data loss.\r\nUse Unicode encodings UTF-8 or UTF-16 to ensure data consistency.\r\nDo you still want to switch to the chosen encoding scheme?"},
+    {"sEnd", u"end"},
+    {"sEnterLineFull", u"Enter line (and maybe column) number in the format:\r\n<Decimal line number> [, <Decimal column number>]"},
+    {"sEnterLineNumber", u"Enter line number"},
+    {"sEnterLineRange", u"Enter line number in the range %d to %d"},
+    {"sEnterOutputFileName", u"Please enter name for output file"},
+    {"sError", u"Error"},
+    {"sErrorAccessingClpb", u"Error while accessing clipboard.\r\n Code %d: %s"},
+    {"sErrorAllocMemForClpb", u"Error during allocating memory to save clipboard content"},
+    {"sErrorCopyingData", u"Error during copying clipboard data in order to save it:\r\n"},
+    {"sErrorCreatingDir", u"Error while creating directory\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has enough free space,\r\nand that the program has sufficient rights to write to it."},
+    {"sErrorInlinePic", u"Error while converting inline picture or Embed field: %s"},
+    {"sErrorLockingMemoryForClpb", u"Error during locking memory to save clipboard content"},
+    {"sErrorNumPages", u"Error while calculating total number of pages in the document.\r\nError message: %s"},
+    {"sErrorObtainingCLSID", u"Error obtaining CLSID for %s"},
+    {"sErrorObtainingCaption", u"Error while obtaining caption for the image #%d: \r\n%s"},
+    {"sErrorParsingSForFile", u"Error parsing %s for file %s:\r\n%s"},
+    {"sErrorProcessingBookmark", u"Error while processing bookmarks: \r\n%s"},
+    {"sErrorProcessingTables", u"Error while processing table. Nesting levels: %d - %d\r\nPlease send the original MS Word document to the developers of Brenvolta\r\nin order to fix this problem."},
+    {"sErrorReplacingSearchString", u"Error while trying to make a replacement:\r\nFailed to replace %s with %s"},
+    {"sErrorRestoring", u"Error restoring document"},
+    {"sErrorSavingBatchOptions", u"Error while saving program's batch options to\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has enough free space,\r\nand that the program has sufficient rights to write to it."},
+    {"sErrorSavingEditorSettings", u"Error while saving editor settings to\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has enough free space,\r\nand that the program has sufficient rights to write to it."},
+    {"sErrorSavingOptions", u"Error while saving options:\r\n  %s"},
+    {"sExceptionS", u"Exception: %s"},
+    {"sFileNoneEncodingS", u"File: none (Encoding: %s)"},
+    {"sFileNotFound", u"File \"%s\" was not found."},
+    {"sFileS", u"File: %s"},
+    {"sFileSEncodingS", u"File: %s (Encoding: %s)"},
+    {"sFileSInMemory", u"File: %s (in-memory)"},
+    {"sFirstPass", u"Pass 1"},
+    {"sFirstSaveText", u"At first save text to file"},
+    {"sInputOutputDifferentNames", u"Input and output files must have different names"},
+    {"sInternalError3", u"Internal error #3. Exception while processing frame properties"},
+    {"sInvalidExpression2", u"Rule #%d cannot be compiled into regular expression\r\nInvalid expression to find: %s\r\nError #%d. Message: %s\r\nCheck the rule syntax."},
+    {"sInvalidLocalLink", u"Local link address is invalid for image #%d:\r\nProtocol: \"%s\"\r\nFile \"%s\" does not exist."},
+    {"sMenuAbout", u"About"},
+    {"sMenuBrenvoltaHomepage", u"Brenvolta Homepage"},
+    {"sMenuChangeLanguage", u"Change language"},
+    {"sMenuCheckForUpdates", u"Check for updates now"},
+    {"sMenuCopySelectedToClpb", u"Copy (X)HTML"},
+    {"sMenuEditSelectedHTMLCode", u"Edit (X)HTML"},
+    {"sMenuEmailSupport", u"E-mail support"},
+    {"sMenuGoToFilenameMarker", u"Go to Filename marker"},
+    {"sMenuHelp", u"Help"},
+    {"sMenuInsertFilenameMarker", u"Insert Filename marker"},
+    {"sMenuLaunchBatchConverter", u"Launch batch converter"},
+    {"sMenuSaveDocAs", u"Save as clean (X)HTML"},
+    {"sMenuSelectionConvOptions", u"Options"},
+    {"sNUMMissing", u"Both \"Referring Link Name\" and \"Backlink Name\" should contain %NUM% substitution variable\r\nin order to make each link unique in the output document."},
+    {"sNoBuiltInTemplatesChange", u"You can't change built-in templates.\r\nPlease select a name which differs from any of built-in template names."},
+    {"sNoFormatting", u"NO FORMATTING"},
+    {"sNoFormattingXHTML", u"NO FORMATTING, XHTML"},
+    {"sNoLCID", u"Current output encoding (%d)\r\nDoes not have corresponding LCID\r\nCase insensitive comparisons will work only for ascii-characters!."},
+    {"sNoResultedFilesInProject", u"There are no resulted files in the project"},
+    {"sNotInSequence", u"Current file was not detected as part of a sequence of resulted files.\r\nDo you want to go to the first resulted file?"},
+    {"sOpenDoc", u"At first open some document"},
+    {"sOverwritePrompt", u"The edited file was deleted outside of the editor.\r\nDo you want to save currently edited text to the disk?"},
+    {"sPicturesUnconverted", u"%d picture(s) have(has) not been converted"},
+    {"sProceedAnyway", u"Proceed anyway?"},
+    {"sProceedAnywayForAll", u"Proceed anyway, ignoring this and possible other errors?"},
+    {"sProcessStart", u"%s process start"},
+    {"sProcessingEndnote", u"Processing endnote #%d"},
+    {"sProcessingFooter", u"Processing Footer..."},
+    {"sProcessingFootnote", u"Processing footnote #%d"},
+    {"sProcessingHeader", u"Processing Header..."},
+    {"sProcessingHyperlinks", u"Processing hyperlinks"},
+    {"sProcessingPageRef", u"Processing page references"},
+    {"sProcessingTableParaD", u"Processing table paragraph #%d"},
+    {"sProcessingTableRow", u"Processing table row #%d"},
+    {"sReachedBound", u"Reached %s of resulted files list.\r\nDo you want to continue search from the %s?"},
+    {"sReloadPrompt", u"The edited file was changed outside of the editor.\r\nDo you want to reload the file from disk?"},
+    {"sReplaceTemplatePrompt", u"Are you sure you want to replace existing template?"},
+    {"sResultingFileExists", u"The resulting file\r\n%s\r\nor folder for its images, already exists.\r\nOverwrite it?"},
+    {"sResultingFileExistsInfo", u"The resulting file\r\n(%s)\r\nor folder for its images, already exists.\r\n Current settings prohibit overwriting it"},
+    {"sRevertPrompt", u"The currently edited file is the same as you want to edit\r\nDo you want to revert to the file from disk and discard all changes made for\r\n%s ?"},
+    {"sRubyTagWarning", u"<RUBY> tag was used, but output document format does not support it\r\nUse either HTML 5.0 or XHTML 2.0 to ensure that <RUBY> tag will be displayed correctly"},
+    {"sSTextEditorSettings", u"%s - Text Editor Settings"},
+    {"sSaveChangesPrompt", u"Do you want to save changes to\r\n%s?"},
+    {"sSaveFilesWarning", u"In order to start installation of the update,\r\nyou should save all opened files.\r\nSave them and reinitiate the update process."},
+    {"sSearchTextEmpty", u"Search text is empty"},
+    {"sSearchTextNotFound", u"Search text not found"},
+    {"sSecondPass", u"Pass 2"},
+    {"sSelectOneReplaceRule", u"Select exactly one replace rule first in order to edit it!"},
+    {"sSpecialCharsUnconvertedWarning", u"One or more special characters have been converted probably uncorrectly.\r\nCheck that system clipboard is not blocked."},
+    {"sTablesConvertedUncorrectly", u"tables have been converted probably uncorrectly."},
+    {"sTemplateAllFormattingHTML", u"This template enables all formatting attributes saving. Use it when you want to obtain the same appearance of the resulting HTML as the original MS Word document."},
+    {"sTemplateAllFormattingXHTML", u"This template enables all formatting attributes saving. Use it when you want to obtain the same appearance of the resulting XHTML as the original MS Word document."},
+    {"sTemplateAllFormattingXHTMLIndent", u"This template enables all formatting attributes saving, and XHTML output format. Also tags will be hierarchically indented for easy viewing and editing."},
+    {"sTemplateNoFormattingHTML", u"This template disables all formatting attributes saving. Use it when you want to obtain only pure HTML without formatting."},
+    {"sTemplateNoFormattingXHTML", u"This template disables all formatting attributes saving. Use it when you want to obtain only pure XHTML without formatting."},
+    {"sTextBoxesNotConverted", u"%d Text Boxes out of %d were not converted to shapes"},
+    {"sUnableAccessDocBrowser", u"Unable to access Document Interface of WebBrowser"},
+    {"sUnableConvertPicture", u"Unable to convert picture. Exception message:"},
+    {"sUnableCreateOutputFile", u"Unable to create output file\r\n%s"},
+    {"sUnableDetermineCellWidth", u"Unable to determine width of one of table cells.\r\nSome columns in output HTML table may have wrong specification of its width\r\nYou may send the original MS Word document to us for analysis."},
+    {"sUnableFindAlt", u"Unable to find \"Alt\" text for image # %d"},
+    {"sUnableInitializeGDIPLUS", u"Unable to initialize GDIPLUS image processing library\r\nWhile processing image #%d"},
+    {"sUnableObtainPageMargins", u"Unable to obtain page margins parameters. Used default."},
+    {"sUnableParseURL", u"Unable to parse and open URL \"%s\""},
+    {"sUnableReopenInputFile", u"Unable to reopen input file"},
+    {"sUnableToFindGDIPLUS", u"Could not find gdiplus.dll, which is needed to process images"},
+    {"sUnableToFindTempDir", u"Could not find temp dir\r\n(%s)"},
+    {"sUnableToReopen", u"Brenvolta was unable to re-open saved original document\r\n(%s)\r\nIf you wish to continue working with it, you should do it manually"},
+    {"sUnableToRestoreOptions", u"Unable to restore original MS Word options\r\nPlease do this manually."},
+    {"sWrappedThreasholdNegative", u"Calculated word wrapping threshold reached negative value.\r\nIt was set to the safe value of 40 from the beggining of the line.\r\nPlease increase the word wrap margin value"},
+};
+
+struct Table {
+  std::shared_mutex lock;
+  std::map<std::string, std::u16string, std::less<>> english;
+  std::map<std::string, std::u16string, std::less<>> translated;
+  Table() {
+    for (const auto& m : kSharedMessages) english[m.name] = m.english;
+    for (const auto& m : kServiceMessages) english[m.name] = m.english;
+  }
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+}  // namespace
+
+void register_messages(std::span<const MessageConst> items) {
+  auto& t = table();
+  std::unique_lock g(t.lock);
+  for (const auto& m : items) t.english[m.name] = m.english;
+}
+
+std::u16string msg_english(std::string_view name) {
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  auto it = t.english.find(name);
+  return it == t.english.end() ? std::u16string() : it->second;
+}
+
+bool msg_known(std::string_view name) {
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  return t.english.find(name) != t.english.end();
+}
+
+std::u16string msg(std::string_view name) {
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  if (auto it = t.translated.find(name); it != t.translated.end()) return it->second;
+  if (auto it = t.english.find(name); it != t.english.end()) return it->second;
+  return from_utf8(name);
+}
+
+std::u16string msg_fmt(std::string_view name, FormatArgs args) {
+  std::u16string fallback = msg_english(name);
+  if (fallback.empty() && !msg_known(name)) fallback = from_utf8(name);
+  return format_or(msg(name), fallback, args);
+}
+
+void set_translation(std::map<std::string, std::u16string, std::less<>> texts) {
+  auto& t = table();
+  std::unique_lock g(t.lock);
+  t.translated = std::move(texts);
+}
+
+void clear_translation() { set_translation({}); }
+
+}  // namespace brv

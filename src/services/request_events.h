@@ -1,0 +1,74 @@
+#pragma once
+// Abort, time-out, skip and pause requests, carried by four named events that
+// the progress window, the automation object or a batch client in another
+// process can set. The engine polls them with check_abort.
+#include <array>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/named_event.h"
+
+namespace brv {
+
+// Creates, opens and closes groups of named events. Handles are the variables
+// themselves; a null handle means "no event".
+//
+// CreateNamedEvents: one new GUID per call; event i is named "{GUID}.i" with
+// States[i] (reset when missing). A variable that already holds an event keeps
+// it and is only set or reset. Names[i], when given, receives the new name.
+void CreateNamedEvents(std::span<EventHandle> handles, std::span<const bool> states, bool close_first,
+                       std::span<std::u16string* const> names = {});
+// Opens existing events by name (empty names are skipped); returns how many were opened.
+int OpenNamedEvents(std::span<EventHandle> handles, std::span<const std::u16string> names, bool close_first);
+// Resets and closes every event held and empties the variables.
+void CloseNamedEvents(std::span<EventHandle> handles);
+
+// A new GUID in its braced text form.
+std::u16string new_guid_text();
+
+// Indexes of the request events.
+enum RequestEventIndex { reAbort = 0, reTimeout = 1, reSkip = 2, reRun = 3 };
+inline constexpr std::array<bool, 4> RequestEventStates = {false, false, false, true};
+
+// The process-wide request events. All access is serialised, so an abort can
+// arrive from another thread while a conversion polls.
+class RequestEvents {
+ public:
+  static RequestEvents& instance();
+
+  std::array<EventHandle, 4> snapshot() const;
+  EventHandle get(RequestEventIndex index) const;
+
+  // Fresh events for an interactive conversion; returns their names.
+  std::array<std::u16string, 4> create();
+  // Opens a batch client's events by name (closing those held first); returns the count.
+  int open(const std::array<std::u16string, 4>& names);
+  void close();
+
+  // Sets the abort event and then the run event, so that a paused conversion wakes.
+  void set_abort_request();
+
+ private:
+  RequestEvents() = default;
+  mutable std::mutex lock_;
+  std::array<EventHandle, 4> handles_;
+};
+
+// Called by the request check before it looks at the events (and between the
+// slices of a pause), so a process with a window can let its messages through.
+void set_message_pump(std::function<void()> pump);
+
+// Request codes: 0 none, 3 abort, 5 time-out, 6 skip.
+// True when a request is pending. Waits while the run event is reset; a pause
+// whose creator process has gone ends as an abort.
+bool CheckAbortState(int& code);
+// CheckAbortState, raising EUserCancelException, ETimeoutExceededException or
+// EDocumentSkippedException for a pending request; False otherwise.
+bool CheckAbort(int& code);
+// The shape of an iteration abort test.
+bool CheckAbortTest(void* arg);
+
+}  // namespace brv

@@ -1,0 +1,72 @@
+#include "options/password_cipher.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/strings.h"
+
+namespace {
+
+std::string temp_key_file() {
+  auto dir = std::filesystem::temp_directory_path() / ("brv-key-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / "sub" / "passwords.key").string();
+}
+
+}  // namespace
+
+TEST(PasswordCipher, RoundTripWithPrivateKeyFile) {
+  const std::string key = temp_key_file();
+  std::filesystem::remove(key);
+  const std::u16string plain = u"s3cret \u00e9\u4e2d%";
+  std::u16string stored = brv::encipher_password(plain, key);
+  ASSERT_EQ(stored.substr(0, 3), u"v1:");
+  EXPECT_EQ(stored.find(u"s3cret"), std::u16string::npos);
+  EXPECT_EQ(brv::decipher_password(stored, key), plain);
+  // A fresh nonce every time: the same password never gives the same text twice.
+  EXPECT_NE(brv::encipher_password(plain, key), stored);
+
+  struct stat st{};
+  ASSERT_EQ(::stat(key.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(brv::encipher_password(u"", key), u"");
+}
+
+TEST(PasswordCipher, ForeignOrDamagedTextsReadAsEmpty) {
+  const std::string key = temp_key_file();
+  std::u16string stored = brv::encipher_password(u"pw", key);
+  std::u16string flipped = stored;
+  flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == u'A' ? u'B' : u'A';
+  for (const std::u16string& bad : {std::u16string(u"v1:!!!notbase64"), std::u16string(u"qFJx0g=="),
+                                    std::u16string(u"v1:AAAA"), flipped, std::u16string(u"v2:") + stored.substr(3)})
+    EXPECT_EQ(brv::decipher_password(bad, key), u"") << brv::to_utf8(bad);
+  // Another user's key cannot read it.
+  std::filesystem::path other = std::filesystem::path(key).parent_path() / "other.key";
+  std::filesystem::remove(other);
+  EXPECT_EQ(brv::decipher_password(stored, other.string()), u"");
+}
+
+TEST(PasswordCipher, DefaultKeyLivesInTheDataFolder) {
+  std::u16string stored = brv::encipher_password(u"abc");
+  EXPECT_EQ(brv::decipher_password(stored), u"abc");
+  EXPECT_TRUE(std::filesystem::exists(brv::default_password_key_file()));
+}
+
+TEST(PasswordCipher, RacingFirstUsersAgreeOnOneKey) {
+  const std::string key = temp_key_file() + ".race";
+  std::filesystem::remove(key);
+  std::vector<std::u16string> stored(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < stored.size(); ++i)
+    threads.emplace_back([&, i] { stored[i] = brv::encipher_password(u"same", key); });
+  for (auto& t : threads) t.join();
+  for (const auto& s : stored) EXPECT_EQ(brv::decipher_password(s, key), u"same");
+  size_t leftovers = 0;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(key).parent_path()))
+    if (e.path().filename().string().find(".race.") != std::string::npos) ++leftovers;
+  EXPECT_EQ(leftovers, 0u);
+}

@@ -1,0 +1,36 @@
+#include "platform/mem_ini.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ansi.h"
+#include "platform/text_file.h"
+
+TEST(MemIniFile, CaseInsensitiveFirstWinsAndInPlaceUpdates) {
+  brv::MemIniFile ini({u"; comment", u"[Options]", u"  Key = a=b ", u"key=second", u"", u"[OPTIONS]",
+                       u"Other=x", u"[Sub.\u00c4]", u"V=1"});
+  EXPECT_TRUE(ini.SectionExists(u"options"));
+  EXPECT_EQ(ini.ReadString(u"OPTIONS", u"KEY"), u" a=b");
+  EXPECT_FALSE(ini.ValueExists(u"Options", u"Other"));  // the repeated section is ignored
+  EXPECT_EQ(ini.ReadString(u"sub.\u00e4", u"v"), u"1");
+  EXPECT_EQ(ini.ReadString(u"Missing", u"k", u"def"), u"def");
+
+  ini.WriteString(u"options", u"KEY", u"new");
+  ini.WriteString(u"New", u"A", u"1");
+  EXPECT_EQ(ini.GetLines(), (std::vector<std::u16string>{u"[Options]", u"Key=new", u"[Sub.\u00c4]", u"V=1",
+                                                          u"[New]", u"A=1"}));
+  ini.EraseSection(u"sub.\u00e4");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::u16string>{u"Options", u"New"}));
+}
+
+TEST(TextFile, ByteOrderMarksAndAnsi) {
+  EXPECT_EQ(brv::decode_text(std::string("\xFF\xFE" "A\0\xE9\0", 6)), u"A\u00e9");
+  EXPECT_EQ(brv::decode_text(std::string("\xFE\xFF\0A\0\xE9", 6)), u"A\u00e9");
+  EXPECT_EQ(brv::decode_text("\xEF\xBB\xBF" "A\xC3\xA9"), u"A\u00e9");
+  EXPECT_EQ(brv::decode_text("A\xE9\x80"), u"A\u00e9\u20ac");  // windows-1252
+  EXPECT_EQ(brv::split_lines(u"a\r\nb\nc\rd\r\n"), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(brv::wide_to_ansi(u"\u20ac\u4e2d"), "\x80?");
+  int old = brv::system_ansi_code_page();
+  brv::set_system_ansi_code_page(1251);
+  EXPECT_EQ(brv::ansi_to_wide("\xC0"), u"\u0410");
+  brv::set_system_ansi_code_page(old);
+}

@@ -1,0 +1,198 @@
+#include "services/request_events.h"
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/strings.h"
+#include "services/exceptions.h"
+
+namespace brv {
+namespace {
+
+// Runs the request check in a child process that opens the events by name, as a
+// conversion started by a batch client does; returns the child's request code.
+pid_t spawn_checker(const std::array<std::u16string, 4>& names) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (RequestEvents::instance().open(names) != 4) _exit(100);
+    int code = -1;
+    CheckAbortState(code);
+    _exit(code);
+  }
+  return pid;
+}
+
+int wait_code(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct ClientEvents {
+  std::array<EventHandle, 4> handles;
+  std::array<std::u16string, 4> names;
+  ClientEvents() {
+    std::array<std::u16string*, 4> refs = {&names[0], &names[1], &names[2], &names[3]};
+    CreateNamedEvents(handles, RequestEventStates, true, refs);
+  }
+  ~ClientEvents() { CloseNamedEvents(handles); }
+};
+
+}  // namespace
+
+TEST(RequestEvents, AbortBeatsTimeoutBeatsSkipAcrossProcesses) {
+  struct Case {
+    bool abort, timeout, skip;
+    int expected;
+  } cases[] = {{false, false, false, 0}, {false, false, true, 6}, {false, true, true, 5},
+               {true, true, true, 3},    {true, false, true, 3}, {false, true, false, 5}};
+  for (const auto& c : cases) {
+    ClientEvents client;
+    ASSERT_TRUE(client.handles[3]);
+    if (c.abort) client.handles[reAbort]->set();
+    if (c.timeout) client.handles[reTimeout]->set();
+    if (c.skip) client.handles[reSkip]->set();
+    EXPECT_EQ(wait_code(spawn_checker(client.names)), c.expected)
+        << c.abort << c.timeout << c.skip;
+  }
+}
+
+TEST(RequestEvents, PausedCheckWaitsUntilRunIsSetAndThenSeesTheAbort) {
+  ClientEvents client;
+  client.handles[reRun]->reset();
+  pid_t child = spawn_checker(client.names);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the check must block while paused";
+  client.handles[reAbort]->set();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "a request is seen only once running again";
+  client.handles[reRun]->set();
+  EXPECT_EQ(wait_code(child), 3);
+}
+
+TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t creator = fork();
+  if (creator == 0) {
+    ClientEvents* client = new ClientEvents;  // left behind on purpose: the process just ends
+    client->handles[reRun]->reset();
+    std::string joined;
+    for (auto& n : client->names) joined += to_utf8(n) + "\n";
+    (void)!write(fds[1], joined.data(), joined.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  wait_code(creator);
+  std::array<std::u16string, 4> names;
+  size_t pos = 0;
+  for (auto& name : names) {
+    size_t nl = text.find('\n', pos);
+    name = from_utf8(text.substr(pos, nl - pos));
+    pos = nl + 1;
+  }
+  auto& events = RequestEvents::instance();
+  EXPECT_EQ(events.open(names), 4);
+  int code = 0;
+  EXPECT_TRUE(CheckAbortState(code));
+  EXPECT_EQ(code, 3);
+  EXPECT_THROW(CheckAbort(code), EUserCancelException);
+  events.close();
+  for (auto& name : names) shm_unlink(("/brv-event." + to_utf8(name)).c_str());
+}
+
+TEST(RequestEvents, CheckRaisesTheExceptionOfEachRequest) {
+  auto& events = RequestEvents::instance();
+  events.create();
+  int code = -1;
+  EXPECT_FALSE(CheckAbort(code));
+  EXPECT_EQ(code, 0);
+  events.get(reSkip)->set();
+  EXPECT_THROW(CheckAbort(code), EDocumentSkippedException);
+  events.get(reTimeout)->set();
+  EXPECT_THROW(CheckAbort(code), ETimeoutExceededException);
+  events.set_abort_request();
+  try {
+    CheckAbort(code);
+    FAIL();
+  } catch (const ERequestException& e) {
+    EXPECT_EQ(e.result_code(), 3);
+    EXPECT_EQ(e.message(), u"Abort request has been obtained");
+  }
+  events.close();
+  EXPECT_FALSE(CheckAbortState(code));
+}
+
+TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
+  EXPECT_FALSE(NamedEvent::valid_name(u"../etc"));
+  EXPECT_FALSE(NamedEvent::valid_name(u""));
+  EXPECT_FALSE(NamedEvent::valid_name(u"a b"));
+  EXPECT_TRUE(NamedEvent::valid_name(u"{0A1B}.3"));
+  EXPECT_FALSE(NamedEvent::open(u"{no-such-event}.0"));
+  auto a = NamedEvent::create(u"brv-test-exclusive", false);
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(NamedEvent::create(u"brv-test-exclusive", true)) << "creation is exclusive";
+  auto b = NamedEvent::open(u"brv-test-exclusive");
+  ASSERT_TRUE(b);
+  a->set();
+  EXPECT_TRUE(b->is_set());
+  EXPECT_TRUE(b->wait_for(std::chrono::milliseconds(0)));
+  b->reset();
+  EXPECT_FALSE(a->wait_for(std::chrono::milliseconds(20)));
+
+  // Creating again into a variable that holds an event only changes its state.
+  std::array<EventHandle, 2> vars = {a, nullptr};
+  const bool states[] = {true};
+  std::u16string n0, n1;
+  std::u16string* refs[] = {&n0, &n1};
+  CreateNamedEvents(vars, states, false, refs);
+  EXPECT_EQ(vars[0], a);
+  EXPECT_TRUE(a->is_set());
+  ASSERT_TRUE(vars[1]);
+  EXPECT_FALSE(vars[1]->is_set());
+  EXPECT_EQ(n1.substr(n1.size() - 2), u".1");
+  // Empty names are skipped and not counted.
+  std::array<EventHandle, 2> opened;
+  const std::u16string names[] = {n1, u""};
+  EXPECT_EQ(OpenNamedEvents(opened, names, true), 1);
+  EXPECT_FALSE(opened[1]);
+  CloseNamedEvents(vars);
+  EXPECT_FALSE(vars[0]);
+  EXPECT_FALSE(a->is_set()) << "closing resets the event";
+}
+
+}  // namespace brv
+
+namespace brv {
+
+TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
+  ClientEvents client;
+  auto& events = RequestEvents::instance();
+  std::array<std::u16string, 4> names = {u"", u"", u"", client.names[reRun]};
+  EXPECT_EQ(events.open(names), 1);
+  client.handles[reRun]->reset();
+  std::thread resume([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    client.handles[reRun]->set();
+  });
+  auto start = std::chrono::steady_clock::now();
+  int code = -1;
+  EXPECT_FALSE(CheckAbortState(code));
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  resume.join();
+  events.close();
+}
+
+}  // namespace brv
