@@ -12,6 +12,7 @@
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
+#include "engine/output_writer.h"
 #include "engine/para_format.h"
 #include "engine/structure.h"
 #include "engine/style_sheet.h"
@@ -226,6 +227,36 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   html = BeginLine(startTag) + w.out + endTag;
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
+}
+
+bool AppendToPreviousTag(std::string_view text) {
+  if (!State.BufferStream) return false;
+  BodyBuffer& buffer = *State.BufferStream;
+  const bool utf16 = IsUtf16Output();
+  const bool bigEndian = utf16 && ((Opt().OutputEncoding >> 24) & 0x50u) != 0;
+  const std::size_t unit = utf16 ? 2 : 1;
+  const std::string tail = buffer.Tail(4096);
+  // The tail starts on a unit boundary: the buffer only ever holds whole units.
+  std::size_t found = std::string::npos;
+  for (std::size_t i = tail.size(); i >= unit; i -= unit) {
+    const std::size_t at = i - unit;
+    const bool isEnd = utf16 ? (bigEndian ? tail[at] == 0 && tail[at + 1] == '>' : tail[at] == '>' && tail[at + 1] == 0)
+                             : tail[at] == '>';
+    if (isEnd) {
+      found = at;
+      break;
+    }
+  }
+  if (found == std::string::npos) return false;
+  const std::string rest = tail.substr(found + unit);
+  buffer.Truncate(buffer.Size() - (tail.size() - found));
+  WriteToBufferFile(" " + std::string(text) + ">");
+  buffer.Write(rest);
+  return true;
+}
+
+bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value) {
+  return AppendToPreviousTag(std::string(name) + "=" + QuoteAttrValue(value));
 }
 
 std::string ParagraphToHtml(word::Paragraph& paragraph) { return EmitParagraph(paragraph); }
