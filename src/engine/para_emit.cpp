@@ -14,6 +14,7 @@
 #include "engine/html_writer.h"
 #include "engine/output_writer.h"
 #include "engine/para_format.h"
+#include "engine/scope_guard.h"
 #include "engine/structure.h"
 #include "engine/style_sheet.h"
 #include "engine/word_walk.h"
@@ -96,6 +97,18 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       w.out += EscapeEntry(11);
       w.column = 0;
       return;
+    case 40: {
+      char16_t real = c;
+      if (!Opt().NoSpecialCharactersInSymbolFont && charRange) real = SymbolCharacter(*charRange, c);
+      const std::u16string one(1, real);
+      std::string text = EscapeText(one);
+      const std::u16string& special = Opt().SpecialCharsFont;
+      const std::u16string& font = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].Name;
+      if (real != c && !special.empty() && special != font) text = MakeElementW("font", one, "face", special);
+      w.out += text;
+      ++w.column;
+      return;
+    }
     default:
       w.out += EscapeEntry(c);
       ++w.column;
@@ -174,15 +187,15 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   std::u16string chars = text;
   if (!chars.empty() && IsMark(chars.back())) chars.pop_back();
   const TFontReadRow row = CurrentFontRow();
+  // Fonts are read per character only for what varies inside the paragraph; the
+  // character ranges are still needed for symbols, notes and links.
   const bool perCharacter = row[0] > 0 && !chars.empty();
-  if (!perCharacter) {
-    for (char16_t c : chars) EmitCharacter(w, c, nullptr);
-  } else {
-    State.RunFonts[0] = State.RunFonts[1] = level;
+  if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
+  if (!chars.empty()) {
     auto units = fontRange->Characters()->Enumerate();
     for (const auto& unit : units.items) {
       const std::u16string unitText = unit->Text();
-      if (w.fieldNesting == 0) {
+      if (perCharacter && w.fieldNesting == 0) {
         State.FontInfoIndex = 1 - State.FontInfoIndex;
         TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
         // What is not in the row is the same for every character of the paragraph.
@@ -197,7 +210,7 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         EmitCharacter(w, c, unit.get());
       }
     }
-    w.out += CloseInlineElements(0);
+    if (perCharacter) w.out += CloseInlineElements(0);
   }
   PopFontLevel();
 
@@ -227,6 +240,26 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   html = BeginLine(startTag) + w.out + endTag;
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
+}
+
+char16_t SymbolCharacter(word::Range& range, char16_t given) {
+  if (!State.App) return given;
+  word::VirtualClipboard& clipboard = State.App->clipboard();
+  const word::VirtualClipboard saved = clipboard;
+  ScopeGuard restore([&] {
+    if (Opt().DontPreserveClipboard)
+      clipboard.Empty();
+    else
+      clipboard = saved;
+  });
+  try {
+    range.Copy();
+  } catch (const word::Error&) {
+    State.ClipboardFailed = true;
+    return given;
+  }
+  const std::u16string text = clipboard.UnicodeText();
+  return text.size() == 1 ? text[0] : given;
 }
 
 bool AppendToPreviousTag(std::string_view text) {

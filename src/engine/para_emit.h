@@ -13,6 +13,9 @@ std::string EmitParagraph(word::Paragraph& paragraph);
 // breaks, indentation) stays after it. False when the buffer holds no tag end.
 bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value);
 bool AppendToPreviousTag(std::string_view text);
+// The real character of a Word symbol (shown as "("), through the clipboard;
+// Given when it cannot be had.
+char16_t SymbolCharacter(word::Range& range, char16_t given);
 // The paragraph's HTML (nothing for a table row's end mark).
 std::string ParagraphToHtml(word::Paragraph& paragraph);
 

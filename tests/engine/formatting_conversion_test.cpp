@@ -237,3 +237,20 @@ TEST(StoryWalk, TabsKeepTheirDistance) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(StoryWalk, SymbolsThroughTheClipboard) {
+  test::DocxSpec spec;
+  spec.body = para(run("a") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>" + run("(b)"));
+  // The symbol's own character (a private-use code of its font) in a font element;
+  // real parentheses stay as they are.
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
+  EngineOptions o;
+  o.NoSpecialCharactersInSymbolFont = true;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a((b)</p>\r\n");
+}
+
+}  // namespace
+}  // namespace brv
