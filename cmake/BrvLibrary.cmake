@@ -32,3 +32,13 @@ function(brv_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# brv_com_exports(TARGET): a shared library that is an in-process COM server exports
+# only its entry points; everything else (its copy of the runtime included) binds
+# inside the library.
+function(brv_com_exports target)
+  target_link_options(${target} PRIVATE
+    "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/com-exports.map"
+    "LINKER:--no-undefined")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com-exports.map)
+endfunction()

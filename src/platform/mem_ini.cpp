@@ -16,9 +16,12 @@ std::u16string_view trim(std::u16string_view s) {
 }
 
 std::u16string fold(std::u16string_view s) {
-  for (char16_t c : s)
-    if (c >= 0x80 || (c >= u'A' && c <= u'Z')) return wide_lower(s);
-  return std::u16string(s);
+  std::u16string out(s);
+  for (char16_t& c : out) {
+    if (c >= 0x80) return wide_lower(s);
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return out;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ansi.h"
 #include "services/messages.h"
 
 namespace brv {
@@ -164,8 +165,6 @@ const Row kRows[] = {
     {65001, u"utf-8", "UTF-8"},
 };
 
-std::atomic<int> g_ansi_code_page{1252};
-
 bool is_utf16_value(std::uint32_t v) { return (v & 0xFFFF0000u) != 0 && (v & 0xFFFF) == kCodePageUtf8; }
 
 const char* icu_name_for(std::uint32_t encoding) {
@@ -183,7 +182,7 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-ConverterPtr open_converter(std::uint32_t encoding) {
+ConverterPtr open_converter_uncached(std::uint32_t encoding) {
   const char* name = icu_name_for(encoding);
   if (!name) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
@@ -191,6 +190,30 @@ ConverterPtr open_converter(std::uint32_t encoding) {
   if (U_FAILURE(err)) return nullptr;
   ucnv_setFallback(c.get(), false);
   return c;
+}
+
+// Opening a converter is costly; each thread keeps the ones it used (converters
+// are not shared between threads).
+struct CachedConverter {
+  UConverter* get() const { return c; }
+  explicit operator bool() const { return c != nullptr; }
+  UConverter* c = nullptr;
+};
+
+CachedConverter open_converter(std::uint32_t encoding) {
+  thread_local std::map<std::uint32_t, ConverterPtr> cache;
+  const char* name = icu_name_for(encoding);
+  if (!name) return {};
+  std::uint32_t key = encoding;
+  if ((encoding & 0xFFFF0000u) == 0 && (encoding & 0xFFFF) == 0) key = static_cast<std::uint32_t>(SystemAnsiCodePage());
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, open_converter_uncached(encoding)).first;
+  if (it->second) {
+    ucnv_reset(it->second.get());
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(it->second.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  }
+  return CachedConverter{it->second.get()};
 }
 
 struct SubstituteContext {
@@ -243,8 +266,8 @@ std::u16string number_text(std::uint32_t n) {
 
 }  // namespace
 
-int SystemAnsiCodePage() { return g_ansi_code_page.load(); }
-void SetSystemAnsiCodePage(int code_page) { g_ansi_code_page.store(code_page); }
+int SystemAnsiCodePage() { return system_ansi_code_page(); }
+void SetSystemAnsiCodePage(int code_page) { set_system_ansi_code_page(code_page); }
 
 const std::vector<TCPData>& CodePageTable() {
   static const std::vector<TCPData> table = [] {
@@ -286,7 +309,7 @@ std::u16string CodePageName(std::uint32_t code_page, std::u16string_view default
   return name;
 }
 
-bool IsCodePageAvailable(std::uint32_t code_page) { return open_converter(code_page) != nullptr; }
+bool IsCodePageAvailable(std::uint32_t code_page) { return static_cast<bool>(open_converter(code_page)); }
 
 bool IsStatefulCodePage(std::uint32_t code_page) {
   int cp = static_cast<int>(code_page & 0xFFFF);

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kUtf16LeFlag = 0x08000000;     // "UTF-16LE"
 inline constexpr int kCodePageUtf8 = 65001;
 inline constexpr int kCodePageUtf7 = 65000;
 
-// The system ANSI code page that 0 stands for (a setting, 1252 by default).
+// The system ANSI code page that 0 stands for (the process setting of platform/ansi.h).
 int SystemAnsiCodePage();
 void SetSystemAnsiCodePage(int code_page);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "word/format/member_values.h"
@@ -152,6 +153,11 @@ TEST(FormatCascade, ThemeFontsResolveToTypefaces) {
   EXPECT_EQ(d.run(1).name(), u"Calibri Light");
   EXPECT_EQ(d.run(2).name(), u"Courier New");
   EXPECT_EQ(d.run(2).font_hansi, u"Calibri");
+
+  Doc e("", R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="+mj-lt" w:hAnsi="+Body" w:eastAsia="+mn-ea"/></w:rPr><w:t>a</w:t></w:r></w:p>)");
+  EXPECT_EQ(e.run(0).name(), u"Calibri Light");
+  EXPECT_EQ(e.run(0).font_hansi, u"Calibri");
+  EXPECT_EQ(e.run(0).font_east_asia, u"MS Mincho");
 }
 
 TEST(FormatCascade, ThemeColoursWithTintAndShade) {
@@ -291,6 +297,27 @@ TEST(FormatCascade, NumberingIndentSitsBetweenTableStyleAndParagraphStyle) {
   EXPECT_FLOAT_EQ(d.para(2).left_indent, 144);
 }
 
+TEST(FormatCascade, StyleLinkedToAListLevelTakesThatLevel) {
+  const char* numbering = R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>
+      <w:lvl w:ilvl="0"><w:start w:val="1"/><w:lvlText w:val="%1"/><w:pStyle w:val="H1"/><w:pPr><w:ind w:left="0"/></w:pPr></w:lvl>
+      <w:lvl w:ilvl="1"><w:start w:val="1"/><w:lvlText w:val="%1.%2"/><w:pStyle w:val="H2"/><w:pPr><w:ind w:left="576" w:hanging="576"/></w:pPr></w:lvl>
+      </w:abstractNum><w:num w:numId="3"><w:abstractNumId w:val="0"/></w:num>)";
+  const char* styles = R"(<w:style w:type="paragraph" w:styleId="H2"><w:name w:val="heading 2"/>
+      <w:pPr><w:numPr><w:numId w:val="3"/></w:numPr><w:outlineLvl w:val="1"/></w:pPr></w:style>)";
+  Doc d(styles, R"(<w:p><w:pPr><w:pStyle w:val="H2"/></w:pPr></w:p>)", numbering);
+  EXPECT_EQ(d.para(0).num_id, 3);
+  EXPECT_EQ(d.para(0).ilvl, 1);
+  EXPECT_FLOAT_EQ(d.para(0).left_indent, 28.8f);
+  EXPECT_FLOAT_EQ(d.para(0).first_line_indent, -28.8f);
+}
+
+TEST(FormatCascade, SpaceBeforeLinesCountTwelvePointLines) {
+  // (verify) beforeLines/afterLines are hundredths of a 12-pt line.
+  Doc d("", R"(<w:p><w:pPr><w:spacing w:beforeLines="50" w:afterLines="150"/></w:pPr></w:p>)");
+  EXPECT_FLOAT_EQ(d.para(0).space_before, 6);
+  EXPECT_FLOAT_EQ(d.para(0).space_after, 18);
+}
+
 TEST(FormatCascade, BuiltinHeadingOutlineLevelWins) {
   Doc d(kToggleStyles, R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr></w:p>
       <w:p><w:pPr><w:outlineLvl w:val="2"/></w:pPr></w:p><w:p><w:pPr><w:outlineLvl w:val="9"/></w:pPr></w:p>)");
@@ -350,4 +377,64 @@ TEST(FormatCascade, HostileStylesDoNotHang) {
   EXPECT_FLOAT_EQ(d.run(1).size, 10);
   EXPECT_FLOAT_EQ(d.para(1).left_indent, 0);
   EXPECT_EQ(d.para(1).ilvl, 8);
+}
+
+TEST(FormatCascade, ListNumberTakesMarkAndLevelFormatting) {
+  const char* numbering = R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/>
+      <w:lvlText w:val=""/><w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol" w:hint="default"/><w:color w:val="0000FF"/></w:rPr></w:lvl>
+      </w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)";
+  Doc d("", R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr><w:rPr><w:b/><w:sz w:val="28"/></w:rPr></w:pPr>
+      <w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r></w:p>)",
+        numbering);
+  const RunProps& number = d.resolver->run_props(d.resolver->list_number(d.paras[0]));
+  EXPECT_EQ(number.name(), u"Symbol");
+  EXPECT_EQ(number.color, bgr(0, 0, 0xFF));
+  EXPECT_TRUE(number.flag(RunField::Bold));
+  EXPECT_FALSE(number.flag(RunField::Italic));
+  EXPECT_FLOAT_EQ(number.size, 14);
+  // The level's formatting is the number's only.
+  EXPECT_EQ(d.run(0).name(), u"Times New Roman");
+  EXPECT_EQ(d.run(0).color, kColorAutomatic);
+}
+
+TEST(FormatCascade, TableStyleParagraphPropertiesUnderParagraphStyle) {
+  Doc d(R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+          <w:style w:type="paragraph" w:styleId="Spaced"><w:name w:val="Spaced"/><w:pPr><w:spacing w:after="240"/></w:pPr></w:style>
+          <w:style w:type="table" w:styleId="T"><w:name w:val="T"/><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/><w:jc w:val="center"/></w:pPr></w:style>)",
+        R"(<w:tbl><w:tblPr><w:tblStyle w:val="T"/></w:tblPr><w:tr><w:tc><w:p/><w:p><w:pPr><w:pStyle w:val="Spaced"/></w:pPr></w:p></w:tc></w:tr></w:tbl>
+           <w:p/>)");
+  auto tbl = d.body_xml->select_node("//w:tbl").node();
+  TableContext ctx{tbl, tbl.child("w:tr"), tbl.child("w:tr").child("w:tc"), 0, 1, 0, 1};
+  EXPECT_EQ(d.resolver->para_of(d.paras[0], &ctx).alignment, 1);
+  EXPECT_FLOAT_EQ(d.resolver->para_of(d.paras[1], &ctx).space_after, 12);
+  EXPECT_EQ(d.resolver->para_of(d.paras[1], &ctx).alignment, 1);
+  // Outside the table the table style has no say.
+  EXPECT_EQ(d.para(2).alignment, 0);
+}
+
+TEST(FormatCascade, HostileSizesStayBounded) {
+  // A basedOn chain deeper than any real document, and thousands of tab stops.
+  std::string styles;
+  for (int i = 0; i < 3000; ++i)
+    styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"><w:name w:val=\"S" +
+              std::to_string(i) + "\"/>" + (i ? "<w:basedOn w:val=\"S" + std::to_string(i - 1) + "\"/>" : "") +
+              (i == 0 ? "<w:rPr><w:b/></w:rPr>" : "") + "</w:style>";
+  std::string tabs;
+  for (int i = 0; i < 20000; ++i) tabs += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(20000 - i) + "\"/>";
+  Doc d(styles, "<w:p><w:pPr><w:pStyle w:val=\"S2999\"/><w:tabs>" + tabs + "</w:tabs></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"S40\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>");
+  EXPECT_LE(d.sheet->chain(*d.sheet->find("S2999")).size(), StyleSheet::kMaxChainDepth);
+  EXPECT_FALSE(d.run(0).flag(RunField::Bold));  // the root is out of reach
+  EXPECT_TRUE(d.run(1).flag(RunField::Bold));
+  EXPECT_LE(d.para(0).tabs.size(), 256u);
+  // The same chain written child first.
+  std::string reversed;
+  for (int i = 2999; i >= 0; --i)
+    reversed += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"><w:name w:val=\"S" +
+                std::to_string(i) + "\"/>" + (i ? "<w:basedOn w:val=\"S" + std::to_string(i - 1) + "\"/>" : "") + "</w:style>";
+  Doc r(reversed, "<w:p><w:pPr><w:pStyle w:val=\"S2999\"/></w:pPr></w:p>");
+  EXPECT_LE(r.sheet->chain(*r.sheet->find("S2999")).size(), StyleSheet::kMaxChainDepth);
+  EXPECT_EQ(r.para(0).style, "S2999");
+  EXPECT_TRUE(std::is_sorted(d.para(0).tabs.begin(), d.para(0).tabs.end(),
+                             [](const TabStopDef& a, const TabStopDef& b) { return a.position < b.position; }));
 }

@@ -44,6 +44,11 @@ TEST(FormatStyles, StoredStylesAndDefaults) {
   EXPECT_EQ(sheet.builtin(-88)->id, "Fett");
   EXPECT_EQ(sheet.find_by_name(u"HEADING 1")->id, "berschrift1");
   EXPECT_EQ(sheet.builtin(12345), nullptr);
+  // Styles.Item accepts Word's display names as well.
+  EXPECT_EQ(sheet.find_by_any_name(u"Comment Text")->id, "Kommentartext");
+  EXPECT_EQ(sheet.find_by_any_name(u"Heading 1")->id, "berschrift1");
+  EXPECT_EQ(sheet.find_by_any_name(u"Heading 4")->builtin, -5);  // synthesised
+  EXPECT_EQ(sheet.find_by_any_name(u"No Such Style"), nullptr);
 }
 
 TEST(FormatStyles, SynthesisedBuiltins) {
@@ -82,7 +87,8 @@ TEST(FormatStyles, DisplayNames) {
       {u"heading 1", u"Heading 1"}, {u"annotation text", u"Comment Text"}, {u"toc 3", u"TOC 3"},
       {u"footnote text", u"Footnote Text"}, {u"macro", u"Macro Text"}, {u"Normal Table", u"Table Normal"},
       {u"table of figures", u"Table of Figures"}, {u"caption", u"Caption"}, {u"Normal", u"Normal"},
-      {u"Hyperlink", u"Hyperlink"}, {u"My Style", u""},
+      {u"Hyperlink", u"Hyperlink"}, {u"My Style", u""}, {u"Outline List 2", u"1 / a / i"},
+      {u"HTML Top of Form", u"z-Top of Form"}, {u"Heading 2", u"Heading 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(builtin_display_name(c.stored), c.shown);
   EXPECT_EQ(builtin_style_number(u"heading 9"), -10);

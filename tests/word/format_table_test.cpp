@@ -2,8 +2,10 @@
 // fallbacks, borders, padding, rows; frames and page setup.
 #include <gtest/gtest.h>
 
+#include "word/format/member_values.h"
 #include "word/format/resolver.h"
 #include "word/format/section.h"
+#include "word/format/table_grid.h"
 #include "word/format/stylesheet.h"
 #include "word/format_fixture.h"
 
@@ -91,6 +93,7 @@ TEST(FormatTable, ConditionalMasksFromPositionAndLook) {
   EXPECT_FALSE(cnf & cond_bit(TableCond::LastRow));
 }
 
+// (verify) Word reports table-style shading as the cell's shading.
 TEST(FormatTable, CellShadingThroughTableStyle) {
   TableDoc d(kGridStyle, R"(<w:tblStyle w:val="Grid"/><w:tblLook w:val="04A0"/><w:shd w:val="clear" w:color="auto" w:fill="EEEEEE"/>)",
              row(cell() + cell()) + row(cell() + cell()) + row(cell() + cell()));
@@ -106,8 +109,10 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
   EXPECT_EQ(e.cell(1, 1).shading.background, rgb(0xFF0000));
   // Band 2 has no style shading: the table's own shading is reported.
   EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0xEEEEEE));
-  // First column over row band: later blocks win (ECMA-376 order).
+  // First column over row band: later blocks win.
   EXPECT_EQ(d.cell(1, 0).shading.background, rgb(0x00FF00));
+  // First row over first column (Office applies rows after columns).
+  EXPECT_EQ(d.cell(0, 0).shading.background, rgb(0x4472C4));
   // Vertical alignment: whole table centre, corner cell bottom.
   EXPECT_EQ(d.cell(1, 1).vertical_alignment, 1);
   EXPECT_EQ(d.cell(0, 0).vertical_alignment, 3);
@@ -116,6 +121,22 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
              row(cell(R"(<w:cnfStyle w:val="100000000000"/>)")) + row(cell()));
   EXPECT_EQ(f.resolver->cell_props(f.resolver->cell(f.at(0, 0, false))).shading.background, rgb(0x4472C4));
   EXPECT_FALSE(f.resolver->cell_props(f.resolver->cell(f.at(1, 0, false))).shading.set);
+}
+
+TEST(FormatTable, ColumnBandsOverRowBandsAndHeaderRows) {
+  const char* style = R"(<w:style w:type="table" w:styleId="Bands"><w:name w:val="Bands"/>
+    <w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="111111"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="band1Vert"><w:tcPr><w:shd w:val="clear" w:fill="222222"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="firstRow"><w:tcPr><w:shd w:val="clear" w:fill="333333"/></w:tcPr></w:tblStylePr></w:style>)";
+  std::string header = R"(<w:tr><w:trPr><w:tblHeader/></w:trPr>)" + cell() + cell() + "</w:tr>";
+  TableDoc d(style, R"(<w:tblStyle w:val="Bands"/><w:tblLook w:firstRow="1" w:noHBand="0" w:noVBand="0"/>)",
+             header + header + row(cell() + cell()) + row(cell() + cell()));
+  EXPECT_EQ(d.cell(0, 1).shading.background, rgb(0x333333));
+  EXPECT_EQ(d.cell(1, 1).shading.background, rgb(0x333333));  // a repeated heading row is a first row
+  EXPECT_EQ(d.cell(2, 0).shading.background, rgb(0x222222));  // column band applied after row band
+  EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0x111111));  // first row band after the headings
+  EXPECT_FALSE(d.cell(3, 1).shading.set);
+  EXPECT_EQ(leading_header_rows(d.tbl), 2);
 }
 
 TEST(FormatTable, TableStyleRunPropertiesReachCellText) {
@@ -215,6 +236,12 @@ TEST(FormatValues, EnumerationConversions) {
   EXPECT_FALSE(color_from_hex("FF80").has_value());
   EXPECT_FALSE(color_from_hex("GG0000").has_value());
   EXPECT_LT(kColorAutomatic, 0);
+  EXPECT_EQ(parse_number(" 12.5 "), 12.5);
+  EXPECT_EQ(parse_number("1e300"), 1e9);
+  EXPECT_EQ(parse_number("-1e300"), -1e9);
+  EXPECT_FALSE(parse_number("12px").has_value());
+  EXPECT_FALSE(parse_number("nan").has_value());
+  EXPECT_FALSE(parse_number("").has_value());
 }
 
 TEST(FormatFrame, FrameAndBorderMembers) {
@@ -282,4 +309,60 @@ TEST(FormatSection, PageSetupAndColumns) {
   EXPECT_FLOAT_EQ(none.top_margin, 72);
   EXPECT_EQ(none.column_count, 1);
   EXPECT_TRUE(none.starts_page());
+}
+
+TEST(FormatTable, GridStartsAndCellWidths) {
+  auto doc = wfix::body(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1440"/><w:gridCol w:w="2880"/><w:gridCol w:w="720"/></w:tblGrid>
+      <w:tr><w:trPr><w:gridBefore w:val="1"/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p/></w:tc></w:tr>
+      <w:tr><w:tc><w:p/></w:tc><w:sdt><w:sdtContent><w:tc><w:p/></w:tc></w:sdtContent></w:sdt>
+        <w:tc><w:tcPr><w:gridSpan w:val="5"/><w:tcW w:w="1000" w:type="pct"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)");
+  auto tbl = doc->select_node("//w:tbl").node();
+  auto grid = table_grid(tbl);
+  ASSERT_EQ(grid.size(), 3u);
+  auto r0 = row_cells(tbl.child("w:tr"));
+  ASSERT_EQ(r0.size(), 1u);
+  EXPECT_EQ(r0[0].grid_start, 1);
+  EXPECT_FLOAT_EQ(cell_width(grid, r0[0], CellProps{}, 0), 180);
+  auto r1 = row_cells(tbl.child("w:tr").next_sibling("w:tr"));
+  ASSERT_EQ(r1.size(), 3u);
+  EXPECT_EQ(r1[1].grid_start, 1);
+  EXPECT_FLOAT_EQ(cell_width(grid, r1[1], CellProps{}, 0), 144);
+  // Beyond the grid: the cell's own width, here 20 % of a 400-pt table.
+  CellProps pct;
+  pct.width = {WidthSpec::Percent, 20};
+  EXPECT_FLOAT_EQ(cell_width(grid, r1[2], pct, 400), 80);
+  EXPECT_FLOAT_EQ(cell_width({}, r1[0], CellProps{}, 400), 0);
+
+  BorderProps b;
+  b.line_style = 1;
+  b.width = 5;
+  EXPECT_EQ(b.line_width(), 4);
+  b.line_style = 0;
+  EXPECT_EQ(b.line_width(), 0);
+  EXPECT_EQ(border_side_of(-3), kBottom);
+  EXPECT_EQ(border_side_of(-5), -1);
+}
+
+TEST(FormatValues, CellAndPageSetupAggregates) {
+  CellProps a, b;
+  b.vertical_alignment = 3;
+  b.shading = {true, 0, kColorAutomatic, bgr(0xFF, 0, 0)};
+  CellValues acc = cell_values(a, 72);
+  aggregate(acc, cell_values(a, 72));
+  EXPECT_FLOAT_EQ(acc.width, 72);
+  EXPECT_EQ(acc.shading_background, kColorAutomatic);
+  aggregate(acc, cell_values(b, 36));
+  EXPECT_FLOAT_EQ(acc.width, static_cast<float>(kUndefined));
+  EXPECT_EQ(acc.vertical_alignment, kUndefined);
+  EXPECT_EQ(acc.shading_background, kUndefined);
+  EXPECT_EQ(acc.shading_texture, 0);
+
+  SectionProps letter, a4;
+  a4.page_width = 595.3f;
+  a4.column_count = 2;
+  PageSetupValues ps = page_setup_values(letter);
+  aggregate(ps, page_setup_values(a4));
+  EXPECT_FLOAT_EQ(ps.page_width, static_cast<float>(kUndefined));
+  EXPECT_FLOAT_EQ(ps.page_height, 792);
+  EXPECT_EQ(ps.column_count, kUndefined);
 }

@@ -125,4 +125,24 @@ TEST(LayoutVertical, TableRowCountsAsItsTallestCell) {
   // After the row: its tallest cell (3 lines); the row mark takes no room of its own.
   EXPECT_FLOAT_EQ(v.position_of(26, plain_count), 50 + 36);
   EXPECT_FLOAT_EQ(VerticalEstimator::paragraph_height(paras[0]), 12);
+
+  // A page boundary inside the second cell: its later paragraphs count from there.
+  PageMap split;
+  split.add_content(0, 30);
+  split.add_boundary(15);
+  split.finish();
+  VerticalEstimator w(paras, split, {}, 50);
+  EXPECT_FLOAT_EQ(w.position_of(15, plain_count), 50);
+  EXPECT_FLOAT_EQ(w.position_of(20, plain_count), 50 + 12);
+}
+
+TEST(LayoutPictures, DisplayedSizeInPixelsRoundsHalvesToEven) {
+  EXPECT_EQ(pixels_at_96_dpi(72), 96);
+  EXPECT_EQ(pixels_at_96_dpi(1.875), 2);   // 2.5 px -> 2
+  EXPECT_EQ(pixels_at_96_dpi(2.625), 4);   // 3.5 px -> 4
+  EXPECT_EQ(pixels_at_96_dpi(100), 133);   // 133.33
+  EXPECT_EQ(pixels_at_96_dpi(100.5), 134); // 134.0
+  EXPECT_EQ(pixels_at_96_dpi(0), 0);
+  EXPECT_EQ(pixels_at_96_dpi(1e300), 0);
+  EXPECT_FLOAT_EQ(points_to_pixels(36), 48);
 }

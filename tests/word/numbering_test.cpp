@@ -121,7 +121,11 @@ TEST(Numbering, FormatsRenderAsWordDoes) {
       {1, "ordinalText", u"First"},   {12, "ordinalText", u"Twelfth"},  {20, "ordinalText", u"Twentieth"},
       {23, "ordinalText", u"Twenty-third"},
       {5, "none", u""},               {5, "bullet", u""},               {5, "chineseCounting", u"5"},
-      {0, "upperRoman", u"0"},
+      {0, "upperRoman", u"0"},        {780, "upperLetter", u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"},
+      // Hostile values stay short and defined.
+      {2147483647, "upperLetter", u"2147483647"}, {2147483647, "lowerRoman", u"2147483647"},
+      {-2147483647 - 1, "ordinal", u"-2147483648th"}, {-2147483647 - 1, "cardinalText", u"-2147483648"},
+      {-3, "cardinalText", u"Minus three"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_number(c.value, c.fmt), c.text) << c.fmt << " " << c.value;
 }
@@ -150,6 +154,17 @@ TEST(Numbering, BulletsAndListTypes) {
   EXPECT_TRUE(n.defs.has_pic_bullet(0));
   EXPECT_EQ(n.defs.abstracts()[3].outline_numbered(), -1);
   EXPECT_EQ(n.defs.abstracts()[0].outline_numbered(), 0);
+}
+
+TEST(Numbering, LevelTextLengthIsBounded) {
+  Numbered n(abstract_num(0, "singleLevel", lvl(0, "decimal", std::string(100000, 'x') + "%1")) + num(1, 0));
+  EXPECT_EQ(number_story(n.defs, {{1, 0}})[0].text.size(), 255u);
+}
+
+TEST(Numbering, HugeStartValuesAreClamped) {
+  Numbered n(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="99999999999999"/>
+      <w:numFmt w:val="decimal"/><w:lvlText w:val="%1"/></w:lvl></w:abstractNum>)" + num(1, 0));
+  EXPECT_EQ(n.strings({{1, 0}, {1, 0}}), (S{u"1000000000", u"1000000001"}));
 }
 
 TEST(Numbering, MissingDefinitionsGiveNoList) {

@@ -33,6 +33,8 @@ struct BorderProps {
   int32_t color = kColorAutomatic;
   float space = 0;           // points (w:space)
   bool shadow = false;
+  // Borders(i).LineWidth: the nearest WdLineWidth, 0 when there is no line.
+  int32_t line_width() const { return line_style == 0 ? 0 : line_width_from_eighths(width); }
   bool operator==(const BorderProps&) const = default;
 };
 
@@ -64,7 +66,7 @@ struct WidthSpec {
 // ---------------------------------------------------------------- run
 
 enum class RunField : uint8_t {
-  // Toggle properties first (their values live in RunProps::toggles).
+  // Toggle properties first (their values live in RunProps::flags).
   Bold, Italic, Caps, SmallCaps, Strike, DoubleStrike, Hidden, Outline, Shadow, Emboss, Imprint,
   BoldCs, ItalicCs,
   SpecVanish,  // not a toggle, but a plain on/off; kept with the flags
@@ -117,7 +119,7 @@ struct FramePr {
   bool has_x = false, has_y = false;
   float x = 0, y = 0;          // points
   std::string x_align, y_align;        // as stored ("" none)
-  std::string h_anchor, v_anchor;      // as stored ("" = ECMA-376 default)
+  std::string h_anchor, v_anchor;      // as stored ("" = absent: page, taken as ECMA-376's default)
   std::string wrap;                    // as stored
   float h_space = 0, v_space = 0;      // points
   bool anchor_lock = false;
@@ -147,6 +149,8 @@ enum class ParaField : uint8_t {
 };
 
 enum BorderSide : int32_t { kTop = 0, kLeft = 1, kBottom = 2, kRight = 3, kBetween = 4, kBar = 5 };
+// BorderSide of Word's WdBorderType index (wdBorderTop -1, Left -2, Bottom -3, Right -4); -1 otherwise.
+inline int32_t border_side_of(int32_t wd_border) { return wd_border <= -1 && wd_border >= -4 ? -wd_border - 1 : -1; }
 
 struct ParaProps {
   FieldBits<ParaField> set;

@@ -13,6 +13,11 @@ namespace {
 
 const void* key(pugi::xml_node n) { return n.internal_object(); }
 
+// Stores an answer unless the node is empty (an empty node is no identity).
+void remember(std::unordered_map<const void*, FormatId>& cache, pugi::xml_node n, FormatId id) {
+  if (n) cache.emplace(key(n), id);
+}
+
 std::string_view val(pugi::xml_node n) { return attr(n, "val").value(); }
 
 int32_t resolve_color_attrs(pugi::xml_node element, std::string_view val_attr, std::string_view theme_attr,
@@ -34,12 +39,11 @@ WidthSpec parse_width(pugi::xml_node n) {
     w.type = WidthSpec::Nil;
   } else if (type == "pct" || (!raw.empty() && raw.back() == '%')) {
     w.type = WidthSpec::Percent;
-    if (!raw.empty() && raw.back() == '%') {
-      auto n2 = std::string(raw.substr(0, raw.size() - 1));
-      w.value = static_cast<float>(std::atof(n2.c_str()));
-    } else if (auto v = number_attr(n, "w")) {
-      w.value = static_cast<float>(*v / 50.0);  // fiftieths of a percent
-    }
+    std::optional<double> pct;
+    if (!raw.empty() && raw.back() == '%') pct = parse_number(raw.substr(0, raw.size() - 1));
+    else if (auto v = number_attr(n, "w")) pct = *v / 50.0;  // fiftieths of a percent
+    // Beyond any meaningful share a hostile value is clamped.
+    if (pct) w.value = static_cast<float>(std::clamp(*pct, -1000.0, 1000.0));
   } else if (type == "auto") {
     w.type = WidthSpec::Auto;
   } else if (auto v = twips_attr(n, "w")) {  // dxa, or absent type
@@ -97,7 +101,19 @@ void read_font(pugi::xml_node fonts, std::string_view plain, std::string_view th
     }
   }
   if (auto a = attr(fonts, plain)) {
-    slot = brv::from_utf8(a.value());
+    std::string_view v = a.value();
+    // DrawingML-style references to the theme fonts ("+mn-lt", "+mj-ea") and
+    // Word's "+Body"/"+Headings" are never names of real fonts.
+    if (!v.empty() && v[0] == '+') {
+      bool major = v.substr(0, 3) == "+mj" || v == "+Headings";
+      std::string_view script = v.size() > 4 ? v.substr(4) : std::string_view("lt");
+      std::string key = std::string(major ? "major" : "minor") + (script == "ea" ? "EastAsia" : script == "cs" ? "Bidi" : "HAnsi");
+      auto name = theme.font(key);
+      if (name.empty()) return;
+      slot = std::move(name);
+    } else {
+      slot = brv::from_utf8(v);
+    }
     into.set.set(field);
   }
 }
@@ -235,10 +251,10 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
         into.set.set(RunField::Position);
       }
     } else if (name == "w") {
-      std::string v(val(c));
-      if (!v.empty() && v.back() == '%') v.pop_back();
-      if (!v.empty()) {
-        into.scaling = static_cast<int32_t>(std::atof(v.c_str()));
+      std::string_view v = val(c);
+      if (!v.empty() && v.back() == '%') v.remove_suffix(1);
+      if (auto n = parse_number(v)) {
+        into.scaling = static_cast<int32_t>(std::clamp(*n, 1.0, 600.0));
         into.set.set(RunField::Scaling);
       }
     } else if (name == "highlight") {
@@ -255,6 +271,8 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
     }
   }
 }
+
+constexpr size_t kMaxTabElements = 256;
 
 void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs) {
   for (auto c = ppr.first_child(); c; c = c.next_sibling()) {
@@ -393,8 +411,12 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
         into.set.set(ParaField::Ilvl);
       }
     } else if (name == "tabs" && include_tabs) {
-      for (auto t = c.first_child(); t; t = t.next_sibling()) {
+      // Word keeps at most 64 custom stops; a hostile list is cut long before
+      // its merging could grow quadratic.
+      size_t seen = 0;
+      for (auto t = c.first_child(); t && seen < kMaxTabElements; t = t.next_sibling()) {
         if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+        ++seen;
         auto pos = twips_attr(t, "pos");
         if (!pos) continue;
         float pt = twips_to_pt(*pos);
@@ -620,10 +642,24 @@ void merge_absolute(RunProps& acc, const RunProps& level) { merge_run(acc, level
 
 // ------------------------------------------------------------------ conditions
 
-CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band) {
+int32_t leading_header_rows(pugi::xml_node tbl) {
+  // Only a bounded number of rows is looked at: heading rows are few.
+  int32_t count = 0;
+  for (auto tr = tbl.first_child(); tr && count < 100; tr = tr.next_sibling()) {
+    if (tr.type() != pugi::node_element || local_name(tr.name()) != "tr") continue;
+    auto header = child(child(tr, "trPr"), "tblHeader");
+    if (!header || !on_off(header)) break;
+    ++count;
+  }
+  return std::max(1, count);
+}
+
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band,
+                          int32_t header_rows) {
   CondMask m = cond_bit(TableCond::WholeTable);
   if (ctx.row < 0 || ctx.col < 0) return m;
-  bool first_row = (look & kLookFirstRow) && ctx.row == 0;
+  header_rows = std::max(1, header_rows);
+  bool first_row = (look & kLookFirstRow) && ctx.row < header_rows;
   bool last_row = (look & kLookLastRow) && ctx.row == ctx.row_count - 1;
   bool first_col = (look & kLookFirstColumn) && ctx.col == 0;
   bool last_col = (look & kLookLastColumn) && ctx.col == ctx.col_count - 1;
@@ -634,7 +670,7 @@ CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_ba
   // Header and total rows do not take part in row banding, nor first and last
   // columns in column banding.
   if (!(look & kLookNoHBand) && !first_row && !last_row) {
-    int32_t r = ctx.row - ((look & kLookFirstRow) ? 1 : 0);
+    int32_t r = ctx.row - ((look & kLookFirstRow) ? header_rows : 0);
     if (r >= 0) m |= cond_bit(((r / std::max(1, row_band)) % 2 == 0) ? TableCond::Band1Horz : TableCond::Band2Horz);
   }
   if (!(look & kLookNoVBand) && !first_col && !last_col) {
@@ -683,12 +719,16 @@ void FormatResolver::invalidate() {
   number_cache_.clear();
   table_cache_.clear();
   cell_cache_.clear();
+  style_level_cache_.clear();
+  table_level_cache_.clear();
+  header_rows_cache_.clear();
 }
 
 void FormatResolver::forget(pugi::xml_node node) {
   const void* k = key(node);
   for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
     cache->erase(k);
+  header_rows_cache_.erase(k);
 }
 
 namespace {
@@ -709,7 +749,10 @@ struct FormatResolver::Impl {
     if (!s || s->type != 3) s = self.styles_.default_table();
     if (s) use.chain = self.styles_.chain(*s);
     if (ctx.row >= 0 && ctx.col >= 0) {
-      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size);
+      auto hit = self.header_rows_cache_.find(key(ctx.tbl));
+      if (hit == self.header_rows_cache_.end())
+        hit = self.header_rows_cache_.emplace(key(ctx.tbl), leading_header_rows(ctx.tbl)).first;
+      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size, hit->second);
     } else {
       use.mask = conditions_from_cnf(child(child(ctx.tc, "tcPr"), "cnfStyle")) |
                  conditions_from_cnf(child(child(ctx.tr, "trPr"), "cnfStyle"));
@@ -729,8 +772,8 @@ struct FormatResolver::Impl {
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, pugi::xml_node ppr, const StyleDef* pstyle, int32_t& num_id,
-                     int32_t& ilvl) {
+  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
+                     int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
     bool have_id = false, have_lvl = false;
@@ -752,6 +795,23 @@ struct FormatResolver::Impl {
       auto chain = styles.chain(*pstyle);
       for (auto it = chain.rbegin(); it != chain.rend(); ++it) take(child((*it)->own.ppr, "numPr"));
     }
+    // A style tied to a list level (w:lvl/w:pStyle) without its own w:ilvl
+    // takes that level.
+    if (have_id && !have_lvl && pstyle && defs) ilvl = linked_level(*defs, num_id, pstyle->id, ilvl);
+  }
+
+  static int32_t linked_level(const NumberingDefs& defs, int32_t num_id, const std::string& style, int32_t fallback) {
+    for (int32_t k = 0; k < 9; ++k)
+      if (const LevelDef* d = defs.level(num_id, k); d && d->p_style == style) return k;
+    return fallback;
+  }
+
+  static const RunProps& style_level(FormatResolver& self, const StyleDef& style) {
+    auto it = self.style_level_cache_.find(&style);
+    if (it != self.style_level_cache_.end()) return it->second;
+    RunProps level;
+    for (const StyleDef* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
+    return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
   }
 
   static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
@@ -760,24 +820,24 @@ struct FormatResolver::Impl {
     const Theme& theme = styles.theme();
     RunProps acc = styles.default_run();
     if (table && table->tbl) {
-      RunProps level;
-      for_each_block(table_style(self, *table), [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
-      merge_toggle_level(acc, level);
-    }
-    pugi::xml_node ppr = child(p, "pPr");
-    if (const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value())) {
-      RunProps level;
-      for (const StyleDef* s : styles.chain(*ps)) apply_rpr(s->own.rpr, theme, level);
-      merge_toggle_level(acc, level);
-    }
-    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
-    if (!rstyle.empty()) {
-      if (const StyleDef* cs = styles.find(rstyle); cs && cs->type == 2) {
-        RunProps level;
-        for (const StyleDef* s : styles.chain(*cs)) apply_rpr(s->own.rpr, theme, level);
-        merge_toggle_level(acc, level);
+      TableStyleUse use = table_style(self, *table);
+      if (!use.chain.empty()) {
+        auto& per_mask = self.table_level_cache_[use.chain.back()];
+        auto it = per_mask.find(use.mask);
+        if (it == per_mask.end()) {
+          RunProps level;
+          for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
+          it = per_mask.emplace(use.mask, std::move(level)).first;
+        }
+        merge_toggle_level(acc, it->second);
       }
     }
+    pugi::xml_node ppr = child(p, "pPr");
+    if (const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
+      merge_toggle_level(acc, style_level(self, *ps));
+    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
+    if (!rstyle.empty())
+      if (const StyleDef* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
     RunProps direct;
     apply_rpr(direct_rpr, theme, direct);
     merge_absolute(acc, direct);
@@ -798,7 +858,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   }
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
-    Impl::num_pr(styles_, ppr, pstyle, num_id, ilvl);
+    Impl::num_pr(styles_, numbering_, ppr, pstyle, num_id, ilvl);
     if (num_id != 0)
       if (const LevelDef* lvl = numbering_->level(num_id, ilvl)) {
         // The level's indents apply, its tab stop belongs to the number.
@@ -811,6 +871,8 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
 
   acc.style = pstyle ? pstyle->id : std::string();
   acc.set.set(ParaField::Style);
+  if (numbering_ && acc.num_id != 0 && !acc.set.has(ParaField::Ilvl))
+    acc.ilvl = Impl::linked_level(*numbering_, acc.num_id, acc.style, acc.ilvl);
   if (pstyle && pstyle->builtin <= -2 && pstyle->builtin >= -10) acc.outline_level = -pstyle->builtin - 1;
   if (acc.set.has(ParaField::LeftIndentChars) || acc.set.has(ParaField::RightIndentChars) ||
       acc.set.has(ParaField::FirstLineIndentChars)) {
@@ -820,21 +882,21 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
     if (acc.set.has(ParaField::FirstLineIndentChars)) acc.first_line_indent = acc.first_line_chars / 100.0f * size;
   }
   FormatId id = paras_.intern(acc);
-  para_cache_.emplace(key(p), id);
+  remember(para_cache_, p, id);
   return id;
 }
 
 FormatId FormatResolver::run(pugi::xml_node p, pugi::xml_node r, const TableContext* table) {
   if (auto it = run_cache_.find(key(r)); it != run_cache_.end()) return it->second;
   FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(r, "rPr"), table));
-  run_cache_.emplace(key(r), id);
+  remember(run_cache_, r, id);
   return id;
 }
 
 FormatId FormatResolver::mark(pugi::xml_node p, const TableContext* table) {
   if (auto it = mark_cache_.find(key(p)); it != mark_cache_.end()) return it->second;
   FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table));
-  mark_cache_.emplace(key(p), id);
+  remember(mark_cache_, p, id);
   return id;
 }
 
@@ -849,7 +911,7 @@ FormatId FormatResolver::list_number(pugi::xml_node p, const TableContext* table
       merge_absolute(props, level);
     }
   FormatId id = runs_.intern(props);
-  number_cache_.emplace(key(p), id);
+  remember(number_cache_, p, id);
   return id;
 }
 
@@ -869,7 +931,7 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   apply_tblpr(tblpr, theme, acc);
   if (s) acc.style = s->id;
   FormatId id = tables_.intern(acc);
-  table_cache_.emplace(key(tbl), id);
+  remember(table_cache_, tbl, id);
   return id;
 }
 
@@ -884,7 +946,7 @@ FormatId FormatResolver::cell(const TableContext& ctx) {
     if (tp.shading.set) acc.shading = tp.shading;
   }
   FormatId id = cells_.intern(acc);
-  cell_cache_.emplace(key(ctx.tc), id);
+  remember(cell_cache_, ctx.tc, id);
   return id;
 }
 

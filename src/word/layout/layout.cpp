@@ -5,6 +5,16 @@
 
 namespace word {
 
+int32_t pixels_at_96_dpi(double points) {
+  double px = points * 96.0 / 72.0;
+  if (!(px > -2147483648.0 && px < 2147483647.0)) return 0;  // NaN or out of range
+  double lower = std::floor(px);
+  double frac = px - lower;
+  // Exact halves go to the even neighbour; the others to the nearest.
+  if (std::fabs(frac - 0.5) < 1e-9) return static_cast<int32_t>(std::fmod(lower, 2.0) == 0 ? lower : lower + 1);
+  return static_cast<int32_t>(std::lround(px));
+}
+
 // ------------------------------------------------------------------ PageMap
 
 void PageMap::add_boundary(int32_t position) {
@@ -103,6 +113,7 @@ VerticalEstimator::VerticalEstimator(std::vector<LayoutParagraph> paragraphs, co
   // the row's tallest cell.
   prefix_.assign(paras_.size() + 1, 0);
   row_first_.assign(paras_.size(), 0);
+  cell_before_.assign(paras_.size(), 0);
   size_t i = 0;
   while (i < paras_.size()) {
     if (paras_[i].row_id < 0) {
@@ -120,6 +131,7 @@ VerticalEstimator::VerticalEstimator(std::vector<LayoutParagraph> paragraphs, co
         cell_sum = 0;
         cell = paras_[j].cell_id;
       }
+      cell_before_[j] = cell_sum;
       cell_sum += paragraph_height(paras_[j]);
       row_first_[j] = i;
     }
@@ -163,9 +175,14 @@ float VerticalEstimator::position_of(int32_t position,
   if (first <= k) {
     size_t upto = cur.row_id >= 0 ? std::max(first, row_first_[k]) : k;
     y += prefix_[upto] - prefix_[first];
-    if (cur.row_id >= 0)
-      for (size_t j = upto; j < k; ++j)
-        if (paras_[j].cell_id == cur.cell_id) y += paragraph_height(paras_[j]);
+    if (cur.row_id >= 0) {
+      // The cell's own earlier paragraphs (those after the reset point).
+      // A reset inside this cell leaves only the paragraphs after it; one in an
+      // earlier cell of the row leaves the whole of this cell's.
+      float before = cell_before_[k];
+      if (first > row_first_[k] && paras_[first].cell_id == cur.cell_id) before -= cell_before_[first];
+      y += before;
+    }
   }
   int32_t from = std::max(cur.start, reset);
   if (cur.start >= reset) y += cur.space_before;

@@ -11,6 +11,12 @@
 
 namespace word {
 
+// Displayed size in pixels at 96 dpi, as a picture handed over by Range.Copy
+// has it: round(points x 96 / 72), halves to even.
+int32_t pixels_at_96_dpi(double points);
+// Application.PointsToPixels: points x dpi / 72 (dpi 96 on both axes).
+inline float points_to_pixels(float points, float dpi = 96) { return points * dpi / 72.0f; }
+
 // Page boundaries of the main story. Each boundary is the first position of a
 // new page. Feed it in any order, then call finish():
 //  - after a page-break character at p: add_boundary(p + 1)
@@ -99,7 +105,8 @@ class VerticalEstimator {
   std::vector<LayoutParagraph> paras_;
   std::vector<float> prefix_;      // summed contributions of paragraphs [0, i)
   std::vector<size_t> row_first_;  // first paragraph of each paragraph's table row (itself outside tables)
-  const PageMap& pages_;
+  std::vector<float> cell_before_;  // heights of the earlier paragraphs of the same cell
+  PageMap pages_;  // a copy: the estimator never depends on the caller keeping it
   std::vector<int32_t> column_breaks_;
   float top_margin_;
 };

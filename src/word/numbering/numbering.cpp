@@ -1,6 +1,7 @@
 #include "word/numbering/numbering.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/strings.h"
@@ -28,6 +29,8 @@ pugi::xml_node child_or_fallback(pugi::xml_node parent, std::string_view local) 
   return {};
 }
 
+constexpr size_t kMaxLevelText = 255;
+
 LevelDef parse_level(pugi::xml_node lvl) {
   LevelDef d;
   if (!lvl) return d;
@@ -37,6 +40,9 @@ LevelDef parse_level(pugi::xml_node lvl) {
   if (auto f = child_or_fallback(lvl, "numFmt")) d.num_fmt = val(f);
   if (auto t = child(lvl, "lvlText")) {
     d.lvl_text = brv::from_utf8(val(t));
+    // Every numbered paragraph copies this text: a hostile length would
+    // multiply by the paragraph count. Word's own limit is far below this.
+    if (d.lvl_text.size() > kMaxLevelText) d.lvl_text.resize(kMaxLevelText);
     auto null_attr = attr(t, "null");
     std::string_view nv = null_attr.value();
     d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");
@@ -98,7 +104,11 @@ std::string words_below_1000(int32_t v) {
 }
 
 std::string cardinal_words(int32_t v) {
-  if (v < 0) return "minus " + cardinal_words(-v);
+  if (v == INT32_MIN) return std::to_string(v);
+  if (v < 0) {
+    std::string out = "minus ";
+    return out.append(cardinal_words(-v));
+  }
   if (v < 1000) return words_below_1000(v);
   std::string out;
   static const std::pair<int32_t, const char*> scales[] = {{1000000000, "billion"}, {1000000, "million"}, {1000, "thousand"}};
@@ -109,7 +119,10 @@ std::string cardinal_words(int32_t v) {
       v %= scale;
     }
   }
-  if (v > 0) out += " " + words_below_1000(v);
+  if (v > 0) {
+    out += ' ';
+    out += words_below_1000(v);
+  }
   return out;
 }
 
@@ -137,20 +150,26 @@ std::string capitalise(std::string s) {
 std::u16string format_number(int32_t value, std::string_view fmt) {
   if (fmt == "none" || fmt == "bullet") return {};
   if (fmt == "decimalZero") {
-    if (value >= 0 && value < 10) return u"0" + ascii(std::to_string(value));
+    if (value >= 0 && value < 10) {
+      std::u16string out = u"0";
+      return out.append(ascii(std::to_string(value)));
+    }
     return ascii(std::to_string(value));
   }
-  if ((fmt == "upperRoman" || fmt == "lowerRoman") && value > 0) {
+  // Roman numerals and repeated letters grow with the value; beyond Word's
+  // ranges (a hostile start value) the number is written in decimal.
+  if ((fmt == "upperRoman" || fmt == "lowerRoman") && value > 0 && value <= 32767) {
     auto r = roman(value);
     return ascii(fmt == "upperRoman" ? upper(r) : r);
   }
-  if ((fmt == "upperLetter" || fmt == "lowerLetter") && value > 0) {
+  if ((fmt == "upperLetter" || fmt == "lowerLetter") && value > 0 && value <= 780) {
     // A..Z, then AA..ZZ, AAA..: the letter repeated.
     char letter = static_cast<char>((fmt == "upperLetter" ? 'A' : 'a') + (value - 1) % 26);
     return ascii(std::string(static_cast<size_t>((value - 1) / 26 + 1), letter));
   }
   if (fmt == "ordinal") {
-    int32_t mod100 = std::abs(value) % 100, mod10 = std::abs(value) % 10;
+    int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+    int64_t mod100 = magnitude % 100, mod10 = magnitude % 10;
     const char* suffix = (mod100 >= 11 && mod100 <= 13) ? "th"
                          : mod10 == 1                   ? "st"
                          : mod10 == 2                   ? "nd"
@@ -335,7 +354,7 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
       c.value[L] = num->start_override[L];
       c.used[L] = true;
     } else if (c.used[L]) {
-      c.value[L] += 1;
+      if (c.value[L] < INT32_MAX) c.value[L] += 1;
     } else {
       c.value[L] = level_start(L);
       c.used[L] = true;

@@ -1,0 +1,543 @@
+#include "options/ini_serializer.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/ansi.h"
+#include "platform/debug_output.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "platform/text_file.h"
+
+namespace brv {
+
+bool AcceptAllProperties(std::u16string_view, std::string_view) { return true; }
+
+namespace {
+
+const char kHex[] = "0123456789ABCDEF";
+
+int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+// The next `digits` characters from position i as a hexadecimal number; characters that are
+// missing or no digit count as 0.
+unsigned read_hex(std::string_view text, size_t i, int digits) {
+  unsigned v = 0;
+  for (int k = 0; k < digits; ++k) {
+    size_t p = i + static_cast<size_t>(k);
+    v = v * 16 + static_cast<unsigned>(p < text.size() ? hex_value(static_cast<unsigned char>(text[p])) : 0);
+  }
+  return v;
+}
+
+std::u16string widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// section + "." + property name.
+std::u16string sub_section(std::u16string_view section, std::u16string_view name) {
+  std::u16string s(section);
+  s += u'.';
+  s += name;
+  return s;
+}
+
+std::u16string decimal(int64_t v) { return widen(std::to_string(v)); }
+
+std::u16string header_line(std::u16string_view section) {
+  std::u16string line = u"[";
+  line += section;
+  line += u"]";
+  return line;
+}
+
+// section + separator + index, e.g. "S.0" or "SItem3".
+std::u16string child_section(std::u16string_view section, std::u16string_view separator, size_t index) {
+  std::u16string s(section);
+  s += separator;
+  s += decimal(static_cast<int64_t>(index));
+  return s;
+}
+
+std::string trim_blanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Integer text as the run-time conversion takes it: optional sign, decimal digits or "$"/"0x"
+// hexadecimal, surrounding blanks allowed.
+bool parse_integer(std::string_view raw, int64_t& out) {
+  std::string s = trim_blanks(raw);
+  if (s.empty()) return false;
+  bool neg = false;
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  uint64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v, base);
+  if (ec != std::errc() || p != s.data() + s.size() || v > (uint64_t{1} << 33)) return false;
+  out = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  return true;
+}
+
+std::u16string ordinal_text(const PropInfo& p, int64_t v) {
+  switch (p.kind) {
+    case PropKind::Integer:
+      return decimal(static_cast<int32_t>(v));
+    case PropKind::Cardinal:
+      return decimal(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    case PropKind::Boolean:
+      return v ? u"True" : u"False";
+    case PropKind::Enumeration:
+      if (p.enum_type && v >= 0 && static_cast<size_t>(v) < p.enum_type->identifiers.size())
+        return widen(p.enum_type->identifiers[static_cast<size_t>(v)]);
+      return decimal(v);
+    case PropKind::Set: {
+      std::u16string out;
+      for (size_t i = 0; p.enum_type && i < p.enum_type->identifiers.size() && i < 64; ++i) {
+        if (!(static_cast<uint64_t>(v) & (uint64_t{1} << i))) continue;
+        if (!out.empty()) out += u",";
+        out += widen(p.enum_type->identifiers[i]);
+      }
+      return out;
+    }
+    default:
+      return decimal(v);
+  }
+}
+
+// The ordinal value of text for an ordinal property, or false when it does not convert.
+bool parse_ordinal(const PropInfo& p, std::string_view text, int64_t& out) {
+  switch (p.kind) {
+    case PropKind::Boolean: {
+      std::string t = trim_blanks(text);
+      if (ascii_equal_ci(t, "True")) out = 1;
+      else if (ascii_equal_ci(t, "False")) out = 0;
+      else return false;
+      return true;
+    }
+    case PropKind::Enumeration: {
+      int o = p.enum_type ? p.enum_type->ordinal(trim_blanks(text)) : -1;
+      if (o < 0) return false;
+      out = o;
+      return true;
+    }
+    case PropKind::Set: {
+      uint64_t bits = 0;
+      std::string_view rest = text;
+      while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string id = trim_blanks(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (id.empty()) {
+          if (comma == std::string_view::npos && bits == 0) break;
+          return false;
+        }
+        int o = p.enum_type ? p.enum_type->ordinal(id) : -1;
+        if (o < 0 || o >= 64) return false;
+        bits |= uint64_t{1} << o;
+      }
+      out = static_cast<int64_t>(bits);
+      return true;
+    }
+    case PropKind::Cardinal: {
+      int64_t v = 0;
+      if (!parse_integer(text, v) || v < INT32_MIN || v > UINT32_MAX) return false;
+      out = static_cast<int64_t>(static_cast<uint32_t>(v));
+      return out >= p.min_value && out <= p.max_value;
+    }
+    default: {
+      int64_t v = 0;
+      if (!parse_integer(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
+      if (v < p.min_value || v > p.max_value) return false;
+      out = v;
+      return true;
+    }
+  }
+}
+
+std::u16string objects_text(const std::vector<int32_t>& slots) {
+  std::u16string out;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (i) out += u",";
+    out += decimal(slots[i]);
+  }
+  return out;
+}
+
+template <class List>
+std::vector<int32_t> slots_of(const List& list) {
+  std::vector<int32_t> out;
+  for (const auto& item : list.items) out.push_back(item.object);
+  return out;
+}
+
+template <class List>
+void read_objects_key(List& list, std::string_view text) {
+  size_t index = 0;
+  std::string_view rest = text;
+  while (index < list.items.size()) {
+    size_t comma = rest.find(',');
+    int64_t v = 0;
+    if (parse_integer(rest.substr(0, comma), v) && v >= INT32_MIN && v <= INT32_MAX)
+      list.items[index].object = static_cast<int32_t>(v);
+    ++index;
+    if (comma == std::string_view::npos) break;
+    rest = rest.substr(comma + 1);
+  }
+}
+
+bool accepts(const TPropertyFilter& filter, std::u16string_view section, const PropInfo& p) {
+  return !filter || filter(section, p.name);
+}
+
+void trace_skipped(std::u16string_view section, const PropInfo& p, const char* why) {
+  debug_output("INI: [" + to_utf8(section) + "] " + p.name + " skipped: " + why);
+}
+
+}  // namespace
+
+std::string EscapeAnsi(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c <= 32 || c == '%') {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+std::u16string EscapeWide(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c <= 32 || c == u'%' || c >= 128) {
+      out.push_back(u'%');
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(kHex[(c >> shift) & 15]));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string UnescapeAnsi(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '%') {
+      out.push_back(static_cast<char>(read_hex(text, i + 1, 2)));
+      i += 3;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+std::u16string UnescapeWide(std::string_view text) {
+  std::u16string out;
+  std::string run;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '%') {
+      if (!run.empty()) {
+        out += ansi_to_wide(run);
+        run.clear();
+      }
+      out.push_back(static_cast<char16_t>(read_hex(text, i + 1, 4)));
+      i += 5;
+    } else {
+      run.push_back(text[i++]);
+    }
+  }
+  if (!run.empty()) out += ansi_to_wide(run);
+  return out;
+}
+
+std::u16string FormatIniFloat(double value) {
+  if (std::isnan(value)) return u"NAN";
+  if (std::isinf(value)) return value > 0 ? u"INF" : u"-INF";
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  std::string s(buf, ec == std::errc() ? p : buf);
+  // Exponent as "E" with the sign only when negative and no leading zeros: 1E20, 1E-5.
+  size_t e = s.find('e');
+  if (e != std::string::npos) {
+    std::string mant = s.substr(0, e);
+    std::string exp = s.substr(e + 1);
+    bool neg = !exp.empty() && exp[0] == '-';
+    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.erase(0, 1);
+    while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+    s = mant + "E" + (neg ? "-" : "") + exp;
+  }
+  return widen(s);
+}
+
+bool ParseIniFloat(std::string_view text, double& value) {
+  std::string s = trim_blanks(text);
+  for (char& c : s)
+    if (c == ',') c = '.';
+  if (s.empty()) return false;
+  const char* b = s.data();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto [p, ec] = std::from_chars(b, s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return false;
+  value = v;
+  return true;
+}
+
+// ---------------- writing ----------------
+
+void TIniSerializer::WriteIniLine(std::string& stream, std::u16string_view text) {
+  stream += utf16le_bytes(text);
+  stream += std::string("\r\0\n\0", 4);
+}
+
+bool TIniSerializer::SaveToFile(const Persistent& obj, std::u16string_view file_name, std::u16string_view section,
+                                const TPropertyFilter& filter, bool recursive, bool append) {
+  if (CreateFolder) {
+    std::u16string dir = ExtractFileDir(file_name);
+    if (!dir.empty() && ForceDirectories(dir)) return false;
+  }
+  std::string stream;
+  if (append) {
+    int err = ReadFileToString(file_name, stream);
+    if (err != 0 && err != ENOENT)
+      throw std::system_error(err, std::generic_category(), "cannot open \"" + to_utf8(file_name) + "\"");
+  }
+  WriteObject(obj, stream, section, filter, false, recursive);
+  WriteFileAtomically(file_name, stream);
+  return true;
+}
+
+bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std::u16string_view section,
+                                 const TPropertyFilter& filter, bool header_written, bool recursive) {
+  if (stream.empty()) stream = "\xFF\xFE";
+  auto header = [&] {
+    if (!header_written) {
+      WriteIniLine(stream, header_line(section));
+      header_written = true;
+    }
+  };
+  if (auto* list = dynamic_cast<const ObjectList*>(&obj)) {
+    WriteIniLine(stream, header_line(section));
+    header_written = true;
+    WriteObjectList(*list, stream, section, AcceptAllProperties);
+  }
+  const auto& props = obj.GetClassInfo().properties();
+
+  // First pass: simple values and string lists.
+  for (const PropInfo* p : props) {
+    if (!p->readable()) continue;
+    if (p->is_class_typed()) {
+      if (!recursive || !p->is_string_list() || !accepts(filter, section, *p)) continue;
+      Persistent* sub = p->get_object(obj);
+      if (!sub) continue;
+      std::u16string key = widen(p->name);
+      std::u16string text, slots;
+      if (auto* wl = dynamic_cast<const WideStringList*>(sub)) {
+        text = EscapeWide(wl->CommaText());
+        slots = objects_text(slots_of(*wl));
+      } else if (auto* al = dynamic_cast<const StringList*>(sub)) {
+        text = ansi_to_wide(EscapeAnsi(al->CommaText()));
+        slots = objects_text(slots_of(*al));
+      } else {
+        continue;
+      }
+      header();
+      WriteIniLine(stream, key + u"=" + text);
+      WriteIniLine(stream, key + u".Objects=" + slots);
+      continue;
+    }
+    if (!p->stored || !accepts(filter, section, *p)) continue;
+    std::u16string value;
+    switch (p->kind) {
+      case PropKind::Float: value = FormatIniFloat(p->get_float(obj)); break;
+      case PropKind::AnsiString: value = ansi_to_wide(EscapeAnsi(p->get_ansi(obj))); break;
+      case PropKind::WideString: value = EscapeWide(p->get_wide(obj)); break;
+      default: value = ordinal_text(*p, p->get_ordinal(obj)); break;
+    }
+    header();
+    WriteIniLine(stream, widen(p->name) + u"=" + value);
+  }
+
+  // Second pass: collection items.
+  if (auto* coll = dynamic_cast<const Collection*>(&obj)) {
+    for (size_t i = 0; i < coll->Count(); ++i)
+      WriteObject(*coll->Item(i), stream, child_section(section, u"Item", i), filter,
+                  false, true);
+  }
+
+  // Third pass: sub-objects, collections and object lists.
+  if (recursive) {
+    for (const PropInfo* p : props) {
+      if (!p->readable() || !p->is_class_typed() || p->is_string_list()) continue;
+      Persistent* sub = p->get_object(obj);
+      if (!sub || !accepts(filter, section, *p)) continue;
+      WriteObject(*sub, stream, sub_section(section, widen(p->name)), filter, false, true);
+    }
+  }
+  return true;
+}
+
+void TIniSerializer::WriteObjectList(const ObjectList& list, std::string& stream, std::u16string_view section,
+                                     const TPropertyFilter& filter) {
+  WriteIniLine(stream, u"Count=" + decimal(static_cast<int64_t>(list.Count())));
+  WriteIniLine(stream, list.OwnsObjects() ? u"OwnsObjects=1" : u"OwnsObjects=0");
+  for (size_t i = 0; i < list.Count(); ++i) {
+    std::u16string item_section = child_section(section, u".", i);
+    WriteIniLine(stream, header_line(item_section));
+    Persistent* item = list.Item(i);
+    if (!item) continue;
+    WriteIniLine(stream, u"__Type=" + widen(item->ClassName()));
+    WriteObject(*item, stream, item_section, filter, true, true);
+  }
+}
+
+std::string ObjectToIniBytes(const Persistent& obj, std::u16string_view section, const TPropertyFilter& filter,
+                             bool recursive) {
+  std::string stream;
+  TIniSerializer().WriteObject(obj, stream, section, filter, false, recursive);
+  return stream;
+}
+
+std::vector<std::u16string> IniBytesToLines(std::string_view bytes) { return split_lines(decode_text(bytes)); }
+
+// ---------------- reading ----------------
+
+void TIniSerializer::LoadFromFile(Persistent& obj, std::u16string_view file_name, std::u16string_view section,
+                                  const TPropertyFilter& filter) {
+  std::string bytes;
+  int err = ReadFileToString(file_name, bytes);
+  if (err != 0) throw std::system_error(err, std::generic_category(), "cannot open \"" + to_utf8(file_name) + "\"");
+  LoadFromStrings(obj, IniBytesToLines(bytes), section, filter);
+}
+
+void TIniSerializer::LoadFromStrings(Persistent& obj, const std::vector<std::u16string>& lines,
+                                     std::u16string_view section, const TPropertyFilter& filter) {
+  MemIniFile ini(lines);
+  ReadObject(obj, ini, section, filter);
+}
+
+void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16string_view section,
+                                const TPropertyFilter& filter) {
+  if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
+
+  for (const PropInfo* p : obj.GetClassInfo().properties()) {
+    const std::u16string key = widen(p->name);
+    try {
+      if (p->is_class_typed()) {
+        if (!p->get_object || !accepts(filter, section, *p)) continue;
+        Persistent* sub = p->get_object(obj);
+        if (!sub) continue;
+        if (!p->is_string_list()) {
+          // Sub-objects are read without the parent's filter.
+          ReadObject(*sub, ini, sub_section(section, key), nullptr);
+          continue;
+        }
+        if (!p->stored || !ini.ValueExists(section, key)) continue;
+        std::string value = wide_to_ansi(ini.ReadString(section, key));
+        std::string slots = wide_to_ansi(ini.ReadString(section, key + u".Objects"));
+        if (auto* wl = dynamic_cast<WideStringList*>(sub)) {
+          wl->SetCommaText(UnescapeWide(value));
+          if (!slots.empty()) read_objects_key(*wl, slots);
+        } else if (auto* al = dynamic_cast<StringList*>(sub)) {
+          al->SetCommaText(UnescapeAnsi(value));
+          if (!slots.empty()) read_objects_key(*al, slots);
+        }
+        continue;
+      }
+      if (!p->stored || !accepts(filter, section, *p) || !p->writable() || !ini.ValueExists(section, key)) continue;
+      std::string value = wide_to_ansi(ini.ReadString(section, key));
+      switch (p->kind) {
+        case PropKind::WideString:
+          p->set_wide(obj, UnescapeWide(value));
+          break;
+        case PropKind::AnsiString:
+          p->set_ansi(obj, UnescapeAnsi(value));
+          break;
+        case PropKind::Float: {
+          double d = 0;
+          if (ParseIniFloat(UnescapeAnsi(value), d))
+            p->set_float(obj, d);
+          else
+            trace_skipped(section, *p, "not a number");
+          break;
+        }
+        default: {
+          int64_t v = 0;
+          if (parse_ordinal(*p, UnescapeAnsi(value), v))
+            p->set_ordinal(obj, v);
+          else
+            trace_skipped(section, *p, "value does not convert");
+          break;
+        }
+      }
+    } catch (const std::exception& e) {
+      trace_skipped(section, *p, e.what());
+    }
+  }
+
+  if (auto* coll = dynamic_cast<Collection*>(&obj)) {
+    for (size_t i = 0; i < coll->Count(); ++i)
+      ReadObject(*coll->Item(i), ini, child_section(section, u"Item", i), filter);
+  }
+}
+
+void TIniSerializer::ReadObjectList(ObjectList& list, const MemIniFile& ini, std::u16string_view section,
+                                    const TPropertyFilter& filter) {
+  if (!ini.SectionExists(section)) return;
+  if (ini.ValueExists(section, u"OwnsObjects")) {
+    int64_t owns = 0;
+    parse_integer(wide_to_ansi(ini.ReadString(section, u"OwnsObjects")), owns);
+    list.SetOwnsObjects(owns != 0);
+  }
+  if (!list.OwnsObjects()) return;
+  int64_t n = 0;
+  if (!parse_integer(wide_to_ansi(ini.ReadString(section, u"Count")), n) || n < 0) n = 0;
+  if (n > kMaxIniListCount) {
+    debug_output("INI: [" + to_utf8(section) + "] Count " + std::to_string(n) + " limited to " +
+                 std::to_string(kMaxIniListCount));
+    n = kMaxIniListCount;
+  }
+  list.SetCount(static_cast<size_t>(n));
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    std::u16string item_section = child_section(section, u".", i);
+    std::string type = trim_blanks(to_utf8(ini.ReadString(item_section, u"__Type")));
+    if (type.empty()) continue;
+    const ClassInfo* cls = FindClass(type);
+    if (!cls || !list.Accepts(*cls)) {
+      debug_output("INI: [" + to_utf8(item_section) + "] __Type " + type + " not accepted");
+      continue;
+    }
+    std::unique_ptr<Persistent> item = cls->create();
+    if (!item) continue;
+    Persistent* raw = item.get();
+    list.SetItem(i, std::move(item));
+    ReadObject(*raw, ini, item_section, filter);
+  }
+}
+
+}  // namespace brv

@@ -1,0 +1,49 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace brv {
+
+int spawn_process(const std::vector<std::string>& argv, pid_t* pid_out, bool wait, int* exit_code) {
+  if (exit_code) *exit_code = -1;
+  if (argv.empty() || argv[0].empty()) return ENOENT;
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  if (rc != 0) return rc;
+  if (pid_out) *pid_out = pid;
+  if (wait) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (exit_code && WIFEXITED(status)) *exit_code = WEXITSTATUS(status);
+  } else {
+    // Nobody waits for a started program; reap it so it leaves no zombie behind.
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
+  return 0;
+}
+
+int open_with_desktop(const std::string& target, bool wait) {
+  // A relative name beginning with "-" would be read as an option.
+  std::string arg = (!target.empty() && target[0] == '-') ? "./" + target : target;
+  int exit_code = 0;
+  int rc = spawn_process({"xdg-open", arg}, nullptr, wait, &exit_code);
+  if (rc != 0) return rc;
+  return wait && exit_code != 0 ? ENOENT : 0;
+}
+
+}  // namespace brv

@@ -1,0 +1,21 @@
+#pragma once
+// Starting programs directly (never through a shell): the argument vector goes to
+// the program as it is, so no file name can change what is run.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace brv {
+
+// Starts Argv[0] (searched in PATH when it has no "/") with Argv. Returns 0 and
+// the process id, or the errno of the failure. The process is reaped in the
+// background unless Wait is set, in which case the call returns after it ended
+// and ExitCode receives its exit status (-1 when it did not exit normally).
+int spawn_process(const std::vector<std::string>& argv, pid_t* pid = nullptr, bool wait = false,
+                  int* exit_code = nullptr);
+
+// Opens a file, folder or URL with the desktop's default handler (xdg-open).
+int open_with_desktop(const std::string& target, bool wait = false);
+
+}  // namespace brv

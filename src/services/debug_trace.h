@@ -1,0 +1,43 @@
+#pragma once
+// The process-wide debug trace: off by default; each line can go to the system
+// log and, with file logging allowed and a file opened, to a plain text file in
+// the ANSI code page (one line per call, flushed at once).
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace brv {
+
+// Writes one trace line. A failure to write the open log file raises EOSError.
+void DebugOut(const std::u16string& text);
+
+void SetDebugOutputEnabled(bool value);
+bool IsDebugOutputEnabled();
+// Forbidding closes an open log file and empties the log file name.
+void SetFileLoggingAllowed(bool value);
+bool IsFileLoggingAllowed();
+void SetOverwriteLog(bool value);
+bool IsOverwriteLog();
+// Closes any open file; an empty name gives True with nothing open; False when file
+// logging is not allowed or the file cannot be opened.
+bool OpenLogFile(const std::u16string& file_name);
+std::u16string GetLogFileName();
+bool SetOtherLogFileName(const std::u16string& file_name);
+std::u16string GetOtherLogFileName();
+// The default log file name in the per-user data folder; False before the
+// application data exist.
+bool InitLogFileNames();
+// Names the calling thread (ThreadId -1, or the caller's own id) for debuggers.
+void SetThreadName(const std::string& name, long thread_id = -1);
+// Lets lines written by the platform layer's debug output reach this trace.
+void RouteDebugOutputToTrace();
+
+// The batch options' debug settings, applied in order; on failure the text of the
+// report item to add ("Unable to set debug log file name to %s").
+std::optional<std::u16string> ApplyDebugOptions(bool output_debug_string, bool use_log_file, bool rewrite_log,
+                                                const std::u16string& log_file_name);
+
+// Receives every line sent to the system log (for tests); empty restores the system log.
+void SetDebugOutputChannel(std::function<void(const std::u16string&)> channel);
+
+}  // namespace brv

@@ -1,0 +1,53 @@
+# Runs "brenvolta options" and checks what it writes: UTF-16LE with a byte-order mark, CR LF
+# line ends, section "OPTIONS" with the defaults or a built-in template's options.
+# Called with -DBRENVOLTA=<program> -DWORK=<scratch folder>.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(utf16le_hex text out)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+  set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+function(expect_contains file text)
+  file(READ ${file} content HEX)
+  utf16le_hex("${text}" needle)
+  string(FIND "${content}" "${needle}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} lacks \"${text}\"")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${BRENVOLTA} options -o ${WORK}/default.ini RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "brenvolta options failed: ${rc}")
+endif()
+file(READ ${WORK}/default.ini head LIMIT 24 HEX)
+utf16le_hex("[OPTIONS]\r\n" expected_head)
+if(NOT head STREQUAL "fffe${expected_head}")
+  message(FATAL_ERROR "unexpected start: ${head}")
+endif()
+expect_contains(${WORK}/default.ini "\r\nJPEGQuality=75\r\n")
+expect_contains(${WORK}/default.ini "\r\nOutputImageType=itPNG\r\n")
+expect_contains(${WORK}/default.ini "\r\nObjectVersion=3\r\n")
+expect_contains(${WORK}/default.ini "\r\nCustomImageFilenamePattern=img%0025IMAGE_NUMBER%0025%0025EXT%0025\r\n")
+expect_contains(${WORK}/default.ini "\r\n[OPTIONS.MetaTags]\r\nCount=9\r\nOwnsObjects=1\r\n")
+
+execute_process(COMMAND ${BRENVOLTA} options --template "no formatting, xhtml" -o ${WORK}/t.ini RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "brenvolta options --template failed: ${rc}")
+endif()
+expect_contains(${WORK}/t.ini "\r\nTemplateName=NO%0020FORMATTING,%0020XHTML\r\n")
+expect_contains(${WORK}/t.ini "\r\nOutputFormat=ofXML10\r\n")
+
+execute_process(COMMAND ${BRENVOLTA} options --template "NO SUCH" -o ${WORK}/x.ini RESULT_VARIABLE rc
+                OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 2 OR EXISTS ${WORK}/x.ini)
+  message(FATAL_ERROR "an unknown template must fail with 2 and write nothing (got ${rc})")
+endif()
+execute_process(COMMAND ${BRENVOLTA} options RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "a missing -o must fail with 2 (got ${rc})")
+endif()
+file(REMOVE_RECURSE ${WORK})
