@@ -270,9 +270,9 @@ TEST(FormatCascade, TabStopsMergeStyleAndDirect) {
              <w:tab w:val="center" w:pos="2160"/><w:tab w:val="decimal" w:pos="360"/></w:tabs></w:pPr></w:p>)");
   const auto& tabs = d.para(0).tabs;
   ASSERT_EQ(tabs.size(), 3u);
-  EXPECT_EQ(tabs[0], (TabStop{18, 3, 0}));
-  EXPECT_EQ(tabs[1], (TabStop{72, 2, 1}));
-  EXPECT_EQ(tabs[2], (TabStop{108, 1, 0}));
+  EXPECT_EQ(tabs[0], (TabStopDef{18, 3, 0}));
+  EXPECT_EQ(tabs[1], (TabStopDef{72, 2, 1}));
+  EXPECT_EQ(tabs[2], (TabStopDef{108, 1, 0}));
 }
 
 TEST(FormatCascade, NumberingIndentSitsBetweenTableStyleAndParagraphStyle) {

@@ -148,7 +148,7 @@ TEST(FormatCorpus, EveryDocumentResolves) {
       EXPECT_TRUE(l.list_type == 0 || (l.level >= 1 && l.level <= 9)) << file;
       EXPECT_TRUE(l.list_type == 0 || l.template_index >= 0) << file;
     }
-    for (const Style* s : sheet.stored()) {
+    for (const StyleDef* s : sheet.stored()) {
       sheet.style_run(*s);
       sheet.style_para(*s);
       EXPECT_FALSE(s->name_local().empty() && !s->name.empty()) << file;

@@ -56,7 +56,7 @@ TEST(FormatStyles, SynthesisedBuiltins) {
   Theme theme = Theme::parse(theme_xml.get(), nullptr);
   auto xml = wfix::styles(kStyles);
   StyleSheet sheet(xml.get(), theme);
-  const Style* h3 = sheet.builtin(-4);
+  const StyleDef* h3 = sheet.builtin(-4);
   ASSERT_NE(h3, nullptr);
   EXPECT_EQ(h3->in_use(), 0);
   EXPECT_EQ(h3->name_local(), u"Heading 3");
@@ -65,7 +65,7 @@ TEST(FormatStyles, SynthesisedBuiltins) {
   EXPECT_EQ(font_values(sheet.style_run(*h3)).bold, kTrue);
   EXPECT_EQ(sheet.builtin(-4), h3);  // the same object on every request
 
-  const Style* link = sheet.builtin(-86);
+  const StyleDef* link = sheet.builtin(-86);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->type, 2);
   EXPECT_EQ(sheet.style_run(*link).color, bgr(0x05, 0x63, 0xC1));
@@ -106,7 +106,7 @@ TEST(FormatStyles, StyleOwnFormatting) {
   Theme theme;
   auto xml = wfix::styles(kStyles);
   StyleSheet sheet(xml.get(), theme);
-  const Style& mine = *sheet.find("Mine");
+  const StyleDef& mine = *sheet.find("Mine");
   const RunProps& r = sheet.style_run(mine);
   EXPECT_TRUE(r.flag(RunField::Bold));
   EXPECT_FLOAT_EQ(r.size, 16);

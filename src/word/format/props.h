@@ -48,11 +48,11 @@ struct ShadingProps {
 };
 
 // One custom tab stop.
-struct TabStop {
+struct TabStopDef {
   float position = 0;   // points
   int32_t alignment = 0;  // WdTabAlignment: left 0, center 1, right 2, decimal 3, bar 4, list 6
   int32_t leader = 0;     // WdTabLeader: spaces 0, dots 1, dashes 2, lines 3, heavy 4, middle dot 5
-  bool operator==(const TabStop&) const = default;
+  bool operator==(const TabStopDef&) const = default;
 };
 
 // Width with a type (w:tcW, w:tblW).
@@ -172,7 +172,7 @@ struct ParaProps {
   int32_t outline_level = 10;     // WdOutlineLevel 1..9, 10 body text (built-in headings applied)
   int32_t num_id = 0;             // effective w:numPr/w:numId (0 none)
   int32_t ilvl = 0;               // effective w:ilvl (0..8)
-  std::vector<TabStop> tabs;      // custom stops, sorted by position, cleared ones removed
+  std::vector<TabStopDef> tabs;      // custom stops, sorted by position, cleared ones removed
   ShadingProps shading;
   FramePr frame;
   bool bidi = false;

@@ -417,13 +417,13 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
         float pt = twips_to_pt(*pos);
         auto& tabs = into.tabs;
         tabs.erase(std::remove_if(tabs.begin(), tabs.end(),
-                                  [&](const TabStop& s) { return std::fabs(s.position - pt) < 0.001f; }),
+                                  [&](const TabStopDef& s) { return std::fabs(s.position - pt) < 0.001f; }),
                    tabs.end());
         std::string_view kind = val(t);
         if (kind != "clear") {
-          TabStop stop{pt, tab_alignment_from_ooxml(kind), tab_leader_from_ooxml(attr(t, "leader").value())};
+          TabStopDef stop{pt, tab_alignment_from_ooxml(kind), tab_leader_from_ooxml(attr(t, "leader").value())};
           tabs.insert(std::upper_bound(tabs.begin(), tabs.end(), stop,
-                                       [](const TabStop& a, const TabStop& b) { return a.position < b.position; }),
+                                       [](const TabStopDef& a, const TabStopDef& b) { return a.position < b.position; }),
                       stop);
         }
       }
@@ -714,7 +714,7 @@ namespace {
 
 // The table style of a table and the conditions that apply to a cell.
 struct TableStyleUse {
-  std::vector<const Style*> chain;  // root first
+  std::vector<const StyleDef*> chain;  // root first
   CondMask mask = 0;
 };
 
@@ -724,7 +724,7 @@ struct FormatResolver::Impl {
   static TableStyleUse table_style(FormatResolver& self, const TableContext& ctx) {
     TableStyleUse use;
     const TableProps& tp = self.table_props(self.table(ctx.tbl));
-    const Style* s = tp.style.empty() ? nullptr : self.styles_.find(tp.style);
+    const StyleDef* s = tp.style.empty() ? nullptr : self.styles_.find(tp.style);
     if (!s || s->type != 3) s = self.styles_.default_table();
     if (s) use.chain = self.styles_.chain(*s);
     if (ctx.row >= 0 && ctx.col >= 0) {
@@ -739,16 +739,16 @@ struct FormatResolver::Impl {
   // Calls f(nodes) for every applicable table-style block, in the order they apply.
   template <class F>
   static void for_each_block(const TableStyleUse& use, F&& f) {
-    for (const Style* s : use.chain) f(s->own);
+    for (const StyleDef* s : use.chain) f(s->own);
     for (TableCond c : kTableCondOrder) {
       if (!(use.mask & cond_bit(c))) continue;
-      for (const Style* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
+      for (const StyleDef* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
     }
   }
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const Style* pstyle,
+  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
                      int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
@@ -782,11 +782,11 @@ struct FormatResolver::Impl {
     return fallback;
   }
 
-  static const RunProps& style_level(FormatResolver& self, const Style& style) {
+  static const RunProps& style_level(FormatResolver& self, const StyleDef& style) {
     auto it = self.style_level_cache_.find(&style);
     if (it != self.style_level_cache_.end()) return it->second;
     RunProps level;
-    for (const Style* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
+    for (const StyleDef* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
     return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
   }
 
@@ -809,11 +809,11 @@ struct FormatResolver::Impl {
       }
     }
     pugi::xml_node ppr = child(p, "pPr");
-    if (const Style* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
+    if (const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
       merge_toggle_level(acc, style_level(self, *ps));
     std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
     if (!rstyle.empty())
-      if (const Style* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
+      if (const StyleDef* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
     RunProps direct;
     apply_rpr(direct_rpr, theme, direct);
     merge_absolute(acc, direct);
@@ -825,7 +825,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   if (auto it = para_cache_.find(key(p)); it != para_cache_.end()) return it->second;
   const Theme& theme = styles_.theme();
   pugi::xml_node ppr = child(p, "pPr");
-  const Style* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+  const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
 
   ParaProps acc = styles_.default_para();
   if (table && table->tbl) {
@@ -842,7 +842,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
       }
   }
   if (pstyle)
-    for (const Style* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+    for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
   apply_ppr(ppr, theme, acc);
 
   acc.style = pstyle ? pstyle->id : std::string();
@@ -896,11 +896,11 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   const Theme& theme = styles_.theme();
   pugi::xml_node tblpr = child(tbl, "tblPr");
   std::string_view style_id = attr(child(tblpr, "tblStyle"), "val").value();
-  const Style* s = style_id.empty() ? nullptr : styles_.find(style_id);
+  const StyleDef* s = style_id.empty() ? nullptr : styles_.find(style_id);
   if (!s || s->type != 3) s = styles_.default_table();
   TableProps acc;
   if (s)
-    for (const Style* x : styles_.chain(*s)) {
+    for (const StyleDef* x : styles_.chain(*s)) {
       apply_tblpr(x->own.tblpr, theme, acc);
       apply_tblpr(x->conditional[static_cast<size_t>(TableCond::WholeTable)].tblpr, theme, acc);
     }

@@ -103,8 +103,8 @@ class FormatResolver {
       table_cache_, cell_cache_;
   // Run-property level of a style chain (paragraph or character style), and
   // of a table style under a condition mask: computed once per style.
-  std::unordered_map<const Style*, RunProps> style_level_cache_;
-  std::unordered_map<const Style*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
+  std::unordered_map<const StyleDef*, RunProps> style_level_cache_;
+  std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
 };
 
 // Property parsing used by the cascade (also for numbering levels and

@@ -135,7 +135,7 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
-std::u16string Style::name_local() const {
+std::u16string StyleDef::name_local() const {
   auto shown = builtin_display_name(name);
   return shown.empty() ? name : shown;
 }
@@ -148,7 +148,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
-    auto s = std::make_unique<Style>();
+    auto s = std::make_unique<StyleDef>();
     s->id = attr(n, "styleId").value();
     s->name = brv::from_utf8(attr(child(n, "name"), "val").value());
     s->type = style_type(attr(n, "type").value());
@@ -182,10 +182,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     if (s->based_on.empty()) continue;
     auto it = by_id_.find(s->based_on);
     if (it == by_id_.end() || it->second == s.get()) continue;
-    std::unordered_set<const Style*> seen{s.get()};
-    const Style* b = it->second;
+    std::unordered_set<const StyleDef*> seen{s.get()};
+    const StyleDef* b = it->second;
     bool loops = false;
-    for (const Style* x = b; x; x = x->base) {
+    for (const StyleDef* x = b; x; x = x->base) {
       if (seen.count(x)) {
         loops = true;
         break;
@@ -196,7 +196,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
 }
 
-const Style* StyleSheet::find(std::string_view id) const {
+const StyleDef* StyleSheet::find(std::string_view id) const {
   auto it = by_id_.find(std::string(id));
   if (it != by_id_.end()) return it->second;
   for (const auto& s : synthesised_)
@@ -204,17 +204,17 @@ const Style* StyleSheet::find(std::string_view id) const {
   return nullptr;
 }
 
-const Style* StyleSheet::find_by_name(std::u16string_view name) const {
-  for (const Style* s : stored_)
+const StyleDef* StyleSheet::find_by_name(std::u16string_view name) const {
+  for (const StyleDef* s : stored_)
     if (brv::wide_equal_ci(s->name, name)) return s;
   for (const auto& s : synthesised_)
     if (brv::wide_equal_ci(s->name, name)) return s.get();
   return nullptr;
 }
 
-const Style* StyleSheet::find_by_any_name(std::u16string_view name) const {
-  if (const Style* s = find_by_name(name)) return s;
-  for (const Style* s : stored_)
+const StyleDef* StyleSheet::find_by_any_name(std::u16string_view name) const {
+  if (const StyleDef* s = find_by_name(name)) return s;
+  for (const StyleDef* s : stored_)
     if (brv::wide_equal_ci(s->name_local(), name)) return s;
   // A built-in the file lacks, asked for by its display name.
   for (const auto& b : kBuiltins)
@@ -222,20 +222,20 @@ const Style* StyleSheet::find_by_any_name(std::u16string_view name) const {
   return nullptr;
 }
 
-const Style* StyleSheet::builtin(int32_t wd_builtin) const {
+const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
   for (const auto& b : kBuiltins) {
     if (b.number != wd_builtin) continue;
-    if (const Style* s = find_by_name(b.name)) return s;
+    if (const StyleDef* s = find_by_name(b.name)) return s;
     return synthesise(wd_builtin);
   }
   return nullptr;
 }
 
-const Style* StyleSheet::synthesise(int32_t wd_builtin) const {
+const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
   std::u16string_view name;
   for (const auto& b : kBuiltins)
     if (b.number == wd_builtin) name = b.name;
-  auto s = std::make_unique<Style>();
+  auto s = std::make_unique<StyleDef>();
   s->name = std::u16string(name);
   // Synthesised ids cannot clash with stored ids: those never contain a blank.
   s->id = brv::to_utf8(name);
@@ -267,43 +267,43 @@ const Style* StyleSheet::synthesise(int32_t wd_builtin) const {
   }
   s->node = pugi::xml_node{};
   s->own = read_nodes(node);
-  const Style* raw = s.get();
+  const StyleDef* raw = s.get();
   synthesised_.push_back(std::move(s));
   return raw;
 }
 
-const Style* StyleSheet::default_paragraph() const {
+const StyleDef* StyleSheet::default_paragraph() const {
   if (default_para_style_) return default_para_style_;
-  if (const Style* s = find_by_name(u"Normal"); s && s->type == 1) return s;
+  if (const StyleDef* s = find_by_name(u"Normal"); s && s->type == 1) return s;
   return builtin(-1);
 }
 
-const Style* StyleSheet::default_character() const {
+const StyleDef* StyleSheet::default_character() const {
   if (default_char_style_) return default_char_style_;
   return builtin(-66);
 }
 
-const Style* StyleSheet::default_table() const {
+const StyleDef* StyleSheet::default_table() const {
   if (default_table_style_) return default_table_style_;
   return builtin(-106);
 }
 
-const Style* StyleSheet::paragraph_style(std::string_view id) const {
+const StyleDef* StyleSheet::paragraph_style(std::string_view id) const {
   if (!id.empty())
-    if (const Style* s = find(id); s && s->type == 1) return s;
+    if (const StyleDef* s = find(id); s && s->type == 1) return s;
   return default_paragraph();
 }
 
-std::vector<const Style*> StyleSheet::chain(const Style& s) const {
-  std::vector<const Style*> out;
-  for (const Style* x = &s; x; x = x->base) out.push_back(x);
+std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
+  std::vector<const StyleDef*> out;
+  for (const StyleDef* x = &s; x; x = x->base) out.push_back(x);
   return {out.rbegin(), out.rend()};
 }
 
-void StyleSheet::compute_style_props(const Style& s) const {
+void StyleSheet::compute_style_props(const StyleDef& s) const {
   RunProps level;
   ParaProps para = default_para_;
-  for (const Style* x : chain(s)) {
+  for (const StyleDef* x : chain(s)) {
     apply_rpr(x->own.rpr, theme_, level);
     apply_ppr(x->own.ppr, theme_, para);
   }
@@ -316,7 +316,7 @@ void StyleSheet::compute_style_props(const Style& s) const {
   style_para_cache_.emplace(&s, std::move(para));
 }
 
-const RunProps& StyleSheet::style_run(const Style& s) const {
+const RunProps& StyleSheet::style_run(const StyleDef& s) const {
   auto it = style_run_cache_.find(&s);
   if (it == style_run_cache_.end()) {
     compute_style_props(s);
@@ -325,7 +325,7 @@ const RunProps& StyleSheet::style_run(const Style& s) const {
   return it->second;
 }
 
-const ParaProps& StyleSheet::style_para(const Style& s) const {
+const ParaProps& StyleSheet::style_para(const StyleDef& s) const {
   auto it = style_para_cache_.find(&s);
   if (it == style_para_cache_.end()) {
     compute_style_props(s);

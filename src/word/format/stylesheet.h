@@ -37,7 +37,7 @@ struct PropertyNodes {
   pugi::xml_node ppr, rpr, tblpr, trpr, tcpr;
 };
 
-struct Style {
+struct StyleDef {
   std::string id;                 // w:styleId as stored
   std::u16string name;            // w:name as stored ("heading 1")
   int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
@@ -50,7 +50,7 @@ struct Style {
   pugi::xml_node node;            // the w:style element (empty when synthesised)
   PropertyNodes own;              // this level's property elements
   std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> conditional{};  // table styles
-  const Style* base = nullptr;    // resolved w:basedOn (cycles cut)
+  const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
   std::u16string name_local() const;
@@ -73,53 +73,53 @@ class StyleSheet {
   const ParaProps& default_para() const { return default_para_; }
 
   // Styles stored in the file, in file order (Styles collection).
-  const std::vector<const Style*>& stored() const { return stored_; }
+  const std::vector<const StyleDef*>& stored() const { return stored_; }
   // By w:styleId; nullptr when none.
-  const Style* find(std::string_view id) const;
+  const StyleDef* find(std::string_view id) const;
   // By w:name, case-insensitively (built-in identity, "heading 1"); nullptr when none.
-  const Style* find_by_name(std::u16string_view name) const;
+  const StyleDef* find_by_name(std::u16string_view name) const;
   // By w:name or by Word's display name (Styles.Item("Heading 1")); nullptr when none.
-  const Style* find_by_any_name(std::u16string_view name) const;
+  const StyleDef* find_by_any_name(std::u16string_view name) const;
   // By WdBuiltinStyle number (-1 Normal, -2..-10 Heading 1..9, -66 Default
   // Paragraph Font, -86 Hyperlink, -87 FollowedHyperlink ...); synthesises the
   // built-in when the file lacks it; nullptr for numbers it does not know.
-  const Style* builtin(int32_t wd_builtin) const;
+  const StyleDef* builtin(int32_t wd_builtin) const;
 
   // Default styles of each kind (w:default="1"); a synthesised Normal /
   // Default Paragraph Font / Table Normal when the file has none.
-  const Style* default_paragraph() const;
-  const Style* default_character() const;
-  const Style* default_table() const;
+  const StyleDef* default_paragraph() const;
+  const StyleDef* default_character() const;
+  const StyleDef* default_table() const;
 
   // Paragraph style of a w:pStyle id: that style, else the default paragraph style.
-  const Style* paragraph_style(std::string_view id) const;
+  const StyleDef* paragraph_style(std::string_view id) const;
 
   // A style's own resolved formatting (Style.Font / Style.ParagraphFormat):
   // docDefaults + its basedOn chain (for a character style: the character
   // chain only over docDefaults), toggles as in the run cascade.
-  const RunProps& style_run(const Style& s) const;
-  const ParaProps& style_para(const Style& s) const;
+  const RunProps& style_run(const StyleDef& s) const;
+  const ParaProps& style_para(const StyleDef& s) const;
 
   // Chain root first (for the resolver).
-  std::vector<const Style*> chain(const Style& s) const;
+  std::vector<const StyleDef*> chain(const StyleDef& s) const;
 
  private:
-  const Style* synthesise(int32_t wd_builtin) const;
-  void compute_style_props(const Style& s) const;
+  const StyleDef* synthesise(int32_t wd_builtin) const;
+  void compute_style_props(const StyleDef& s) const;
 
   const Theme& theme_;
   RunProps default_run_;
   ParaProps default_para_;
-  std::vector<std::unique_ptr<Style>> owned_;
-  std::vector<const Style*> stored_;
-  std::unordered_map<std::string, const Style*> by_id_;
-  const Style* default_para_style_ = nullptr;
-  const Style* default_char_style_ = nullptr;
-  const Style* default_table_style_ = nullptr;
-  mutable std::vector<std::unique_ptr<Style>> synthesised_;
+  std::vector<std::unique_ptr<StyleDef>> owned_;
+  std::vector<const StyleDef*> stored_;
+  std::unordered_map<std::string, const StyleDef*> by_id_;
+  const StyleDef* default_para_style_ = nullptr;
+  const StyleDef* default_char_style_ = nullptr;
+  const StyleDef* default_table_style_ = nullptr;
+  mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
-  mutable std::unordered_map<const Style*, RunProps> style_run_cache_;
-  mutable std::unordered_map<const Style*, ParaProps> style_para_cache_;
+  mutable std::unordered_map<const StyleDef*, RunProps> style_run_cache_;
+  mutable std::unordered_map<const StyleDef*, ParaProps> style_para_cache_;
 };
 
 // Built-in style identity of a w:name ("heading 3" -> -4); 0 when not built-in.

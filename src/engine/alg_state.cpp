@@ -1,0 +1,7 @@
+#include "engine/alg_state.h"
+
+namespace brv {
+
+TAlgState State;
+
+}  // namespace brv

@@ -1,0 +1,165 @@
+#pragma once
+// The working state of one conversion. Every unit of the engine reads and writes
+// the one process-wide record `State`; conversions never overlap.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <memory>
+
+#include "engine/body_buffer.h"
+#include "engine/engine_options.h"
+#include "engine/formatting_types.h"
+#include "word/word.h"
+
+namespace brv {
+
+class IConversionPrompts;
+
+// Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
+inline constexpr std::size_t kEscapeEntrySize = 11;
+// U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
+inline constexpr std::size_t kEscapeEntries = 65536;
+
+// A problem that does not stop the conversion.
+struct EngineReportItem {
+  int Kind = 0;
+  std::u16string ShortDescription;
+};
+
+enum TOutputFileType { oftHTML = 0, oftCSS, oftJavaScript };
+
+// One written file.
+struct EngineOutputFile {
+  std::u16string FileName;
+  TOutputFileType FileType = oftHTML;
+  std::uint64_t Filesize = 0;
+  int ErrorCode = 0;
+};
+
+// What one conversion produced (the statistics record's fields the engine fills).
+struct EngineStatistics {
+  int ErrorCode = 0;
+  std::u16string InputFileName;
+  std::uint32_t OutputEncoding = 0;
+  int PagesCount = 0, ParagraphsCount = 0, FootnotesCount = 0, EndnotesCount = 0;
+  int ImagesCount = 0, ImagesErrorsCount = 0, TotalReplacementsMade = 0;
+  std::vector<EngineReportItem> ErrorMessages;
+  std::vector<EngineOutputFile> OutputFileNames2;
+};
+
+// Input and result names of the run.
+struct EngineResultInfo {
+  std::u16string InputFileName;
+  std::u16string ResultFileName;
+  std::uint32_t OutputEncoding = 0;
+};
+
+struct TAlgState {
+  // Mode.
+  std::uint8_t SelectionMode = 0;
+  // The document being converted (a temporary copy in document mode) and Word.
+  std::shared_ptr<word::Document> Doc;
+  word::Application* App = nullptr;
+  bool DocumentSaved = false;
+  bool TempCopyCreated = false;
+  std::u16string TempCopyFileName;
+  bool UserDocReadOnly = false;
+  bool CommandsExecuted = false;
+  bool SelectionInOneCell = false;
+  // Program folder, with a trailing separator.
+  std::u16string AppPath;
+  // Images.
+  std::u16string ImagesFolder;
+  bool ImagesFolderIsAbsolute = false;
+  int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
+  // Where the driver's questions go (not owned; none: the answer is No).
+  IConversionPrompts* Prompts = nullptr;
+  // Caller's buffer that receives a selection conversion (not owned).
+  std::string* OutputStream = nullptr;
+  // The body's buffer.
+  std::unique_ptr<BodyBuffer> BufferStream;
+
+  // Options of the run (snapshot taken when they are final).
+  EngineOptions Opt;
+
+  // Output tokens (InitOutputTokens).
+  std::string LineBreak;
+  std::string EmptyTagEnd = ">";
+  std::string AnchorAttr;
+  std::string CompatAnchorAttr;
+  std::string InlineStyleSpace;
+  char DefaultChar = '?';
+  std::vector<char> EscapeTable;  // kEscapeEntries * kEscapeEntrySize
+  std::bitset<256> LeadBytes;
+
+  // Output pieces.
+  std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
+  std::string HeadBuffer, StyleBuffer, ScriptBuffer;  // capacity buffers ...
+  int HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;    // ... and their used lengths
+  std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
+  std::u16string CssFileName, ScriptFileName, MainResultFileName;
+  bool PageLayoutTable = false;
+  int TextWidth = 0;
+  // Available width of the outermost table level, in points.
+  int OuterAvailableWidth = 0;
+  // The program title written into the generator meta element.
+  std::u16string ProgramTitle = u"Brenvolta";
+
+  EngineResultInfo RI;
+  EngineStatistics Stat;
+
+  // Bookmark name to the part file that holds it.
+  std::map<std::u16string, std::u16string> BookmarkFiles;
+
+  // Walk state.
+  int PartCount = 0;
+  std::u16string HeadingOutline, PrevHeadingOutline;
+  int InFootnotes = 0, InEndnotes = 0;
+  bool EmptyParagraphRun = false;
+  bool HeaderFooterWritten = false;
+  int IndentLevel = 0;
+
+  // Formatting: previous and current paragraph, previous and current character.
+  std::array<TParagraphInfo, 2> ParaInfos;
+  int ParaInfoIndex = 0;
+  std::array<TFontInfo, 2> RunFonts;
+  int FontInfoIndex = 0;
+  bool FirstParagraphDone = false;
+  int RefFieldRemaining = 0;
+  std::u16string RefFieldBookmark;
+
+  // Inline elements of the paragraph being written; entry 0 is its block element.
+  std::vector<TTagInfo> TagStack = std::vector<TTagInfo>(18);
+  int TagTop = 0;
+
+  // Table levels; element 0 is outside any table.
+  std::vector<TTableAggrInfo> TableStack = std::vector<TTableAggrInfo>(1);
+  std::size_t CurTableIndex = 0;
+  TTableAggrInfo& CurTable() { return TableStack[CurTableIndex]; }
+
+  // Anchors already written and bookmarks that something links to.
+  std::set<std::u16string> WrittenAnchors;
+  std::set<std::u16string> LinkedBookmarks;
+
+  // Link appearance of the document (the base of a hyperlink's characters).
+  int HyperlinkColor = 0x00FF0000;  // blue
+  int HyperlinkUnderline = 1;
+  bool DefaultFontCssSet = false;
+  std::string DefaultUnderlineCss;
+  std::string DefaultFontCss;
+  // Style class to the bottom-border declaration of its underline.
+  std::map<std::string, std::string> StyleBorderDecls;
+};
+
+extern TAlgState State;
+
+// The options of the current run.
+inline const EngineOptions& Opt() { return State.Opt; }
+inline EngineOptions& MutableOpt() { return State.Opt; }
+
+}  // namespace brv

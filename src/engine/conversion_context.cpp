@@ -1,0 +1,182 @@
+#include "engine/conversion_context.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/alg_state.h"
+#include "engine/codepage_port.h"
+#include "engine/engine_messages.h"
+#include "engine/escape_table.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "engine/html_strings.h"
+
+namespace brv {
+namespace {
+
+std::atomic<bool> g_running{false};
+
+std::u16string FolderOf(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
+}
+
+std::u16string NameWithoutExtension(const std::u16string& name) {
+  const std::u16string file = name.substr(FolderOf(name).size());
+  const std::size_t dot = file.rfind(u'.');
+  return dot == std::u16string::npos ? file : file.substr(0, dot);
+}
+
+}  // namespace
+
+ConversionGuard::ConversionGuard() {
+  if (g_running.exchange(true)) throw EConvertException(u"A conversion is already running");
+}
+ConversionGuard::~ConversionGuard() { g_running = false; }
+bool ConversionGuard::Running() { return g_running; }
+
+void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved) {
+  State = TAlgState();
+  if (!document) return;
+  State.Doc = document;
+  InitAppPath();
+  try {
+    State.DocumentSaved = document->Saved() || documentSaved;
+  } catch (const word::Error&) {
+    State.DocumentSaved = documentSaved;
+  }
+}
+
+void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
+                           std::string* outputStream, bool documentSaved) {
+  ResetConversionContext(document, documentSaved);
+  State.App = app;
+  State.SelectionMode = static_cast<std::uint8_t>(mode);
+  State.OutputStream = outputStream;
+  InitAppPath();
+}
+
+void InitAppPath() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  State.AppPath = ec ? std::u16string() : exe.parent_path().u16string();
+  if (!State.AppPath.empty() && State.AppPath.back() != u'/') State.AppPath += u'/';
+}
+
+void InitResultFileName() {
+  if (!State.Doc) return;
+  State.RI.InputFileName = State.Doc->FullName();
+  State.RI.OutputEncoding = State.Stat.OutputEncoding = Opt().OutputEncoding;
+  State.Stat.InputFileName = State.RI.InputFileName;
+  const std::u16string folder = FolderOf(State.RI.InputFileName);
+  std::u16string result = folder + NameWithoutExtension(State.RI.InputFileName) + u".html";
+  if (folder.empty()) {
+    // A document that was never saved: its result goes to the documents folder.
+    const char* home = std::getenv("HOME");
+    std::u16string documents = home ? from_utf8(home) : u"/tmp";
+    if (documents.empty() || documents.back() != u'/') documents += u'/';
+    result = documents + result;
+  }
+  State.RI.ResultFileName = result;
+}
+
+std::u16string GetBuiltInProperty(int propertyId) {
+  if (!State.Doc) return {};
+  return State.Doc->BuiltInDocumentProperties()->Item(propertyId)->Value();
+}
+
+void InitPageCountAndMetaTags(bool clearUserValues) {
+  EngineOptions& o = MutableOpt();
+  State.Stat.PagesCount = 0;
+  if (State.Doc) {
+    try {
+      State.Doc->Repaginate();
+      State.Stat.PagesCount = State.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
+    } catch (const std::exception& e) {
+      AddReportItem(3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
+    }
+    static constexpr int kProperty[5] = {1, 3, 2, 4, 29};
+    for (std::size_t i = 0; i < 5 && i < o.MetaTags.size(); ++i) {
+      EngineMetaTag& tag = o.MetaTags[i];
+      if (tag.Replace) continue;
+      std::u16string value;
+      if (!(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename)) {
+        try {
+          value = GetBuiltInProperty(kProperty[i]);
+        } catch (const std::exception&) {
+          value.clear();
+        }
+      }
+      tag.DocumentValue = value;
+      if (clearUserValues) tag.OuterValue.clear();
+    }
+  }
+  if (o.MetaTags.empty()) return;
+  EngineMetaTag& title = o.MetaTags[0];
+  if ((title.DocumentValue.empty() || o.TitleTagSource == TTitleSource::tsDocFilename) && !title.Replace &&
+      (!o.DontUseFilenameAsTitle || o.TitleTagSource == TTitleSource::tsDocFilename)) {
+    if (State.Doc)
+      title.DocumentValue = NameWithoutExtension(State.Doc->Name());
+    else
+      title.DocumentValue = NameWithoutExtension(State.RI.InputFileName);
+  }
+}
+
+void ClearOuterMetaValues() {
+  for (EngineMetaTag& tag : MutableOpt().MetaTags)
+    if (!tag.Replace) tag.OuterValue.clear();
+}
+
+void AddReportItem(int kind, const std::u16string& text) {
+  State.Stat.ErrorMessages.push_back({kind, text});
+}
+
+void InitOutputTokens() {
+  const EngineOptions& o = Opt();
+  const bool xml = IsXmlOutputFormat(o.OutputFormat);
+  State.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
+  State.AnchorAttr = xml ? "id" : "name";
+  State.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
+  BuildEscapeTable();
+  State.LineBreak = o.NoCrLf ? "" : "\r\n";
+  State.InlineStyleSpace = o.SpacesInInlineStyles ? " " : "";
+  SetEscapeEntry(34, o.AllowQuotes ? "\"" : "&quot;");
+  const std::string br = MakeEmptyTag("br");
+  SetEscapeEntry(11, br);
+  SetEscapeEntry(12, br);
+  if ((o.OutputEncoding & 0xFFFFu) == 65000 && o.ParaClear.AutoWrap) {
+    MutableOpt().ParaClear.AutoWrap = false;
+    AddReportItem(4, EngineMsg("NoAutoWrapWithUTF7"));
+  } else {
+    InitLeadBytes();
+  }
+}
+
+void InitLeadBytes() {
+  State.LeadBytes.reset();
+  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  if (cp == 65001) {
+    for (int b = 0xC0; b <= 0xFD; ++b) State.LeadBytes.set(static_cast<std::size_t>(b));
+    return;
+  }
+  // A byte leads a multi-byte character when it cannot stand alone but starts a
+  // two-byte sequence of the code page.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char one[1] = {static_cast<char>(b)};
+    const std::u16string single = DecodeFromCodePage(std::string_view(one, 1), cp);
+    if (single.size() == 1 && single[0] != 0xFFFD && single[0] != 0x1A) continue;
+    for (int t = 0x40; t <= 0xFE; ++t) {
+      const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
+      const std::u16string pair = DecodeFromCodePage(std::string_view(two, 2), cp);
+      if (pair.size() == 1 && pair[0] != 0xFFFD && pair[0] != 0x1A) {
+        State.LeadBytes.set(static_cast<std::size_t>(b));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace brv

@@ -1,0 +1,39 @@
+#pragma once
+// Reset and set-up of the per-conversion record `State`.
+#include <memory>
+#include <string>
+
+#include "word/word.h"
+
+namespace brv {
+
+// Frees and recreates the per-conversion objects; options go back to their
+// defaults. Without a document only empty result records are left behind.
+void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved);
+void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
+                           std::string* outputStream, bool documentSaved);
+void InitAppPath();
+void InitResultFileName();
+void InitPageCountAndMetaTags(bool clearUserValues);
+void ClearOuterMetaValues();
+std::u16string GetBuiltInProperty(int propertyId);
+
+// Output tokens, escape table and lead bytes from the final options.
+void InitOutputTokens();
+void InitLeadBytes();
+
+// Adds a problem that does not stop the conversion.
+void AddReportItem(int kind, const std::u16string& text);
+
+// Held while a conversion runs: a second one cannot start meanwhile (it gets an
+// EConvertException), since every unit shares the one record.
+class ConversionGuard {
+ public:
+  ConversionGuard();
+  ~ConversionGuard();
+  ConversionGuard(const ConversionGuard&) = delete;
+  ConversionGuard& operator=(const ConversionGuard&) = delete;
+  static bool Running();
+};
+
+}  // namespace brv

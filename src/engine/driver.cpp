@@ -1,0 +1,245 @@
+#include "engine/driver.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/formatting_word.h"
+#include "engine/html_writer.h"
+#include "engine/output_writer.h"
+#include "engine/scope_guard.h"
+#include "engine/skeleton.h"
+#include "engine/story_walk.h"
+#include "engine/style_sheet.h"
+#include "engine/template_vars.h"
+#include "engine/word_format.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "services/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace brv {
+namespace {
+
+fs::path PathOf(const std::u16string& name) { return fs::path(to_utf8(name)); }
+
+std::u16string WithoutExtension(const std::u16string& name) {
+  const std::size_t slash = name.find_last_of(u"/\\");
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+// Input and output are the same file when their resolved paths are.
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  std::error_code ec;
+  if (fs::equivalent(PathOf(a), PathOf(b), ec) && !ec) return true;
+  const fs::path ca = fs::weakly_canonical(PathOf(a), ec);
+  if (ec) return a == b;
+  const fs::path cb = fs::weakly_canonical(PathOf(b), ec);
+  if (ec) return a == b;
+  return ca == cb;
+}
+
+}  // namespace
+
+void EnforceXhtmlOptions() {
+  EngineOptions& o = MutableOpt();
+  if (IsXmlOutputFormat(o.OutputFormat)) o.OmitOptEndTags = o.NoAttrQuotes = o.UpperCaseTagNames = false;
+}
+
+void AdjustOptionsForSelection() {
+  if (State.SelectionMode != 1) return;
+  EngineOptions& o = MutableOpt();
+  o.SplittingLevel = 0;
+  o.DontSaveImages = true;
+  o.ExternalCSS = false;
+  o.ConvertFloatingPictures = false;
+  o.FrameClear.ConvertTextBoxes = false;
+  o.FrameClear.ConvertHeaderFooter = false;
+  o.DeleteWastedBookmarks = o.DeleteBrokenHyperlinks = o.RejectTrackedChanges = false;
+  State.SelectionInOneCell = false;
+  try {
+    if (State.Doc) {
+      auto selection = State.Doc->ActiveWindow()->Selection();
+      State.SelectionInOneCell =
+          selection->Cells()->Count() == 1 && selection->Information(word::wd::wdWithInTable) != 0;
+    }
+  } catch (const std::exception&) {
+    State.SelectionInOneCell = false;
+  }
+}
+
+void DefineConversionStages() {
+  State.Stat.ParagraphsCount = State.Doc->Paragraphs()->Count();
+  State.Stat.FootnotesCount = State.Doc->Footnotes()->Count();
+  State.Stat.EndnotesCount = State.Doc->Endnotes()->Count();
+}
+
+void ChooseImagesFolder() {
+  const EngineOptions& o = Opt();
+  std::u16string f;
+  if (o.SeparateImagesFolder) {
+    f = o.ImagesFolder;
+    while (!f.empty() && (f.back() == u'/' || f.back() == u'\\')) f.pop_back();
+    const fs::path resultFolder = PathOf(State.RI.ResultFileName).parent_path();
+    if (f.empty()) {
+      f = resultFolder.u16string();
+    } else if (f.front() != u'/') {
+      // A relative images folder lies beside the result file.
+      f = (resultFolder / PathOf(f)).lexically_normal().u16string();
+      while (!f.empty() && f.back() == u'/') f.pop_back();
+    } else {
+      State.ImagesFolderIsAbsolute = true;
+    }
+    f = ExpandTemplate(f, u"Folder for images", State.RI.ResultFileName, nullptr);
+  } else {
+    f = WithoutExtension(State.RI.ResultFileName);
+    if (o.TranslitImagesFolder) {
+      const std::size_t slash = f.find_last_of(u"/\\");
+      const std::size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+      f = f.substr(0, start) + TransliterateCyrillic(f.substr(start));
+    }
+  }
+  State.ImagesFolder = f;
+}
+
+void ApplyOverwritePolicy() {
+  const EngineOptions& o = Opt();
+  std::error_code ec;
+  bool present = fs::exists(PathOf(State.RI.ResultFileName), ec);
+  if (!present && !o.DontSaveImages && State.Stat.ImagesCount > 0 && !State.ImagesFolder.empty())
+    present = fs::exists(PathOf(State.ImagesFolder), ec);
+  if (!present || o.OverwriteWithoutPrompt) return;
+  switch (o.ConfirmationLevel) {
+    case TConfirmationLevel::clOverwriteWithoutPrompting:
+      return;
+    case TConfirmationLevel::clAskUser:
+      if (State.Prompts && State.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {State.RI.ResultFileName})) == 6)
+        return;
+      break;
+    case TConfirmationLevel::clSkipExisting:
+      break;
+  }
+  State.Stat.ErrorCode = 1;
+  throw EOutputFilesAlreadyExist(msg_fmt("sResultingFileExistsInfo", {State.RI.ResultFileName}));
+}
+
+void ConvertDocumentBody() {
+  word::Document& doc = *State.Doc;
+  if (State.SelectionMode == 0 && doc.ProtectionType() != word::wd::wdNoProtection) {
+    try {
+      doc.Unprotect(Opt().UnprotectPassword);
+    } catch (const std::exception& e) {
+      if (State.App) State.App->SetVisible(false);
+      State.Stat.ErrorCode = 2;
+      throw EConvertException(u"Exception during unprotecting document: " + from_utf8(e.what()));
+    }
+    if (State.App) State.App->SetVisible(false);
+  }
+  BuildDocumentStart();
+  WriteHeadMeta();
+  BuildDefaultStyleRules();
+  BuildBodyStart(ReadPageMargins(doc));
+  ConvertStories();
+}
+
+int ConversionDriver(bool /*withProgress*/, int* resultPtr) {
+  const EngineOptions& o = Opt();
+  int result = 2;
+  State.ImagesFolderIsAbsolute = false;
+  // The body's buffer goes on every path, and with it its temporary file.
+  ScopeGuard releaseBuffer([] { State.BufferStream.reset(); });
+  try {
+    DefineConversionStages();
+    State.BufferStream = State.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
+    State.InFootnotes = State.InEndnotes = 0;
+    State.BookmarkFiles.clear();
+    State.WrittenAnchors.clear();
+    State.LinkedBookmarks.clear();
+    word::Document& doc = *State.Doc;
+    if (State.SelectionMode == 0) {
+      try {
+        doc.SetTrackRevisions(false);
+      } catch (const std::exception&) {
+      }
+      try {
+        SettleRevisions(doc, o.RejectTrackedChanges);
+      } catch (const std::exception& e) {
+        AddReportItem(3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
+      }
+    }
+    bool showFieldCodes = false, showHidden = false;
+    try {
+      showFieldCodes = doc.ActiveWindow()->View()->ShowFieldCodes();
+      showHidden = doc.Bookmarks()->ShowHidden();
+    } catch (const std::exception&) {
+    }
+    if (State.SelectionMode == 0) {
+      try {
+        doc.Bookmarks()->SetShowHidden(false);
+        doc.Bookmarks()->SetShowHidden(true);
+      } catch (const std::exception&) {
+      }
+    }
+    State.Stat.ImagesCount = doc.InlineShapes()->Count();
+    const bool saveImages = !o.DontSaveImages && State.Stat.ImagesCount > 0;
+    if (saveImages) {
+      const int n = State.Stat.ImagesCount;
+      State.ImageNumberWidth = static_cast<int>(std::floor(std::log10(n))) + 1 + (n % 10 == 0 ? 1 : 0);
+      State.ImageNumber = State.PartImageNumber = 0;
+      State.Stat.ImagesErrorsCount = 0;
+      ChooseImagesFolder();
+    }
+    if (State.SelectionMode == 0) ApplyOverwritePolicy();
+    if (saveImages) {
+      std::error_code ec;
+      fs::create_directories(PathOf(State.ImagesFolder), ec);
+      if (ec) AddReportItem(4, EngineMsgFmt("sCouldNotCreateImagesDir", {State.ImagesFolder}));
+    }
+    State.TagTop = 0;
+    ConvertDocumentBody();
+    WriteOutputFile(false);
+    result = 0;
+    State.BufferStream.reset();
+    try {
+      doc.Bookmarks()->SetShowHidden(showHidden);
+      doc.ActiveWindow()->View()->SetShowFieldCodes(showFieldCodes);
+    } catch (const std::exception&) {
+    }
+    if (State.SelectionMode == 0) State.CommandsExecuted = true;
+    if (resultPtr) *resultPtr = 0;
+  } catch (const ERequestException& e) {
+    State.Stat.ErrorCode = e.result_code();
+    throw;
+  } catch (...) {
+    if (State.Stat.ErrorCode == 0) State.Stat.ErrorCode = 2;
+    throw;
+  }
+  return result;
+}
+
+int ConvertToOutput(bool withProgress) {
+  const fs::path folder = PathOf(State.RI.ResultFileName).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+      State.Stat.ErrorCode = 1;
+      throw EConvertException(u"Could not create output directory\r\n(" + folder.u16string() + u")");
+    }
+  }
+  AdjustOptionsForSelection();
+  EnforceXhtmlOptions();
+  if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName)) {
+    AddReportItem(4, EngineMsg("sInputOutputDifferentNames"));
+    State.Stat.ErrorCode = 1;
+    return 1;
+  }
+  return ConversionDriver(withProgress);
+}
+
+}  // namespace brv

@@ -1,0 +1,64 @@
+#include "engine/engine_messages.h"
+
+#include <mutex>
+
+#include "services/messages.h"
+
+namespace brv {
+namespace {
+
+const MessageConst kEngineMessages[] = {
+    {"sEncodingNameNotFound", u"Encoding name for code page %d was not found. \"%s\" will be used"},
+    {"sErrorNumPages", u"Error while calculating total number of pages in the document.\r\nError message: %s"},
+    {"NoAutoWrapWithUTF7", u"When encoding set to UTF-7, auto-wrap function will not work!"},
+    {"NoSearchReplaceWithUTF7", u"When encoding set to UTF-7, search & replace function will not work!"},
+    {"sInputOutputDifferentNames", u"Input and output files must have different names"},
+    {"sCouldNotCreateImagesDir", u"Could not create images directory\r\n(%s)"},
+    {"sExceptionS", u"Exception: %s"},
+    {"sCannotAcceptRevisions", u"Cannot accept or reject revisions\r\nReason: %s"},
+    {"sResultingFileExists",
+     u"The resulting file\r\n%s\r\nor folder for its images, already exists.\r\nOverwrite it?"},
+    {"sUnableToFindTempDir", u"Could not find temp dir\r\n(%s)"},
+    {"sUnableCreateOutputFile", u"Unable to create output file\r\n%s"},
+    {"sDHTConvProgress", u"Brenvolta conversion progress..."},
+    {"sUnableObtainPageMargins", u"Unable to obtain page margins parameters. Used default."},
+    {"sProcessingFootnote", u"Processing footnote #%d"},
+    {"sProcessingEndnote", u"Processing endnote #%d"},
+    {"sProcessingHeader", u"Processing Header..."},
+    {"sProcessingFooter", u"Processing Footer..."},
+    {"sCharInPara", u"Character #%4d in current paragraph"},
+    {"sErrorProcessingBookmark", u"Error while processing bookmarks: \r\n%s"},
+    {"sInternalError10",
+     u"Internal error #10. Negative indent. Current value=%d\r\nPlease send the converted document to "
+     u"the support address."},
+    {"sOpenDoc", u"At first open some document"},
+    {"sErrorSavingOptions", u"Error while saving options:\r\n  %s"},
+    {"sConversionError", u"%s conversion error"},
+    {"sErrorRestoring", u"Error restoring document"},
+    {"sUnableToReopen",
+     u"Brenvolta was unable to re-open saved original document\r\n(%s)\r\nIf you wish to continue "
+     u"working with it, you should do it manually"},
+    {"sUnableToRestoreOptions", u"Unable to restore original MS Word options\r\nPlease do this manually."},
+    {"sUnableReopenInputFile", u"Unable to reopen input file"},
+    {"sError", u"Error"},
+    {"sProcessStart", u"%s process start"},
+};
+
+void EnsureRegistered() {
+  static std::once_flag once;
+  std::call_once(once, [] { register_messages(kEngineMessages); });
+}
+
+}  // namespace
+
+std::u16string EngineMsg(std::string_view name) {
+  EnsureRegistered();
+  return msg(name);
+}
+
+std::u16string EngineMsgFmt(std::string_view name, FormatArgs args) {
+  EnsureRegistered();
+  return msg_fmt(name, args);
+}
+
+}  // namespace brv

@@ -1,0 +1,13 @@
+#pragma once
+// Message constants of the conversion engine.
+#include <string>
+#include <string_view>
+
+#include "services/format.h"
+
+namespace brv {
+
+std::u16string EngineMsg(std::string_view name);
+std::u16string EngineMsgFmt(std::string_view name, FormatArgs args);
+
+}  // namespace brv

@@ -1,0 +1,146 @@
+#pragma once
+// The options one conversion reads, as plain values. The options model keeps its
+// settings as published properties; the engine takes this snapshot of the ones it
+// reads once the options are final (and tests fill it directly).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brv {
+
+enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
+enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
+enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
+enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
+enum class TEmptyParagraphOptions {
+  epoLeaveAsIs = 0,
+  epoReplaceEachWithBr,
+  epoReplaceSequenceWithOneBr,
+  epoOmitCompletely
+};
+
+bool IsXmlOutputFormat(TOutputFormat f);
+bool IsHtmlOutputFormat(TOutputFormat f);
+
+struct EngineFontClear {
+  bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
+       ProcessUnderlineColorStyle = true, ProcessSize = true, ProcessColor = true,
+       ProcessBackgroundColor = true, ProcessSubscript = true, ProcessSuperscript = true,
+       ProcessStrike = true, ProcessSmallCaps = true, ProcessName = true, ProcessAddress = true,
+       ProcessBookmarks = true, ProcessRise = true, ProcessScaling = true, ProcessSpacing = true,
+       ProcessLinkColor = true, UseEmInsteadOfItalic = false, UseStrongInsteadOfBold = false;
+};
+
+struct EngineParaClear {
+  bool ProcessAlignment = true, ProcessFirstLineIndent = true, ProcessRightIndent = true,
+       ProcessLeftIndent = true, ProcessSpaceBefore = true, ProcessSpaceAfter = true,
+       ProcessPageBreakBefore = true, ProcessLineSpacing = true, ProcessTextColumns = true,
+       TableTextColumns = true, ProcessClass = true;
+  TEmptyParagraphOptions EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceEachWithBr;
+  bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
+       DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
+       ZeroMarginsForEmptyPars = false;
+  int WrapThreshold = 80;
+};
+
+struct EngineTableClear {
+  bool CalculateWidthRelativeToFullPageWidth = false;
+};
+
+struct EngineBodyClear {
+  bool ConvertPageMargins = false, UseColTagForOuterTable = false;
+};
+
+struct EngineFrameClear {
+  bool ConvertTextBoxes = true, ConvertHeaderFooter = true, UseDivs = true;
+};
+
+struct EngineXMLOpt {
+  bool DontInsertXMLDeclaration = false, DontUseCDATA = false;
+};
+
+struct EngineTemplateFragment {
+  std::u16string Text;
+  bool Active = false;
+  bool Expressions = false;
+  int ParagraphStep = 0;
+  std::string Caption;
+  // A fragment counts only when it is active and has text.
+  bool Counts() const { return Active && !Text.empty(); }
+};
+
+struct EngineHTMLTemplate {
+  bool SkipHead = false;
+  std::vector<EngineTemplateFragment> Templates;
+  EngineHTMLTemplate();
+};
+
+// One meta tag: its meta name, the user's value and the document's value.
+struct EngineMetaTag {
+  std::u16string MetaName;
+  std::u16string OuterValue;
+  bool Replace = false;
+  std::u16string DocumentValue;
+  // The user's value when it replaces the document's, else both joined by ", ".
+  std::u16string EffectiveValue() const;
+};
+
+struct EngineOptions {
+  TOutputFormat OutputFormat = TOutputFormat::ofHTML401;
+  std::uint32_t OutputEncoding = 0;
+  TTargetBrowser TargetBrowser = TTargetBrowser::tbAny;
+  bool PreserveHTMLCompatibility = false;
+  bool NoCrLf = false;
+  bool SpacesInInlineStyles = false;
+  bool UpperCaseTagNames = false;
+  bool NoAttrQuotes = false;
+  bool OmitOptEndTags = false;
+  bool UseNumericEntities = false;
+  bool SecondSpaceAsNBSP = true;
+  bool TabAsSpace = false;
+  bool AllowQuotes = false;
+  bool PreserveTabHorizontalDistance = false;
+  bool IndentHTMLCode = false;
+  bool IndentContentOfPLI = false;
+  int IndentNumber = 2;
+  int ReplaceBrenvoltaInLinks = 0;
+  bool UseJavaScript = false;
+  bool InsertGenMeta = false;
+  bool UseHyperlinks = true;
+  bool DontIncludeStyles = false;
+  bool InlineStylesEverwhere = false;
+  bool InlineDefaultStyle = false;
+  bool InlineHeadingsStyle = false;
+  bool ExternalCSS = false;
+  int SplittingLevel = 0;
+  bool DontSaveImages = false;
+  bool SeparateImagesFolder = false;
+  std::u16string ImagesFolder;
+  bool TranslitImagesFolder = false;
+  bool OverwriteWithoutPrompt = false;
+  TConfirmationLevel ConfirmationLevel = TConfirmationLevel::clOverwriteWithoutPrompting;
+  bool ConvertFloatingPictures = true;
+  bool DeleteWastedBookmarks = false;
+  bool DeleteBrokenHyperlinks = false;
+  bool RejectTrackedChanges = false;
+  bool ProcessFootnotes = true;
+  bool ProcessEndnotes = true;
+  bool NoFootnoteFormatting = false;
+  bool NoEndnoteFormatting = false;
+  bool DontUseFilenameAsTitle = false;
+  TTitleSource TitleTagSource = TTitleSource::tsDocTitle;
+  std::u16string UnprotectPassword;  // plain; never logged
+  EngineFontClear FontClear;
+  EngineParaClear ParaClear;
+  EngineTableClear TableClear;
+  EngineBodyClear BodyClear;
+  EngineFrameClear FrameClear;
+  EngineXMLOpt XMLOpt;
+  EngineHTMLTemplate HTMLTemplate;
+  // Effective values of the meta tags, in the options' order; index 0 is the title,
+  // index 4 the hyperlink base.
+  std::vector<EngineMetaTag> MetaTags;
+  EngineOptions();
+};
+
+}  // namespace brv

@@ -1,0 +1,140 @@
+#include "engine/escape_table.h"
+
+#include <array>
+#include <cstring>
+
+#include "engine/alg_state.h"
+#include "engine/codepage_port.h"
+#include "engine/html_writer.h"
+#include "engine/scope_guard.h"
+
+namespace brv {
+namespace {
+
+std::string NumericEntity(std::uint32_t code) { return "&#" + std::to_string(code) + ";"; }
+
+bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
+bool IsLow(char16_t u) { return IsLowSurrogate(u); }
+
+void EnsureTable() {
+  if (State.EscapeTable.size() != kEscapeEntries * kEscapeEntrySize)
+    State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+}
+
+// The UTF-8 form of one unit, without a converter (the common case, and fast).
+std::string Utf8Of(char16_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
+  if (Opt().UseNumericEntities)
+    return NumericEntity(static_cast<std::uint32_t>(SurrogatePairToCodePoint(high, low)));
+  return CharToCodePage(cp, high, low, true);
+}
+
+}  // namespace
+
+void SetEscapeEntry(char16_t unit, std::string_view bytes) {
+  EnsureTable();
+  char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  std::size_t n = std::min(bytes.size(), kEscapeEntrySize - 1);
+  std::memset(e, 0, kEscapeEntrySize);
+  std::memcpy(e, bytes.data(), n);
+}
+
+std::string_view EscapeEntry(char16_t unit) {
+  EnsureTable();
+  const char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  return std::string_view(e, ::strnlen(e, kEscapeEntrySize));
+}
+
+void BuildEscapeTable() {
+  const EngineOptions& o = Opt();
+  const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
+  State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+  for (std::uint32_t u = 0; u < 0xFFFF; ++u) {
+    const char16_t unit = static_cast<char16_t>(u);
+    if (IsHigh(unit) || IsLow(unit)) continue;
+    if (u >= 128 && o.UseNumericEntities) {
+      SetEscapeEntry(unit, NumericEntity(u));
+      continue;
+    }
+    if (cp == 65001) {
+      SetEscapeEntry(unit, Utf8Of(unit));
+      continue;
+    }
+    auto bytes = EncodeStrict(cp, std::u16string_view(&unit, 1));
+    if (!bytes || (bytes->empty() && u != 0) || bytes->size() >= kEscapeEntrySize)
+      SetEscapeEntry(unit, NumericEntity(u));
+    else
+      SetEscapeEntry(unit, *bytes);
+  }
+  // U+FFFF is a non-character; its entry stays empty so it is dropped.
+  for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
+  SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
+  SetEscapeEntry(12, "<br" + State.EmptyTagEnd.substr(0, 1));
+  SetEscapeEntry(9, o.TabAsSpace ? " " : "");
+  SetEscapeEntry(160, "&nbsp;");
+  SetEscapeEntry(62, "&gt;");
+  SetEscapeEntry(60, "&lt;");
+  SetEscapeEntry(38, "&amp;");
+  State.DefaultChar = CodePageDefaultChar(cp);
+}
+
+std::string EscapeText(std::u16string_view text) {
+  EnsureTable();
+  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  std::string buffer;
+  int used = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (IsHigh(u)) {
+      if (i + 1 < text.size() && IsLow(text[i + 1])) {
+        AppendToBuffer(buffer, PairInCodePage(cp, u, text[i + 1]), used);
+        ++i;
+      }
+      continue;  // a lone high surrogate is dropped
+    }
+    if (IsLow(u)) continue;
+    AppendToBuffer(buffer, EscapeEntry(u), used);
+  }
+  buffer.resize(static_cast<std::size_t>(used));
+  return buffer;
+}
+
+std::string EncodeMarkupText(std::u16string_view text) {
+  static constexpr std::array<char16_t, 6> kUnits = {60, 62, 38, 34, 13, 10};
+  std::array<std::string, 6> kept;
+  for (std::size_t i = 0; i < kUnits.size(); ++i) kept[i] = std::string(EscapeEntry(kUnits[i]));
+  ScopeGuard restore([&] {
+    for (std::size_t i = 0; i < kUnits.size(); ++i) SetEscapeEntry(kUnits[i], kept[i]);
+  });
+  for (char16_t u : kUnits) SetEscapeEntry(u, std::string(1, static_cast<char>(u)));
+  return EscapeText(text);
+}
+
+std::string EscapeAnsiText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 128)
+      out += EscapeEntry(b);
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace brv

@@ -1,0 +1,32 @@
+#pragma once
+// The engine's only reader of paragraph and character formatting, and the cache
+// levels that keep Word calls to the properties that vary.
+#include "engine/formatting_types.h"
+
+namespace brv {
+
+void ResetParagraphInfo(TParagraphInfo& info);
+void ResetFontInfo(TFontInfo& info, bool boldUndefined);
+void ClearFontLinkTexts(TFontInfo& info);
+void SimplifyUnderline(int& underline);
+
+// The rows of the current paragraph and font level, from that level's record.
+void BuildParagraphReadOrder(bool readAll);
+void BuildFontReadOrder(bool readAll, bool withLinks);
+
+// Font level stack of the current table level: push copies the current level
+// into the next one (the cache grows when needed); pop goes back.
+void PushFontLevel();
+void PopFontLevel();
+TFontInfo& CurrentFontLevel();
+const TFontReadRow& CurrentFontRow();
+void PushParaLevel();
+void PopParaLevel();
+TParagraphInfo& CurrentParaLevel();
+const TParaReadRow& CurrentParaRow();
+
+// Merging one note's formatting into the document-wide record.
+void MergeParagraphInfo(TParagraphInfo& acc, const TParagraphInfo& note);
+void MergeFontInfo(TFontInfo& acc, const TFontInfo& note);
+
+}  // namespace brv

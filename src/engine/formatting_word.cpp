@@ -1,0 +1,293 @@
+#include "engine/formatting_word.h"
+
+#include <cmath>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/formatting_reader.h"
+#include "engine/paragraph_content.h"
+#include "services/exceptions.h"
+
+namespace brv {
+namespace {
+
+void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const word::ParaFormatValues* values,
+                     bool fromRange) {
+  switch (id) {
+    case 1:
+    case 2: {
+      if (id == 2 && !fromRange) break;
+      auto tables = range.Tables();
+      info.TableNesting = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
+      info.CellColumn = 0;
+      try {
+        auto cells = range.Cells();
+        if (cells->Count() > 0) info.CellColumn = cells->Item(1)->ColumnIndex();
+        info.CellVerticalAlignment = cells->VerticalAlignment();
+      } catch (const word::Error&) {
+        info.CellColumn = 0;
+      }
+      info.CellBackgroundColor = 0xFFFFFF;
+      break;
+    }
+    case 3: {
+      const WordListFormat list = ListFormatOf(range);
+      info.ListType = list.ListType;
+      info.ListString = list.ListString.substr(0, 4);
+      info.ListLevel = list.ListType != 0 ? list.ListLevelNumber : 0;
+      if (list.ListType == 0) info.ListTemplate.reset();
+      info.ListTemplateName = list.ListType != 0 ? list.TemplateName : std::u16string();
+      break;
+    }
+    case 4: info.Alignment = values->alignment; break;
+    case 5: info.FirstLineIndent = RoundPoints(values->first_line_indent); break;
+    case 6: info.RightIndent = RoundPoints(values->right_indent); break;
+    case 7: info.LeftIndent = RoundPoints(values->left_indent); break;
+    case 8:
+      info.SpaceBefore = RoundPoints(values->space_before);
+      info.SpaceBeforeAuto = values->space_before_auto;
+      break;
+    case 9:
+      info.SpaceAfter = RoundPoints(values->space_after);
+      info.SpaceAfterAuto = values->space_after_auto;
+      break;
+    case 10: info.PageBreakBefore = values->page_break_before; break;
+    case 11:
+      info.LineSpacingRule = values->line_spacing_rule;
+      if (info.LineSpacingRule == 5) info.LineSpacingFontSize = RoundPoints(FontOf(range).size);
+      info.LineSpacing = RoundPoints(values->line_spacing);
+      break;
+    case 12:
+      if (Opt().PreserveTabHorizontalDistance) {
+        try {
+          float pos = 0;
+          if (FirstTabStop(range, pos)) info.TabPosition = RoundPoints(pos);
+        } catch (const word::Error&) {
+        }
+      }
+      break;
+    case 13:
+      try {
+        info.PageNumber = range.Information(word::wd::wdActiveEndPageNumber);
+        auto sections = range.Sections();
+        info.TextColumns = sections->Count() > 0 ? sections->Item(1)->PageSetup()->TextColumnsCount() : 1;
+        info.VerticalPosition = range.Information(word::wd::wdVerticalPositionRelativeToPage);
+      } catch (const word::Error&) {
+        info.TextColumns = 1;
+        info.VerticalPosition = 0;
+      }
+      break;
+    case 14: info.FrameStart = 0; break;
+    default: break;
+  }
+}
+
+void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange) {
+  const TParaReadRow& row = CurrentParaRow();
+  if (row[0] == 0) return;
+  word::ParaFormatValues values;
+  bool haveValues = false;
+  for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
+    const int id = row[static_cast<std::size_t>(k)];
+    if (id >= 4 && id <= 11 && !haveValues) {
+      values = ParagraphFormatOf(range);
+      haveValues = true;
+    }
+    ReadParagraphId(info, id, range, &values, fromRange);
+  }
+}
+
+void ReadBookmarks(TFontInfo& info, word::Range& range) {
+  std::shared_ptr<word::Bookmarks> bookmarks;
+  try {
+    bookmarks = range.Bookmarks();
+    info.BookmarkCount = bookmarks->Count();
+  } catch (const word::Error& e) {
+    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    info.BookmarkCount = 0;
+  }
+  info.BookmarkName.clear();
+  info.Bookmark.reset();
+  if (!bookmarks || info.BookmarkCount == 0) {
+    info.BookmarkCount = 0;
+    return;
+  }
+  for (int i = 1; i <= info.BookmarkCount; ++i) {
+    try {
+      auto b = bookmarks->Item(i);
+      const std::u16string name = b->Name();
+      if (NeedBookmarkAnchor(name)) {
+        info.Bookmark = b;
+        info.BookmarkName = name;
+        return;
+      }
+    } catch (const word::Error&) {
+      // One unreadable bookmark does not stop the others.
+    }
+  }
+  info.BookmarkName.clear();
+  info.BookmarkCount = 0;
+  info.Bookmark.reset();
+}
+
+}  // namespace
+
+int RoundPoints(float points) {
+  if (points >= 9999999.0f) return kUndefined;
+  return static_cast<int>(std::lrint(points));
+}
+
+void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph) {
+  auto range = paragraph.Range();
+  ReadParagraphRow(info, *range, false);
+}
+
+void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range) { ReadParagraphRow(info, range, true); }
+
+void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
+  const TParaReadRow& row = CurrentParaRow();
+  if (style.Type != 1 || row[0] == 0) return;
+  const word::ParaFormatValues& v = style.Para;
+  for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
+    switch (row[static_cast<std::size_t>(k)]) {
+      case 1: info.TableNesting = 0; break;
+      case 2: info.CellColumn = 0; break;
+      case 3:
+        info.ListType = info.ListLevel = 0;
+        info.ListTemplate.reset();
+        info.ListTemplateName.clear();
+        info.ListString.clear();
+        break;
+      case 4: info.Alignment = v.alignment; break;
+      case 5: info.FirstLineIndent = RoundPoints(v.first_line_indent); break;
+      case 6: info.RightIndent = RoundPoints(v.right_indent); break;
+      case 7: info.LeftIndent = RoundPoints(v.left_indent); break;
+      case 8:
+        info.SpaceBefore = RoundPoints(v.space_before);
+        info.SpaceBeforeAuto = v.space_before_auto;
+        break;
+      case 9:
+        info.SpaceAfter = RoundPoints(v.space_after);
+        info.SpaceAfterAuto = v.space_after_auto;
+        break;
+      case 10: info.PageBreakBefore = v.page_break_before; break;
+      case 11:
+        info.LineSpacingRule = v.line_spacing_rule;
+        if (info.LineSpacingRule == 5) info.LineSpacingFontSize = RoundPoints(style.Font.size);
+        info.LineSpacing = RoundPoints(v.line_spacing);
+        break;
+      default: break;
+    }
+  }
+}
+
+void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool readAll, bool* someUndefined,
+                    word::Range* range) {
+  if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||
+                 (State.InEndnotes == 1 && Opt().NoEndnoteFormatting)))
+    return;
+  const EngineFontClear& clear = Opt().FontClear;
+  const TFontReadRow& row = CurrentFontRow();
+  const int steps = readAll ? 17 : row[0];
+  bool undefined = false;
+  auto plain = [&](int& field, int value) {
+    field = value;
+    if (value == kUndefined) undefined = true;
+  };
+  for (int k = 1; k <= steps; ++k) {
+    const int id = readAll ? k : row[static_cast<std::size_t>(k)];
+    switch (id) {
+      case 1: plain(info.Bold, f.bold); break;
+      case 2: plain(info.Italic, f.italic); break;
+      case 3: {
+        int u = f.underline;
+        if (!clear.ProcessUnderlineColorStyle) SimplifyUnderline(u);
+        plain(info.Underline, u);
+        if (clear.ProcessUnderlineColorStyle)
+          plain(info.UnderlineColor, f.underline_color);
+        else
+          info.UnderlineColor = kAutoColor;
+        break;
+      }
+      case 4: plain(info.Size, RoundPoints(f.size)); break;
+      case 5: plain(info.Color, f.color); break;
+      case 6: plain(info.BackgroundColor, f.shading_background); break;
+      case 7:
+        info.Name = f.name;
+        if (f.name.empty()) undefined = true;
+        break;
+      case 8:
+        if (!range || State.RefFieldRemaining > 0) break;
+        info.HyperlinkAddress.clear();
+        try {
+          auto links = range->Hyperlinks();
+          if (links->Count() > 0) info.HyperlinkAddress = links->Item(1)->Address();
+        } catch (const word::Error&) {
+          info.HyperlinkAddress.clear();
+        }
+        break;
+      case 14:
+        if (!range) break;
+        info.HyperlinkSubAddress.clear();
+        if (State.RefFieldRemaining > 0) {
+          if (--State.RefFieldRemaining > 0) {
+            info.HyperlinkAddress.clear();
+            info.HyperlinkSubAddress = State.RefFieldBookmark;
+            break;
+          }
+          State.RefFieldBookmark.clear();
+        }
+        try {
+          auto links = range->Hyperlinks();
+          if (links->Count() > 0) info.HyperlinkSubAddress = links->Item(1)->SubAddress();
+        } catch (const word::Error&) {
+        }
+        break;
+      case 15:
+        if (range) ReadBookmarks(info, *range);
+        break;
+      case 9: plain(info.Subscript, f.subscript); break;
+      case 10: plain(info.Superscript, f.superscript); break;
+      case 11: {
+        int s = f.strike;
+        if (s != kUndefined && f.double_strike != kUndefined) s = s | f.double_strike;
+        else if (f.double_strike == kUndefined) s = kUndefined;
+        plain(info.StrikeThrough, s);
+        break;
+      }
+      case 12: plain(info.Spacing, RoundPoints(f.spacing)); break;
+      case 13: plain(info.SmallCaps, f.small_caps); break;
+      case 16: plain(info.Position, RoundPoints(f.position)); break;
+      case 17: plain(info.Scaling, f.scaling); break;
+      default: break;
+    }
+  }
+  if (someUndefined) *someUndefined = undefined;
+}
+
+TPageMargins ReadPageMargins(word::Document& document) {
+  TPageMargins m;
+  try {
+    auto sections = document.Sections();
+    for (int i = 1; i <= sections->Count(); ++i) {
+      try {
+        auto ps = sections->Item(i)->PageSetup();
+        m.PageWidth = static_cast<int>(std::floor(ps->PageWidth()));
+        m.PageHeight = static_cast<int>(std::floor(ps->PageHeight()));
+        m.TopMargin = static_cast<int>(std::floor(ps->TopMargin()));
+        m.LeftMargin = static_cast<int>(std::floor(ps->LeftMargin()));
+        m.RightMargin = static_cast<int>(std::floor(ps->RightMargin()));
+        m.BottomMargin = static_cast<int>(std::floor(ps->BottomMargin()));
+        return m;
+      } catch (const word::Error&) {
+      }
+    }
+  } catch (const word::Error&) {
+  }
+  m = {595, 842, 85, 42, 57, 57};
+  AddReportItem(3, EngineMsg("sUnableObtainPageMargins"));
+  return m;
+}
+
+}  // namespace brv

@@ -1,0 +1,178 @@
+#include "engine/html_strings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "engine/alg_state.h"
+#include "engine/codepage_port.h"
+#include "engine/escape_table.h"
+#include "engine/html_writer.h"
+#include "platform/strings.h"
+
+namespace brv {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+bool AllAsciiAlnum(std::string_view s) {
+  for (char c : s)
+    if (!IsAsciiAlnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ColorToHtml(std::uint32_t colour) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", colour & 0xFFu, (colour >> 8) & 0xFFu,
+                (colour >> 16) & 0xFFu);
+  return buf;
+}
+
+std::string QuoteEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string QuoteAttrValue(std::string_view value) {
+  if (Opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
+  return "\"" + QuoteEscape(value) + "\"";
+}
+
+std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit) {
+  const std::string_view v = TrimBlanks(value);
+  std::string out(name);
+  out += ":";
+  out += State.InlineStyleSpace;
+  out += v;
+  if (v != "0") out += unit;
+  out += ";";
+  out += State.InlineStyleSpace;
+  return out;
+}
+
+std::string AlignmentName(int alignment) {
+  switch (alignment) {
+    case 0: return "left";
+    case 1: return "center";
+    case 2: return "right";
+    case 3: return "justify";
+    default: return {};
+  }
+}
+
+void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
+  tag += " bgcolor=" + QuoteAttrValue(ColorToHtml(colour));
+}
+
+bool IsEmptyElement(std::string_view name) {
+  for (std::string_view e : {"col", "link", "base", "hr", "img", "br", "meta"})
+    if (ascii_equal_ci(name, e)) return true;
+  return false;
+}
+
+std::string TrimTagEnd(std::string_view text) {
+  std::size_t e = text.size();
+  while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == '/' || text[e - 1] == '>')) --e;
+  return std::string(text.substr(0, e));
+}
+
+namespace {
+
+std::string AddSecondAttribute(std::string_view name, const std::string& openTag,
+                               std::string_view attr2, const std::string& value2) {
+  std::string tag = TrimTagEnd(openTag);
+  tag += " ";
+  tag += attr2;
+  tag += "=" + QuoteAttrValue(value2);
+  tag += IsEmptyElement(name) ? State.EmptyTagEnd : std::string(">");
+  return tag;
+}
+
+}  // namespace
+
+std::string MakeElement(std::string_view name, std::string_view content, std::string_view attr1,
+                        std::string_view value1, std::string_view attr2, std::string_view value2) {
+  std::string open, end;
+  MakeTag(open, end, name, attr1, value1);
+  if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, std::string(value2));
+  std::string out = open + EscapeAnsiText(content);
+  if (!IsEmptyElement(name)) out += end;
+  return out;
+}
+
+std::string MakeElementW(std::string_view name, std::u16string_view content,
+                         std::string_view attr1, std::u16string_view value1,
+                         std::string_view attr2, std::u16string_view value2) {
+  std::string open, end;
+  MakeTagW(open, end, name, attr1, value1);
+  if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
+  std::string out = open + EscapeText(content);
+  if (!IsEmptyElement(name)) out += end;
+  return out;
+}
+
+std::string MakeEmptyTag(std::string_view name) {
+  return "<" + FormatTagName(name) + State.EmptyTagEnd;
+}
+
+std::string MakeOpenTag(std::string_view name, std::string_view attrName,
+                        std::string_view attrValue) {
+  std::string open, end;
+  MakeTag(open, end, name, attrName, attrValue);
+  return open;
+}
+
+std::string MakeCloseTag(std::string_view name) {
+  std::string open, end;
+  MakeTag(open, end, name);
+  return end;
+}
+
+int LoadTextFileForOutput(const std::string& fileName, std::string& text) {
+  errno = 0;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return errno != 0 ? errno : ENOENT;
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return errno != 0 ? errno : EIO;
+
+  const std::uint32_t encoding = Opt().OutputEncoding;
+  const std::uint32_t cp = OutputCodePage(encoding);
+  const bool utf16Output = (encoding & 0xFF000000u) != 0;
+  auto u = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };
+
+  if (raw.size() >= 3 && u(0) == 0xEF && u(1) == 0xBB && u(2) == 0xBF) {
+    raw.erase(0, 3);
+    text = cp == 65001 ? raw : EncodeToCodePage(from_utf8(raw), cp);
+    return 0;
+  }
+  if (raw.size() >= 2 && ((u(0) == 0xFF && u(1) == 0xFE) || (u(0) == 0xFE && u(1) == 0xFF))) {
+    const bool bigEndian = u(0) == 0xFE;
+    std::u16string wide;
+    for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
+      const char16_t lo = static_cast<char16_t>(bigEndian ? u(i + 1) : u(i));
+      const char16_t hi = static_cast<char16_t>(bigEndian ? u(i) : u(i + 1));
+      wide += static_cast<char16_t>(lo | (hi << 8));
+    }
+    text = EncodeToCodePage(wide, cp);
+    return 0;
+  }
+  text = utf16Output ? to_utf8(DecodeFromCodePage(raw, static_cast<std::uint32_t>(SystemAnsiCodePage()))) : raw;
+  return 0;
+}
+
+}  // namespace brv

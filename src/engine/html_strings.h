@@ -1,0 +1,36 @@
+#pragma once
+// Small text functions shared by every unit that writes HTML. All work on the
+// engine's 8-bit output text unless a wide text is named.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brv {
+
+// "#" + six lower-case hex digits red, green, blue; red is in the low byte.
+std::string ColorToHtml(std::uint32_t colour);
+std::string QuoteEscape(std::string_view text);
+std::string QuoteAttrValue(std::string_view value);
+std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit);
+// "left", "center", "right", "justify" for 0 to 3; empty for anything else, so
+// that no "text-align" is written for alignments without a CSS word.
+std::string AlignmentName(int alignment);
+void AppendBgColorAttr(std::uint32_t colour, std::string& tag);
+bool IsEmptyElement(std::string_view name);
+std::string TrimTagEnd(std::string_view text);
+
+std::string MakeElement(std::string_view name, std::string_view content,
+                        std::string_view attr1 = {}, std::string_view value1 = {},
+                        std::string_view attr2 = {}, std::string_view value2 = {});
+std::string MakeElementW(std::string_view name, std::u16string_view content,
+                         std::string_view attr1 = {}, std::u16string_view value1 = {},
+                         std::string_view attr2 = {}, std::u16string_view value2 = {});
+std::string MakeEmptyTag(std::string_view name);
+std::string MakeOpenTag(std::string_view name, std::string_view attrName = {},
+                        std::string_view attrValue = {});
+std::string MakeCloseTag(std::string_view name);
+
+// 0, or the errno of reading the file; Text is left alone on failure.
+int LoadTextFileForOutput(const std::string& fileName, std::string& text);
+
+}  // namespace brv

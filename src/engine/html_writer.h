@@ -1,0 +1,34 @@
+#pragma once
+// Routines the engine's writers share: tags in the options' style, a growing
+// buffer, text tests, field stripping, link addresses, roman numerals and the
+// transliteration of Cyrillic letters.
+#include <string>
+#include <string_view>
+
+namespace brv {
+
+std::string FormatTagName(std::string_view name);
+// Start and end tag with no, one or two attributes; values are quoted, an empty
+// value leaves the attribute as its name alone.
+void MakeTag(std::string& openTag, std::string& endTag, std::string_view name,
+             std::string_view attrName1 = {}, std::string_view value1 = {},
+             std::string_view attrName2 = {}, std::string_view value2 = {});
+void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
+              std::string_view attrName1 = {}, std::u16string_view value1 = {},
+              std::string_view attrName2 = {}, std::u16string_view value2 = {});
+
+// Appends at position Used of a buffer whose size is its capacity.
+void AppendToBuffer(std::string& buffer, std::string_view text, int& used);
+
+bool IsBlankText(std::u16string_view text);
+bool IsAsciiAlnum(int code);
+std::u16string StripFields(std::u16string_view text);
+
+std::u16string MapLinkedDocumentName(std::u16string_view name);
+std::string MakeLinkUrl(std::u16string_view name);
+std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view subAddress);
+
+std::string ToRomanNumeral(int n);
+std::u16string TransliterateCyrillic(std::u16string_view text);
+
+}  // namespace brv

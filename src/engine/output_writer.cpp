@@ -1,0 +1,212 @@
+#include "engine/output_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "engine/alg_state.h"
+#include "engine/code_layout.h"
+#include "engine/escape_table.h"
+#include "engine/html_strings.h"
+#include "engine/scope_guard.h"
+#include "engine/template_vars.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+
+namespace brv {
+namespace {
+
+bool BigEndianOutput() { return ((Opt().OutputEncoding >> 24) & 0x50u) != 0; }
+
+std::string ToUtf16Bytes(std::string_view utf8, bool withMark) {
+  std::u16string wide = from_utf8(utf8);
+  if (withMark) wide.insert(wide.begin(), u'\uFEFF');
+  const bool be = BigEndianOutput();
+  std::string out;
+  out.reserve(wide.size() * 2);
+  for (char16_t u : wide) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += be ? hi : lo;
+    out += be ? lo : hi;
+  }
+  return out;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
+std::string Used(const std::string& buffer, int used) {
+  return buffer.substr(0, static_cast<std::size_t>(std::max(0, used)));
+}
+
+// Writes a whole file of its own (style sheet, script) and records it.
+void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutputFileType type) {
+  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(to_utf8(name).c_str(), "wb"));
+  if (!f) {
+    State.Stat.ErrorCode = 2;
+    throw EConvertException(u"Unable to create output file\r\n" + name);
+  }
+  OutputTarget target(f.get());
+  target.Write(bytes);
+  if (std::fflush(f.get()) != 0) throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  State.Stat.OutputFileNames2.push_back({name, type, target.Written(), 0});
+}
+
+}  // namespace
+
+void OutputTarget::Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (memory_) {
+    memory_->append(bytes);
+  } else if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  }
+  written_ += bytes.size();
+}
+
+bool IsUtf16Output() { return (Opt().OutputEncoding & 0xFF000000u) != 0; }
+
+void WriteToBufferFile(std::string_view text) {
+  if (text.empty() || !State.BufferStream) return;
+  if (IsUtf16Output())
+    State.BufferStream->Write(ToUtf16Bytes(text, false));
+  else
+    State.BufferStream->Write(text);
+}
+
+std::string EncodeOutputText(std::string_view text, bool withByteOrderMark) {
+  if (IsUtf16Output()) return ToUtf16Bytes(text, withByteOrderMark);
+  return std::string(text);
+}
+
+void WriteOutputText(OutputTarget* file, std::string_view text, bool /*applyRules*/) {
+  if (!file) return;
+  // Search-and-replace rules are applied here once the options carry them.
+  if (IsUtf16Output())
+    file->Write(ToUtf16Bytes(text, false));
+  else
+    file->Write(text);
+}
+
+void WriteByteOrderMark(OutputTarget& file) {
+  const std::uint32_t e = Opt().OutputEncoding;
+  if (((e >> 24) & 0x78u) == 0) return;
+  if (e & 0x50000000u)
+    file.Write("\xFE\xFF");
+  else if (e & 0x28000000u)
+    file.Write("\xFF\xFE");
+}
+
+void CopyBufferToFile(OutputTarget& file) {
+  if (!State.BufferStream) return;
+  State.BufferStream->CopyTo([&](std::string_view block) { file.Write(block); });
+}
+
+void EnsureTemplateFragments() {
+  auto& t = MutableOpt().HTMLTemplate.Templates;
+  if (t.size() < 4) {
+    const EngineHTMLTemplate defaults;
+    for (std::size_t i = t.size(); i < 4; ++i) t.push_back(defaults.Templates[i]);
+  }
+}
+
+std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
+                               const TParagraphInfo2* partInfo, std::string_view caption) {
+  std::u16string t(text);
+  if (expand) {
+    const std::u16string name = u"HTML Template \"" + from_utf8(caption) + u"\"";
+    t = ExpandTemplate(t, name, State.RI.ResultFileName, partInfo);
+  }
+  std::string result = EncodeMarkupText(t);
+  if (file) WriteOutputText(file, result, true);
+  return result;
+}
+
+std::string ExpandTemplateFragment(OutputTarget* file, const EngineTemplateFragment& fragment,
+                                   const TParagraphInfo2* partInfo) {
+  if (!fragment.Counts()) return {};
+  return ExpandTemplateText(file, fragment.Text, fragment.Expressions, partInfo, fragment.Caption);
+}
+
+void WriteOutputFile(bool isPart) {
+  EnsureTemplateFragments();
+  const EngineOptions& o = Opt();
+  const auto& frags = o.HTMLTemplate.Templates;
+  const bool skipHead = o.HTMLTemplate.SkipHead;
+  const std::u16string lineBreak = from_utf8(State.LineBreak);
+
+  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<OutputTarget> target;
+  if (State.SelectionMode == 1 && State.OutputStream) {
+    // A selection goes straight into the caller's buffer: no temporary file.
+    State.OutputStream->clear();
+    target = std::make_unique<OutputTarget>(State.OutputStream);
+  } else {
+    file.reset(std::fopen(to_utf8(State.RI.ResultFileName).c_str(), "wb"));
+    if (!file) {
+      State.Stat.ErrorCode = 2;
+      throw EConvertException(u"Unable to create output file\r\n" + State.RI.ResultFileName);
+    }
+    target = std::make_unique<OutputTarget>(file.get());
+  }
+  OutputTarget& out = *target;
+
+  WriteByteOrderMark(out);
+  if (!skipHead) {
+    WriteOutputText(&out, State.DocumentStart, true);
+    WriteOutputText(&out, State.HeadStart, true);
+    WriteOutputText(&out, Used(State.HeadBuffer, State.HeadUsed), true);
+    if (!o.MetaTags.empty() && !o.MetaTags[0].EffectiveValue().empty())
+      WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", o.MetaTags[0].EffectiveValue()) + State.LineBreak, true);
+    if (State.StyleUsed > 0) {
+      WriteOutputText(&out, State.StyleElementStart, true);
+      if (!o.ExternalCSS && o.SplittingLevel == 0)
+        WriteOutputText(&out, Used(State.StyleBuffer, State.StyleUsed), true);
+      else if (!isPart)
+        WriteSideFile(State.CssFileName, EncodeOutputText(Used(State.StyleBuffer, State.StyleUsed), true), oftCSS);
+      WriteOutputText(&out, State.StyleElementEnd, true);
+    }
+    if (State.ScriptUsed > 0) {
+      WriteOutputText(&out, State.ScriptElementStart, true);
+      if (!isPart) {
+        if (!State.ScriptFileName.empty()) {
+          WriteSideFile(State.ScriptFileName,
+                        EncodeOutputText(State.MainScript, true) +
+                            EncodeOutputText(Used(State.ScriptBuffer, State.ScriptUsed), false),
+                        oftJavaScript);
+        } else {
+          WriteOutputText(&out, State.MainScript, true);
+          WriteOutputText(&out, Used(State.ScriptBuffer, State.ScriptUsed), true);
+        }
+      }
+      WriteOutputText(&out, State.ScriptElementEnd, true);
+    }
+    ExpandTemplateFragment(&out, frags[0], nullptr);
+    WriteOutputText(&out, State.LineBreak, true);
+    WriteOutputText(&out, State.HeadEnd, true);
+    WriteOutputText(&out, State.BodyStart, true);
+  }
+  if (frags[1].Counts()) {
+    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[1].Caption);
+    ExpandTemplateFragment(&out, frags[1], nullptr);
+    WriteOutputText(&out, State.LineBreak, true);
+  }
+  CopyBufferToFile(out);
+  if (frags[2].Counts()) {
+    ExpandTemplateFragment(&out, frags[2], nullptr);
+    WriteOutputText(&out, State.LineBreak, true);
+    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[2].Caption);
+  }
+  if (!skipHead) {
+    WriteOutputText(&out, State.BodyEnd, true);
+    WriteOutputText(&out, State.HtmlEnd, true);
+  }
+  if (file && std::fflush(file.get()) != 0)
+    throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, oftHTML, out.Written(), 0});
+}
+
+}  // namespace brv

@@ -1,0 +1,43 @@
+#pragma once
+// The body buffer and the writer that puts the output file together: head pieces,
+// template fragments, the buffered body and the closing pieces.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/engine_options.h"
+
+namespace brv {
+
+struct TParagraphInfo2;
+
+// Where the writer's bytes go: the output file, or the caller's buffer of a
+// selection conversion. Counts what it was given.
+class OutputTarget {
+ public:
+  explicit OutputTarget(std::string* memory) : memory_(memory) {}
+  explicit OutputTarget(std::FILE* file) : file_(file) {}
+  void Write(std::string_view bytes);
+  std::uint64_t Written() const { return written_; }
+
+ private:
+  std::string* memory_ = nullptr;
+  std::FILE* file_ = nullptr;
+  std::uint64_t written_ = 0;
+};
+
+bool IsUtf16Output();
+void WriteToBufferFile(std::string_view text);
+void WriteOutputFile(bool isPart);
+void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules);
+std::string EncodeOutputText(std::string_view text, bool withByteOrderMark);
+void WriteByteOrderMark(OutputTarget& file);
+void CopyBufferToFile(OutputTarget& file);
+void EnsureTemplateFragments();
+std::string ExpandTemplateFragment(OutputTarget* file, const EngineTemplateFragment& fragment,
+                                   const TParagraphInfo2* partInfo);
+std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
+                               const TParagraphInfo2* partInfo, std::string_view caption);
+
+}  // namespace brv

@@ -1,0 +1,232 @@
+#include "engine/para_emit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/alg_state.h"
+#include "engine/char_format.h"
+#include "engine/code_layout.h"
+#include "engine/engine_messages.h"
+#include "engine/escape_table.h"
+#include "engine/formatting_reader.h"
+#include "engine/formatting_word.h"
+#include "engine/html_strings.h"
+#include "engine/html_writer.h"
+#include "engine/para_format.h"
+#include "engine/structure.h"
+#include "engine/style_sheet.h"
+#include "engine/word_walk.h"
+
+namespace brv {
+namespace {
+
+bool IsMark(char16_t c) { return c == 7 || c == 12 || c == 13; }
+
+// State of the character walk of one paragraph.
+struct CharWalk {
+  std::string out;
+  char16_t prev = 0;
+  int column = 0;
+  int tabDistance = 1;
+  int fieldNesting = 0;
+  std::size_t fieldStart = 0;
+  char16_t pendingHigh = 0;
+  int count = 0;
+};
+
+void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+  if (++w.count % (State.InFootnotes || State.InEndnotes ? 10 : 100) == 0) RequestCheck();
+  if (w.pendingHigh) {
+    const char16_t pair[2] = {w.pendingHigh, c};
+    w.pendingHigh = 0;
+    if (w.fieldNesting == 0) w.out += EscapeText(std::u16string_view(pair, 2));
+    w.prev = c;
+    ++w.column;
+    return;
+  }
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    w.pendingHigh = c;
+    return;
+  }
+  if (c == 19) {
+    if (w.fieldNesting == 0) w.fieldStart = w.out.size();
+    ++w.fieldNesting;
+    return;
+  }
+  if (c == 21) {
+    if (w.fieldNesting > 0 && --w.fieldNesting == 0) w.out.resize(w.fieldStart);
+    return;
+  }
+  if (w.fieldNesting > 0) return;
+  if (c == u' ' && w.prev == u' ') {
+    if (Opt().SecondSpaceAsNBSP) {
+      w.out += EscapeEntry(0);
+      w.prev = 0;
+    }
+    ++w.column;
+    return;
+  }
+  w.prev = c;
+  switch (c) {
+    case 1:  // picture: written by the picture unit
+      return;
+    case 2:
+      if (charRange) {
+        try {
+          if (charRange->Footnotes()->Count() > 0)
+            w.out += MakeFootnoteMark(*charRange);
+          else if (charRange->Endnotes()->Count() > 0)
+            w.out += MakeEndnoteMark(*charRange);
+        } catch (const word::Error&) {
+        }
+      }
+      return;
+    case 9:
+      if (Opt().TabAsSpace) {
+        w.out += EscapeEntry(9);
+      } else {
+        const int dist = std::max(1, w.tabDistance);
+        const int n = static_cast<int>(std::lrint((dist - w.column % dist) * 1.6));
+        for (int i = 0; i < n; ++i) w.out += "&nbsp;";
+        w.column += dist - w.column % dist;
+      }
+      return;
+    case 11:
+      w.out += EscapeEntry(11);
+      w.column = 0;
+      return;
+    default:
+      w.out += EscapeEntry(c);
+      ++w.column;
+  }
+}
+
+// Tab stops are this many characters apart: the first tab stop (Word's default
+// of half an inch when there is none or it is unknown) in characters of the font.
+int TabDistance(int tabPosition, int fontSize) {
+  const int pos = (tabPosition <= 0 || tabPosition == kUndefined || tabPosition > 1584) ? 36 : tabPosition;
+  const int size = (fontSize <= 0 || fontSize == kUndefined) ? 12 : fontSize;
+  return pos * 5 / std::max(1, 2 * size) + 1;
+}
+
+}  // namespace
+
+std::string EmitParagraph(word::Paragraph& paragraph) {
+  const EngineOptions& o = Opt();
+  State.TagTop = 0;
+  State.TagStack[0] = TTagInfo();
+  auto range = paragraph.Range();
+  std::u16string text = range->Text();
+  const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+
+  // Element and class from the style; headings by outline level.
+  WordStyle style;
+  try {
+    style = ParagraphStyleOf(paragraph);
+  } catch (const word::Error&) {
+    if (auto doc = range->Document()) style = NormalStyleOf(*doc);
+  }
+  const int outline = ParagraphFormatOf(*range).outline_level;
+  const TagAndClass tc = StyleToTagAndClass(style, outline);
+  std::string startTag, endTag;
+  if (!tc.Class.empty() && o.ParaClear.ProcessClass)
+    MakeTag(startTag, endTag, tc.Element, "class", tc.Class.substr(1));
+  else
+    MakeTag(startTag, endTag, tc.Element);
+  startTag = TrimTagEnd(startTag);
+
+  // Paragraph CSS: what differs from the style.
+  TParagraphInfo styleInfo = CurrentParaLevel();
+  ReadStyleParagraphFormat(styleInfo, style);
+  std::string css = ParagraphFormatToCss(styleInfo, info);
+
+  // Fonts: the style's and the paragraph's (without its mark), against the current level.
+  auto fontRange = range->Duplicate();
+  if (!text.empty() && IsMark(text.back())) fontRange->SetEnd(std::max(fontRange->Start(), fontRange->End() - 1));
+  const bool first = !State.FirstParagraphDone;
+  State.FirstParagraphDone = true;
+  TFontInfo styleFont = CurrentFontLevel();
+  ReadFontFormat(styleFont, style.Font, true, first);
+  TFontInfo paraFont = CurrentFontLevel();
+  ReadFontFormat(paraFont, FontOf(*fontRange), true, first, nullptr, fontRange.get());
+  if (!o.ParaClear.DontMergeFontParamsWithP) css += FontFormatToCss(styleFont, paraFont, true, nullptr, true);
+
+  // The runs' level: what varies inside the paragraph is read per character,
+  // against the style's value.
+  PushFontLevel();
+  TFontInfo& level = CurrentFontLevel();
+  level = paraFont;
+  BuildFontReadOrder(false, false);
+  FillUndefinedFont(level, styleFont);
+  if (level.BackgroundColor == kUndefined) level.BackgroundColor = styleFont.BackgroundColor;
+  if (level.Subscript == kUndefined) level.Subscript = styleFont.Subscript;
+  ClearFontLinkTexts(level);
+  level.BookmarkName.clear();
+
+  if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
+  startTag += ">";
+  State.TagStack[0].OpenTag = startTag;
+  State.TagStack[0].CloseTag = endTag;
+
+  CharWalk w;
+  w.tabDistance = TabDistance(info.TabPosition, level.Size);
+  std::u16string chars = text;
+  if (!chars.empty() && IsMark(chars.back())) chars.pop_back();
+  const TFontReadRow row = CurrentFontRow();
+  const bool perCharacter = row[0] > 0 && !chars.empty();
+  if (!perCharacter) {
+    for (char16_t c : chars) EmitCharacter(w, c, nullptr);
+  } else {
+    State.RunFonts[0] = State.RunFonts[1] = level;
+    auto units = fontRange->Characters()->Enumerate();
+    for (const auto& unit : units.items) {
+      const std::u16string unitText = unit->Text();
+      if (w.fieldNesting == 0) {
+        State.FontInfoIndex = 1 - State.FontInfoIndex;
+        TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+        cur = CurrentFontLevel();
+        bool undefined = false;
+        ReadFontFormat(cur, FontOf(*unit), false, false, &undefined, unit.get());
+        if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
+        w.out += WriteRunFormatting(false, false, false);
+      }
+      for (char16_t c : unitText) {
+        if (IsMark(c)) continue;
+        EmitCharacter(w, c, unit.get());
+      }
+    }
+    w.out += CloseInlineElements(0);
+  }
+  PopFontLevel();
+
+  std::string html;
+  if (w.out.empty()) {
+    switch (o.ParaClear.EmptyParagraphOptions) {
+      case TEmptyParagraphOptions::epoLeaveAsIs:
+        if (o.ParaClear.ZeroMarginsForEmptyPars && endTag == MakeCloseTag("p"))
+          html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag;
+        else
+          html = BeginLine(startTag) + "&nbsp;" + endTag;
+        break;
+      case TEmptyParagraphOptions::epoReplaceEachWithBr:
+        html = BeginLine(MakeEmptyTag("br"));
+        break;
+      case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
+        if (!State.EmptyParagraphRun) html = BeginLine(MakeEmptyTag("br"));
+        State.EmptyParagraphRun = true;
+        break;
+      case TEmptyParagraphOptions::epoOmitCompletely:
+        break;
+    }
+    return html;
+  }
+  State.EmptyParagraphRun = false;
+  if (perCharacter && IsOnlyTags(w.out)) w.out += "&nbsp;";
+  html = BeginLine(startTag) + w.out + endTag;
+  if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
+  return html;
+}
+
+std::string ParagraphToHtml(word::Paragraph& paragraph) { return EmitParagraph(paragraph); }
+
+}  // namespace brv

@@ -1,0 +1,18 @@
+#pragma once
+// Paragraph formatting as CSS, and the paragraph writer.
+#include <string>
+#include <string_view>
+
+#include "engine/formatting_types.h"
+
+namespace brv {
+
+std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInfo& info);
+std::string SpaceBeforeToCss(const TParagraphInfo& info);
+std::string SpaceAfterToCss(const TParagraphInfo& info);
+bool SpaceBeforeDiffers(const TParagraphInfo& info, const TParagraphInfo& base);
+bool SpaceAfterDiffers(const TParagraphInfo& info, const TParagraphInfo& base);
+// Only blanks, tabs, line ends and complete tags.
+bool IsOnlyTags(std::string_view text);
+
+}  // namespace brv

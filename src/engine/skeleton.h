@@ -1,0 +1,18 @@
+#pragma once
+// The pieces that frame the body: xml declaration, DOCTYPE and html tag, the
+// head's meta elements, the head and body tags and the page-margin layout.
+#include <string>
+
+#include "engine/formatting_types.h"
+
+namespace brv {
+
+std::string GetDoctype();
+std::u16string OutputCharsetName();
+void BuildDocumentStart();
+void WriteHeadMeta();
+void BuildBodyStart(const TPageMargins& margins);
+// Screen pixels of a length in points (Word's conversion at 96 dots per inch).
+double WordPointsToPixels(double points, bool vertical);
+
+}  // namespace brv

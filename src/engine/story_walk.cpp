@@ -1,0 +1,185 @@
+#include "engine/story_walk.h"
+
+#include "engine/alg_state.h"
+#include "engine/code_layout.h"
+#include "engine/formatting_reader.h"
+#include "engine/formatting_word.h"
+#include "engine/html_strings.h"
+#include "engine/html_writer.h"
+#include "engine/output_writer.h"
+#include "engine/para_emit.h"
+#include "engine/scope_guard.h"
+#include "engine/word_walk.h"
+
+namespace brv {
+namespace {
+
+std::u16string WithoutExtension(const std::u16string& name) {
+  const std::size_t slash = name.find_last_of(u"/\\");
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph, const std::u16string& text) {
+  const auto& frags = Opt().HTMLTemplate.Templates;
+  if (frags.size() < 4 || !frags[3].Active) return {};
+  if (!ext.RowEnd && !IsBlankText(text)) ++ext.Info.NonBlankCount;
+  bool after = ext.Info.AfterHeading;
+  const bool h = IsSplittingHeading(-1, after, paragraph);
+  if (!h || !State.HeadingOutline.empty()) {
+    auto range = paragraph.Range();
+    if (ParagraphFormatOf(*range).outline_level == 10) ext.Info.AfterHeading = false;
+    return {};
+  }
+  ext.Info.AfterHeading = after;
+  const auto& fragment = frags[3];
+  if (fragment.ParagraphStep > 0 && ext.Info.NonBlankCount >= fragment.ParagraphStep) {
+    ++ext.Info.ChunkNumber;
+    ext.Info.NonBlankCount = 0;
+    return State.LineBreak + ExpandTemplateFragment(nullptr, fragment, &ext.Info);
+  }
+  return {};
+}
+
+bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>& paragraph, int index) {
+  if (index % 100 == 0) {
+    if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
+  }
+  ext.Paragraph = paragraph;
+  auto range = paragraph->Range();
+  const std::u16string text = range->Text();
+  const std::string between = BetweenParagraphsText(ext, *paragraph, text);
+  State.ParaInfoIndex = 1 - State.ParaInfoIndex;
+  TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+  cur = CurrentParaLevel();
+  ReadParagraphFormat(cur, *paragraph);
+  if (Opt().ParaClear.DontEncloseHeadingsInto_OL_LI && IsHeadingParagraph(*paragraph)) {
+    cur.ListType = cur.ListLevel = 0;
+    cur.ListTemplateName.clear();
+    cur.ListTemplate.reset();
+  }
+  WriteToBufferFile(EmitStructureTransitions(ext.RowEnd, paragraph.get(), between));
+  if (!ext.RowEnd) WriteToBufferFile(ParagraphToHtml(*paragraph));
+  return true;
+}
+
+void ConvertHeaderFooterRange(const std::shared_ptr<word::Range>& range, const char* id) {
+  if (range->End() - range->Start() <= 1) return;
+  const int splitting = State.Opt.SplittingLevel;
+  const std::u16string heading = State.HeadingOutline, prev = State.PrevHeadingOutline;
+  ScopeGuard restore([&] {
+    State.Opt.SplittingLevel = splitting;
+    State.HeadingOutline = heading;
+    State.PrevHeadingOutline = prev;
+  });
+  State.Opt.SplittingLevel = 0;
+  State.HeadingOutline.clear();
+  State.PrevHeadingOutline.clear();
+  std::string open, end;
+  MakeTag(open, end, "div", "id", id);
+  WriteToBufferFile(BeginLine("!") + open);
+  IncIndent(1);
+  WalkRangeParagraphs(range->Paragraphs(), false);
+  DecIndent(1);
+  WriteToBufferFile(BeginLine("!") + end);
+  State.HeaderFooterWritten = true;
+}
+
+void WriteHeaderFooter(bool footer) {
+  if (!Opt().FrameClear.ConvertHeaderFooter || !State.Doc) return;
+  auto sections = State.Doc->Sections();
+  if (sections->Count() < 1) return;
+  auto section = sections->Item(1);
+  auto items = footer ? section->Footers() : section->Headers();
+  if (items->Count() < 1) return;
+  for (int index : {1, 3, 2}) {
+    auto hf = items->Item(index);
+    if (hf && hf->Exists()) {
+      ConvertHeaderFooterRange(hf->Range(), footer ? "FOOTER" : "HEADER");
+      return;
+    }
+  }
+}
+
+void ConvertNoteStory(word::Range& range, bool endnotes) {
+  auto notes = endnotes ? range.Endnotes() : range.Footnotes();
+  const int count = notes->Count();
+  if (count == 0) return;
+  State.InFootnotes = endnotes ? 0 : 1;
+  State.InEndnotes = endnotes ? 1 : 0;
+  WriteToBufferFile(BeginLine(MakeEmptyTag("hr")));
+  const int start = range.Start(), end = range.End();
+  WalkItems<word::Footnote>(notes->Enumerate(), [&](const std::shared_ptr<word::Footnote>& note, int) {
+    const int ref = note->Reference()->Start();
+    if (start <= ref && ref <= end) WalkRangeParagraphs(note->Range()->Paragraphs(), false);
+    return true;
+  });
+}
+
+}  // namespace
+
+void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bool withProgress) {
+  State.EmptyParagraphRun = false;
+  const int count = paragraphs->Count();
+  if (count == 0) return;
+  TExtParaInfo ext;
+  ext.ShowProgress = withProgress;
+  ext.Info.ParagraphCount = count;
+  State.HeadingOutline.clear();
+  State.PrevHeadingOutline.clear();
+  ext.Info.BaseName = WithoutExtension(State.RI.ResultFileName);
+  ext.PartStart = paragraphs->Item(1)->Range()->Start();
+  State.ParaInfos[0] = TParagraphInfo();
+  State.ParaInfos[1] = TParagraphInfo();
+  ext.RowEnd = false;
+  std::shared_ptr<word::Paragraph> last;
+  WalkItems<word::Paragraph>(paragraphs->Enumerate(), [&](const std::shared_ptr<word::Paragraph>& p, int index) {
+    last = p;
+    return ProcessParagraph(ext, p, index);
+  });
+  State.ParaInfoIndex = 1 - State.ParaInfoIndex;
+  State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)] = State.CurTable().ParaInfos[0];
+  WriteToBufferFile(EmitStructureTransitions(ext.RowEnd, nullptr, ""));
+}
+
+void ConvertNotes(word::Range& range) {
+  const int splitting = State.Opt.SplittingLevel;
+  ScopeGuard restore([&] { State.Opt.SplittingLevel = splitting; });
+  State.Opt.SplittingLevel = 0;
+  if (Opt().ProcessFootnotes) ConvertFootnotes(range);
+  if (Opt().ProcessEndnotes) ConvertEndnotes(range);
+  State.InFootnotes = 0;
+  State.InEndnotes = 0;
+}
+
+void ConvertFootnotes(word::Range& range) { ConvertNoteStory(range, false); }
+void ConvertEndnotes(word::Range& range) { ConvertNoteStory(range, true); }
+
+void WriteHeader() { WriteHeaderFooter(false); }
+void WriteFooter() { WriteHeaderFooter(true); }
+
+void ConvertStories() {
+  ScopeGuard release([] {
+    State.RunFonts[0].Bookmark.reset();
+    State.RunFonts[1].Bookmark.reset();
+  });
+  State.PartCount = 1;
+  if (State.SelectionMode == 0) WriteHeader();
+  State.MainResultFileName = State.RI.ResultFileName;
+  std::shared_ptr<word::Range> scope;
+  if (State.SelectionMode == 1) {
+    auto selection = State.Doc->ActiveWindow()->Selection();
+    scope = selection->Range();
+    WalkRangeParagraphs(scope->Paragraphs(), true);
+  } else {
+    scope = State.Doc->Content();
+    WalkRangeParagraphs(State.Doc->Paragraphs(), true);
+  }
+  if (Opt().SplittingLevel == 0) {
+    ConvertNotes(*scope);
+    if (State.SelectionMode == 0) WriteFooter();
+  }
+}
+
+}  // namespace brv

@@ -1,0 +1,18 @@
+#pragma once
+// The walk over stories and paragraphs in the order their HTML is generated.
+#include <memory>
+
+#include "engine/structure.h"
+#include "word/word.h"
+
+namespace brv {
+
+void ConvertStories();
+void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bool withProgress);
+void ConvertNotes(word::Range& range);
+void ConvertFootnotes(word::Range& range);
+void ConvertEndnotes(word::Range& range);
+void WriteHeader();
+void WriteFooter();
+
+}  // namespace brv

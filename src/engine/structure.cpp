@@ -1,0 +1,34 @@
+#include "engine/structure.h"
+
+#include "engine/alg_state.h"
+#include "engine/word_format.h"
+
+namespace brv {
+
+std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
+  // Tables, lists and column sections are written as their paragraphs: only the
+  // end mark of a table row is recognised, so that it writes nothing.
+  const TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+  rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
+  return between;
+}
+
+bool IsHeadingParagraph(word::Paragraph& paragraph) {
+  auto range = paragraph.Range();
+  const int level = ParagraphFormatOf(*range).outline_level;
+  return level >= 1 && level <= 9;
+}
+
+bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph) {
+  auto range = paragraph.Range();
+  const int outline = ParagraphFormatOf(*range).outline_level;
+  if (outline < 1 || outline > 9 || (level >= 0 && outline > level)) return false;
+  const bool starts = !afterHeading;
+  afterHeading = true;
+  return starts;
+}
+
+std::string MakeFootnoteMark(word::Range& /*range*/) { return {}; }
+std::string MakeEndnoteMark(word::Range& /*range*/) { return {}; }
+
+}  // namespace brv

@@ -1,0 +1,42 @@
+#pragma once
+// What lies between two paragraphs: part boundaries, notes, structure changes.
+#include <memory>
+#include <string>
+
+#include "word/word.h"
+
+namespace brv {
+
+struct TParagraphInfo2 {
+  int NonBlankCount = 0;
+  int ChunkNumber = 0;
+  bool AfterHeading = true;
+  int ParagraphCount = 0;
+  int PartNumber = 1;
+  std::u16string PartFileName, BaseName, Extension, HeadingText;
+};
+
+struct TExtParaInfo {
+  TParagraphInfo2 Info;
+  int PartStart = 0;
+  bool RowEnd = false;
+  std::shared_ptr<word::Paragraph> Paragraph;
+  bool ShowProgress = false;
+};
+
+// Closes and opens the structures (tables, lists, column sections) between the
+// previous and the current paragraph and places Between in the middle. Sets
+// RowEnd for a table row's end mark. Without a paragraph every open structure
+// is closed.
+std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between);
+
+// Whether the paragraph is a heading of at most the given outline level (any
+// level for -1) that starts a new part.
+bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph);
+bool IsHeadingParagraph(word::Paragraph& paragraph);
+
+// Note reference marks.
+std::string MakeFootnoteMark(word::Range& range);
+std::string MakeEndnoteMark(word::Range& range);
+
+}  // namespace brv

@@ -1,0 +1,82 @@
+#include "engine/word_format.h"
+
+#include "word/om/format_objects.h"
+
+namespace brv {
+namespace {
+
+word::ParaFormatValues ValuesOf(const word::ParagraphFormat& f) {
+  word::ParaFormatValues v;
+  v.alignment = f.Alignment();
+  v.left_indent = f.LeftIndent();
+  v.right_indent = f.RightIndent();
+  v.first_line_indent = f.FirstLineIndent();
+  v.space_before = f.SpaceBefore();
+  v.space_after = f.SpaceAfter();
+  v.space_before_auto = f.SpaceBeforeAuto();
+  v.space_after_auto = f.SpaceAfterAuto();
+  v.page_break_before = f.PageBreakBefore();
+  v.line_spacing_rule = f.LineSpacingRule();
+  v.line_spacing = f.LineSpacing();
+  v.outline_level = f.OutlineLevel();
+  return v;
+}
+
+WordStyle FromStyle(const std::shared_ptr<word::Style>& style) {
+  WordStyle s;
+  if (!style) return s;
+  s.Name = style->NameLocal();
+  s.Type = style->Type();
+  if (auto pf = style->ParagraphFormat()) s.Para = ValuesOf(*pf);
+  if (auto f = style->Font()) s.Font = f->values();
+  return s;
+}
+
+}  // namespace
+
+word::FontValues FontOf(word::Range& range) { return range.Font()->values(); }
+
+word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return ValuesOf(*range.ParagraphFormat()); }
+
+WordStyle ParagraphStyleOf(word::Paragraph& paragraph) {
+  auto style = paragraph.Style();
+  if (!style) {
+    auto doc = paragraph.Range()->Document();
+    if (doc) return NormalStyleOf(*doc);
+  }
+  return FromStyle(style);
+}
+
+WordStyle NormalStyleOf(word::Document& document) {
+  WordStyle s = FromStyle(document.Styles()->Item(-1));
+  if (s.Name.empty()) s.Name = u"Normal";
+  return s;
+}
+
+WordListFormat ListFormatOf(word::Range& range) {
+  WordListFormat l;
+  auto f = range.ListFormat();
+  if (!f) return l;
+  l.ListType = f->ListType();
+  if (l.ListType == 0) return l;
+  l.ListString = f->ListString();
+  l.ListLevelNumber = f->ListLevelNumber();
+  if (auto t = f->ListTemplate()) l.TemplateName = t->Name();
+  return l;
+}
+
+void SettleRevisions(word::Document& document, bool reject) {
+  if (reject)
+    document.RejectAllRevisions();
+  else
+    document.AcceptAllRevisions();
+}
+
+bool FirstTabStop(word::Range& range, float& position) {
+  auto tabs = range.ParagraphFormat()->TabStops();
+  if (!tabs || tabs->Count() == 0) return false;
+  position = tabs->Item(1)->Position();
+  return true;
+}
+
+}  // namespace brv

@@ -1,0 +1,36 @@
+#pragma once
+// What the engine reads of Word's Font, ParagraphFormat, Style and ListFormat
+// objects, in Word's numbers. One place, so the readers above stay small.
+#include <memory>
+#include <string>
+
+#include "word/format/member_values.h"
+#include "word/word.h"
+
+namespace brv {
+
+struct WordStyle {
+  std::u16string Name;
+  int Type = 1;  // 1 paragraph style
+  word::ParaFormatValues Para;
+  word::FontValues Font;
+};
+
+struct WordListFormat {
+  int ListType = 0;
+  int ListLevelNumber = 0;
+  std::u16string ListString;
+  std::u16string TemplateName;
+};
+
+word::FontValues FontOf(word::Range& range);
+word::ParaFormatValues ParagraphFormatOf(word::Range& range);
+WordStyle ParagraphStyleOf(word::Paragraph& paragraph);
+WordStyle NormalStyleOf(word::Document& document);
+WordListFormat ListFormatOf(word::Range& range);
+// Accepts or rejects every tracked change of the document.
+void SettleRevisions(word::Document& document, bool reject);
+// Position of the first tab stop in points; nothing when the paragraph has none.
+bool FirstTabStop(word::Range& range, float& position);
+
+}  // namespace brv

@@ -1,0 +1,485 @@
+#include "word/edit/edit.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/strings.h"
+#include "word/om/error.h"
+
+namespace word::edit {
+
+using story::Story;
+using xml::Ns;
+
+namespace {
+
+bool is_w(const xml::NsMap& ns, pugi::xml_node n, const char* local) { return xml::is(ns, n, Ns::W, local); }
+
+void set_preserve(pugi::xml_node t) {
+  if (!t.attribute("xml:space")) t.append_attribute("xml:space") = "preserve";
+  else t.attribute("xml:space").set_value("preserve");
+}
+
+bool run_is_empty(const xml::NsMap& ns, pugi::xml_node r) {
+  for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && !is_w(ns, c, "rPr")) return false;
+  return true;
+}
+
+// Splits run r so that `child` (a direct child) starts a run; returns that run.
+pugi::xml_node split_run_before(const xml::NsMap& ns, pugi::xml_node r, pugi::xml_node child) {
+  bool first = true;
+  for (pugi::xml_node c = r.first_child(); c && c != child; c = c.next_sibling())
+    if (c.type() == pugi::node_element && !is_w(ns, c, "rPr")) first = false;
+  if (first) return r;
+  pugi::xml_node nr = r.parent().insert_child_after(r.name(), r);
+  for (pugi::xml_attribute a : r.attributes()) nr.append_attribute(a.name()) = a.value();
+  if (pugi::xml_node rpr = xml::child(ns, r, Ns::W, "rPr")) nr.append_copy(rpr);
+  for (pugi::xml_node c = child; c;) {
+    pugi::xml_node next = c.next_sibling();
+    nr.append_move(c);
+    c = next;
+  }
+  return nr;
+}
+
+// The child of a run (or of the paragraph-level container) that holds `node`.
+pugi::xml_node run_level_item(const xml::NsMap& ns, pugi::xml_node node, pugi::xml_node paragraph) {
+  pugi::xml_node item = node;
+  while (item.parent() && item.parent() != paragraph && !is_w(ns, item.parent(), "r")) item = item.parent();
+  return item;
+}
+
+void remove_item(const xml::NsMap& ns, pugi::xml_node item) {
+  pugi::xml_node parent = item.parent();
+  parent.remove_child(item);
+  if (is_w(ns, parent, "r") && run_is_empty(ns, parent)) parent.parent().remove_child(parent);
+}
+
+}  // namespace
+
+InsertPoint locate(model::DocModel& m, int id, int32_t p) {
+  Story& s = m.story(id);
+  const xml::NsMap& ns = *s.ns;
+  int32_t pi = s.para_at(p);
+  const story::Para& para = s.paras[pi];
+  if (!is_w(ns, para.node, "p")) throw_not_available("at this position.");
+  if (p >= para.end - 1) return {para.node, {}, para.node};
+  int32_t si = s.seg_at(p);
+  if (si < 0) return {para.node, {}, para.node};
+  const story::Seg& g = s.segs[si];
+  if (g.kind == story::SegKind::Synthetic) throw_not_available("inside a field code.");
+  pugi::xml_node node = g.node;
+  if (g.kind == story::SegKind::FieldChar && !is_w(ns, node, "fldChar")) {
+    // A generated field stands for an element: only its start can take new content.
+    for (const auto& f : s.fields)
+      if (f.node == node && f.begin == p) return {node.parent(), node, para.node};
+    throw_not_available("inside a field.");
+  }
+  if (g.kind == story::SegKind::Text && p > g.start) {
+    pugi::xml_node t = node;
+    pugi::xml_node r = t.parent();
+    std::u16string text = brv::from_utf8(t.text().get());
+    size_t k = static_cast<size_t>(p - g.start);
+    pugi::xml_node nr = r.parent().insert_child_after(r.name(), r);
+    for (pugi::xml_attribute a : r.attributes()) nr.append_attribute(a.name()) = a.value();
+    if (pugi::xml_node rpr = xml::child(ns, r, Ns::W, "rPr")) nr.append_copy(rpr);
+    pugi::xml_node nt = nr.append_child(t.name());
+    set_preserve(nt);
+    nt.text().set(brv::to_utf8(text.substr(k)).c_str());
+    for (pugi::xml_node c = t.next_sibling(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      nr.append_move(c);
+      c = next;
+    }
+    t.text().set(brv::to_utf8(text.substr(0, k)).c_str());
+    set_preserve(t);
+    return {nr.parent(), nr, para.node};
+  }
+  pugi::xml_node item = run_level_item(ns, node, para.node);
+  if (is_w(ns, item.parent(), "r")) {
+    pugi::xml_node nr = split_run_before(ns, item.parent(), item);
+    return {nr.parent(), nr, para.node};
+  }
+  return {item.parent(), item, para.node};
+}
+
+pugi::xml_node rpr_before(model::DocModel& m, int id, int32_t p) {
+  Story& s = m.story(id);
+  const xml::NsMap& ns = *s.ns;
+  int32_t pi = s.para_at(p);
+  for (int32_t q : {p - 1, p}) {
+    if (q < s.paras[pi].start || q >= s.paras[pi].end - 1) continue;
+    int32_t si = s.seg_at(q);
+    if (si < 0) continue;
+    pugi::xml_node n = s.segs[si].node;
+    for (; n && n != s.paras[pi].node; n = n.parent())
+      if (is_w(ns, n, "r")) return xml::child(ns, n, Ns::W, "rPr");
+  }
+  return {};
+}
+
+pugi::xml_node new_run(model::DocModel& m, int id, const InsertPoint& at, pugi::xml_node rpr) {
+  const xml::NsMap& ns = *m.story(id).ns;
+  std::string name = xml::qname(ns, Ns::W, "r");
+  pugi::xml_node parent = at.parent;
+  pugi::xml_node r = at.before ? parent.insert_child_before(name.c_str(), at.before)
+                               : parent.append_child(name.c_str());
+  if (rpr) r.append_copy(rpr);
+  return r;
+}
+
+void finish_insert(model::DocModel& m, int id, int32_t p, int32_t n) {
+  m.package().mark_dirty(m.story(id).part);
+  m.rebuild(id);
+  m.formatting_changed();
+  m.adjust_insert(id, p, n);
+  m.content_changed();
+}
+
+void finish_delete(model::DocModel& m, int id, int32_t p, int32_t n) {
+  m.package().mark_dirty(m.story(id).part);
+  m.rebuild(id);
+  m.formatting_changed();
+  m.adjust_delete(id, p, n);
+  m.content_changed();
+}
+
+void insert_text(model::DocModel& m, int id, int32_t p, const std::u16string& text) {
+  if (text.empty()) return;
+  const xml::NsMap& ns = *m.story(id).ns;
+  pugi::xml_node rpr = rpr_before(m, id, p);
+  pugi::xml_node rpr_copy;
+  pugi::xml_document holder;
+  if (rpr) rpr_copy = holder.append_copy(rpr);
+  InsertPoint at = locate(m, id, p);
+  pugi::xml_node r = new_run(m, id, at, rpr_copy);
+  std::u16string chunk;
+  auto flush = [&] {
+    if (chunk.empty()) return;
+    pugi::xml_node t = r.append_child(xml::qname(ns, Ns::W, "t").c_str());
+    set_preserve(t);
+    t.text().set(brv::to_utf8(chunk).c_str());
+    chunk.clear();
+  };
+  int32_t n = 0;
+  for (char16_t c : text) {
+    if (c == 13 || c == 7) continue;  // structure characters are not plain text
+    ++n;
+    if (c == 9) {
+      flush();
+      r.append_child(xml::qname(ns, Ns::W, "tab").c_str());
+    } else if (c == 11) {
+      flush();
+      r.append_child(xml::qname(ns, Ns::W, "br").c_str());
+    } else {
+      chunk += c;
+    }
+  }
+  flush();
+  finish_insert(m, id, p, n);
+}
+
+void delete_range(model::DocModel& m, int id, int32_t start, int32_t end) {
+  Story& s = m.story(id);
+  const xml::NsMap& ns = *s.ns;
+  end = std::min(end, s.length() - 1);  // the story's last mark stays
+  if (start >= end) return;
+  auto inside = [&](int32_t p) { return p >= start && p < end; };
+  std::vector<std::pair<int32_t, int32_t>> gone;  // spans removed with their element
+  std::vector<pugi::xml_node> removals;
+  for (const auto& f : s.fields) {
+    bool b = inside(f.begin), e = inside(f.end);
+    if (b != e) throw_cannot_delete();
+    if (!b && f.sep >= 0 && inside(f.sep)) throw_cannot_delete();
+    if (b && e && f.source != story::FieldSource::Complex) {
+      bool nested = false;
+      for (auto [a, z] : gone) nested = nested || (f.begin >= a && f.end < z);
+      if (!nested) {
+        gone.push_back({f.begin, f.end + 1});
+        removals.push_back(f.node);
+      }
+    }
+  }
+  for (const auto& t : s.tables) {
+    int32_t a = s.paras[t.first_para].start, z = s.paras[t.last_para].end;
+    bool covered = a >= start && z <= end;
+    bool touches = a < end && z > start;
+    if (touches && !covered) throw_cannot_delete();
+    if (covered && t.parent_cell < 0) {
+      gone.push_back({a, z});
+      removals.push_back(t.tbl);
+    }
+  }
+  auto in_gone = [&](int32_t p) {
+    for (auto [a, z] : gone)
+      if (p >= a && p < z) return true;
+    return false;
+  };
+  std::vector<int32_t> joins;
+  struct Cut {
+    pugi::xml_node node;
+    int32_t from, to;  // offsets in the node's text
+  };
+  std::vector<Cut> cuts;
+  std::vector<pugi::xml_node> notes_to_drop;
+  for (size_t i = 0; i < s.paras.size(); ++i) {
+    const auto& p = s.paras[i];
+    if (!inside(p.end - 1) || in_gone(p.end - 1)) continue;
+    if (p.kind == story::EndKind::Cell || p.kind == story::EndKind::Row) throw_cannot_delete();
+    if (i + 1 >= s.paras.size() || !is_w(ns, s.paras[i + 1].node, "p") ||
+        s.paras[i + 1].node.parent() != p.node.parent())
+      throw_cannot_delete();
+    joins.push_back(static_cast<int32_t>(i));
+  }
+  for (int32_t si = std::max(0, s.seg_at(start)); si < static_cast<int32_t>(s.segs.size()); ++si) {
+    const auto& g = s.segs[si];
+    if (g.start >= end) break;
+    if (g.start + g.len <= start) continue;
+    if (in_gone(g.start)) continue;
+    if (g.kind == story::SegKind::Synthetic) throw_cannot_delete();
+    if (g.kind == story::SegKind::Text || g.kind == story::SegKind::Math) {
+      int32_t a = std::max(start, g.start) - g.start, z = std::min(end, g.start + g.len) - g.start;
+      cuts.push_back({g.node, a, z});
+      continue;
+    }
+    int32_t pi = s.para_at(g.start);
+    if (g.node == s.paras[pi].node || g.node.type() == pugi::node_null) continue;  // marks: joined below
+    if (is_w(ns, g.node, "footnoteReference") || is_w(ns, g.node, "endnoteReference")) notes_to_drop.push_back(g.node);
+    removals.push_back(run_level_item(ns, g.node, s.paras[pi].node));
+  }
+  for (const auto& c : cuts) {
+    std::u16string text = brv::from_utf8(c.node.text().get());
+    text.erase(static_cast<size_t>(c.from), static_cast<size_t>(c.to - c.from));
+    if (text.empty() && is_w(ns, c.node.parent(), "r")) {
+      removals.push_back(c.node);
+    } else {
+      c.node.text().set(brv::to_utf8(text).c_str());
+      set_preserve(c.node);
+    }
+  }
+  for (pugi::xml_node n : notes_to_drop) {
+    bool endnote = is_w(ns, n, "endnoteReference");
+    std::string nid = xml::attr(ns, n, Ns::W, "id").value();
+    pugi::xml_node note = m.note_element(endnote, nid);
+    if (note) {
+      std::string part = m.related_part(endnote ? "endnotes" : "footnotes");
+      note.parent().remove_child(note);
+      m.package().mark_dirty(part);
+    }
+  }
+  std::set<const void*> removed;
+  for (pugi::xml_node n : removals) {
+    if (!n || removed.count(n.internal_object())) continue;
+    bool under_removed = false;
+    for (pugi::xml_node a = n.parent(); a; a = a.parent()) under_removed = under_removed || removed.count(a.internal_object());
+    removed.insert(n.internal_object());
+    if (under_removed) continue;
+    if (xml::ns_of(ns, n.parent()) == Ns::MC) n = n.parent().parent();  // the whole mc:AlternateContent
+    remove_item(ns, n);
+  }
+  // Joins last to first: the later paragraph keeps its properties.
+  for (auto it = joins.rbegin(); it != joins.rend(); ++it) {
+    pugi::xml_node p = s.paras[*it].node, q = s.paras[*it + 1].node;
+    pugi::xml_node anchor = xml::child(ns, q, Ns::W, "pPr");
+    for (pugi::xml_node c = p.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (!is_w(ns, c, "pPr")) anchor = anchor ? q.insert_move_after(c, anchor) : q.prepend_move(c);
+      c = next;
+    }
+    p.parent().remove_child(p);
+  }
+  finish_delete(m, id, start, end - start);
+}
+
+// --- Tracked changes -------------------------------------------------------------------
+
+namespace {
+
+struct Reviser {
+  const xml::NsMap& ns;
+  bool accept;
+  std::vector<pugi::xml_node> joins;   // paragraphs to join with the next one
+  std::vector<pugi::xml_node> rows;    // rows to remove
+  std::vector<pugi::xml_node> cells;   // cells to remove
+
+  void unwrap(pugi::xml_node c, bool undelete) {
+    if (undelete) rename_deleted(c);
+    pugi::xml_node parent = c.parent();
+    for (pugi::xml_node k = c.first_child(); k;) {
+      pugi::xml_node next = k.next_sibling();
+      parent.insert_move_before(k, c);
+      k = next;
+    }
+    parent.remove_child(c);
+  }
+
+  void rename_deleted(pugi::xml_node n) {
+    for (pugi::xml_node k = n.first_child(); k; k = k.next_sibling()) {
+      if (k.type() != pugi::node_element) continue;
+      if (is_w(ns, k, "delText")) k.set_name(xml::qname(ns, Ns::W, "t").c_str());
+      else if (is_w(ns, k, "delInstrText")) k.set_name(xml::qname(ns, Ns::W, "instrText").c_str());
+      else rename_deleted(k);
+    }
+  }
+
+  void restore_old(pugi::xml_node change) {
+    pugi::xml_node parent = change.parent();
+    pugi::xml_node old;
+    for (pugi::xml_node k = change.first_child(); k; k = k.next_sibling())
+      if (k.type() == pugi::node_element) {
+        old = k;
+        break;
+      }
+    bool ppr = is_w(ns, parent, "pPr");
+    for (pugi::xml_node k = parent.first_child(); k;) {
+      pugi::xml_node next = k.next_sibling();
+      bool keep = k == change || (ppr && (is_w(ns, k, "rPr") || is_w(ns, k, "sectPr")));
+      if (!keep) parent.remove_child(k);
+      k = next;
+    }
+    if (old)
+      for (pugi::xml_node k = old.first_child(); k; k = k.next_sibling()) parent.insert_copy_before(k, change);
+    parent.remove_child(change);
+  }
+
+  void walk(pugi::xml_node n, int depth) {
+    if (depth > 200) return;
+    for (pugi::xml_node c = n.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (c.type() != pugi::node_element) {
+        c = next;
+        continue;
+      }
+      if (xml::ns_of(ns, c) != Ns::W) {
+        walk(c, depth + 1);
+        c = next;
+        continue;
+      }
+      std::string_view ln = xml::local_name(c.name());
+      bool in_mark = is_w(ns, n, "rPr") && is_w(ns, n.parent(), "pPr");
+      bool in_row = is_w(ns, n, "trPr");
+      if (ln == "ins" || ln == "del") {
+        bool ins = ln == "ins";
+        if (in_mark) {
+          if (ins != accept) joins.push_back(n.parent().parent());  // rejected insertion / accepted deletion
+          n.remove_child(c);
+        } else if (in_row) {
+          if (ins != accept) rows.push_back(n.parent());
+          n.remove_child(c);
+        } else if (is_w(ns, n, "rPr") || is_w(ns, n, "numPr")) {
+          n.remove_child(c);
+        } else if (ins == accept) {
+          walk(c, depth + 1);
+          unwrap(c, !ins);
+        } else {
+          n.remove_child(c);
+        }
+      } else if (ln == "moveTo" || ln == "moveFrom") {
+        bool keep = (ln == "moveTo") == accept;
+        if (keep) {
+          walk(c, depth + 1);
+          unwrap(c, ln == "moveFrom");
+        } else {
+          n.remove_child(c);
+        }
+      } else if (ln.starts_with("moveFromRange") || ln.starts_with("moveToRange") ||
+                 (ln.starts_with("customXml") && ln.find("Range") != std::string_view::npos)) {
+        n.remove_child(c);
+      } else if (ln == "rPrChange" || ln == "pPrChange" || ln == "sectPrChange" || ln == "tblPrChange" ||
+                 ln == "tblPrExChange" || ln == "trPrChange" || ln == "tcPrChange" || ln == "tblGridChange" ||
+                 ln == "numberingChange") {
+        if (accept) n.remove_child(c);
+        else restore_old(c);
+      } else if (ln == "cellIns" || ln == "cellDel") {
+        bool drop_cell = (ln == "cellIns") != accept;
+        if (drop_cell) cells.push_back(n.parent());
+        n.remove_child(c);
+      } else if (ln == "cellMerge") {
+        n.remove_child(c);
+      } else {
+        walk(c, depth + 1);
+      }
+      c = next;
+    }
+  }
+
+  void finish() {
+    for (pugi::xml_node tr : rows) {
+      pugi::xml_node tbl = tr.parent();
+      if (!tbl) continue;
+      tbl.remove_child(tr);
+      bool any = false;
+      for (pugi::xml_node k = tbl.first_child(); k; k = k.next_sibling()) any = any || is_w(ns, k, "tr");
+      if (!any && tbl.parent()) tbl.parent().remove_child(tbl);
+    }
+    for (pugi::xml_node tc : cells)
+      if (tc.parent()) tc.parent().remove_child(tc);
+    // Joins never cross a container boundary; later paragraphs keep their properties.
+    for (auto it = joins.rbegin(); it != joins.rend(); ++it) {
+      pugi::xml_node p = *it;
+      if (!p.parent()) continue;
+      pugi::xml_node q = p.next_sibling();
+      while (q && q.type() != pugi::node_element) q = q.next_sibling();
+      if (!q || !is_w(ns, q, "p")) continue;
+      pugi::xml_node anchor = xml::child(ns, q, Ns::W, "pPr");
+      for (pugi::xml_node k = p.first_child(); k;) {
+        pugi::xml_node next = k.next_sibling();
+        if (!is_w(ns, k, "pPr")) anchor = anchor ? q.insert_move_after(k, anchor) : q.prepend_move(k);
+        k = next;
+      }
+      p.parent().remove_child(p);
+    }
+  }
+};
+
+void ensure_cell_paragraphs(const xml::NsMap& ns, pugi::xml_node n, int depth) {
+  if (depth > 200) return;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (is_w(ns, c, "tc")) {
+      bool has_p = false;
+      for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) has_p = has_p || is_w(ns, k, "p");
+      if (!has_p) c.append_child(xml::qname(ns, Ns::W, "p").c_str());
+    }
+    ensure_cell_paragraphs(ns, c, depth + 1);
+  }
+}
+
+}  // namespace
+
+void apply_revisions(model::DocModel& m, bool accept) {
+  pkg::Package& p = m.package();
+  std::vector<std::string> parts = {m.main_part()};
+  for (const auto& r : p.rels(m.main_part())) {
+    std::string kind = pkg::rel_kind(r.type);
+    if (!r.external && !r.resolved.empty() &&
+        (kind == "header" || kind == "footer" || kind == "footnotes" || kind == "endnotes" || kind == "comments" ||
+         kind == "styles" || kind == "numbering"))
+      parts.push_back(r.resolved);
+  }
+  for (const auto& part : parts) {
+    pkg::XmlPart* x = nullptr;
+    try {
+      x = p.xml(part);
+    } catch (const Error&) {
+      continue;
+    }
+    if (!x) continue;
+    Reviser rv{x->ns, accept, {}, {}, {}};
+    rv.walk(x->doc.document_element(), 0);
+    rv.finish();
+    ensure_cell_paragraphs(x->ns, x->doc.document_element(), 0);
+    p.mark_dirty(part);
+  }
+  finish_bulk(m);
+}
+
+void finish_bulk(model::DocModel& m) {
+  m.numbering_changed();
+  m.rebuild_all();
+  for (int i = 0; i < m.story_count(); ++i) m.collapse_all(i);
+  m.content_changed();
+}
+
+}  // namespace word::edit

@@ -1,0 +1,40 @@
+#pragma once
+// XML-level edits behind the object model's mutations. Each edit changes the
+// story part's tree, marks the part dirty, re-indexes the story and moves
+// the live ranges.
+#include <cstdint>
+#include <string>
+
+#include "word/model/model.h"
+
+namespace word::edit {
+
+// Where new runs go so that they occupy position p.
+struct InsertPoint {
+  pugi::xml_node parent;
+  pugi::xml_node before;  // null: append
+  pugi::xml_node paragraph;
+};
+
+// Splits runs so that position p starts a run-level item; throws 4605 where
+// nothing can be inserted (inside generated field code, at a row mark).
+InsertPoint locate(model::DocModel& m, int story, int32_t p);
+// The w:rPr to copy for text inserted at p (the character before it), or empty.
+pugi::xml_node rpr_before(model::DocModel& m, int story, int32_t p);
+// Inserts one new run before the point with the given rPr copy; returns it.
+pugi::xml_node new_run(model::DocModel& m, int story, const InsertPoint& at, pugi::xml_node rpr);
+
+// Removes [start, end) of a story (Range.Delete rules).
+void delete_range(model::DocModel& m, int story, int32_t start, int32_t end);
+// Inserts plain text at p (paragraph marks become new paragraphs not supported: 13 is kept out).
+void insert_text(model::DocModel& m, int story, int32_t p, const std::u16string& text);
+
+// After an XML edit of a story: re-index, adjust ranges, clear Saved.
+void finish_insert(model::DocModel& m, int story, int32_t p, int32_t n);
+void finish_delete(model::DocModel& m, int story, int32_t p, int32_t n);
+void finish_bulk(model::DocModel& m);
+
+// Accept (true) or reject every tracked change of the document.
+void apply_revisions(model::DocModel& m, bool accept);
+
+}  // namespace word::edit

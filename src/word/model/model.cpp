@@ -1,0 +1,459 @@
+#include "word/model/model.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "word/om/error.h"
+#include "word/om/range.h"
+
+namespace word::model {
+
+using xml::Ns;
+
+DocModel::DocModel(std::unique_ptr<pkg::Package> package) : pkg_(std::move(package)) {
+  main_part_ = pkg_->main_part();
+  if (main_part_.empty() || !pkg_->has(main_part_))
+    throw Error(5792, ErrorKind::BadFormat, "The file is not a Word document (no main document part).");
+  main_xml_ = pkg_->xml(main_part_);
+  pugi::xml_node root = main_xml_->doc.document_element();
+  body_ = xml::child(main_xml_->ns, root, Ns::W, "body");
+  if (!xml::is(main_xml_->ns, root, Ns::W, "document") || !body_)
+    throw Error(5792, ErrorKind::BadFormat, "The file is not a Word document (no document body).");
+  build_main();
+}
+
+story::BuildContext DocModel::context(const std::string& part) {
+  story::BuildContext ctx;
+  pkg::XmlPart* x = pkg_->xml(part);
+  ctx.ns = x ? &x->ns : &main_xml_->ns;
+  ctx.rel_target = [this, part](const std::string& rid) -> std::string {
+    const pkg::Relationship* r = pkg_->rel(part, rid);
+    return r ? r->target : std::string();
+  };
+  return ctx;
+}
+
+void DocModel::apply_view_flags(story::Story& s) {
+  for (auto& f : s.fields) f.show_codes = show_field_codes;
+}
+
+namespace {
+// A rebuilt story keeps the display flag of every field that survived the edit.
+void carry_field_flags(const story::Story* old, story::Story& s) {
+  if (!old) return;
+  std::unordered_map<const void*, bool> flags;
+  for (const auto& f : old->fields) flags[f.node.internal_object()] = f.show_codes;
+  for (auto& f : s.fields) {
+    auto it = flags.find(f.node.internal_object());
+    if (it != flags.end()) f.show_codes = it->second;
+  }
+}
+}  // namespace
+
+void DocModel::build_main() {
+  boxes_.clear();
+  auto ctx = context(main_part_);
+  auto s = std::make_unique<story::Story>(story::build_body(body_, ctx, &boxes_));
+  s->part = main_part_;
+  apply_view_flags(*s);
+  if (stories_.empty()) stories_.emplace_back();
+  carry_field_flags(stories_[0].s.get(), *s);
+  uint64_t gen = stories_[0].s ? stories_[0].s->generation + 1 : 0;
+  s->generation = gen;
+  stories_[0].s = std::move(s);
+  stories_[0].type = story::kMainText;
+  stories_[0].mask_epoch = {};
+}
+
+story::Story& DocModel::story(int id) {
+  if (id < 0 || id >= static_cast<int>(stories_.size()) || !stories_[id].s) throw_deleted();
+  return *stories_[id].s;
+}
+
+pugi::xml_node DocModel::note_element(bool endnote, const std::string& id) {
+  const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, endnote ? "endnotes" : "footnotes");
+  if (!r || r->resolved.empty()) return {};
+  pkg::XmlPart* x = nullptr;
+  try {
+    x = pkg_->xml(r->resolved);
+  } catch (const Error&) {
+    return {};
+  }
+  if (!x) return {};
+  for (pugi::xml_node n : x->doc.document_element().children()) {
+    if (!xml::is(x->ns, n, Ns::W, endnote ? "endnote" : "footnote")) continue;
+    if (std::string_view(xml::attr(x->ns, n, Ns::W, "id").value()) != id) continue;
+    std::string_view type = xml::attr(x->ns, n, Ns::W, "type").value();
+    if (!type.empty() && type != "normal") return {};
+    return n;
+  }
+  return {};
+}
+
+void DocModel::build_notes(bool endnote) {
+  story::Story& main = story(0);
+  std::vector<pugi::xml_node> containers;
+  std::vector<std::string> ids;
+  auto& of_ref = endnote ? endnote_of_ref : footnote_of_ref;
+  of_ref.assign(main.notes.size(), -1);
+  for (size_t i = 0; i < main.notes.size(); ++i) {
+    const auto& n = main.notes[i];
+    if (n.endnote != endnote) continue;
+    auto seen = std::find(ids.begin(), ids.end(), n.id);
+    if (seen != ids.end()) {
+      of_ref[i] = static_cast<int32_t>(seen - ids.begin());
+      continue;
+    }
+    pugi::xml_node el = note_element(endnote, n.id);
+    if (!el) continue;
+    of_ref[i] = static_cast<int32_t>(containers.size());
+    containers.push_back(el);
+    ids.push_back(n.id);
+  }
+  const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, endnote ? "endnotes" : "footnotes");
+  std::string part = r ? r->resolved : main_part_;
+  auto ctx = context(part);
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  auto s = std::make_unique<story::Story>(
+      story::build_containers(endnote ? story::kEndnotes : story::kFootnotes, containers, ctx, &ranges));
+  s->part = part;
+  s->note_ranges = ranges;
+  apply_view_flags(*s);
+  int& slot = endnote ? endnotes_ : footnotes_;
+  if (slot < 0) {
+    stories_.emplace_back();
+    slot = static_cast<int>(stories_.size()) - 1;
+  } else {
+    carry_field_flags(stories_[slot].s.get(), *s);
+    s->generation = stories_[slot].s->generation + 1;
+  }
+  stories_[slot].s = std::move(s);
+  stories_[slot].type = endnote ? story::kEndnotes : story::kFootnotes;
+  stories_[slot].mask_epoch = {};
+}
+
+int DocModel::footnote_story() {
+  if (footnotes_ < 0) build_notes(false);
+  return footnotes_;
+}
+
+int DocModel::endnote_story() {
+  if (endnotes_ < 0) build_notes(true);
+  return endnotes_;
+}
+
+void DocModel::build_frames() {
+  story(0);
+  std::vector<pugi::xml_node> containers;
+  for (const auto& b : boxes_) containers.push_back(b.content);
+  auto ctx = context(main_part_);
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  auto s = std::make_unique<story::Story>(
+      story::build_containers(story::kTextFrame, containers, ctx, &ranges));
+  s->part = main_part_;
+  apply_view_flags(*s);
+  story::Story& main = *stories_[0].s;
+  for (size_t i = 0; i < boxes_.size() && i < ranges.size(); ++i) {
+    int32_t a = boxes_[i].anchor;
+    if (a >= 0 && a < static_cast<int32_t>(main.anchors.size()) && main.anchors[a].frame_start < 0) {
+      main.anchors[a].frame_start = ranges[i].first;
+      main.anchors[a].frame_end = ranges[i].second;
+    }
+  }
+  if (frames_ < 0) {
+    stories_.emplace_back();
+    frames_ = static_cast<int>(stories_.size()) - 1;
+  } else {
+    carry_field_flags(stories_[frames_].s.get(), *s);
+    s->generation = stories_[frames_].s->generation + 1;
+  }
+  stories_[frames_].s = std::move(s);
+  stories_[frames_].type = story::kTextFrame;
+  stories_[frames_].mask_epoch = {};
+}
+
+int DocModel::text_frame_story() {
+  if (frames_ < 0) build_frames();
+  return frames_;
+}
+
+int DocModel::header_footer_story(const std::string& part, int32_t type) {
+  auto it = hf_by_part_.find(part);
+  if (it != hf_by_part_.end()) return it->second;
+  pkg::XmlPart* x = nullptr;
+  try {
+    x = pkg_->xml(part);
+  } catch (const Error&) {
+    x = nullptr;
+  }
+  if (!x) return empty_story(type);
+  auto ctx = context(part);
+  auto s = std::make_unique<story::Story>(
+      story::build_containers(type, {x->doc.document_element()}, ctx, nullptr));
+  s->part = part;
+  apply_view_flags(*s);
+  stories_.emplace_back();
+  stories_.back().s = std::move(s);
+  stories_.back().source = part;
+  stories_.back().type = type;
+  int id = static_cast<int>(stories_.size()) - 1;
+  hf_by_part_[part] = id;
+  return id;
+}
+
+int DocModel::empty_story(int32_t type) {
+  std::string key = "#empty" + std::to_string(type);
+  auto it = hf_by_part_.find(key);
+  if (it != hf_by_part_.end()) return it->second;
+  story::BuildContext ctx;
+  ctx.ns = &main_xml_->ns;
+  auto s = std::make_unique<story::Story>(story::build_containers(type, {}, ctx, nullptr));
+  stories_.emplace_back();
+  stories_.back().s = std::move(s);
+  stories_.back().type = type;
+  int id = static_cast<int>(stories_.size()) - 1;
+  hf_by_part_[key] = id;
+  return id;
+}
+
+const std::vector<uint8_t>& DocModel::mask(int id, FieldMode mode, bool include_hidden) {
+  story::Story& s = story(id);
+  auto& slot = stories_[id];
+  size_t k = static_cast<size_t>(mode) * 2 + (include_hidden ? 1 : 0);
+  if (slot.mask_epoch[k] == display_epoch && slot.masks[k].size() == s.text.size()) return slot.masks[k];
+  std::vector<uint8_t>& m = slot.masks[k];
+  m.assign(s.text.size(), 1);
+  for (const auto& f : s.fields) {
+    if (mode == FieldMode::Codes) break;  // every part of every field shows
+    if (f.end < f.begin || f.end >= s.length()) continue;
+    bool codes = mode == FieldMode::Display && f.show_codes;
+    if (mode == FieldMode::Results && f.sep < 0) {
+      std::fill(m.begin() + f.begin, m.begin() + f.end + 1, 0);
+    } else if (f.sep >= 0) {
+      if (codes) {
+        std::fill(m.begin() + f.sep, m.begin() + f.end, 0);
+      } else {
+        std::fill(m.begin() + f.begin, m.begin() + f.sep + 1, 0);
+        m[f.end] = 0;
+      }
+    } else if (mode == FieldMode::Results) {
+      std::fill(m.begin() + f.begin, m.begin() + f.end + 1, 0);
+    }
+  }
+  if (!include_hidden) {
+    for (size_t i = 0; i < s.flags.size(); ++i)
+      if (s.flags[i] & story::kHidden) m[i] = 0;
+  }
+  for (const auto& p : s.paras) m[p.end - 1] = 1;  // marks always show
+  slot.mask_epoch[k] = display_epoch;
+  return m;
+}
+
+const std::vector<uint8_t>& DocModel::displayed(int id) {
+  return mask(id, FieldMode::Display, hidden_text_shown());
+}
+
+void DocModel::view_changed() { ++display_epoch; }
+
+void DocModel::adjust_insert(int id, int32_t p, int32_t n) {
+  for (Range* r : live_) r->adjust_insert(id, p, n);
+}
+
+void DocModel::adjust_delete(int id, int32_t p, int32_t n) {
+  for (Range* r : live_) r->adjust_delete(id, p, n);
+}
+
+void DocModel::collapse_all(int id) {
+  int32_t len = story(id).length();
+  for (Range* r : live_) r->collapse_to(id, len);
+}
+
+void DocModel::rebuild(int id) {
+  if (id == 0) {
+    build_main();
+    if (frames_ >= 0) build_frames();
+    if (footnotes_ >= 0) build_notes(false);
+    if (endnotes_ >= 0) build_notes(true);
+  } else if (id == footnotes_) {
+    build_notes(false);
+  } else if (id == endnotes_) {
+    build_notes(true);
+  } else if (id == frames_) {
+    build_frames();
+  } else {
+    auto& slot = stories_[id];
+    if (!slot.source.empty()) {
+      pkg::XmlPart* x = pkg_->xml(slot.source);
+      auto ctx = context(slot.source);
+      auto s = std::make_unique<story::Story>(
+          story::build_containers(slot.type, {x->doc.document_element()}, ctx, nullptr));
+      s->part = slot.source;
+      s->generation = slot.s->generation + 1;
+      apply_view_flags(*s);
+      carry_field_flags(slot.s.get(), *s);
+      slot.s = std::move(s);
+    }
+  }
+  ++display_epoch;
+  page_bounds_valid = false;
+}
+
+void DocModel::rebuild_all() {
+  for (int i = 0; i < story_count(); ++i)
+    if (i == 0 || (i != footnotes_ && i != endnotes_ && i != frames_)) rebuild(i);
+}
+
+}  // namespace word::model
+
+namespace word::model {
+
+std::string DocModel::related_part(const std::string& kind) {
+  const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, kind);
+  return r ? r->resolved : std::string();
+}
+
+pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
+  std::string part = related_part(kind);
+  if (part.empty()) return nullptr;
+  try {
+    return pkg_->xml(part);
+  } catch (const Error&) {
+    return nullptr;  // a broken auxiliary part reads as absent
+  }
+}
+
+const Theme& DocModel::theme() {
+  if (!theme_) {
+    pkg::XmlPart* t = related_xml("theme");
+    pkg::XmlPart* s = related_xml("settings");
+    theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, s ? &s->doc : nullptr));
+  }
+  return *theme_;
+}
+
+const StyleSheet& DocModel::styles() {
+  if (!styles_) {
+    pkg::XmlPart* x = related_xml("styles");
+    styles_ = std::make_unique<StyleSheet>(x ? &x->doc : nullptr, theme());
+  }
+  return *styles_;
+}
+
+const NumberingDefs& DocModel::numbering() {
+  if (!numbering_) {
+    pkg::XmlPart* x = related_xml("numbering");
+    numbering_ = std::make_unique<NumberingDefs>(x ? &x->doc : nullptr);
+  }
+  return *numbering_;
+}
+
+FormatResolver& DocModel::formats() {
+  if (!resolver_) resolver_ = std::make_unique<FormatResolver>(styles(), &numbering());
+  return *resolver_;
+}
+
+void DocModel::formatting_changed() {
+  // Cached answers are keyed by node identity, which edits may recycle.
+  if (resolver_) resolver_->invalidate();
+  lists_.clear();
+}
+
+void DocModel::numbering_changed() {
+  resolver_.reset();
+  numbering_.reset();
+  lists_.clear();
+}
+
+TableContext DocModel::cell_context(int id, int32_t cell) {
+  story::Story& s = story(id);
+  const auto& c = s.cells[cell];
+  const auto& row = s.rows[c.row];
+  const auto& t = s.tables[c.table];
+  TableContext ctx;
+  ctx.tbl = t.tbl;
+  ctx.tr = row.tr;
+  ctx.tc = c.tc;
+  ctx.row = row.index - 1;
+  ctx.row_count = static_cast<int32_t>(t.rows.size());
+  ctx.col = c.col_index - 1;
+  ctx.col_count = static_cast<int32_t>(row.cells.size());
+  return ctx;
+}
+
+const TableContext* DocModel::table_context(int id, int32_t para, TableContext& out) {
+  story::Story& s = story(id);
+  const auto& p = s.paras[para];
+  int32_t cell = p.cell;
+  if (p.kind == story::EndKind::Row) {
+    const auto& row = s.rows[p.row];
+    cell = row.cells.empty() ? -1 : row.cells.back();
+  }
+  if (cell < 0) return nullptr;
+  out = cell_context(id, cell);
+  return &out;
+}
+
+namespace {
+// The w:p whose formatting a paragraph record answers with (row marks: the
+// row's last cell paragraph).
+pugi::xml_node format_paragraph(story::Story& s, int32_t para) {
+  const auto& p = s.paras[para];
+  if (p.kind == story::EndKind::Row) {
+    const auto& row = s.rows[p.row];
+    if (!row.cells.empty()) return s.paras[s.cells[row.cells.back()].last_para].node;
+  }
+  return p.node;
+}
+}  // namespace
+
+FormatId DocModel::para_format(int id, int32_t para) {
+  story::Story& s = story(id);
+  TableContext ctx;
+  const TableContext* t = table_context(id, para, ctx);
+  return formats().paragraph(format_paragraph(s, para), t);
+}
+
+FormatId DocModel::char_format(int id, int32_t pos) {
+  story::Story& s = story(id);
+  int32_t para = s.para_at(pos);
+  TableContext ctx;
+  const TableContext* t = table_context(id, para, ctx);
+  pugi::xml_node p = format_paragraph(s, para);
+  if (pos == s.paras[para].end - 1) return formats().mark(p, t);
+  int32_t seg = s.seg_at(pos);
+  if (seg < 0) return formats().mark(p, t);
+  pugi::xml_node node = s.segs[seg].node;
+  pugi::xml_node run;
+  if (s.segs[seg].kind == story::SegKind::Synthetic || s.segs[seg].kind == story::SegKind::FieldChar) {
+    // Generated field characters take the formatting of the first run they stand for.
+    if (xml::is(*s.ns, node, xml::Ns::W, "fldChar")) run = node.parent();
+    else
+      run = node.find_node([&](pugi::xml_node d) { return xml::is(*s.ns, d, xml::Ns::W, "r"); });
+  } else {
+    run = node.parent();
+    // Pictures: the w:drawing / w:pict sits in the run.
+    if (!xml::is(*s.ns, run, xml::Ns::W, "r") && xml::is(*s.ns, node.parent().parent(), xml::Ns::W, "r"))
+      run = node.parent().parent();
+  }
+  if (!run) return formats().mark(p, t);
+  return formats().run(p, run, t);
+}
+
+const std::vector<ListInfo>& DocModel::lists(int id) {
+  story::Story& s = story(id);
+  auto it = lists_.find(id);
+  if (it != lists_.end() && it->second.first == s.generation) return it->second.second;
+  std::vector<NumberingInput> in(s.paras.size());
+  for (size_t i = 0; i < s.paras.size(); ++i) {
+    if (!xml::is(*s.ns, s.paras[i].node, xml::Ns::W, "p")) continue;
+    const ParaProps& pp = formats().para_props(para_format(id, static_cast<int32_t>(i)));
+    in[i].num_id = pp.num_id;
+    in[i].ilvl = pp.ilvl;
+  }
+  auto& slot = lists_[id];
+  slot.first = s.generation;
+  slot.second = number_story(numbering(), in);
+  return slot.second;
+}
+
+}  // namespace word::model

@@ -1,0 +1,148 @@
+#pragma once
+// The state of one open document shared by every object reached from it:
+// the package, the stories built from it, view flags and the live ranges.
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "word/format/resolver.h"
+#include "word/format/stylesheet.h"
+#include "word/format/theme.h"
+#include "word/numbering/numbering.h"
+#include "word/package/package.h"
+#include "word/story/story.h"
+
+namespace word {
+class Range;
+class Application;
+class Document;
+}
+
+namespace word::model {
+
+// Which field parts Range.Text shows.
+enum class FieldMode : uint8_t { Display, Codes, Results };
+
+class DocModel {
+ public:
+  // Builds the model of an opened package. Throws word::Error (BadFormat).
+  explicit DocModel(std::unique_ptr<pkg::Package> package);
+
+  pkg::Package& package() { return *pkg_; }
+  const std::string& main_part() const { return main_part_; }
+  pkg::XmlPart& main_xml() { return *main_xml_; }
+  const xml::NsMap& ns() const { return main_xml_->ns; }
+  pugi::xml_node body() const { return body_; }
+
+  // Story ids: 0 main; the others are created on first use.
+  story::Story& story(int id);
+  int story_count() const { return static_cast<int>(stories_.size()); }
+  int footnote_story();
+  int endnote_story();
+  int text_frame_story();
+  // Story of a header/footer part (built once per part); type is WdStoryType.
+  int header_footer_story(const std::string& part, int32_t type);
+  // An empty header/footer story that is not in the file.
+  int empty_story(int32_t type);
+
+  // Display projection and retrieval masks (1 = position shown).
+  const std::vector<uint8_t>& mask(int story, FieldMode mode, bool include_hidden);
+  const std::vector<uint8_t>& displayed(int story);
+  void view_changed();                       // field flags or view flags changed
+  bool hidden_text_shown() const { return show_hidden_text || show_all; }
+
+  // Live ranges follow edits of their story.
+  void register_range(Range* r) { live_.insert(r); }
+  void unregister_range(Range* r) { live_.erase(r); }
+  void adjust_insert(int story, int32_t p, int32_t n);
+  void adjust_delete(int story, int32_t p, int32_t n);
+  void collapse_all(int story);
+
+  // Rebuilds a story after its XML changed (the id stays).
+  void rebuild(int story);
+  void rebuild_all();
+  void content_changed() { saved = false; }
+
+  // Note stories: the w:footnote / w:endnote element behind each main-story reference.
+  pugi::xml_node note_element(bool endnote, const std::string& id);
+  int32_t note_index_in_story(bool endnote, size_t ref_index) const;
+
+  // The Document object that owns this model (identity for Range.Document).
+  std::weak_ptr<word::Document> owner;
+  // Page boundaries of the main story (layout approximation), built on demand.
+  std::vector<int32_t> page_bounds;
+  bool page_bounds_valid = false;
+  int32_t protection = -1;  // WdProtectionType, read at open
+
+  // Formatting (built on first use).
+  const Theme& theme();
+  const StyleSheet& styles();
+  const NumberingDefs& numbering();
+  FormatResolver& formats();
+  void formatting_changed();  // after edits of direct formatting or paragraph structure
+  void numbering_changed();   // after edits of numbering.xml or styles.xml
+  // Table context of a story paragraph (nullptr outside tables).
+  const TableContext* table_context(int story, int32_t para, TableContext& out);
+  TableContext cell_context(int story, int32_t cell);
+  // Effective formatting at positions.
+  FormatId para_format(int story, int32_t para);
+  // Run formatting of the character at p (paragraph marks: the mark's).
+  FormatId char_format(int story, int32_t p);
+  // List numbers of a story's paragraphs (per paragraph index).
+  const std::vector<ListInfo>& lists(int story);
+  // Part name of a relationship kind of the main part ("" when none).
+  std::string related_part(const std::string& kind);
+  pkg::XmlPart* related_xml(const std::string& kind);
+
+  // Object identity for Style and ListTemplate views (keyed by definition).
+  std::map<const void*, std::shared_ptr<void>> om_cache;
+
+  // View and document state.
+  bool show_field_codes = false;
+  bool show_all = false;
+  bool show_hidden_text = false;
+  bool bookmarks_show_hidden = false;
+  bool saved = true;
+  bool closed = false;
+  uint64_t display_epoch = 1;
+
+  // Id of the main story's text-frame range for each anchor that owns a box.
+  std::vector<std::pair<int32_t, int32_t>> frame_ranges;
+  // For the note stories: note index (reference order) for each main-story reference.
+  std::vector<int32_t> footnote_of_ref, endnote_of_ref;
+
+ private:
+  struct StorySlot {
+    std::unique_ptr<story::Story> s;
+    std::string source;      // part name or "" for main / built-in stories
+    int32_t type = 1;
+    std::array<std::vector<uint8_t>, 6> masks;
+    std::array<uint64_t, 6> mask_epoch{};
+  };
+  void build_main();
+  void build_notes(bool endnote);
+  void build_frames();
+  story::BuildContext context(const std::string& part);
+  void apply_view_flags(story::Story& s);
+
+  std::unique_ptr<pkg::Package> pkg_;
+  std::string main_part_;
+  pkg::XmlPart* main_xml_ = nullptr;
+  pugi::xml_node body_;
+  std::vector<StorySlot> stories_;
+  int footnotes_ = -1, endnotes_ = -1, frames_ = -1;
+  std::map<std::string, int> hf_by_part_;
+  std::unordered_set<Range*> live_;
+  std::vector<story::TextBoxSource> boxes_;
+  std::unique_ptr<Theme> theme_;
+  std::unique_ptr<StyleSheet> styles_;
+  std::unique_ptr<NumberingDefs> numbering_;
+  std::unique_ptr<FormatResolver> resolver_;
+  std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
+};
+
+}  // namespace word::model

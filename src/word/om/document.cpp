@@ -1,0 +1,693 @@
+#include "word/om/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/strings.h"
+#include "word/model/model.h"
+#include "word/om/constants.h"
+#include "word/om/error.h"
+#include "word/om/internal.h"
+
+namespace word {
+
+namespace fs = std::filesystem;
+using xml::Ns;
+
+// --- View / Selection / Window -------------------------------------------------------
+
+bool View::ShowFieldCodes() const { return m_->show_field_codes; }
+
+void View::SetShowFieldCodes(bool v) {
+  if (m_->closed) throw_deleted();
+  m_->show_field_codes = v;
+  for (int i = 0; i < m_->story_count(); ++i)
+    for (auto& f : m_->story(i).fields) f.show_codes = v;
+  m_->view_changed();
+}
+
+bool View::ShowAll() const { return m_->show_all; }
+void View::SetShowAll(bool v) {
+  m_->show_all = v;
+  m_->view_changed();
+}
+bool View::ShowHiddenText() const { return m_->show_hidden_text; }
+void View::SetShowHiddenText(bool v) {
+  m_->show_hidden_text = v;
+  m_->view_changed();
+}
+
+std::shared_ptr<Selection> Selection::create(ModelPtr m) {
+  return std::shared_ptr<Selection>(new Selection(std::move(m), 0, 0, 0));
+}
+
+std::shared_ptr<word::Range> Selection::Range() const { return Duplicate(); }
+
+Window::Window(std::weak_ptr<word::Document> doc, ModelPtr m, bool template_window)
+    : doc_(std::move(doc)), m_(std::move(m)), template_(template_window) {
+  selection_ = word::Selection::create(m_);
+  view_ = std::make_shared<word::View>(m_);
+}
+
+std::shared_ptr<word::Selection> Window::Selection() const {
+  if (m_->closed) throw_deleted();
+  return selection_;
+}
+
+std::shared_ptr<word::Document> Window::Document() const {
+  if (m_->closed) throw_deleted();
+  if (template_) throw Error(4605, ErrorKind::Other, "This command is not available for a template window.");
+  return doc_.lock();
+}
+
+std::u16string Window::Caption() const {
+  auto d = doc_.lock();
+  return d ? d->Name() : std::u16string();
+}
+
+void Window::Activate() {
+  auto d = doc_.lock();
+  if (d && d->Application()) d->Application()->set_active(d);
+}
+
+std::shared_ptr<Window> Windows::Item(int32_t i) const {
+  if (i < 1 || i > Count()) throw_no_such_item();
+  return w_[i - 1];
+}
+
+// --- Document properties ---------------------------------------------------------------
+
+std::u16string DocumentProperty::Value() const {
+  if (!set_) throw Error(-2147467259, ErrorKind::Other, "The property value is not set.");
+  return value_;
+}
+
+namespace {
+struct PropDef {
+  int32_t id;
+  const char* name;
+  const char* part;  // "core" or "app"
+  const char* element;
+  bool text;
+};
+const PropDef kProps[] = {
+    {1, "Title", "core", "title", true}, {2, "Subject", "core", "subject", true},
+    {3, "Author", "core", "creator", true}, {4, "Keywords", "core", "keywords", true},
+    {5, "Comments", "core", "description", true}, {6, "Template", "app", "Template", true},
+    {7, "Last Author", "core", "lastModifiedBy", true}, {8, "Revision Number", "core", "revision", false},
+    {9, "Application Name", "app", "Application", true}, {10, "Last Print Date", "core", "lastPrinted", false},
+    {11, "Creation Date", "core", "created", false}, {12, "Last Save Time", "core", "modified", false},
+    {13, "Total Editing Time", "app", "TotalTime", false}, {14, "Number of Pages", "app", "Pages", false},
+    {15, "Number of Words", "app", "Words", false}, {16, "Number of Characters", "app", "Characters", false},
+    {17, "Security", "app", "DocSecurity", false}, {18, "Category", "core", "category", true},
+    {19, "Format", "core", "contentType", true}, {20, "Manager", "app", "Manager", true},
+    {21, "Company", "app", "Company", true}, {22, "Number of Bytes", "app", "Bytes", false},
+    {23, "Number of Lines", "app", "Lines", false}, {24, "Number of Paragraphs", "app", "Paragraphs", false},
+    {29, "Hyperlink Base", "app", "HyperlinkBase", true},
+    {30, "Number of Characters (with spaces)", "app", "CharactersWithSpaces", false},
+};
+
+std::shared_ptr<DocumentProperty> read_prop(model::DocModel& m, const PropDef& d) {
+  pkg::Package& p = m.package();
+  const pkg::Relationship* r =
+      p.first_rel_of_kind("", std::strcmp(d.part, "core") == 0 ? "core-properties" : "extended-properties");
+  pkg::XmlPart* x = nullptr;
+  if (r && !r->resolved.empty()) {
+    try {
+      x = p.xml(r->resolved);
+    } catch (const Error&) {
+      x = nullptr;
+    }
+  }
+  if (x) {
+    for (pugi::xml_node c = x->doc.document_element().first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || xml::local_name(c.name()) != d.element) continue;
+      std::u16string v = internal::u16(c.text().get());
+      if (!v.empty() || d.text) return std::make_shared<DocumentProperty>(internal::u16(d.name), v, true);
+    }
+  }
+  return std::make_shared<DocumentProperty>(internal::u16(d.name), std::u16string(), d.text);
+}
+}  // namespace
+
+std::shared_ptr<DocumentProperty> BuiltInDocumentProperties::Item(int32_t id) const {
+  if (m_->closed) throw_deleted();
+  for (const auto& d : kProps)
+    if (d.id == id) return read_prop(*m_, d);
+  throw Error(5, ErrorKind::NoSuchItem, "Invalid procedure call or argument.");
+}
+
+std::shared_ptr<DocumentProperty> BuiltInDocumentProperties::Item(const std::u16string& name) const {
+  if (m_->closed) throw_deleted();
+  for (const auto& d : kProps)
+    if (brv::wide_equal_ci(internal::u16(d.name), name)) return read_prop(*m_, d);
+  throw Error(5, ErrorKind::NoSuchItem, "Invalid procedure call or argument.");
+}
+
+// --- Document -------------------------------------------------------------------------
+
+namespace {
+pkg::XmlPart* settings_part(model::DocModel& m) {
+  const pkg::Relationship* r = m.package().first_rel_of_kind(m.main_part(), "settings");
+  if (!r || r->resolved.empty()) return nullptr;
+  try {
+    return m.package().xml(r->resolved);
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
+int32_t read_protection(model::DocModel& m) {
+  pkg::XmlPart* x = settings_part(m);
+  if (!x) return -1;
+  pugi::xml_node dp = xml::child(x->ns, x->doc.document_element(), Ns::W, "documentProtection");
+  if (!dp || !xml::on_off(xml::attr(x->ns, dp, Ns::W, "enforcement").value(), false)) return -1;
+  std::string_view edit = xml::attr(x->ns, dp, Ns::W, "edit").value();
+  if (edit == "trackedChanges") return wd::wdAllowOnlyRevisions;
+  if (edit == "comments") return wd::wdAllowOnlyComments;
+  if (edit == "forms") return wd::wdAllowOnlyFormFields;
+  if (edit == "readOnly") return wd::wdAllowOnlyReading;
+  return -1;
+}
+}  // namespace
+
+Document::Document(word::Application* app, ModelPtr model, std::string path, int32_t save_format, bool read_only)
+    : app_(app), model_(std::move(model)), path_(std::move(path)), save_format_(save_format), read_only_(read_only) {
+  model_->protection = read_protection(*model_);
+}
+
+void Document::check() const {
+  if (closed_ || model_->closed) throw_deleted();
+}
+
+const ModelPtr& Document::model() const { return model_; }
+
+std::u16string Document::FullName() const {
+  check();
+  return path_.empty() ? untitled_name_ : brv::from_utf8(path_);
+}
+
+std::u16string Document::Name() const {
+  check();
+  return path_.empty() ? untitled_name_ : brv::from_utf8(fs::path(path_).filename().string());
+}
+
+std::u16string Document::Path() const {
+  check();
+  return path_.empty() ? std::u16string() : brv::from_utf8(fs::path(path_).parent_path().string());
+}
+
+bool Document::Saved() const {
+  check();
+  return model_->saved;
+}
+
+void Document::SetSaved(bool v) {
+  check();
+  model_->saved = v;
+}
+
+bool Document::ReadOnly() const {
+  check();
+  return read_only_;
+}
+
+int32_t Document::Type() const {
+  check();
+  return (save_format_ == wd::wdFormatXMLTemplate || save_format_ == wd::wdFormatXMLTemplateMacroEnabled ||
+          save_format_ == wd::wdFormatTemplate)
+             ? wd::wdTypeTemplate
+             : wd::wdTypeDocument;
+}
+
+int32_t Document::SaveFormat() const {
+  check();
+  return save_format_;
+}
+
+void Document::Save() {
+  check();
+  if (path_.empty()) throw Error(4198, ErrorKind::Other, "Command failed: the document has never been saved.");
+  if (read_only_) throw Error(4198, ErrorKind::Other, "Command failed: the document is read-only.");
+  if (save_format_ < 12 || save_format_ > 16)
+    throw Error(4198, ErrorKind::Unsupported, "This document's format cannot be written; use SaveAs.");
+  model_->package().save(path_);
+  model_->saved = true;
+}
+
+void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
+  check();
+  static const char* kDoc = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+  static const char* kDocm = "application/vnd.ms-word.document.macroEnabled.main+xml";
+  static const char* kDotx = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+  static const char* kDotm = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+  const char* type = nullptr;
+  int32_t reported = file_format;
+  switch (file_format) {
+    case 0: case 12: case 16: type = kDoc; reported = 12; break;
+    case 13: type = kDocm; break;
+    case 1: case 14: type = kDotx; reported = 14; break;
+    case 15: type = kDotm; break;
+    default:
+      throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
+  }
+  pkg::Package& p = model_->package();
+  if (p.content_type(model_->main_part()) != type) {
+    if (pkg::XmlPart* ct = p.xml("[Content_Types].xml")) {
+      std::string pn = "/" + model_->main_part();
+      bool found = false;
+      for (pugi::xml_node o : ct->doc.document_element().children()) {
+        if (xml::local_name(o.name()) == "Override" && brv::ascii_equal_ci(o.attribute("PartName").value(), pn)) {
+          o.attribute("ContentType").set_value(type);
+          found = true;
+        }
+      }
+      if (!found) {
+        pugi::xml_node o = ct->doc.document_element().append_child("Override");
+        o.append_attribute("PartName") = pn.c_str();
+        o.append_attribute("ContentType") = type;
+      }
+      p.mark_dirty("[Content_Types].xml");
+    }
+  }
+  std::string path = fs::absolute(fs::path(brv::to_utf8(file_name))).lexically_normal().string();
+  p.save(path);
+  path_ = path;
+  save_format_ = reported;
+  read_only_ = false;
+  model_->saved = true;
+}
+
+void Document::Close(int32_t save_changes) {
+  check();
+  auto self = shared_from_this();
+  if (app_ && !app_->raise_before_close(self))
+    throw Error(4198, ErrorKind::Other, "Command failed: closing was cancelled.");
+  if (save_changes == wd::wdSaveChanges && !model_->saved) Save();
+  mark_closed();
+  if (app_) app_->document_closed(this);
+}
+
+void Document::mark_closed() {
+  closed_ = true;
+  model_->closed = true;
+}
+
+std::shared_ptr<word::Windows> Document::Windows() const {
+  check();
+  return std::make_shared<word::Windows>(std::vector<std::shared_ptr<Window>>{window_});
+}
+
+std::shared_ptr<Window> Document::ActiveWindow() const {
+  check();
+  return window_;
+}
+
+std::shared_ptr<word::Range> Document::Content() const {
+  check();
+  return word::Range::create(model_, 0, 0, model_->story(0).length());
+}
+
+std::shared_ptr<word::Range> Document::Range(int32_t start, int32_t end) const {
+  check();
+  return word::Range::create(model_, 0, start, end);
+}
+
+std::shared_ptr<word::Paragraphs> Document::Paragraphs() const {
+  check();
+  return std::make_shared<word::Paragraphs>(model_, 0, 0, 0, true);
+}
+
+std::shared_ptr<word::Fields> Document::Fields() const {
+  check();
+  return std::make_shared<word::Fields>(model_, 0, nullptr);
+}
+
+std::shared_ptr<word::Hyperlinks> Document::Hyperlinks() const {
+  check();
+  return std::make_shared<word::Hyperlinks>(model_, 0, nullptr);
+}
+
+std::shared_ptr<word::Bookmarks> Document::Bookmarks() const {
+  check();
+  return std::make_shared<word::Bookmarks>(model_, 0, nullptr);
+}
+
+std::shared_ptr<word::InlineShapes> Document::InlineShapes() const {
+  check();
+  return std::make_shared<word::InlineShapes>(model_, 0, nullptr);
+}
+
+std::shared_ptr<word::Shapes> Document::Shapes() const {
+  check();
+  return std::make_shared<word::Shapes>(model_);
+}
+
+std::shared_ptr<word::Footnotes> Document::Footnotes() const {
+  check();
+  return std::make_shared<word::Footnotes>(model_, false, 0, nullptr);
+}
+
+std::shared_ptr<word::Footnotes> Document::Endnotes() const {
+  check();
+  return std::make_shared<word::Footnotes>(model_, true, 0, nullptr);
+}
+
+std::shared_ptr<word::Tables> Document::Tables() const {
+  check();
+  const story::Story& s = model_->story(0);
+  std::vector<int32_t> top;
+  for (size_t i = 0; i < s.tables.size(); ++i)
+    if (s.tables[i].parent_cell < 0) top.push_back(static_cast<int32_t>(i));
+  return std::make_shared<word::Tables>(model_, 0, std::move(top));
+}
+
+std::shared_ptr<word::Sections> Document::Sections() const {
+  check();
+  std::vector<int32_t> all;
+  for (int32_t i = 1; i <= internal::section_count(*model_); ++i) all.push_back(i);
+  return std::make_shared<word::Sections>(model_, std::move(all));
+}
+
+std::shared_ptr<word::PageSetup> Document::PageSetup() const { return Sections()->PageSetup(); }
+
+std::shared_ptr<word::BuiltInDocumentProperties> Document::BuiltInDocumentProperties() const {
+  check();
+  return std::make_shared<word::BuiltInDocumentProperties>(model_);
+}
+
+bool Document::TrackRevisions() const {
+  check();
+  pkg::XmlPart* x = settings_part(*model_);
+  if (!x) return false;
+  auto v = xml::on_off_prop(x->ns, xml::child(x->ns, x->doc.document_element(), Ns::W, "trackRevisions"));
+  return v && *v;
+}
+
+void Document::SetTrackRevisions(bool v) {
+  check();
+  if (v == TrackRevisions()) return;
+  pkg::XmlPart* x = settings_part(*model_);
+  if (!x) return;
+  pugi::xml_node root = x->doc.document_element();
+  if (!v) {
+    while (pugi::xml_node t = xml::child(x->ns, root, Ns::W, "trackRevisions")) root.remove_child(t);
+  } else {
+    static const std::vector<std::string_view> before = {
+        "writeProtection", "view", "zoom", "removePersonalInformation", "removeDateAndTime", "doNotDisplayPageBoundaries",
+        "displayBackgroundShape", "printPostScriptOverText", "printFractionalCharacterWidth", "printFormsData",
+        "embedTrueTypeFonts", "embedSystemFonts", "saveSubsetFonts", "saveFormsData", "mirrorMargins",
+        "alignBordersAndEdges", "bordersDoNotSurroundHeader", "bordersDoNotSurroundFooter", "gutterAtTop",
+        "hideSpellingErrors", "hideGrammaticalErrors", "activeWritingStyle", "proofState", "formsDesign",
+        "attachedTemplate", "linkStyles", "stylePaneFormatFilter", "stylePaneSortMethod", "documentType",
+        "mailMerge", "revisionView"};
+    xml::insert_ordered(x->ns, root, Ns::W, "trackRevisions", before);
+  }
+  const pkg::Relationship* r = model_->package().first_rel_of_kind(model_->main_part(), "settings");
+  model_->package().mark_dirty(r->resolved);
+  model_->content_changed();
+}
+
+int32_t Document::ProtectionType() const {
+  check();
+  return model_->protection;
+}
+
+int32_t Document::ComputeStatistics(int32_t statistic, bool include_notes) const {
+  check();
+  if (statistic == wd::wdStatisticPages) return internal::page_count(*model_);
+  std::u16string text = Content()->Text();
+  if (include_notes) {
+    for (int sid : {model_->footnote_story(), model_->endnote_story()})
+      text += word::Range::create(model_, sid, 0, model_->story(sid).length())->Text();
+  }
+  int32_t words = 0, chars = 0, chars_sp = 0, paras = 0;
+  bool in_word = false;
+  for (char16_t c : text) {
+    bool space = c == u' ' || c == u'\t' || c == 13 || c == 11 || c == 12 || c == 7 || c == 0xA0 || c < 32;
+    if (c == 13) ++paras;
+    if (!space) {
+      ++chars;
+      if (!in_word) ++words;
+    }
+    if (c == u' ' || c == 0xA0 || c == u'\t' || !space) ++chars_sp;
+    in_word = !space;
+  }
+  switch (statistic) {
+    case wd::wdStatisticWords: return words;
+    case wd::wdStatisticLines: return paras;
+    case wd::wdStatisticCharacters: return chars;
+    case wd::wdStatisticParagraphs: return paras;
+    case wd::wdStatisticCharactersWithSpaces: return chars_sp;
+    default: throw_bad_value();
+  }
+}
+
+// --- Documents ------------------------------------------------------------------------
+
+std::shared_ptr<Document> Documents::Item(int32_t index) const {
+  if (index < 1 || index > Count()) throw_no_such_item();
+  return docs_[index - 1];
+}
+
+Snapshot<Document> Documents::Enumerate() const {
+  Snapshot<Document> out;
+  out.items = docs_;
+  return out;
+}
+
+namespace {
+int32_t format_of(const std::string& content_type) {
+  if (content_type.find("macroEnabledTemplate") != std::string::npos) return wd::wdFormatXMLTemplateMacroEnabled;
+  if (content_type.find("template.main") != std::string::npos) return wd::wdFormatXMLTemplate;
+  if (content_type.find("macroEnabled") != std::string::npos) return wd::wdFormatXMLDocumentMacroEnabled;
+  return wd::wdFormatXMLDocument;
+}
+
+std::string read_head(const std::string& path, size_t n) {
+  std::ifstream f(path, std::ios::binary);
+  std::string out(n, '\0');
+  f.read(out.data(), static_cast<std::streamsize>(n));
+  out.resize(static_cast<size_t>(f.gcount()));
+  return out;
+}
+
+bool file_contains_utf16(const std::string& path, const char* ascii) {
+  std::ifstream f(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string needle;
+  for (const char* p = ascii; *p; ++p) {
+    needle += *p;
+    needle += '\0';
+  }
+  return data.find(needle) != std::string::npos;
+}
+}  // namespace
+
+std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const OpenOptions& options) {
+  std::string path = brv::to_utf8(file_name);
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec))
+    throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
+  path = fs::absolute(fs::path(path)).lexically_normal().string();
+  for (auto& d : docs_) {
+    if (d->path_ != path) continue;
+    if (!options.Revert) {
+      app_->set_active(d);
+      return d;
+    }
+    break;  // reopen below
+  }
+  std::string head = read_head(path, 8);
+  if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xD0 && static_cast<unsigned char>(head[1]) == 0xCF &&
+      static_cast<unsigned char>(head[2]) == 0x11 && static_cast<unsigned char>(head[3]) == 0xE0) {
+    if (file_contains_utf16(path, "EncryptedPackage"))
+      throw Error(5408, ErrorKind::WrongPassword, "The password is incorrect. Word cannot open the document.");
+    throw Error(4198, ErrorKind::Unsupported,
+                "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
+  }
+  if (head.rfind("{\\rtf", 0) == 0)
+    throw Error(4198, ErrorKind::Unsupported,
+                "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
+  if (head.rfind("PK", 0) != 0)
+    throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + path);
+  std::unique_ptr<pkg::Package> package;
+  try {
+    package = pkg::Package::open(path);
+  } catch (const Error& e) {
+    // An OpenDocument zip has a mimetype entry instead of content types.
+    std::string text = read_head(path, 120);
+    if (text.find("application/vnd.oasis.opendocument.text") != std::string::npos)
+      throw Error(4198, ErrorKind::Unsupported,
+                  "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
+    throw;
+  }
+  int32_t format = format_of(package->content_type(package->main_part()));
+  auto model = std::make_shared<model::DocModel>(std::move(package));
+  bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
+  auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
+  model->owner = doc;
+  doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate && false));
+  for (auto& d : docs_) {
+    if (d->path_ == path && options.Revert) {
+      d->mark_closed();
+      d = doc;
+      app_->set_active(doc);
+      return doc;
+    }
+  }
+  docs_.push_back(doc);
+  if (options.Visible) app_->set_active(doc);
+  return doc;
+}
+
+namespace {
+const char* kNewContentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "<Override PartName=\"/word/styles.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+    "<Override PartName=\"/word/settings.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
+    "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+    "<Override PartName=\"/docProps/app.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+    "</Types>";
+const char* kNewRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/>"
+    "<Relationship Id=\"rId2\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+    "Target=\"docProps/core.xml\"/>"
+    "<Relationship Id=\"rId3\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+    "Target=\"docProps/app.xml\"/>"
+    "</Relationships>";
+const char* kNewDocRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" "
+    "Target=\"settings.xml\"/>"
+    "</Relationships>";
+const char* kNewDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<w:body><w:p/><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+    "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" "
+    "w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+const char* kNewStyles =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/>"
+    "<w:sz w:val=\"24\"/></w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"DefaultParagraphFont\">"
+    "<w:name w:val=\"Default Paragraph Font\"/></w:style>"
+    "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+    "<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+    "<w:left w:w=\"108\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+    "</w:tblCellMar></w:tblPr></w:style>"
+    "<w:style w:type=\"numbering\" w:default=\"1\" w:styleId=\"NoList\"><w:name w:val=\"No List\"/></w:style>"
+    "</w:styles>";
+const char* kNewSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+    "<w:defaultTabStop w:val=\"720\"/></w:settings>";
+const char* kNewApp =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+    "<Template>Normal.dotm</Template><Pages>1</Pages></Properties>";
+}  // namespace
+
+std::shared_ptr<Document> Documents::Add(bool visible) {
+  std::string core =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\">"
+      "<dc:creator></dc:creator></cp:coreProperties>";
+  pugi::xml_document cd;
+  cd.load_string(core.c_str());
+  cd.document_element().child("dc:creator").text().set(app_->settings().user_name.c_str());
+  std::ostringstream os;
+  cd.save(os, "", pugi::format_raw);
+  auto package = pkg::Package::from_parts({{"[Content_Types].xml", kNewContentTypes},
+                                           {"_rels/.rels", kNewRels},
+                                           {"word/document.xml", kNewDocument},
+                                           {"word/_rels/document.xml.rels", kNewDocRels},
+                                           {"word/styles.xml", kNewStyles},
+                                           {"word/settings.xml", kNewSettings},
+                                           {"docProps/core.xml", os.str()},
+                                           {"docProps/app.xml", kNewApp}});
+  auto model = std::make_shared<model::DocModel>(std::move(package));
+  auto doc = std::make_shared<Document>(app_, model, std::string(), wd::wdFormatXMLDocument, false);
+  doc->untitled_name_ = u"Document" + brv::from_utf8(std::to_string(++untitled_counter_));
+  model->owner = doc;
+  doc->attach_window(std::make_shared<Window>(doc, model, false));
+  docs_.push_back(doc);
+  if (visible) app_->set_active(doc);
+  return doc;
+}
+
+void Documents::remove(const Document* d) {
+  docs_.erase(std::remove_if(docs_.begin(), docs_.end(), [&](const auto& x) { return x.get() == d; }), docs_.end());
+}
+
+// --- Application ---------------------------------------------------------------------------
+
+Application::Application() : documents_(std::make_shared<word::Documents>(this)) {}
+
+Application::~Application() {
+  for (auto& d : documents_->Enumerate()) d->mark_closed();
+}
+
+std::shared_ptr<Window> Application::ActiveWindow() const {
+  auto d = active_.lock();
+  if (!d || d->is_closed()) throw Error(4248, ErrorKind::Other, "This command is not available because no document is open.");
+  return d->ActiveWindow();
+}
+
+std::shared_ptr<word::Selection> Application::Selection() const { return ActiveWindow()->Selection(); }
+
+float Application::PointsToPixels(float points, bool) const {
+  return points * static_cast<float>(settings_.dpi) / 72.f;
+}
+
+bool Application::raise_before_close(const std::shared_ptr<Document>& d) {
+  if (std::find(closing_.begin(), closing_.end(), d.get()) != closing_.end())
+    throw Error(4198, ErrorKind::Other, "Command failed: the document is already closing.");
+  closing_.push_back(d.get());
+  bool cancel = false;
+  try {
+    for (auto& h : before_close_) h(d, cancel);
+  } catch (...) {
+    closing_.erase(std::find(closing_.begin(), closing_.end(), d.get()));
+    throw;
+  }
+  closing_.erase(std::find(closing_.begin(), closing_.end(), d.get()));
+  return !cancel;
+}
+
+void Application::document_closed(const Document* d) {
+  documents_->remove(d);
+  auto a = active_.lock();
+  if (!a || a.get() == d) {
+    active_.reset();
+    if (documents_->Count() > 0) active_ = documents_->Item(documents_->Count());
+  }
+}
+
+}  // namespace word

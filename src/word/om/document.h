@@ -1,0 +1,239 @@
+#pragma once
+// Application, Documents, Document, Window, View, Selection.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "word/om/fwd.h"
+#include "word/om/objects.h"
+#include "word/om/range.h"
+
+namespace word {
+
+class View {
+ public:
+  explicit View(ModelPtr m) : m_(std::move(m)) {}
+  bool ShowFieldCodes() const;
+  void SetShowFieldCodes(bool v);
+  bool ShowAll() const;
+  void SetShowAll(bool v);
+  bool ShowHiddenText() const;
+  void SetShowHiddenText(bool v);
+
+ private:
+  ModelPtr m_;
+};
+
+// The window's live selection.
+class Selection : public Range {
+ public:
+  static std::shared_ptr<Selection> create(ModelPtr m);
+  std::shared_ptr<word::Range> Range() const;
+
+ private:
+  using word::Range::Range;
+};
+
+class Window {
+ public:
+  Window(std::weak_ptr<word::Document> doc, ModelPtr m, bool template_window);
+  std::shared_ptr<word::Selection> Selection() const;
+  std::shared_ptr<word::View> View() const { return view_; }
+  std::shared_ptr<word::Document> Document() const;
+  std::u16string Caption() const;
+  int32_t Type() const { return template_ ? 1 : 0; }
+  void Activate();
+  void ScrollIntoView(const std::shared_ptr<Range>&, bool = true) {}
+
+ private:
+  std::weak_ptr<word::Document> doc_;
+  ModelPtr m_;
+  bool template_;
+  std::shared_ptr<word::Selection> selection_;
+  std::shared_ptr<word::View> view_;
+};
+
+class Windows {
+ public:
+  explicit Windows(std::vector<std::shared_ptr<Window>> w) : w_(std::move(w)) {}
+  int32_t Count() const { return static_cast<int32_t>(w_.size()); }
+  std::shared_ptr<Window> Item(int32_t i) const;
+
+ private:
+  std::vector<std::shared_ptr<Window>> w_;
+};
+
+class DocumentProperty {
+ public:
+  DocumentProperty(std::u16string name, std::u16string value, bool set)
+      : name_(std::move(name)), value_(std::move(value)), set_(set) {}
+  std::u16string Name() const { return name_; }
+  // Unset date and number properties throw, as in Word.
+  std::u16string Value() const;
+
+ private:
+  std::u16string name_, value_;
+  bool set_;
+};
+
+class BuiltInDocumentProperties {
+ public:
+  explicit BuiltInDocumentProperties(ModelPtr m) : m_(std::move(m)) {}
+  std::shared_ptr<DocumentProperty> Item(int32_t id) const;
+  std::shared_ptr<DocumentProperty> Item(const std::u16string& name) const;
+
+ private:
+  ModelPtr m_;
+};
+
+struct OpenOptions {
+  bool ConfirmConversions = false;
+  bool ReadOnly = false;
+  bool AddToRecentFiles = false;
+  std::u16string PasswordDocument;
+  bool Revert = false;
+  bool Visible = true;
+};
+
+class Document : public std::enable_shared_from_this<Document> {
+ public:
+  Document(word::Application* app, ModelPtr model, std::string path, int32_t save_format, bool read_only);
+
+  std::u16string FullName() const;
+  std::u16string Name() const;
+  std::u16string Path() const;
+  bool Saved() const;
+  void SetSaved(bool v);
+  bool ReadOnly() const;
+  int32_t Type() const;
+  int32_t SaveFormat() const;
+  void Save();
+  void SaveAs(const std::u16string& file_name, int32_t file_format = wd_default_format);
+  void Close(int32_t save_changes = 0);
+
+  word::Application* Application() const { return app_; }
+  std::shared_ptr<word::Windows> Windows() const;
+  std::shared_ptr<Window> ActiveWindow() const;
+  std::shared_ptr<word::Range> Content() const;
+  std::shared_ptr<word::Range> Range(int32_t start = 0, int32_t end = 0x7fffffff) const;
+  std::shared_ptr<word::Paragraphs> Paragraphs() const;
+  std::shared_ptr<word::Fields> Fields() const;
+  std::shared_ptr<word::Hyperlinks> Hyperlinks() const;
+  std::shared_ptr<word::Bookmarks> Bookmarks() const;
+  std::shared_ptr<word::InlineShapes> InlineShapes() const;
+  std::shared_ptr<word::Shapes> Shapes() const;
+  std::shared_ptr<word::Footnotes> Footnotes() const;
+  std::shared_ptr<word::Footnotes> Endnotes() const;
+  std::shared_ptr<word::Tables> Tables() const;
+  std::shared_ptr<word::Sections> Sections() const;
+  std::shared_ptr<word::PageSetup> PageSetup() const;
+  std::shared_ptr<word::BuiltInDocumentProperties> BuiltInDocumentProperties() const;
+  std::shared_ptr<word::Styles> Styles() const;
+  std::shared_ptr<word::ListTemplates> ListTemplates() const;
+  std::shared_ptr<word::Frames> Frames() const;
+
+  bool TrackRevisions() const;
+  void SetTrackRevisions(bool v);
+  void AcceptAllRevisions();
+  void RejectAllRevisions();
+  int32_t ProtectionType() const;
+  void Unprotect(const std::u16string& password = {});
+  void Repaginate() {}
+  void UndoClear() { ++undo_clears_; }
+  int32_t ComputeStatistics(int32_t statistic, bool include_notes = false) const;
+
+  // Extension for the model and tests.
+  const ModelPtr& model() const;
+  int undo_clear_count() const { return undo_clears_; }
+  void attach_window(std::shared_ptr<Window> w) { window_ = std::move(w); }
+  void mark_closed();
+  bool is_closed() const { return closed_; }
+  const std::string& path_utf8() const { return path_; }
+
+  static constexpr int32_t wd_default_format = 16;
+
+ private:
+  void check() const;
+  word::Application* app_;
+  ModelPtr model_;
+  std::string path_;   // "" for untitled
+  std::u16string untitled_name_;
+  int32_t save_format_;
+  bool read_only_;
+  bool closed_ = false;
+  int undo_clears_ = 0;
+  std::shared_ptr<Window> window_;
+  friend class Documents;
+};
+
+class Documents {
+ public:
+  explicit Documents(word::Application* app) : app_(app) {}
+  int32_t Count() const { return static_cast<int32_t>(docs_.size()); }
+  std::shared_ptr<Document> Item(int32_t index) const;
+  Snapshot<Document> Enumerate() const;
+  std::shared_ptr<Document> Open(const std::u16string& file_name, const OpenOptions& options = {});
+  std::shared_ptr<Document> Add(bool visible = true);
+
+  // Used by Document.Close.
+  void remove(const Document* d);
+
+ private:
+  word::Application* app_;
+  std::vector<std::shared_ptr<Document>> docs_;
+  int untitled_counter_ = 0;
+};
+
+// Process-wide object model settings (extension).
+struct AppSettings {
+  int32_t dpi = 96;
+  int32_t ansi_code_page = 1252;
+  std::string user_name = "Author";
+};
+
+class Application {
+ public:
+  Application();
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  std::shared_ptr<word::Documents> Documents() const { return documents_; }
+  std::shared_ptr<Window> ActiveWindow() const;
+  std::shared_ptr<word::Selection> Selection() const;
+  std::u16string Version() const { return version_; }
+  void SetVersion(const std::u16string& v) { version_ = v; }
+  bool ScreenUpdating() const { return screen_updating_; }
+  void SetScreenUpdating(bool v) { screen_updating_ = v; }
+  int32_t DisplayAlerts() const { return display_alerts_; }
+  void SetDisplayAlerts(int32_t v) { display_alerts_ = v; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v) { visible_ = v; }
+  float PointsToPixels(float points, bool vertical = false) const;
+
+  // DocumentBeforeClose handlers: set cancel to keep the document open.
+  using BeforeClose = std::function<void(const std::shared_ptr<Document>&, bool& cancel)>;
+  void OnDocumentBeforeClose(BeforeClose handler) { before_close_.push_back(std::move(handler)); }
+
+  AppSettings& settings() { return settings_; }
+
+  // Used by Documents/Document.
+  void set_active(const std::shared_ptr<Document>& d) { active_ = d; }
+  void document_closed(const Document* d);
+  bool raise_before_close(const std::shared_ptr<Document>& d);
+
+ private:
+  std::shared_ptr<word::Documents> documents_;
+  std::weak_ptr<Document> active_;
+  std::u16string version_ = u"16.0";
+  bool screen_updating_ = true;
+  int32_t display_alerts_ = -1;
+  bool visible_ = true;
+  AppSettings settings_;
+  std::vector<BeforeClose> before_close_;
+  std::vector<const Document*> closing_;
+};
+
+}  // namespace word

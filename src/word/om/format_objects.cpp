@@ -1,0 +1,389 @@
+#include "word/om/format_objects.h"
+
+#include <algorithm>
+
+#include "platform/strings.h"
+#include "word/format/values.h"
+#include "word/om/constants.h"
+#include "word/om/document.h"
+#include "word/om/resolve.h"
+
+namespace word {
+
+using story::Story;
+
+namespace {
+
+std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
+  if (!def) return nullptr;
+  auto& slot = m->om_cache[def];
+  if (!slot) slot = std::make_shared<Style>(m, def);
+  return std::static_pointer_cast<Style>(slot);
+}
+
+std::shared_ptr<ListTemplate> template_view(const ModelPtr& m, int32_t index) {
+  if (index < 0) return nullptr;
+  const auto& abs = m->numbering().abstracts();
+  if (index >= static_cast<int32_t>(abs.size())) return nullptr;
+  // Keyed by index: the definitions are re-read after numbering edits.
+  auto& slot = m->om_cache[reinterpret_cast<const void*>(static_cast<uintptr_t>(index) + 1)];
+  if (!slot) slot = std::make_shared<ListTemplate>(m, index);
+  return std::static_pointer_cast<ListTemplate>(slot);
+}
+
+std::vector<BorderProps> para_sides(const ParaProps& p) {
+  return {p.borders[kTop], p.borders[kLeft], p.borders[kBottom], p.borders[kRight]};
+}
+
+std::shared_ptr<ParagraphFormat> para_format_of(const ModelPtr& m, int story, int32_t first, int32_t last) {
+  if (m->closed) throw_deleted();
+  FormatResolver& f = m->formats();
+  const ParaProps& p0 = f.para_props(m->para_format(story, first));
+  ParaFormatValues acc = para_format_values(p0);
+  FormatId prev = m->para_format(story, first);
+  for (int32_t i = first + 1; i <= last; ++i) {
+    FormatId id = m->para_format(story, i);
+    if (id == prev) continue;
+    prev = id;
+    aggregate(acc, para_format_values(f.para_props(id)));
+  }
+  return std::make_shared<ParagraphFormat>(acc, p0);
+}
+
+}  // namespace
+
+int32_t Border::LineWidth() const { return line_width_from_eighths(b_.width); }
+
+const BorderProps& Borders::side(size_t i) const {
+  static const BorderProps none;
+  return i < sides_.size() ? sides_[i] : none;
+}
+
+std::shared_ptr<Border> Borders::Item(int32_t index) const {
+  if (index > -1 || index < -4) throw_no_such_item();
+  return std::make_shared<Border>(side(static_cast<size_t>(-index - 1)));
+}
+
+int32_t Borders::Shadow() const {
+  for (const auto& b : sides_)
+    if (b.shadow) return -1;
+  return 0;
+}
+
+std::shared_ptr<TabStop> TabStops::Item(int32_t index) const {
+  if (index < 1 || index > Count()) throw_no_such_item();
+  return std::make_shared<TabStop>(t_[index - 1]);
+}
+
+std::shared_ptr<word::Borders> ParagraphFormat::Borders() const {
+  return std::make_shared<word::Borders>(para_sides(first_));
+}
+
+std::shared_ptr<word::Shading> ParagraphFormat::Shading() const {
+  return std::make_shared<word::Shading>(first_.shading.texture, first_.shading.foreground, first_.shading.background);
+}
+
+// --- Range formatting ---------------------------------------------------------------
+
+std::shared_ptr<word::Font> Range::Font() {
+  check();
+  story::Story& s = model_->story(story_);
+  FormatResolver& f = model_->formats();
+  int32_t a = start_, b = end_;
+  if (a == b) {
+    // An insertion point answers for the character before it (at a paragraph start: the first).
+    int32_t pa = s.para_at(a);
+    if (a > s.paras[pa].start) a = a - 1;
+    b = a + 1;
+  }
+  const auto& d = model_->displayed(story_);
+  bool any = false;
+  FontValues acc;
+  FormatId prev = 0;
+  for (int32_t p = a; p < b && p < s.length(); ++p) {
+    if (!d[p] && b - a > 1) continue;
+    FormatId id = model_->char_format(story_, p);
+    if (any && id == prev) continue;
+    FontValues v = font_values(f.run_props(id));
+    if (!any) acc = v;
+    else aggregate(acc, v);
+    any = true;
+    prev = id;
+  }
+  if (!any) acc = font_values(f.run_props(model_->char_format(story_, std::min(a, s.length() - 1))));
+  return std::make_shared<word::Font>(acc);
+}
+
+std::shared_ptr<word::ParagraphFormat> Range::ParagraphFormat() {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t first = s.para_at(start_);
+  int32_t last = s.para_at(end_ > start_ ? end_ - 1 : start_);
+  return para_format_of(model_, story_, first, last);
+}
+
+std::shared_ptr<word::ListFormat> Range::ListFormat() {
+  check();
+  return std::make_shared<word::ListFormat>(model_, story_, model_->story(story_).para_at(start_));
+}
+
+std::shared_ptr<word::Frames> Range::Frames() {
+  check();
+  return std::make_shared<word::Frames>(model_, story_, start_, end_, false);
+}
+
+std::shared_ptr<word::PageSetup> Range::PageSetup() {
+  check();
+  return std::make_shared<word::PageSetup>(model_, internal::range_sections(*model_, story_, start_, end_));
+}
+
+// --- Paragraph formatting ---------------------------------------------------------------
+
+std::shared_ptr<word::Style> Paragraph::Style() const {
+  int32_t i = index();
+  const ParaProps& p = ref_.model->formats().para_props(ref_.model->para_format(ref_.story, i));
+  return style_view(ref_.model, ref_.model->styles().paragraph_style(p.style));
+}
+
+int32_t Paragraph::OutlineLevel() const {
+  int32_t i = index();
+  return ref_.model->formats().para_props(ref_.model->para_format(ref_.story, i)).outline_level;
+}
+
+std::shared_ptr<word::ParagraphFormat> Paragraph::Format() const {
+  int32_t i = index();
+  return para_format_of(ref_.model, ref_.story, i, i);
+}
+
+std::shared_ptr<word::ListFormat> Paragraph::ListFormat() const {
+  return std::make_shared<word::ListFormat>(ref_.model, ref_.story, index());
+}
+
+std::shared_ptr<word::Style> Paragraphs::Style() const {
+  auto [a, b] = span();
+  const StyleDef* shared = nullptr;
+  for (int32_t i = a; i < b; ++i) {
+    const ParaProps& p = m_->formats().para_props(m_->para_format(story_, i));
+    const StyleDef* s = m_->styles().paragraph_style(p.style);
+    if (i == a) shared = s;
+    else if (s != shared) return nullptr;
+  }
+  return style_view(m_, shared);
+}
+
+std::shared_ptr<word::ParagraphFormat> Paragraphs::Format() const {
+  auto [a, b] = span();
+  return para_format_of(m_, story_, a, std::max(a, b - 1));
+}
+
+// --- Styles -------------------------------------------------------------------------------
+
+std::u16string Style::NameLocal() const { return def_->name_local(); }
+int32_t Style::Type() const { return def_->type; }
+int32_t Style::InUse() const { return def_->in_use(); }
+std::shared_ptr<Style> Style::BaseStyle() const { return style_view(m_, def_->base); }
+
+std::shared_ptr<word::Font> Style::Font() const {
+  if (m_->closed) throw_deleted();
+  return std::make_shared<word::Font>(font_values(m_->styles().style_run(*def_)));
+}
+
+std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
+  if (m_->closed) throw_deleted();
+  const ParaProps& p = m_->styles().style_para(*def_);
+  return std::make_shared<word::ParagraphFormat>(para_format_values(p), p);
+}
+
+int32_t Styles::Count() const {
+  if (m_->closed) throw_deleted();
+  return static_cast<int32_t>(m_->styles().stored().size());
+}
+
+std::shared_ptr<Style> Styles::Item(const std::u16string& name) const {
+  if (m_->closed) throw_deleted();
+  const StyleSheet& ss = m_->styles();
+  const StyleDef* d = ss.find_by_name(name);
+  if (!d) {
+    for (const StyleDef* s : ss.stored())
+      if (brv::wide_equal_ci(s->name_local(), name)) d = s;
+  }
+  if (!d) {
+    int32_t b = builtin_style_number(name);
+    if (b != 0) d = ss.builtin(b);
+  }
+  if (!d) throw_no_such_item();
+  return style_view(m_, d);
+}
+
+std::shared_ptr<Style> Styles::Item(int32_t index) const {
+  if (m_->closed) throw_deleted();
+  const StyleSheet& ss = m_->styles();
+  const StyleDef* d = nullptr;
+  if (index < 0) d = ss.builtin(index);
+  else if (index >= 1 && index <= static_cast<int32_t>(ss.stored().size())) d = ss.stored()[index - 1];
+  if (!d) throw_no_such_item();
+  return style_view(m_, d);
+}
+
+Snapshot<Style> Styles::Enumerate() const {
+  Snapshot<Style> out;
+  for (const StyleDef* s : m_->styles().stored()) out.items.push_back(style_view(m_, s));
+  return out;
+}
+
+// --- Lists ----------------------------------------------------------------------------------
+
+namespace {
+const ListInfo& list_info(const ModelPtr& m, int story, int32_t para) {
+  if (m->closed) throw_deleted();
+  const auto& v = m->lists(story);
+  static const ListInfo none;
+  return para >= 0 && para < static_cast<int32_t>(v.size()) ? v[para] : none;
+}
+}  // namespace
+
+int32_t ListFormat::ListType() const { return list_info(m_, story_, para_).list_type; }
+std::u16string ListFormat::ListString() const { return list_info(m_, story_, para_).text; }
+int32_t ListFormat::ListValue() const { return list_info(m_, story_, para_).value; }
+int32_t ListFormat::ListLevelNumber() const { return list_info(m_, story_, para_).level; }
+std::shared_ptr<word::ListTemplate> ListFormat::ListTemplate() const {
+  return template_view(m_, list_info(m_, story_, para_).template_index);
+}
+
+int32_t ListTemplates::Count() const {
+  if (m_->closed) throw_deleted();
+  return static_cast<int32_t>(m_->numbering().abstracts().size());
+}
+
+std::shared_ptr<ListTemplate> ListTemplates::Item(int32_t index) const {
+  if (index < 1 || index > Count()) throw_no_such_item();
+  return template_view(m_, index - 1);
+}
+
+Snapshot<ListTemplate> ListTemplates::Enumerate() const {
+  Snapshot<ListTemplate> out;
+  for (int32_t i = 1; i <= Count(); ++i) out.items.push_back(Item(i));
+  return out;
+}
+
+std::u16string ListTemplate::Name() const {
+  if (m_->closed) throw_deleted();
+  return m_->numbering().abstracts().at(static_cast<size_t>(index_)).name;
+}
+
+int32_t ListTemplate::OutlineNumbered() const {
+  if (m_->closed) throw_deleted();
+  return m_->numbering().abstracts().at(static_cast<size_t>(index_)).outline_numbered();
+}
+
+std::shared_ptr<word::ListLevels> ListTemplate::ListLevels() const {
+  return std::make_shared<word::ListLevels>(m_, index_);
+}
+
+std::shared_ptr<ListLevel> ListLevels::Item(int32_t index) const {
+  if (index < 1 || index > 9) throw_no_such_item();
+  return std::make_shared<ListLevel>(m_, template_, index);
+}
+
+ListLevel::ListLevel(ModelPtr m, int32_t template_index, int32_t level)
+    : m_(std::move(m)), template_(template_index), level_(level) {}
+
+namespace {
+const LevelDef& level_def(const ModelPtr& m, int32_t t, int32_t level) {
+  if (m->closed) throw_deleted();
+  return m->numbering().abstracts().at(static_cast<size_t>(t)).levels.at(static_cast<size_t>(level - 1));
+}
+}  // namespace
+
+std::u16string ListLevel::NumberFormat() const { return level_def(m_, template_, level_).lvl_text; }
+int32_t ListLevel::NumberStyle() const { return level_def(m_, template_, level_).number_style(); }
+float ListLevel::NumberPosition() const { return level_def(m_, template_, level_).number_position(); }
+float ListLevel::TextPosition() const { return level_def(m_, template_, level_).text_position(); }
+float ListLevel::TabPosition() const { return level_def(m_, template_, level_).tab_position(); }
+int32_t ListLevel::Alignment() const { return level_def(m_, template_, level_).jc; }
+int32_t ListLevel::TrailingCharacter() const { return level_def(m_, template_, level_).suffix; }
+int32_t ListLevel::ResetOnHigher() const { return level_def(m_, template_, level_).reset_on_higher(level_ - 1); }
+int32_t ListLevel::ResetOnHigherOld() const { return level_def(m_, template_, level_).reset_on_higher_old(); }
+int32_t ListLevel::StartAt() const { return level_def(m_, template_, level_).start; }
+std::u16string ListLevel::LinkedStyle() const {
+  const LevelDef& d = level_def(m_, template_, level_);
+  if (d.p_style.empty()) return {};
+  const StyleDef* s = m_->styles().find(d.p_style);
+  return s ? s->name_local() : std::u16string();
+}
+
+// --- Frames ----------------------------------------------------------------------------------
+
+Frame::Frame(ModelPtr m, int story, int32_t first_para, int32_t last_para) : m_(std::move(m)), story_(story) {
+  const Story& s = m_->story(story_);
+  start_ = s.paras[first_para].start;
+  end_ = s.paras[last_para].end;
+  first_ = m_->formats().para_props(m_->para_format(story_, first_para));
+  fp_ = first_.frame;
+}
+
+std::shared_ptr<Range> Frame::Range() const { return Range::create(m_, story_, start_, end_); }
+
+std::shared_ptr<word::Borders> Frame::Borders() const { return std::make_shared<word::Borders>(para_sides(first_)); }
+
+std::shared_ptr<word::Shading> Frame::Shading() const {
+  return std::make_shared<word::Shading>(first_.shading.texture, first_.shading.foreground, first_.shading.background);
+}
+
+Frames::Frames(ModelPtr m, int story, int32_t start, int32_t end, bool whole_story) : m_(std::move(m)), story_(story) {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  FormatResolver& f = m_->formats();
+  int32_t run_first = -1;
+  FramePr cur;
+  int32_t container = -2;
+  auto close = [&](int32_t last) {
+    if (run_first < 0) return;
+    int32_t a = s.paras[run_first].start, b = s.paras[last].end;
+    bool hit = whole_story || (start == end ? (a <= start && start < b) : (a < end && b > start));
+    if (hit) spans_.push_back({run_first, last});
+    run_first = -1;
+  };
+  for (int32_t i = 0; i < static_cast<int32_t>(s.paras.size()); ++i) {
+    const auto& p = s.paras[i];
+    FramePr fp;
+    if (p.kind != story::EndKind::Row) fp = f.para_props(m_->para_format(story_, i)).frame;
+    if (run_first >= 0 && (!fp.set || !(fp == cur) || p.cell != container)) close(i - 1);
+    if (fp.set && run_first < 0) {
+      run_first = i;
+      cur = fp;
+      container = p.cell;
+    }
+  }
+  close(static_cast<int32_t>(s.paras.size()) - 1);
+}
+
+std::shared_ptr<Frame> Frames::Item(int32_t index) const {
+  if (index < 1 || index > Count()) throw_no_such_item();
+  return std::make_shared<Frame>(m_, story_, spans_[index - 1].first, spans_[index - 1].second);
+}
+
+Snapshot<Frame> Frames::Enumerate() const {
+  Snapshot<Frame> out;
+  for (int32_t i = 1; i <= Count(); ++i) out.items.push_back(Item(i));
+  return out;
+}
+
+// --- Document ------------------------------------------------------------------------------
+
+std::shared_ptr<word::Styles> Document::Styles() const {
+  check();
+  return std::make_shared<word::Styles>(model_);
+}
+
+std::shared_ptr<word::ListTemplates> Document::ListTemplates() const {
+  check();
+  return std::make_shared<word::ListTemplates>(model_);
+}
+
+std::shared_ptr<word::Frames> Document::Frames() const {
+  check();
+  return std::make_shared<word::Frames>(model_, 0, 0, 0, true);
+}
+
+}  // namespace word

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers shared by the object-model views (not part of the public API).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "word/model/model.h"
+#include "word/om/fwd.h"
+
+namespace word::internal {
+
+std::shared_ptr<Document> document_of(const ModelPtr& m);
+
+// Innermost table containing the whole range, or -1.
+int32_t innermost_table(const story::Story& s, int32_t start, int32_t end);
+// Range.Tables: the innermost table containing the range, else the top-level
+// tables that intersect it.
+std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end);
+
+// Character units (displayed positions).
+int32_t next_unit_end(model::DocModel& m, int story, int32_t p);
+int32_t prev_unit_start(model::DocModel& m, int story, int32_t p);
+
+// Sections (1-based) whose range intersects [start, end) of a story.
+std::vector<int32_t> range_sections(model::DocModel& m, int story, int32_t start, int32_t end);
+int32_t section_count(model::DocModel& m);
+// [start, end) of section i (1-based) in the main story.
+std::pair<int32_t, int32_t> section_span(model::DocModel& m, int32_t i);
+pugi::xml_node section_props(model::DocModel& m, int32_t i);
+
+// Layout approximations.
+int32_t page_of(model::DocModel& m, int story, int32_t p);
+int32_t page_count(model::DocModel& m);
+float vertical_position(model::DocModel& m, int story, int32_t p);
+
+// Element lookup by XML identity after a rebuild; -1 when gone.
+template <class Vec, class Key>
+int32_t find_by_key(const Vec& v, const void* key, Key key_of) {
+  for (size_t i = 0; i < v.size(); ++i)
+    if (key_of(v[i]) == key) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Protection check for content edits.
+void check_editable(model::DocModel& m);
+
+std::u16string u16(const char* s);
+float twips(const char* v, float dflt);
+
+}  // namespace word::internal

@@ -1,0 +1,409 @@
+#include "word/om/range.h"
+
+#include <algorithm>
+
+#include "word/model/model.h"
+#include "word/om/constants.h"
+#include "word/om/document.h"
+#include "word/om/error.h"
+#include "word/om/internal.h"
+#include "word/om/objects.h"
+
+namespace word {
+
+using story::EndKind;
+
+std::shared_ptr<Range> Range::create(ModelPtr model, int story, int32_t start, int32_t end) {
+  return std::shared_ptr<Range>(new Range(std::move(model), story, start, end));
+}
+
+Range::Range(ModelPtr model, int story, int32_t start, int32_t end)
+    : model_(std::move(model)), story_(story), start_(start), end_(end) {
+  int32_t len = model_->story(story_).length();
+  start_ = std::clamp(start_, 0, len);
+  end_ = std::clamp(end_, 0, len);
+  if (end_ < start_) end_ = start_;
+  model_->register_range(this);
+}
+
+Range::~Range() { model_->unregister_range(this); }
+
+void Range::check() const {
+  if (model_->closed) throw_deleted();
+}
+
+int32_t Range::Start() const {
+  check();
+  return start_;
+}
+int32_t Range::End() const {
+  check();
+  return end_;
+}
+
+void Range::SetStart(int32_t v) {
+  check();
+  start_ = std::clamp(v, 0, model_->story(story_).length());
+  if (start_ > end_) end_ = start_;
+}
+
+void Range::SetEnd(int32_t v) {
+  check();
+  end_ = std::clamp(v, 0, model_->story(story_).length());
+  if (end_ < start_) start_ = end_;
+}
+
+void Range::SetRange(int32_t s, int32_t e) {
+  check();
+  int32_t len = model_->story(story_).length();
+  start_ = std::clamp(s, 0, len);
+  end_ = std::clamp(e, 0, len);
+  if (end_ < start_) end_ = start_;
+}
+
+int32_t Range::StoryType() const {
+  check();
+  return model_->story(story_).type;
+}
+
+std::shared_ptr<Document> Range::Document() const {
+  check();
+  return internal::document_of(model_);
+}
+
+void Range::retrieve(std::u16string* text, std::vector<int32_t>* positions) const {
+  check();
+  story::Story& s = model_->story(story_);
+  model::FieldMode fm = include_field_codes < 0   ? model::FieldMode::Display
+                        : include_field_codes == 1 ? model::FieldMode::Codes
+                                                   : model::FieldMode::Results;
+  bool hidden = include_hidden_text < 0 ? model_->hidden_text_shown() : include_hidden_text == 1;
+  const auto& m = model_->mask(story_, fm, hidden);
+  for (int32_t p = start_; p < end_; ++p) {
+    if (!m[p]) continue;
+    char16_t c = s.text[p];
+    EndKind k;
+    if (c == 13 && s.is_mark(p, &k) && (k == EndKind::Cell || k == EndKind::Row)) {
+      if (text) *text += u"\r\a";
+      if (positions) positions->insert(positions->end(), {p, p});
+      continue;
+    }
+    if (text) *text += c;
+    if (positions) positions->push_back(p);
+  }
+}
+
+std::u16string Range::Text() const {
+  std::u16string t;
+  retrieve(&t, nullptr);
+  return t;
+}
+
+int32_t Range::TextOffsetToPosition(int32_t offset) const {
+  std::vector<int32_t> pos;
+  retrieve(nullptr, &pos);
+  if (offset < 0) return start_;
+  if (offset >= static_cast<int32_t>(pos.size())) return end_;
+  return pos[offset];
+}
+
+std::shared_ptr<word::TextRetrievalMode> Range::TextRetrievalMode() {
+  check();
+  return std::make_shared<word::TextRetrievalMode>(shared_from_this());
+}
+
+bool TextRetrievalMode::IncludeFieldCodes() const {
+  if (r_->include_field_codes >= 0) return r_->include_field_codes == 1;
+  return r_->model()->show_field_codes;
+}
+
+bool TextRetrievalMode::IncludeHiddenText() const {
+  if (r_->include_hidden_text >= 0) return r_->include_hidden_text == 1;
+  return r_->model()->hidden_text_shown();
+}
+
+std::shared_ptr<Range> Range::Duplicate() const {
+  check();
+  auto r = create(model_, story_, start_, end_);
+  r->include_field_codes = include_field_codes;
+  r->include_hidden_text = include_hidden_text;
+  return r;
+}
+
+void Range::Collapse(int32_t direction) {
+  check();
+  if (direction == wd::wdCollapseEnd) start_ = end_;
+  else end_ = start_;
+}
+
+bool Range::InRange(const Range& other) const {
+  return story_ == other.story_ && start_ >= other.start_ && end_ <= other.end_;
+}
+
+int32_t Range::Expand(int32_t unit) {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t old = end_ - start_;
+  auto table_of_range = [&]() -> int32_t {
+    auto t = internal::innermost_table(s, start_, end_);
+    if (t < 0) throw_not_available("because the object does not refer to a table.");
+    return t;
+  };
+  switch (unit) {
+    case wd::wdCharacter: {
+      if (start_ == end_) end_ = internal::next_unit_end(*model_, story_, start_);
+      break;
+    }
+    case wd::wdParagraph: {
+      int32_t a = s.para_at(start_);
+      int32_t b = s.para_at(end_ > start_ ? end_ - 1 : start_);
+      start_ = s.paras[a].start;
+      end_ = s.paras[b].end;
+      break;
+    }
+    case wd::wdStory:
+      start_ = 0;
+      end_ = s.length();
+      break;
+    case wd::wdTable: {
+      int32_t t = table_of_range();
+      start_ = s.paras[s.tables[t].first_para].start;
+      end_ = s.paras[s.tables[t].last_para].end;
+      break;
+    }
+    case wd::wdRow: {
+      int32_t t = table_of_range();
+      int32_t r1 = -1, r2 = -1;
+      for (int32_t ri : s.tables[t].rows) {
+        const auto& row = s.rows[ri];
+        int32_t rs = row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
+        int32_t re = s.paras[row.mark_para].end;
+        if (rs <= std::max(start_, end_ - 1) && re > start_) {
+          if (r1 < 0) r1 = rs;
+          r2 = re;
+        }
+      }
+      if (r1 >= 0) {
+        start_ = r1;
+        end_ = r2;
+      }
+      break;
+    }
+    case wd::wdCell: {
+      int32_t t = table_of_range();
+      int32_t c1 = -1, c2 = -1;
+      for (int32_t ri : s.tables[t].rows)
+        for (int32_t ci : s.rows[ri].cells) {
+          int32_t cs = s.paras[s.cells[ci].first_para].start, ce = s.paras[s.cells[ci].last_para].end;
+          if (cs <= std::max(start_, end_ - 1) && ce > start_) {
+            if (c1 < 0) c1 = cs;
+            c2 = ce;
+          }
+        }
+      if (c1 >= 0) {
+        start_ = c1;
+        end_ = c2;
+      }
+      break;
+    }
+    default:
+      throw_not_available();
+  }
+  return (end_ - start_) - old;
+}
+
+int32_t Range::MoveEnd(int32_t unit, int32_t count) {
+  check();
+  if (unit != wd::wdCharacter) throw_not_available();
+  int32_t moved = 0;
+  for (; moved < std::abs(count); ++moved) {
+    int32_t np = count > 0 ? internal::next_unit_end(*model_, story_, end_)
+                           : internal::prev_unit_start(*model_, story_, end_);
+    if (np == end_) break;
+    end_ = np;
+  }
+  if (end_ < start_) start_ = end_;
+  return count > 0 ? moved : -moved;
+}
+
+int32_t Range::MoveStart(int32_t unit, int32_t count) {
+  check();
+  if (unit != wd::wdCharacter) throw_not_available();
+  int32_t moved = 0;
+  for (; moved < std::abs(count); ++moved) {
+    int32_t np = count > 0 ? internal::next_unit_end(*model_, story_, start_)
+                           : internal::prev_unit_start(*model_, story_, start_);
+    if (np == start_) break;
+    start_ = np;
+  }
+  if (start_ > end_) end_ = start_;
+  return count > 0 ? moved : -moved;
+}
+
+int32_t Range::Move(int32_t unit, int32_t count) {
+  check();
+  if (unit != wd::wdCharacter) throw_not_available();
+  if (count == 0) return 0;
+  Collapse(count > 0 ? wd::wdCollapseEnd : wd::wdCollapseStart);
+  int32_t moved = 0;
+  int32_t p = start_;
+  for (; moved < std::abs(count); ++moved) {
+    int32_t np = count > 0 ? internal::next_unit_end(*model_, story_, p) : internal::prev_unit_start(*model_, story_, p);
+    if (np == p) break;
+    p = np;
+  }
+  start_ = end_ = p;
+  return count > 0 ? moved : -moved;
+}
+
+void Range::Select() {
+  check();
+  auto doc = internal::document_of(model_);
+  if (!doc) return;
+  auto sel = doc->ActiveWindow()->Selection();
+  if (sel->story_ != story_) {
+    // The selection moves to this story.
+    sel->story_ = story_;
+  }
+  sel->start_ = start_;
+  sel->end_ = end_;
+}
+
+std::shared_ptr<word::Characters> Range::Characters() {
+  check();
+  return std::make_shared<word::Characters>(model_, story_, start_, end_);
+}
+
+std::shared_ptr<word::Paragraphs> Range::Paragraphs() {
+  check();
+  return std::make_shared<word::Paragraphs>(model_, story_, start_, end_, false);
+}
+
+std::shared_ptr<word::Fields> Range::Fields() {
+  check();
+  return std::make_shared<word::Fields>(model_, story_, Duplicate());
+}
+
+std::shared_ptr<word::Hyperlinks> Range::Hyperlinks() {
+  check();
+  return std::make_shared<word::Hyperlinks>(model_, story_, Duplicate());
+}
+
+std::shared_ptr<word::Bookmarks> Range::Bookmarks() {
+  check();
+  return std::make_shared<word::Bookmarks>(model_, story_, Duplicate());
+}
+
+std::shared_ptr<word::Footnotes> Range::Footnotes() {
+  check();
+  return std::make_shared<word::Footnotes>(model_, false, story_, Duplicate());
+}
+
+std::shared_ptr<word::Footnotes> Range::Endnotes() {
+  check();
+  return std::make_shared<word::Footnotes>(model_, true, story_, Duplicate());
+}
+
+std::shared_ptr<word::InlineShapes> Range::InlineShapes() {
+  check();
+  return std::make_shared<word::InlineShapes>(model_, story_, Duplicate());
+}
+
+std::shared_ptr<word::Tables> Range::Tables() {
+  check();
+  return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));
+}
+
+std::shared_ptr<word::Cells> Range::Cells() {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t t = internal::innermost_table(s, start_, end_);
+  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  std::vector<int32_t> cells;
+  int32_t probe = -1;
+  int32_t pa = s.para_at(start_);
+  const story::Para& para = s.paras[pa];
+  if (para.kind == EndKind::Row && para.table == t) {
+    const auto& row = s.rows[para.row];
+    probe = row.cells.empty() ? -1 : row.cells.back();
+  } else if (para.cell >= 0 && s.cells[para.cell].table == t && s.cells[para.cell].vmerge == 2 &&
+             end_ <= s.paras[s.cells[para.cell].last_para].end) {
+    probe = para.cell;
+  } else {
+    int32_t hi = std::max(start_, end_ - 1);
+    for (int32_t ri : s.tables[t].rows)
+      for (int32_t ci : s.rows[ri].cells) {
+        const auto& c = s.cells[ci];
+        if (c.vmerge == 2) continue;
+        int32_t cs = s.paras[c.first_para].start, ce = s.paras[c.last_para].end;
+        if (cs <= hi && ce > start_) cells.push_back(ci);
+      }
+    if (!cells.empty()) probe = cells.front();
+  }
+  return std::make_shared<word::Cells>(model_, story_, std::move(cells), probe, t);
+}
+
+std::shared_ptr<word::Rows> Range::Rows() {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t t = internal::innermost_table(s, start_, end_);
+  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  std::vector<int32_t> rows;
+  int32_t hi = std::max(start_, end_ - 1);
+  for (int32_t ri : s.tables[t].rows) {
+    const auto& row = s.rows[ri];
+    int32_t rs = row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
+    if (rs <= hi && s.paras[row.mark_para].end > start_) rows.push_back(ri);
+  }
+  return std::make_shared<word::Rows>(model_, story_, t, std::move(rows));
+}
+
+std::shared_ptr<word::Sections> Range::Sections() {
+  check();
+  return std::make_shared<word::Sections>(model_, internal::range_sections(*model_, story_, start_, end_));
+}
+
+int32_t Range::Information(int32_t type) {
+  check();
+  story::Story& s = model_->story(story_);
+  switch (type) {
+    case wd::wdWithInTable: {
+      int32_t pa = s.para_at(start_);
+      return s.paras[pa].table >= 0 ? -1 : 0;
+    }
+    case wd::wdAtEndOfRowMarker: {
+      int32_t pa = s.para_at(start_);
+      return s.paras[pa].kind == EndKind::Row ? -1 : 0;
+    }
+    case wd::wdActiveEndAdjustedPageNumber:
+    case wd::wdActiveEndPageNumber:
+      return internal::page_of(*model_, story_, end_ > start_ ? end_ - 1 : start_);
+    case wd::wdNumberOfPagesInDocument:
+      return internal::page_count(*model_);
+    case wd::wdVerticalPositionRelativeToPage:
+      return static_cast<int32_t>(internal::vertical_position(*model_, story_, end_ > start_ ? end_ - 1 : start_));
+    default:
+      throw_not_available();
+  }
+}
+
+void Range::adjust_insert(int story, int32_t p, int32_t n) {
+  if (story != story_) return;
+  if (start_ > p) start_ += n;
+  if (end_ > p) end_ += n;
+}
+
+void Range::adjust_delete(int story, int32_t p, int32_t n) {
+  if (story != story_) return;
+  auto f = [&](int32_t b) { return b <= p ? b : (b < p + n ? p : b - n); };
+  start_ = f(start_);
+  end_ = f(end_);
+}
+
+void Range::collapse_to(int story, int32_t length) {
+  if (story != story_) return;
+  start_ = std::min(start_, length);
+  end_ = start_;
+}
+
+}  // namespace word

@@ -1,0 +1,102 @@
+#pragma once
+// Range: a live span of one story's positions.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "word/om/fwd.h"
+
+namespace word {
+
+class Range : public std::enable_shared_from_this<Range> {
+ public:
+  // Clamps to the story; registers with the document for edit adjustment.
+  static std::shared_ptr<Range> create(ModelPtr model, int story, int32_t start, int32_t end);
+  virtual ~Range();
+  Range(const Range&) = delete;
+  Range& operator=(const Range&) = delete;
+
+  int32_t Start() const;
+  int32_t End() const;
+  void SetStart(int32_t v);
+  void SetEnd(int32_t v);
+  void SetRange(int32_t start, int32_t end);
+  int32_t StoryType() const;
+  std::shared_ptr<word::Document> Document() const;
+
+  std::u16string Text() const;
+  std::shared_ptr<word::TextRetrievalMode> TextRetrievalMode();
+  std::shared_ptr<Range> Duplicate() const;
+  void Collapse(int32_t direction = 1);
+  int32_t Expand(int32_t unit);
+  int32_t Move(int32_t unit = 1, int32_t count = 1);
+  int32_t MoveStart(int32_t unit = 1, int32_t count = 1);
+  int32_t MoveEnd(int32_t unit = 1, int32_t count = 1);
+  void Select();
+  bool InRange(const Range& other) const;
+
+  std::shared_ptr<word::Characters> Characters();
+  std::shared_ptr<word::Paragraphs> Paragraphs();
+  std::shared_ptr<word::Fields> Fields();
+  std::shared_ptr<word::Hyperlinks> Hyperlinks();
+  std::shared_ptr<word::Bookmarks> Bookmarks();
+  std::shared_ptr<word::Footnotes> Footnotes();
+  std::shared_ptr<word::Footnotes> Endnotes();
+  std::shared_ptr<word::InlineShapes> InlineShapes();
+  std::shared_ptr<word::Tables> Tables();
+  std::shared_ptr<word::Cells> Cells();
+  std::shared_ptr<word::Rows> Rows();
+  std::shared_ptr<word::Sections> Sections();
+  std::shared_ptr<word::Font> Font();
+  std::shared_ptr<word::ParagraphFormat> ParagraphFormat();
+  std::shared_ptr<word::ListFormat> ListFormat();
+  std::shared_ptr<word::Frames> Frames();
+  std::shared_ptr<word::PageSetup> PageSetup();
+  // WdInformation: 1, 3, 4, 6, 12, 31; others throw.
+  int32_t Information(int32_t type);
+
+  // Removes the range's content (tracked nothing; see the edit rules).
+  void Delete();
+  // Inserts text at the range's end / replaces the range by text.
+  void InsertAfter(const std::u16string& text);
+  void SetText(const std::u16string& text);
+
+  // Extension: position of the character at offset i of Text() (Text().size() maps to End).
+  int32_t TextOffsetToPosition(int32_t offset) const;
+
+  // Retrieval mode: -1 unset, 0 false, 1 true.
+  int8_t include_field_codes = -1;
+  int8_t include_hidden_text = -1;
+
+  // Used by the document model when edits move positions.
+  void adjust_insert(int story, int32_t p, int32_t n);
+  void adjust_delete(int story, int32_t p, int32_t n);
+  void collapse_to(int story, int32_t length);
+  const ModelPtr& model() const { return model_; }
+  int story_id() const { return story_; }
+
+ protected:
+  Range(ModelPtr model, int story, int32_t start, int32_t end);
+  void check() const;
+  // Positions and text of Text() in the current mode.
+  void retrieve(std::u16string* text, std::vector<int32_t>* positions) const;
+
+  ModelPtr model_;
+  int story_;
+  int32_t start_;
+  int32_t end_;
+};
+
+class TextRetrievalMode {
+ public:
+  explicit TextRetrievalMode(std::shared_ptr<Range> r) : r_(std::move(r)) {}
+  bool IncludeFieldCodes() const;
+  void SetIncludeFieldCodes(bool v) { r_->include_field_codes = v ? 1 : 0; }
+  bool IncludeHiddenText() const;
+  void SetIncludeHiddenText(bool v) { r_->include_hidden_text = v ? 1 : 0; }
+
+ private:
+  std::shared_ptr<Range> r_;
+};
+
+}  // namespace word

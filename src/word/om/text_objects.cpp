@@ -1,0 +1,543 @@
+#include <algorithm>
+
+#include "platform/strings.h"
+#include "word/om/constants.h"
+#include "word/om/document.h"
+#include "word/om/resolve.h"
+
+namespace word {
+
+using internal::make_ref;
+using internal::resolve;
+using story::Story;
+
+namespace internal {
+std::vector<CodeToken> parse_code(std::u16string_view code) {
+  std::vector<CodeToken> out;
+  size_t i = 0;
+  while (i < code.size()) {
+    char16_t c = code[i];
+    if (c == u' ' || c == u'\t' || c == 0xA0) {
+      ++i;
+      continue;
+    }
+    CodeToken t;
+    if (c == u'"') {
+      ++i;
+      while (i < code.size() && code[i] != u'"') {
+        if (code[i] == u'\\' && i + 1 < code.size() && (code[i + 1] == u'"' || code[i + 1] == u'\\')) ++i;
+        t.text += code[i++];
+      }
+      ++i;
+    } else if (c == u'\\' && i + 1 < code.size()) {
+      t.is_switch = true;
+      t.text = code.substr(i, 2);
+      i += 2;
+    } else {
+      while (i < code.size() && code[i] != u' ' && code[i] != u'\t') {
+        if (code[i] == u'\\' && i + 1 < code.size() && code[i + 1] == u'\\') ++i;
+        t.text += code[i++];
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+}  // namespace internal
+
+// --- Characters -------------------------------------------------------------
+
+Characters::Characters(ModelPtr m, int story, int32_t start, int32_t end)
+    : m_(std::move(m)), story_(story), start_(start), end_(end) {}
+
+std::vector<std::pair<int32_t, int32_t>> Characters::units() const {
+  if (m_->closed) throw_deleted();
+  std::vector<std::pair<int32_t, int32_t>> out;
+  int32_t p = start_;
+  if (start_ == end_) {
+    int32_t e = internal::next_unit_end(*m_, story_, p);
+    out.push_back({p, e});
+    return out;
+  }
+  while (p < end_) {
+    int32_t e = internal::next_unit_end(*m_, story_, p);
+    if (e <= p) break;
+    out.push_back({p, e});
+    p = e;
+  }
+  return out;
+}
+
+int32_t Characters::Count() const {
+  if (m_->closed) throw_deleted();
+  if (start_ == end_) return 1;
+  const auto& d = m_->displayed(story_);
+  const Story& s = m_->story(story_);
+  int32_t n = 0;
+  for (int32_t p = start_; p < end_; ++p) {
+    if (!d[p]) continue;
+    if (p > start_ && d[p - 1] && ((s.text[p] >= 0xDC00 && s.text[p] <= 0xDFFF && s.text[p - 1] >= 0xD800 && s.text[p - 1] <= 0xDBFF) ||
+                                   s.text[p] == 0x0313))
+      continue;
+    ++n;
+  }
+  return n;
+}
+
+std::shared_ptr<Range> Characters::Item(int32_t index) const {
+  auto u = units();
+  if (index < 1 || index > static_cast<int32_t>(u.size())) throw_no_such_item();
+  return Range::create(m_, story_, u[index - 1].first, u[index - 1].second);
+}
+
+Snapshot<Range> Characters::Enumerate() const {
+  Snapshot<Range> out;
+  for (auto [a, b] : units()) out.items.push_back(Range::create(m_, story_, a, b));
+  return out;
+}
+
+// --- Paragraphs ---------------------------------------------------------------
+
+namespace {
+const void* para_key(const story::Para& p) { return p.node.internal_object(); }
+}  // namespace
+
+Paragraph::Paragraph(ModelPtr m, int story, int32_t index) {
+  const Story& s = m->story(story);
+  ref_ = make_ref(m, story, index, para_key(s.paras[index]));
+}
+
+int32_t Paragraph::index() const { return resolve(ref_, ref_.model->story(ref_.story).paras, para_key); }
+
+std::shared_ptr<Range> Paragraph::Range() const {
+  int32_t i = index();
+  const Story& s = ref_.model->story(ref_.story);
+  return Range::create(ref_.model, ref_.story, s.paras[i].start, s.paras[i].end);
+}
+
+std::shared_ptr<Paragraph> Paragraph::Next(int32_t count) const {
+  int32_t i = index() + count;
+  const Story& s = ref_.model->story(ref_.story);
+  if (i < 0 || i >= static_cast<int32_t>(s.paras.size())) return nullptr;
+  return std::make_shared<Paragraph>(ref_.model, ref_.story, i);
+}
+
+std::shared_ptr<Paragraph> Paragraph::Previous(int32_t count) const { return Next(-count); }
+
+Paragraphs::Paragraphs(ModelPtr m, int story, int32_t start, int32_t end, bool whole_story)
+    : m_(std::move(m)), story_(story) {
+  if (!whole_story) range_ = Range::create(m_, story_, start, end);
+}
+
+std::pair<int32_t, int32_t> Paragraphs::span() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  if (!range_) return {0, static_cast<int32_t>(s.paras.size())};
+  int32_t a = range_->Start(), b = range_->End();
+  int32_t first = s.para_at(a);
+  int32_t last = s.para_at(b > a ? b - 1 : a);
+  return {first, last + 1};
+}
+
+int32_t Paragraphs::Count() const {
+  auto [a, b] = span();
+  return b - a;
+}
+
+std::shared_ptr<Paragraph> Paragraphs::Item(int32_t index) const {
+  auto [a, b] = span();
+  if (index < 1 || index > b - a) throw_no_such_item();
+  return std::make_shared<Paragraph>(m_, story_, a + index - 1);
+}
+
+Snapshot<Paragraph> Paragraphs::Enumerate() const {
+  auto [a, b] = span();
+  Snapshot<Paragraph> out;
+  out.items.reserve(static_cast<size_t>(b - a));
+  for (int32_t i = a; i < b; ++i) out.items.push_back(std::make_shared<Paragraph>(m_, story_, i));
+  return out;
+}
+
+// --- Fields -------------------------------------------------------------------
+
+namespace {
+const void* field_key(const story::FieldRec& f) { return f.node.internal_object(); }
+}  // namespace
+
+Field::Field(ModelPtr m, int story, int32_t index) {
+  ref_ = make_ref(m, story, index, field_key(m->story(story).fields[index]));
+}
+
+int32_t Field::index() const { return resolve(ref_, ref_.model->story(ref_.story).fields, field_key); }
+
+int32_t Field::Type() const { return ref_.model->story(ref_.story).fields[index()].type; }
+
+std::shared_ptr<Range> Field::Code() const {
+  const auto& f = ref_.model->story(ref_.story).fields[index()];
+  auto r = Range::create(ref_.model, ref_.story, f.begin + 1, f.sep >= 0 ? f.sep : f.end);
+  // Word answers the code text whether the field shows its code or its result.
+  r->include_field_codes = 1;
+  return r;
+}
+
+std::shared_ptr<Range> Field::Result() const {
+  const auto& f = ref_.model->story(ref_.story).fields[index()];
+  if (f.sep < 0) return Range::create(ref_.model, ref_.story, f.end, f.end);
+  return Range::create(ref_.model, ref_.story, f.sep + 1, f.end);
+}
+
+std::shared_ptr<Range> Field::WholeRange() const {
+  const auto& f = ref_.model->story(ref_.story).fields[index()];
+  return Range::create(ref_.model, ref_.story, f.begin, f.end + 1);
+}
+
+bool Field::ShowCodes() const { return ref_.model->story(ref_.story).fields[index()].show_codes; }
+
+void Field::SetShowCodes(bool v) {
+  auto& f = ref_.model->story(ref_.story).fields[index()];
+  if (f.show_codes != v) {
+    f.show_codes = v;
+    ref_.model->view_changed();
+  }
+}
+
+void Field::Select() { WholeRange()->Select(); }
+
+std::shared_ptr<word::LinkFormat> Field::LinkFormat() const {
+  const auto& f = ref_.model->story(ref_.story).fields[index()];
+  int32_t lt;
+  switch (f.type) {
+    case 3: lt = wd::wdLinkTypeReference; break;
+    case 67: lt = wd::wdLinkTypePicture; break;
+    case 68: lt = wd::wdLinkTypeInclude; break;
+    case 55: lt = wd::wdLinkTypeImport; break;
+    case 45: lt = wd::wdLinkTypeDDE; break;
+    case 46: lt = wd::wdLinkTypeDDEAuto; break;
+    case 56: lt = wd::wdLinkTypeOLE; break;
+    default: return nullptr;
+  }
+  auto code = Code();
+  auto tokens = internal::parse_code(code->Text());
+  std::u16string source;
+  bool has_d = false;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].is_switch) {
+      if (tokens[i].text == u"\\d" || tokens[i].text == u"\\D") has_d = true;
+      continue;
+    }
+    if (source.empty()) {
+      // LINK's first argument is the class name; its source comes next.
+      if (f.type == 56 && i == 1) continue;
+      source = tokens[i].text;
+    }
+  }
+  bool saved = f.type == 67 ? !has_d : (f.type == 56 ? false : false);
+  return std::make_shared<word::LinkFormat>(lt, source, saved);
+}
+
+Fields::Fields(ModelPtr m, int story, std::shared_ptr<word::Range> range)
+    : m_(std::move(m)), story_(story), range_(std::move(range)) {}
+
+std::vector<int32_t> Fields::indexes() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  std::vector<int32_t> out;
+  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length();
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if (f.begin >= std::max(b, a + 1)) break;
+    bool hit = !range_ || (a == b ? (f.begin <= a && a <= f.end) : (f.begin < b && f.end + 1 > a));
+    if (hit) out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+int32_t Fields::Count() const { return static_cast<int32_t>(indexes().size()); }
+
+std::shared_ptr<Field> Fields::Item(int32_t index) const {
+  auto ix = indexes();
+  if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
+  return std::make_shared<Field>(m_, story_, ix[index - 1]);
+}
+
+Snapshot<Field> Fields::Enumerate() const {
+  Snapshot<Field> out;
+  for (int32_t i : indexes()) out.items.push_back(std::make_shared<Field>(m_, story_, i));
+  return out;
+}
+
+// --- Hyperlinks -----------------------------------------------------------------
+
+Hyperlink::Hyperlink(ModelPtr m, int story, int32_t field_index) {
+  ref_ = make_ref(m, story, field_index, field_key(m->story(story).fields[field_index]));
+}
+
+namespace {
+struct LinkParts {
+  std::u16string address, sub, tip, target;
+};
+
+LinkParts link_parts(const ElementRef& ref) {
+  int32_t i = resolve(ref, ref.model->story(ref.story).fields, field_key);
+  const Story& s = ref.model->story(ref.story);
+  const auto& f = s.fields[i];
+  LinkParts lp;
+  if (f.source == story::FieldSource::Hyperlink) {
+    const xml::NsMap& ns = *s.ns;
+    if (auto rid = xml::attr(ns, f.node, xml::Ns::R, "id")) {
+      if (const pkg::Relationship* r = ref.model->package().rel(s.part, rid.value()))
+        lp.address = internal::u16(r->target.c_str());
+    }
+    lp.sub = internal::u16(xml::attr(ns, f.node, xml::Ns::W, "anchor").value());
+    lp.tip = internal::u16(xml::attr(ns, f.node, xml::Ns::W, "tooltip").value());
+    lp.target = internal::u16(xml::attr(ns, f.node, xml::Ns::W, "tgtFrame").value());
+  } else {
+    std::u16string code = s.text.substr(f.begin + 1, (f.sep >= 0 ? f.sep : f.end) - f.begin - 1);
+    auto tokens = internal::parse_code(code);
+    bool have_address = false;
+    for (size_t k = 1; k < tokens.size(); ++k) {
+      if (tokens[k].is_switch) {
+        std::u16string sw = tokens[k].text;
+        bool has_arg = k + 1 < tokens.size() && !tokens[k + 1].is_switch;
+        if (sw == u"\\l" && has_arg) lp.sub = tokens[++k].text;
+        else if (sw == u"\\o" && has_arg) lp.tip = tokens[++k].text;
+        else if (sw == u"\\t" && has_arg) lp.target = tokens[++k].text;
+        continue;
+      }
+      if (!have_address) {
+        lp.address = tokens[k].text;
+        have_address = true;
+      }
+    }
+  }
+  if (lp.sub.empty()) {
+    size_t hash = lp.address.find(u'#');
+    if (hash != std::u16string::npos) {
+      lp.sub = lp.address.substr(hash + 1);
+      lp.address = lp.address.substr(0, hash);
+    }
+  }
+  return lp;
+}
+}  // namespace
+
+std::u16string Hyperlink::Address() const { return link_parts(ref_).address; }
+std::u16string Hyperlink::SubAddress() const { return link_parts(ref_).sub; }
+std::u16string Hyperlink::ScreenTip() const { return link_parts(ref_).tip; }
+std::u16string Hyperlink::Target() const { return link_parts(ref_).target; }
+
+std::shared_ptr<word::Field> Hyperlink::Field() const {
+  return std::make_shared<word::Field>(ref_.model, ref_.story,
+                                       resolve(ref_, ref_.model->story(ref_.story).fields, field_key));
+}
+
+std::shared_ptr<Range> Hyperlink::Range() const { return Field()->Result(); }
+
+std::u16string Hyperlink::TextToDisplay() const { return Range()->Text(); }
+
+Hyperlinks::Hyperlinks(ModelPtr m, int story, std::shared_ptr<word::Range> range)
+    : m_(std::move(m)), story_(story), range_(std::move(range)) {}
+
+std::vector<int32_t> Hyperlinks::indexes() const {
+  if (m_->closed) throw_deleted();
+  std::vector<int32_t> out;
+  const Story& s = m_->story(story_);
+  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length();
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& fr = s.fields[i];
+    if (fr.type != 88) continue;
+    bool hit = !range_ || (a == b ? (fr.begin <= a && a <= fr.end) : (fr.begin < b && fr.end + 1 > a));
+    if (hit) out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+int32_t Hyperlinks::Count() const { return static_cast<int32_t>(indexes().size()); }
+
+std::shared_ptr<Hyperlink> Hyperlinks::Item(int32_t index) const {
+  auto ix = indexes();
+  if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
+  return std::make_shared<Hyperlink>(m_, story_, ix[index - 1]);
+}
+
+Snapshot<Hyperlink> Hyperlinks::Enumerate() const {
+  Snapshot<Hyperlink> out;
+  for (int32_t i : indexes()) out.items.push_back(std::make_shared<Hyperlink>(m_, story_, i));
+  return out;
+}
+
+// --- Bookmarks ------------------------------------------------------------------
+
+namespace {
+const void* bm_key(const story::BookmarkRec& b) { return b.start_node.internal_object(); }
+}  // namespace
+
+Bookmark::Bookmark(ModelPtr m, int story, int32_t index) {
+  ref_ = make_ref(m, story, index, bm_key(m->story(story).bookmarks[index]));
+}
+
+std::u16string Bookmark::Name() const {
+  return ref_.model->story(ref_.story).bookmarks[resolve(ref_, ref_.model->story(ref_.story).bookmarks, bm_key)].name;
+}
+
+int32_t Bookmark::Start() const {
+  return ref_.model->story(ref_.story).bookmarks[resolve(ref_, ref_.model->story(ref_.story).bookmarks, bm_key)].start;
+}
+
+int32_t Bookmark::End() const {
+  return ref_.model->story(ref_.story).bookmarks[resolve(ref_, ref_.model->story(ref_.story).bookmarks, bm_key)].end;
+}
+
+std::shared_ptr<Range> Bookmark::Range() const { return Range::create(ref_.model, ref_.story, Start(), End()); }
+
+Bookmarks::Bookmarks(ModelPtr m, int story, std::shared_ptr<word::Range> range)
+    : m_(std::move(m)), story_(story), range_(std::move(range)) {}
+
+std::vector<int32_t> Bookmarks::indexes() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  std::vector<int32_t> out;
+  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : 0;
+  for (size_t i = 0; i < s.bookmarks.size(); ++i) {
+    const auto& bm = s.bookmarks[i];
+    if (!m_->bookmarks_show_hidden && !bm.name.empty() && bm.name[0] == u'_') continue;
+    if (range_) {
+      bool hit = bm.start == bm.end ? ((a <= bm.start && bm.start < b) || (a == b && a == bm.start))
+                                    : (bm.start < b && bm.end > a);
+      if (!hit) continue;
+    }
+    out.push_back(static_cast<int32_t>(i));
+  }
+  if (!range_)
+    std::stable_sort(out.begin(), out.end(), [&](int32_t x, int32_t y) {
+      return brv::wide_compare_ci(s.bookmarks[x].name, s.bookmarks[y].name) < 0;
+    });
+  return out;
+}
+
+int32_t Bookmarks::Count() const { return static_cast<int32_t>(indexes().size()); }
+
+std::shared_ptr<Bookmark> Bookmarks::Item(int32_t index) const {
+  auto ix = indexes();
+  if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
+  return std::make_shared<Bookmark>(m_, story_, ix[index - 1]);
+}
+
+std::shared_ptr<Bookmark> Bookmarks::Item(const std::u16string& name) const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  for (size_t i = 0; i < s.bookmarks.size(); ++i)
+    if (brv::wide_equal_ci(s.bookmarks[i].name, name))
+      return std::make_shared<Bookmark>(m_, story_, static_cast<int32_t>(i));
+  throw_no_such_item();
+}
+
+bool Bookmarks::Exists(const std::u16string& name) const {
+  if (m_->closed) throw_deleted();
+  for (const auto& b : m_->story(story_).bookmarks)
+    if (brv::wide_equal_ci(b.name, name)) return true;
+  return false;
+}
+
+Snapshot<Bookmark> Bookmarks::Enumerate() const {
+  Snapshot<Bookmark> out;
+  for (int32_t i : indexes()) out.items.push_back(std::make_shared<Bookmark>(m_, story_, i));
+  return out;
+}
+
+bool Bookmarks::ShowHidden() const { return m_->bookmarks_show_hidden; }
+void Bookmarks::SetShowHidden(bool v) { m_->bookmarks_show_hidden = v; }
+
+// --- Footnotes / Endnotes -----------------------------------------------------------
+
+namespace {
+const void* note_key(const story::NoteRefRec& n) { return n.node.internal_object(); }
+}  // namespace
+
+Footnote::Footnote(ModelPtr m, bool endnote, int32_t ref_index) : endnote_(endnote) {
+  ref_ = make_ref(m, 0, ref_index, note_key(m->story(0).notes[ref_index]));
+}
+
+std::shared_ptr<Range> Footnote::Reference() const {
+  int32_t i = resolve(ref_, ref_.model->story(0).notes, note_key);
+  const auto& n = ref_.model->story(0).notes[i];
+  return Range::create(ref_.model, 0, n.pos, n.pos + n.len);
+}
+
+std::shared_ptr<Range> Footnote::Range() const {
+  int32_t i = resolve(ref_, ref_.model->story(0).notes, note_key);
+  int sid = endnote_ ? ref_.model->endnote_story() : ref_.model->footnote_story();
+  const auto& of_ref = endnote_ ? ref_.model->endnote_of_ref : ref_.model->footnote_of_ref;
+  const Story& ns = ref_.model->story(sid);
+  int32_t k = i < static_cast<int32_t>(of_ref.size()) ? of_ref[i] : -1;
+  if (k < 0 || k >= static_cast<int32_t>(ns.note_ranges.size())) return Range::create(ref_.model, sid, 0, 0);
+  auto [a, b] = ns.note_ranges[k];
+  int32_t start = a;
+  for (int32_t mark : ns.note_marks)
+    if (mark >= a && mark < b) {
+      start = mark + 1;
+      break;
+    }
+  int32_t end = std::max(start, b - 1);
+  return Range::create(ref_.model, sid, start, end);
+}
+
+int32_t Footnote::Index() const {
+  int32_t i = resolve(ref_, ref_.model->story(0).notes, note_key);
+  int32_t n = 0;
+  for (int32_t k = 0; k <= i; ++k)
+    if (ref_.model->story(0).notes[k].endnote == endnote_) ++n;
+  return n;
+}
+
+Footnotes::Footnotes(ModelPtr m, bool endnote, int story, std::shared_ptr<word::Range> range)
+    : m_(std::move(m)), endnote_(endnote), story_(story), range_(std::move(range)) {}
+
+std::vector<int32_t> Footnotes::indexes() const {
+  if (m_->closed) throw_deleted();
+  const Story& main = m_->story(0);
+  std::vector<int32_t> out;
+  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : 0;
+  int note_story = -1;
+  if (range_ && story_ != 0) note_story = endnote_ ? m_->endnote_story() : m_->footnote_story();
+  for (size_t i = 0; i < main.notes.size(); ++i) {
+    const auto& n = main.notes[i];
+    if (n.endnote != endnote_) continue;
+    if (range_) {
+      if (story_ == 0) {
+        bool hit = a == b ? n.pos == a : (n.pos < b && n.pos + std::max(1, n.len) > a);
+        if (!hit) continue;
+      } else if (story_ == note_story) {
+        const auto& of_ref = endnote_ ? m_->endnote_of_ref : m_->footnote_of_ref;
+        const Story& ns = m_->story(note_story);
+        int32_t k = of_ref[i];
+        if (k < 0) continue;
+        bool hit = false;
+        for (int32_t mark : ns.note_marks)
+          if (mark >= ns.note_ranges[k].first && mark < ns.note_ranges[k].second)
+            hit = a == b ? mark == a : (mark >= a && mark < b);
+        if (!hit) continue;
+      } else {
+        continue;
+      }
+    }
+    out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+int32_t Footnotes::Count() const { return static_cast<int32_t>(indexes().size()); }
+
+std::shared_ptr<Footnote> Footnotes::Item(int32_t index) const {
+  auto ix = indexes();
+  if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
+  return std::make_shared<Footnote>(m_, endnote_, ix[index - 1]);
+}
+
+Snapshot<Footnote> Footnotes::Enumerate() const {
+  Snapshot<Footnote> out;
+  for (int32_t i : indexes()) out.items.push_back(std::make_shared<Footnote>(m_, endnote_, i));
+  return out;
+}
+
+}  // namespace word

@@ -1,0 +1,345 @@
+#include "word/package/package.h"
+
+#include <sstream>
+
+#include "platform/strings.h"
+#include "word/om/error.h"
+
+namespace word::pkg {
+
+namespace {
+constexpr const char* kContentTypes = "[Content_Types].xml";
+constexpr unsigned kParseFlags =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_eol;
+
+std::string strip_slash(const std::string& s) { return (!s.empty() && s[0] == '/') ? s.substr(1) : s; }
+
+std::string extension_lower(const std::string& name) {
+  size_t slash = name.rfind('/');
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return brv::ascii_lower(name.substr(dot + 1));
+}
+
+// Percent-decoding of relationship targets (part names are stored decoded in the zip).
+std::string percent_decode(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string serialize(const pugi::xml_document& doc) {
+  std::ostringstream os;
+  doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return os.str();
+}
+}  // namespace
+
+std::string rel_kind(const std::string& type) {
+  size_t slash = type.rfind('/');
+  return slash == std::string::npos ? type : type.substr(slash + 1);
+}
+
+std::unique_ptr<Package> Package::open(const std::string& path) {
+  std::unique_ptr<Package> p(new Package());
+  p->zip_ = std::make_unique<ZipReader>(path);
+  for (const ZipEntry& e : p->zip_->entries()) {
+    if (e.name.empty() || e.name.back() == '/') continue;
+    if (!safe_entry_name(e.name)) continue;  // never surfaces, never written back
+    std::string lower = brv::ascii_lower(e.name);
+    if (p->by_lower_name_.count(lower)) continue;
+    auto part = std::make_unique<Part>();
+    part->name = e.name;
+    part->from_zip = true;
+    part->zip_index = e.index;
+    p->by_lower_name_[lower] = part.get();
+    p->parts_.push_back(std::move(part));
+  }
+  if (!p->has(kContentTypes))
+    throw Error(5792, ErrorKind::BadFormat, "The file is not an Office Open XML package.");
+  p->load_content_types();
+  return p;
+}
+
+std::unique_ptr<Package> Package::from_parts(
+    const std::vector<std::pair<std::string, std::string>>& parts) {
+  std::unique_ptr<Package> p(new Package());
+  for (const auto& [name, data] : parts) {
+    auto part = std::make_unique<Part>();
+    part->name = strip_slash(name);
+    part->bytes = data;
+    part->dirty = true;
+    p->by_lower_name_[brv::ascii_lower(part->name)] = part.get();
+    p->parts_.push_back(std::move(part));
+  }
+  p->load_content_types();
+  return p;
+}
+
+bool Package::has(const std::string& name) const {
+  return by_lower_name_.count(brv::ascii_lower(strip_slash(name))) != 0;
+}
+
+Part* Package::part(const std::string& name) {
+  auto it = by_lower_name_.find(brv::ascii_lower(strip_slash(name)));
+  return it == by_lower_name_.end() ? nullptr : it->second;
+}
+
+const std::string& Package::bytes(const std::string& name) {
+  static const std::string empty;
+  Part* p = part(name);
+  if (!p) return empty;
+  if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
+  if (!p->bytes) {
+    const auto& entries = zip_->entries();
+    for (const ZipEntry& e : entries)
+      if (e.index == p->zip_index) {
+        p->bytes = zip_->read(e);
+        break;
+      }
+    if (!p->bytes) p->bytes = std::string();
+  }
+  return *p->bytes;
+}
+
+XmlPart* Package::xml(const std::string& name) {
+  Part* p = part(name);
+  if (!p) return nullptr;
+  if (p->xml) return p->xml.get();
+  const std::string& data = bytes(name);
+  auto x = std::make_unique<XmlPart>();
+  pugi::xml_parse_result r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+  if (!r)
+    throw Error(5792, ErrorKind::BadFormat,
+                "The file appears to be corrupted: " + p->name + ": " + r.description());
+  x->ns.scan(x->doc);
+  p->xml = std::move(x);
+  // The tree is now the authority; raw bytes stay for untouched copies.
+  return p->xml.get();
+}
+
+void Package::mark_dirty(const std::string& name) {
+  if (Part* p = part(name)) p->dirty = true;
+}
+
+void Package::put(const std::string& name, std::string data, const std::string& content_type) {
+  std::string n = strip_slash(name);
+  Part* p = part(n);
+  if (!p) {
+    auto np = std::make_unique<Part>();
+    np->name = n;
+    p = np.get();
+    by_lower_name_[brv::ascii_lower(n)] = p;
+    parts_.push_back(std::move(np));
+  }
+  p->xml.reset();
+  p->bytes = std::move(data);
+  p->dirty = true;
+  if (!content_type.empty() && this->content_type(n) != content_type) {
+    XmlPart* ct = xml(kContentTypes);
+    if (ct) {
+      pugi::xml_node types = ct->doc.document_element();
+      pugi::xml_node o = types.append_child("Override");
+      std::string pn = "/" + n;
+      o.append_attribute("PartName") = pn.c_str();
+      o.append_attribute("ContentType") = content_type.c_str();
+      overrides_[brv::ascii_lower(n)] = content_type;
+      mark_dirty(kContentTypes);
+    }
+  }
+}
+
+void Package::load_content_types() {
+  defaults_.clear();
+  overrides_.clear();
+  XmlPart* ct = xml(kContentTypes);
+  if (!ct) return;
+  for (pugi::xml_node n : ct->doc.document_element().children()) {
+    std::string_view ln = xml::local_name(n.name());
+    if (ln == "Default")
+      defaults_[brv::ascii_lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
+    else if (ln == "Override")
+      overrides_[brv::ascii_lower(strip_slash(n.attribute("PartName").value()))] =
+          n.attribute("ContentType").value();
+  }
+}
+
+std::string Package::content_type(const std::string& name) const {
+  std::string lower = brv::ascii_lower(strip_slash(name));
+  auto o = overrides_.find(lower);
+  if (o != overrides_.end()) return o->second;
+  auto d = defaults_.find(extension_lower(lower));
+  return d == defaults_.end() ? std::string() : d->second;
+}
+
+std::string Package::rels_name(const std::string& source) {
+  std::string s = strip_slash(source);
+  if (s.empty()) return "_rels/.rels";
+  size_t slash = s.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : s.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? s : s.substr(slash + 1);
+  return dir + "_rels/" + file + ".rels";
+}
+
+std::string Package::resolve_target(const std::string& source, const std::string& target_in) {
+  std::string target = percent_decode(target_in);
+  size_t cut = target.find_first_of("#?");
+  if (cut != std::string::npos) target = target.substr(0, cut);
+  if (target.empty() || target.find('\\') != std::string::npos) return {};
+  if (target.find("://") != std::string::npos) return {};
+  std::vector<std::string> segs;
+  if (target[0] != '/') {
+    std::string s = strip_slash(source);
+    size_t slash = s.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : s.substr(0, slash);
+    size_t pos = 0;
+    while (!dir.empty() && pos <= dir.size()) {
+      size_t n = dir.find('/', pos);
+      if (n == std::string::npos) n = dir.size();
+      segs.push_back(dir.substr(pos, n - pos));
+      pos = n + 1;
+    }
+  }
+  size_t pos = 0;
+  while (pos <= target.size()) {
+    size_t n = target.find('/', pos);
+    if (n == std::string::npos) n = target.size();
+    std::string seg = target.substr(pos, n - pos);
+    pos = n + 1;
+    if (seg.empty() || seg == ".") continue;
+    if (seg == "..") {
+      if (segs.empty()) return {};  // escapes the package root
+      segs.pop_back();
+      continue;
+    }
+    segs.push_back(seg);
+  }
+  std::string out;
+  for (const auto& s : segs) out += (out.empty() ? "" : "/") + s;
+  return out;
+}
+
+void Package::load_rels(const std::string& source) {
+  std::string key = strip_slash(source);
+  auto& list = rels_[key];
+  list.clear();
+  XmlPart* x = nullptr;
+  try {
+    x = xml(rels_name(key));
+  } catch (const Error&) {
+    x = nullptr;  // a broken relationship part means no relationships
+  }
+  if (!x) return;
+  for (pugi::xml_node n : x->doc.document_element().children()) {
+    if (xml::local_name(n.name()) != "Relationship") continue;
+    Relationship r;
+    r.id = n.attribute("Id").value();
+    r.type = n.attribute("Type").value();
+    r.target = n.attribute("Target").value();
+    r.external = brv::ascii_equal_ci(n.attribute("TargetMode").value(), "External");
+    if (!r.external) r.resolved = resolve_target(key, r.target);
+    list.push_back(std::move(r));
+  }
+}
+
+const std::vector<Relationship>& Package::rels(const std::string& source) {
+  std::string key = strip_slash(source);
+  if (!rels_.count(key)) load_rels(key);
+  return rels_[key];
+}
+
+const Relationship* Package::rel(const std::string& source, const std::string& id) {
+  for (const auto& r : rels(source))
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+const Relationship* Package::first_rel_of_kind(const std::string& source, const std::string& kind) {
+  for (const auto& r : rels(source))
+    if (rel_kind(r.type) == kind) return &r;
+  return nullptr;
+}
+
+std::string Package::add_rel(const std::string& source, const std::string& type,
+                             const std::string& target, bool external) {
+  std::string key = strip_slash(source);
+  const auto& existing = rels(key);
+  int n = 1;
+  std::string id;
+  for (;; ++n) {
+    id = "rId" + std::to_string(n);
+    bool used = false;
+    for (const auto& r : existing) used = used || r.id == id;
+    if (!used) break;
+  }
+  std::string rn = rels_name(key);
+  if (!has(rn))
+    put(rn,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>",
+        "application/vnd.openxmlformats-package.relationships+xml");
+  XmlPart* x = xml(rn);
+  pugi::xml_node r = x->doc.document_element().append_child("Relationship");
+  r.append_attribute("Id") = id.c_str();
+  r.append_attribute("Type") = type.c_str();
+  r.append_attribute("Target") = target.c_str();
+  if (external) r.append_attribute("TargetMode") = "External";
+  mark_dirty(rn);
+  load_rels(key);
+  return id;
+}
+
+std::string Package::main_part() {
+  const Relationship* r = first_rel_of_kind("", "officeDocument");
+  return r ? r->resolved : std::string();
+}
+
+std::vector<std::string> Package::part_names() const {
+  std::vector<std::string> out;
+  for (const auto& p : parts_) out.push_back(p->name);
+  return out;
+}
+
+void Package::save(const std::string& path) {
+  std::vector<std::string> fresh;  // serialised trees, alive until written
+  fresh.reserve(parts_.size());
+  std::vector<ZipOut> items;
+  auto add = [&](Part& p) {
+    ZipOut o;
+    o.name = p.name;
+    if (p.dirty) {
+      if (p.xml) {
+        fresh.push_back(serialize(p.xml->doc));
+        o.data = &fresh.back();
+      } else {
+        o.data = &*p.bytes;
+      }
+    } else if (p.from_zip) {
+      o.source = zip_.get();
+      o.source_index = p.zip_index;
+    } else {
+      o.data = &*p.bytes;
+    }
+    items.push_back(std::move(o));
+  };
+  Part* ct = part(kContentTypes);
+  if (ct) add(*ct);
+  for (auto& p : parts_)
+    if (p.get() != ct) add(*p);
+  write_zip(path, items);
+}
+
+}  // namespace word::pkg

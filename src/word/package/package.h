@@ -1,0 +1,95 @@
+#pragma once
+// An OPC package: parts with content types and relationships. Parts stay raw
+// bytes until asked for; XML parts are parsed once on demand.
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "word/package/zip.h"
+#include "word/xml/ns.h"
+
+namespace word::pkg {
+
+struct Relationship {
+  std::string id;
+  std::string type;         // full type URI
+  std::string target;       // as stored
+  bool external = false;
+  std::string resolved;     // part name inside the package ("" when external or escaping)
+};
+
+// Last path segment of a relationship type ("styles", "image", ...), which is
+// the same in the transitional and strict vocabularies.
+std::string rel_kind(const std::string& type);
+
+struct XmlPart {
+  pugi::xml_document doc;
+  xml::NsMap ns;
+};
+
+struct Part {
+  std::string name;            // as stored in the zip, without leading '/'
+  std::string content_type;
+  bool from_zip = false;
+  uint64_t zip_index = 0;
+  std::optional<std::string> bytes;  // loaded raw bytes (or new content)
+  std::unique_ptr<XmlPart> xml;      // parsed tree
+  bool dirty = false;                // must be written from `xml` / `bytes`
+};
+
+class Package {
+ public:
+  // Opens a package read-only; throws word::Error (BadFormat) on failure.
+  static std::unique_ptr<Package> open(const std::string& path);
+  // A package from in-memory parts (new documents). Names without leading '/'.
+  static std::unique_ptr<Package> from_parts(
+      const std::vector<std::pair<std::string, std::string>>& parts);
+
+  bool has(const std::string& name) const;
+  Part* part(const std::string& name);
+  const std::string& bytes(const std::string& name);
+  // Parsed XML of a part, or nullptr when the part is missing or not XML.
+  XmlPart* xml(const std::string& name);
+  void mark_dirty(const std::string& name);
+  // Adds or replaces a part with new bytes.
+  void put(const std::string& name, std::string bytes, const std::string& content_type);
+
+  std::string content_type(const std::string& name) const;
+  // Relationships whose source is `name` ("" for the package itself).
+  const std::vector<Relationship>& rels(const std::string& source);
+  const Relationship* rel(const std::string& source, const std::string& id);
+  const Relationship* first_rel_of_kind(const std::string& source, const std::string& kind);
+  // Adds a relationship and returns its id.
+  std::string add_rel(const std::string& source, const std::string& type, const std::string& target,
+                      bool external);
+  std::string main_part();  // the officeDocument target
+
+  // Writes every part to `path` atomically; untouched parts keep their bytes.
+  void save(const std::string& path);
+  // Parts in package order (for diagnostics and tests).
+  std::vector<std::string> part_names() const;
+
+  static std::string rels_name(const std::string& source);
+  static std::string resolve_target(const std::string& source, const std::string& target);
+
+ private:
+  Package() = default;
+  void load_content_types();
+  void load_rels(const std::string& source);
+  void write_content_types_if_dirty();
+
+  std::unique_ptr<ZipReader> zip_;
+  std::vector<std::unique_ptr<Part>> parts_;      // package order
+  std::map<std::string, Part*> by_lower_name_;
+  std::map<std::string, std::string> defaults_;   // extension (lower) -> type
+  std::map<std::string, std::string> overrides_;  // lower part name -> type
+  bool content_types_dirty_ = false;
+  std::map<std::string, std::vector<Relationship>> rels_;
+  std::map<std::string, bool> rels_dirty_;
+};
+
+}  // namespace word::pkg

@@ -1,0 +1,130 @@
+#include "word/package/zip.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "word/om/error.h"
+
+namespace word::pkg {
+
+namespace {
+[[noreturn]] void bad_format(const std::string& what) {
+  throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + what);
+}
+}  // namespace
+
+bool safe_entry_name(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  if (name.size() >= 2 && name[1] == ':') return false;
+  size_t pos = 0;
+  while (pos <= name.size()) {
+    size_t next = name.find('/', pos);
+    if (next == std::string::npos) next = name.size();
+    std::string seg = name.substr(pos, next - pos);
+    if (seg == ".." || seg == ".") return false;
+    if (seg.empty() && next != name.size()) return false;  // "a//b"
+    pos = next + 1;
+  }
+  return true;
+}
+
+ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits) {
+  int err = 0;
+  za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!za_) bad_format("not a zip package");
+  zip_int64_t n = zip_get_num_entries(za_, 0);
+  if (n < 0 || static_cast<uint64_t>(n) > limits_.max_entries) {
+    zip_close(za_);
+    za_ = nullptr;
+    bad_format("too many entries");
+  }
+  entries_.reserve(static_cast<size_t>(n));
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !st.name) continue;
+    ZipEntry e;
+    e.name = st.name;
+    e.index = static_cast<uint64_t>(i);
+    e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    e.comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    entries_.push_back(std::move(e));
+  }
+}
+
+ZipReader::~ZipReader() {
+  if (za_) zip_discard(za_);
+}
+
+std::string ZipReader::read(const ZipEntry& e) {
+  if (e.size > limits_.max_entry_size) bad_format("part too large: " + e.name);
+  if (e.size > (1u << 20) && e.comp_size > 0 && e.size / e.comp_size > limits_.max_ratio)
+    bad_format("suspicious compression ratio: " + e.name);
+  if (total_read_ + e.size > limits_.max_total_size) bad_format("package too large");
+  zip_file_t* f = zip_fopen_index(za_, e.index, 0);
+  if (!f) bad_format("cannot read " + e.name);
+  std::string out;
+  out.resize(static_cast<size_t>(e.size));
+  zip_int64_t got = e.size ? zip_fread(f, out.data(), e.size) : 0;
+  // A lying header must not let more than the stated size through.
+  char extra;
+  zip_int64_t more = zip_fread(f, &extra, 1);
+  zip_fclose(f);
+  if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read " + e.name);
+  total_read_ += e.size;
+  return out;
+}
+
+void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = mkstemp(buf.data());
+  if (fd < 0) throw Error(4198, ErrorKind::Other, "Cannot create a file in " + dir.string());
+  ::close(fd);
+  std::string tmp(buf.data());
+  auto fail = [&](zip* za, const std::string& what) {
+    if (za) zip_discard(za);
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + what);
+  };
+  int err = 0;
+  zip* za = zip_open(tmp.c_str(), ZIP_TRUNCATE, &err);
+  if (!za) fail(nullptr, "cannot open the temporary file");
+  for (const ZipOut& item : items) {
+    zip_source_t* src = nullptr;
+    if (item.source) {
+      src = zip_source_zip(za, item.source->handle(), item.source_index, ZIP_FL_COMPRESSED, 0, -1);
+    } else if (item.data) {
+      src = zip_source_buffer(za, item.data->data(), item.data->size(), 0);
+    }
+    if (!src) fail(za, "cannot add " + item.name);
+    zip_int64_t idx = zip_file_add(za, item.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (idx < 0) {
+      zip_source_free(src);
+      fail(za, "cannot add " + item.name);
+    }
+    if (!item.source) zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+  }
+  if (zip_close(za) != 0) {
+    std::string msg = zip_strerror(za);
+    fail(za, msg);
+  }
+  std::error_code ec;
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + ec.message());
+  }
+}
+
+}  // namespace word::pkg

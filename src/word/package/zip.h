@@ -1,0 +1,64 @@
+#pragma once
+// Thin RAII layer over libzip: read entries with size caps, write a new archive
+// that copies untouched entries with their compressed bytes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct zip;
+
+namespace word::pkg {
+
+struct ZipLimits {
+  uint64_t max_entries = 20000;
+  uint64_t max_entry_size = 512ull << 20;    // uncompressed bytes of one part
+  uint64_t max_total_size = 2048ull << 20;   // uncompressed bytes of all parts read
+  uint64_t max_ratio = 2000;                 // uncompressed / compressed, for parts over 1 MiB
+};
+
+struct ZipEntry {
+  std::string name;
+  uint64_t index = 0;
+  uint64_t size = 0;
+  uint64_t comp_size = 0;
+};
+
+class ZipReader {
+ public:
+  // Throws word::Error (BadFormat) when the file is not a readable zip.
+  explicit ZipReader(const std::string& path, ZipLimits limits = {});
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  const std::vector<ZipEntry>& entries() const { return entries_; }
+  // Reads one entry whole; throws word::Error (BadFormat) past the caps.
+  std::string read(const ZipEntry& entry);
+  zip* handle() const { return za_; }
+
+ private:
+  zip* za_ = nullptr;
+  ZipLimits limits_;
+  uint64_t total_read_ = 0;
+  std::vector<ZipEntry> entries_;
+};
+
+// One item of an archive being written: either new bytes or a raw copy of an
+// entry of an open reader.
+struct ZipOut {
+  std::string name;
+  const std::string* data = nullptr;  // new content (kept alive by the caller)
+  ZipReader* source = nullptr;        // raw copy source
+  uint64_t source_index = 0;
+};
+
+// Writes the archive to a temporary file beside `path`, then renames it over
+// `path`. Throws word::Error on failure; the target is untouched then.
+void write_zip(const std::string& path, const std::vector<ZipOut>& items);
+
+// True when the name is a safe part name: relative, no "..", no backslash,
+// no empty segments, no drive letter.
+bool safe_entry_name(const std::string& name);
+
+}  // namespace word::pkg

@@ -1,0 +1,8 @@
+#pragma once
+// The Word object model over .docx packages: include this one header.
+#include "word/om/constants.h"
+#include "word/om/document.h"
+#include "word/om/error.h"
+#include "word/om/format_objects.h"
+#include "word/om/objects.h"
+#include "word/om/range.h"

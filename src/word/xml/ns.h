@@ -1,0 +1,79 @@
+#pragma once
+// Namespace-aware element tests over pugixml. Namespaces are recognised by URI
+// (ISO-strict URIs are aliases of the transitional ones); prefixes are whatever
+// the part declares.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace word::xml {
+
+enum class Ns : uint8_t {
+  None,
+  Unknown,
+  W, R, WP, A, Pic, M, V, O, W10, MC, Wps, Wpg, Wpc, Wp14, W14, W15, W16, A14, Dgm, C,
+  PkgRel, ContentTypes, CoreProps, DC, DCTerms, ExtProps, Xml,
+};
+
+Ns ns_from_uri(std::string_view uri);
+
+// Prefix bindings of one XML part, gathered once after parsing.
+class NsMap {
+ public:
+  void scan(const pugi::xml_document& doc);
+  Ns lookup(std::string_view prefix) const;
+  // The prefix bound to `ns` in this part, or nullopt.
+  std::optional<std::string> prefix_of(Ns ns) const;
+  bool known_prefix(std::string_view prefix) const;  // bound to a namespace we understand
+
+ private:
+  std::vector<std::pair<std::string, Ns>> bindings_;
+};
+
+// Splits "p:local" of an element or attribute name.
+inline std::string_view local_name(const char* name) {
+  std::string_view s(name);
+  size_t c = s.find(':');
+  return c == std::string_view::npos ? s : s.substr(c + 1);
+}
+inline std::string_view prefix_of_name(const char* name) {
+  std::string_view s(name);
+  size_t c = s.find(':');
+  return c == std::string_view::npos ? std::string_view() : s.substr(0, c);
+}
+
+inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_of_name(n.name())); }
+
+inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
+  return n.type() == pugi::node_element && local_name(n.name()) == local && ns_of(map, n) == ns;
+}
+
+// First element child in `ns` with that local name.
+pugi::xml_node child(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local);
+// Attribute in namespace `ns` (prefixed) with that local name.
+pugi::xml_attribute attr(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local);
+// Unprefixed attribute.
+inline pugi::xml_attribute plain_attr(pugi::xml_node n, const char* name) { return n.attribute(name); }
+
+// w:val style on/off values: "1/true/on" true, "0/false/off" false; missing = dflt.
+bool on_off(const char* value, bool dflt = true);
+// The w:val (or w:<name>) attribute of an element as an on/off property.
+std::optional<bool> on_off_prop(const NsMap& map, pugi::xml_node element);
+std::optional<long long> int_attr(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local);
+
+// mc:AlternateContent: the branch to read (Choice when every required
+// prefix is understood, else Fallback). May be empty.
+pugi::xml_node choose_alternate(const NsMap& map, pugi::xml_node alternate);
+
+// Creates a child element with `local` in namespace `ns`, using the part's
+// prefix; inserted after the last existing child whose local name appears in
+// `before` (schema order), or first.
+pugi::xml_node insert_ordered(const NsMap& map, pugi::xml_node parent, Ns ns, const char* local,
+                              const std::vector<std::string_view>& before);
+std::string qname(const NsMap& map, Ns ns, const char* local);
+
+}  // namespace word::xml

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "engine/char_format.h"
+#include "engine/formatting_reader.h"
+#include "engine_test_util.h"
+
+namespace brv {
+namespace {
+
+using test::FreshState;
+
+TFontInfo Plain() {
+  TFontInfo f;
+  ResetFontInfo(f, false);
+  f.Size = 12;
+  f.Color = kAutoColor;
+  f.Name = u"Arial";
+  return f;
+}
+
+void SetRow(std::initializer_list<int> ids) {
+  auto& row = State.CurTable().FontReadOrder[static_cast<std::size_t>(State.CurTable().FontLevel)];
+  row = {};
+  int n = 0;
+  for (int id : ids) row[static_cast<std::size_t>(++n)] = id;
+  row[0] = n;
+  State.CurTable().FontReadCount = n;
+}
+
+// Writes the transition to F as the next character.
+std::string Next(const TFontInfo& f) {
+  State.FontInfoIndex = 1 - State.FontInfoIndex;
+  State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)] = f;
+  return WriteRunFormatting(false, false, false);
+}
+
+class RunFormatting : public ::testing::Test {
+ protected:
+  void Start(const TFontInfo& base, std::initializer_list<int> row, const EngineOptions& o = EngineOptions()) {
+    FreshState(o);
+    State.CurTable().FontInfos[0] = base;
+    SetRow(row);
+    State.RunFonts[0] = State.RunFonts[1] = base;
+  }
+};
+
+TEST_F(RunFormatting, BoldInPlainAndPlainInBoldParagraph) {
+  TFontInfo base = Plain();
+  Start(base, {1});
+  TFontInfo bold = base;
+  bold.Bold = -1;
+  EXPECT_EQ(Next(bold), "<b>");
+  EXPECT_EQ(Next(base), "</b>");
+  EXPECT_EQ(State.TagTop, 0);
+
+  base.Bold = -1;
+  EngineOptions o;
+  o.SpacesInInlineStyles = true;
+  Start(base, {1}, o);
+  TFontInfo normal = base;
+  normal.Bold = 0;
+  EXPECT_EQ(Next(normal), "<span style=\"font-weight: normal; \">");
+  EXPECT_EQ(CloseInlineElements(0), "</span>");
+}
+
+TEST_F(RunFormatting, StrongAndEmOptions) {
+  EngineOptions o;
+  o.FontClear.UseStrongInsteadOfBold = true;
+  o.FontClear.UseEmInsteadOfItalic = true;
+  TFontInfo base = Plain();
+  Start(base, {1, 2}, o);
+  TFontInfo f = base;
+  f.Bold = f.Italic = -1;
+  EXPECT_EQ(Next(f), "<em><strong>");
+}
+
+TEST_F(RunFormatting, InnerChangeReopensOuterElements) {
+  TFontInfo base = Plain();
+  Start(base, {1, 2, 4});
+  TFontInfo bi = base;
+  bi.Bold = bi.Italic = -1;
+  EXPECT_EQ(Next(bi), "<i><b>");
+  TFontInfo b = base;
+  b.Bold = -1;
+  EXPECT_EQ(Next(b), "</b></i><b>");
+  TFontInfo big = b;
+  big.Size = 14;
+  EXPECT_EQ(Next(big), "<span style=\"font-size:14pt;\">");
+  EXPECT_EQ(Next(b), "</span>");
+  EXPECT_EQ(CloseInlineElements(0), "</b>");
+}
+
+TEST_F(RunFormatting, ColoursIncludingBlackAgainstColouredParagraph) {
+  TFontInfo base = Plain();
+  base.Color = 0x0000FF;  // red
+  Start(base, {5});
+  TFontInfo black = base;
+  black.Color = 0;
+  EXPECT_EQ(Next(black), "<font color=\"#000000\">");
+  TFontInfo autoColour = base;
+  autoColour.Color = kAutoColor;
+  EXPECT_EQ(Next(autoColour), "");  // automatic is written as black too
+  EXPECT_EQ(Next(base), "</font>");
+
+  Start(Plain(), {5});
+  TFontInfo b2 = Plain();
+  b2.Color = 0;
+  EXPECT_EQ(Next(b2), "");  // black on an automatic paragraph needs nothing
+}
+
+TEST_F(RunFormatting, FontFaceIsEscaped) {
+  TFontInfo base = Plain();
+  Start(base, {7});
+  TFontInfo f = base;
+  f.Name = u"A&B \"Sans\"";
+  EXPECT_EQ(Next(f), "<font face=\"A&amp;B &quot;Sans&quot;\">");
+}
+
+TEST_F(RunFormatting, HyperlinkOpensLevelAndCloses) {
+  TFontInfo base = Plain();
+  Start(base, {8, 14, 1});
+  const int level = State.CurTable().FontLevel;
+  TFontInfo link = base;
+  link.HyperlinkAddress = u"http://a.example/?x=1&y=2";
+  link.Color = State.HyperlinkColor;
+  link.Underline = 1;
+  EXPECT_EQ(Next(link), "<a href=\"http://a.example/?x=1&amp;y=2\">");
+  EXPECT_EQ(State.CurTable().FontLevel, level + 1);
+  TFontInfo boldLink = link;
+  boldLink.Bold = -1;
+  EXPECT_EQ(Next(boldLink), "<b>");
+  EXPECT_EQ(Next(base), "</b></a>");
+  EXPECT_EQ(State.CurTable().FontLevel, level);
+
+  Next(link);
+  EXPECT_EQ(CloseInlineElements(0), "</a>");
+  EXPECT_EQ(State.CurTable().FontLevel, level);
+}
+
+TEST_F(RunFormatting, BookmarkAnchorsOncePerName) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.PreserveHTMLCompatibility = true;
+  TFontInfo base = Plain();
+  Start(base, {15}, o);
+  TFontInfo bm = base;
+  bm.BookmarkName = u"intro";
+  EXPECT_EQ(Next(bm), "<a id=\"intro\" name=\"intro\">");
+  EXPECT_EQ(Next(base), "</a>");
+  EXPECT_TRUE(State.WrittenAnchors.contains(u"intro"));
+  EXPECT_EQ(Next(bm), "");
+}
+
+TEST_F(RunFormatting, ParagraphLevelKeepOpenWritesNoLinks) {
+  TFontInfo base = Plain();
+  Start(base, {8, 14, 1});
+  TFontInfo f = base;
+  f.Bold = -1;
+  f.HyperlinkAddress = u"http://x";
+  State.FontInfoIndex = 1;
+  State.RunFonts[1] = f;
+  EXPECT_EQ(WriteRunFormatting(true, false, false), "<b>");
+}
+
+TEST_F(RunFormatting, DeepNestingGrowsTheStack) {
+  TFontInfo base = Plain();
+  Start(base, {1, 2, 4, 5, 6, 7, 9, 11, 12, 13, 16, 17, 3, 10, 15, 8, 14});
+  State.HyperlinkUnderline = 0;
+  TFontInfo f = base;
+  f.Bold = f.Italic = f.StrikeThrough = f.SmallCaps = f.Subscript = f.Superscript = -1;
+  f.Underline = 1;
+  f.Size = 20;
+  f.Color = 0xFF;
+  f.BackgroundColor = 0xFFFF;
+  f.Name = u"Courier";
+  f.Spacing = 2;
+  f.Position = 3;
+  f.Scaling = 150;
+  f.BookmarkName = u"b";
+  f.HyperlinkSubAddress = u"b";
+  const std::string open = Next(f);
+  EXPECT_GE(State.TagTop, 18);  // beyond the 18 entries the stack starts with
+  const std::string close = CloseInlineElements(0);
+  EXPECT_EQ(State.TagTop, 0);
+  EXPECT_FALSE(open.empty());
+  EXPECT_FALSE(close.empty());
+}
+
+TEST(FontCss, DifferencesOnly) {
+  EngineOptions o;
+  o.FontClear.ProcessUnderlineColorStyle = false;
+  FreshState(o);
+  SetRow({1, 2, 4, 6, 7, 9, 10, 11, 12, 13, 3, 5, 16, 17});
+  TFontInfo base = Plain();
+  TFontInfo same = base;
+  EXPECT_EQ(FontFormatToCss(base, same, false), "");
+  TFontInfo f = base;
+  f.Bold = -1;
+  f.Size = 9999999;  // mixed: nothing written
+  f.Name = u"O'Neil \\ Sans";
+  f.Superscript = -1;
+  f.StrikeThrough = -1;
+  f.Underline = 1;
+  f.Color = 0;
+  f.Position = 3;
+  f.Scaling = 80;
+  EXPECT_EQ(FontFormatToCss(base, f, false),
+            "font-weight:bold;font-family:'O\\'Neil \\\\ Sans';vertical-align:super;position:relative;bottom:3pt;"
+            "zoom:80%;text-decoration:line-through underline;");
+  TFontInfo bg = base;
+  bg.BackgroundColor = 0x00FFFF;
+  EXPECT_EQ(FontFormatToCss(base, bg, true), "");
+  EXPECT_EQ(FontFormatToCss(base, bg, false), "background-color:#ffff00;");
+  TFontInfo red = base;
+  red.Color = 0x0000FF;
+  EXPECT_EQ(FontFormatToCss(base, red, false), "color:#ff0000;");
+  TFontInfo black = red;
+  black.Color = 0;
+  EXPECT_EQ(FontFormatToCss(red, black, false), "color:#000000;");
+}
+
+TEST(FontCss, UnderlineAsBottomBorder) {
+  FreshState();
+  SetRow({3});
+  TFontInfo base = Plain();
+  TFontInfo f = base;
+  f.Underline = 4;  // dotted
+  f.UnderlineColor = 0xFF0000;
+  std::string border;
+  EXPECT_EQ(FontFormatToCss(base, f, false, &border), "border-bottom:dotted 1px #0000ff;");
+  EXPECT_TRUE(f.BorderUnderline);
+  TFontInfo g = base;
+  g.Underline = 1;
+  EXPECT_EQ(FontFormatToCss(base, g, true, &border), "");
+  EXPECT_EQ(border, "border-bottom:solid 1px #000000;");
+}
+
+TEST(FontCss, FillUndefinedTakesOnlyUndefined) {
+  TFontInfo t = Plain(), s = Plain();
+  t.Bold = kUndefined;
+  t.Subscript = kUndefined;
+  t.Name.clear();
+  s.Bold = -1;
+  s.Subscript = -1;
+  s.Name = u"X";
+  s.Italic = -1;
+  FillUndefinedFont(t, s);
+  EXPECT_EQ(t.Bold, -1);
+  EXPECT_EQ(t.Italic, 0);
+  EXPECT_EQ(t.Subscript, kUndefined);
+  EXPECT_EQ(t.Name, u"X");
+}
+
+}  // namespace
+}  // namespace brv

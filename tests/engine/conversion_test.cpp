@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine_test_util.h"
+#include "services/exceptions.h"
+#include "services/request_events.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DocxSpec;
+using test::para;
+using test::run;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Opens a fixture and converts it with the given options; returns the result code.
+struct Conversion {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir;
+  fs::path output;
+
+  explicit Conversion(const DocxSpec& spec) {
+    dir = test::temp_dir();
+    const std::string path = test::write_docx(spec, dir.string() + "/input.docx");
+    doc = app.Documents()->Open(from_utf8(path));
+  }
+  ~Conversion() { fs::remove_all(dir); }
+
+  int Run(const EngineOptions& options) {
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = options;
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    return ConvertToOutput(false);
+  }
+  std::string Html() const { return ReadAll(output); }
+  // The text of the body, without the head.
+  std::string Body() const {
+    const std::string html = Html();
+    const std::size_t b = html.find("<body>");
+    const std::size_t e = html.rfind("</body>");
+    if (b == std::string::npos || e == std::string::npos) return html;
+    return html.substr(b + 6, e - b - 6);
+  }
+};
+
+DocxSpec Body(const std::string& body) {
+  DocxSpec s;
+  s.body = body;
+  return s;
+}
+
+TEST(Conversion, ParagraphsWithEscapedText) {
+  Conversion c(Body(para(run("Tom &amp; Jerry &lt;3")) + para(run("caf\xC3\xA9 \xE2\x82\xAC"))));
+  EngineOptions o;
+  o.OutputEncoding = 1252;
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_EQ(c.Body(), "\r\n<p>Tom &amp; Jerry &lt;3</p>\r\n<p>caf\xE9 \x80</p>\r\n");
+  EXPECT_EQ(c.output.filename(), "input.html");
+  EXPECT_NE(c.Html().find("<title>input</title>"), std::string::npos);
+  EXPECT_EQ(State.Stat.ErrorCode, 0);
+  EXPECT_EQ(State.Stat.ParagraphsCount, 2);
+  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 1u);
+}
+
+TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
+  Conversion c(Body(para(run("\xD0\x96 \xF0\x9F\x98\x80"))));
+  EngineOptions o;
+  o.OutputEncoding = 1252;
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_EQ(c.Body(), "\r\n<p>&#1046; &#128512;</p>\r\n");
+}
+
+TEST(Conversion, SpacesTabsAndBreaks) {
+  Conversion c(Body(para(run("a  b    c") + "<w:r><w:tab/><w:t>d</w:t><w:br/><w:t>e</w:t></w:r>")));
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  ASSERT_EQ(c.Run(o), 0);
+  // Tabs fill to the next default tab stop (half an inch in 10-point text: every 10 columns).
+  EXPECT_EQ(c.Body(), "\r\n<p>a &nbsp;b &nbsp; &nbsp;c&nbsp;&nbsp;d<br>e</p>\r\n");
+}
+
+TEST(Conversion, XhtmlOutputIsWellFormed) {
+  Conversion c(Body(para(run("one")) + para("") + para(run("x &amp; &lt;y&gt;"))));
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.OutputEncoding = 65001;
+  o.UpperCaseTagNames = true;  // switched off for XHTML
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  EXPECT_EQ(html.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+  EXPECT_NE(html.find("<p>one</p>\r\n<br/>\r\n<p>x &amp; &lt;y&gt;</p>"), std::string::npos);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
+}
+
+TEST(Conversion, SameInputAndOutputIsRefused) {
+  Conversion c(Body(para(run("x"))));
+  InitConversionContext(c.doc, &c.app, 0, nullptr, true);
+  InitResultFileName();
+  State.RI.ResultFileName = State.RI.InputFileName;
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 1);
+  EXPECT_EQ(State.Stat.ErrorCode, 1);
+  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+}
+
+TEST(Conversion, ExistingOutputWithSkipPolicy) {
+  Conversion c(Body(para(run("x"))));
+  std::ofstream(c.dir / "input.html") << "old";
+  EngineOptions o;
+  o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
+  EXPECT_THROW(c.Run(o), EOutputFilesAlreadyExist);
+  EXPECT_EQ(State.Stat.ErrorCode, 1);
+  EXPECT_EQ(ReadAll(c.dir / "input.html"), "old");
+}
+
+TEST(Conversion, CancelInTheWalkCleansUp) {
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += para(run("p" + std::to_string(i)));
+  Conversion c(Body(body));
+  RequestEvents::instance().create();
+  int calls = 0;
+  set_message_pump([&] {
+    if (++calls == 10) RequestEvents::instance().set_abort_request();
+  });
+  EngineOptions o;
+  EXPECT_THROW(c.Run(o), EUserCancelException);
+  set_message_pump({});
+  RequestEvents::instance().close();
+  EXPECT_EQ(State.Stat.ErrorCode, 3);
+  EXPECT_FALSE(State.BufferStream);
+  EXPECT_FALSE(fs::exists(c.output));
+}
+
+TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
+  ConversionGuard first;
+  EXPECT_TRUE(ConversionGuard::Running());
+  EXPECT_THROW(ConversionGuard second, EConvertException);
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> CorpusDocuments() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx", ec))
+    if (e.is_regular_file() && e.path().extension() == ".docx") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::size_t TempEntries() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec))
+    if (e.path().filename().string().rfind("brv", 0) == 0 && e.path().filename().string().size() == 9) ++n;
+  return n;
+}
+
+// Every corpus document converts to well-formed XHTML with a result code and
+// leaves no temporary file behind.
+TEST(CorpusConversion, EveryDocumentConverts) {
+  const auto files = CorpusDocuments();
+  ASSERT_FALSE(files.empty());
+  const std::size_t tempBefore = TempEntries();
+  const fs::path out = test::temp_dir();
+  int converted = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    word::Application app;
+    std::shared_ptr<word::Document> doc;
+    try {
+      doc = app.Documents()->Open(from_utf8(file.string()), word::OpenOptions{false, true});
+    } catch (const word::Error&) {
+      continue;  // a document the model refuses is reported by the entry, not converted
+    }
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt.OutputFormat = TOutputFormat::ofXML10;
+    State.Opt.OutputEncoding = 65001;
+    InitResultFileName();
+    State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    int result = -1;
+    try {
+      result = ConvertToOutput(false);
+    } catch (const WideException& e) {
+      result = State.Stat.ErrorCode;
+      ADD_FAILURE() << "conversion error: " << e.what();
+    } catch (const std::exception& e) {
+      result = State.Stat.ErrorCode;
+      ADD_FAILURE() << "unexpected exception: " << e.what();
+    }
+    EXPECT_EQ(result, 0);
+    if (result != 0) continue;
+    ++converted;
+    std::ifstream in(to_utf8(State.RI.ResultFileName), std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pugi::xml_document x;
+    const auto parsed = x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
+    EXPECT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
+  }
+  ResetConversionContext(nullptr, false);
+  EXPECT_GT(converted, 100);
+  EXPECT_EQ(TempEntries(), tempBefore);
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace brv

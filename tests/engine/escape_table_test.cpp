@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "engine/escape_table.h"
+#include "engine_test_util.h"
+
+namespace brv {
+namespace {
+
+using test::Bytes;
+using test::FreshState;
+
+EngineOptions WithEncoding(std::uint32_t encoding) {
+  EngineOptions o;
+  o.OutputEncoding = encoding;
+  return o;
+}
+
+TEST(EscapeTable, MarkupCharactersAndSpaces) {
+  FreshState();
+  EXPECT_EQ(EscapeText(u"x & y <b> \"q\""), "x &amp; y &lt;b&gt; &quot;q&quot;");
+  EXPECT_EQ(EscapeText(u"a\u00a0b"), "a&nbsp;b");
+  EXPECT_EQ(EscapeText(std::u16string(1, u'\0')), "&nbsp;");
+  EXPECT_EQ(EscapeText(u"a\x0b" u"b\x0c"), "a<br>b<br>");
+  EXPECT_EQ(EscapeText(u"a\tb\x01\x1f"), "ab");
+  EngineOptions o;
+  o.TabAsSpace = true;
+  o.AllowQuotes = true;
+  o.SecondSpaceAsNBSP = false;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  FreshState(o);
+  EXPECT_EQ(EscapeText(u"a\tb\"\x0b"), "a b\"<br/>");
+  EXPECT_EQ(EscapeText(std::u16string(1, u'\0')), "");
+}
+
+TEST(EscapeTable, SingleByteCodePages) {
+  FreshState(WithEncoding(1252));
+  EXPECT_EQ(EscapeText(u"\u00e9\u20ac"), Bytes({0xE9, 0x80}));
+  EXPECT_EQ(EscapeText(u"\u0416"), "&#1046;");
+  FreshState(WithEncoding(1251));
+  EXPECT_EQ(EscapeText(u"\u00e9\u0416"), "&#233;" + Bytes({0xC6}));
+  FreshState(WithEncoding(0));  // the system ANSI code page
+  EXPECT_EQ(EscapeText(u"\u00e9"), Bytes({0xE9}));
+  FreshState(WithEncoding(1252));
+  EXPECT_EQ(EscapeText(u"\u0141"), "&#321;");  // no best-fit "L"
+}
+
+TEST(EscapeTable, NumericEntitiesOption) {
+  EngineOptions o = WithEncoding(65001);
+  o.UseNumericEntities = true;
+  FreshState(o);
+  EXPECT_EQ(EscapeText(u"a\u00e9\U0001F600"), "a&#233;&#128512;");
+}
+
+TEST(EscapeTable, SurrogatesAndNonCharacters) {
+  FreshState(WithEncoding(65001));
+  EXPECT_EQ(EscapeText(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  const char16_t loneHigh[] = {u'a', 0xD83D, u'b', 0};
+  EXPECT_EQ(EscapeText(loneHigh), "ab");
+  const char16_t loneLow[] = {0xDE00, u'c', 0};
+  EXPECT_EQ(EscapeText(loneLow), "c");
+  const char16_t atEnd[] = {u'x', 0xD83D, 0};
+  EXPECT_EQ(EscapeText(atEnd), "x");
+  const char16_t nonChar[] = {u'a', 0xFFFF, u'b', 0};
+  EXPECT_EQ(EscapeText(nonChar), "ab");
+  FreshState(WithEncoding(1252));
+  EXPECT_EQ(EscapeText(u"\U0001F600"), "&#128512;");
+}
+
+TEST(EscapeTable, MarkupTextKeepsMarkupAndRestoresTable) {
+  FreshState();
+  EXPECT_EQ(EncodeMarkupText(u"<b>x & y</b>\r\n\"\u00a0"), "<b>x & y</b>\r\n\"&nbsp;");
+  EXPECT_EQ(EscapeText(u"<b>x & y</b>"), "&lt;b&gt;x &amp; y&lt;/b&gt;");
+  EXPECT_EQ(EscapeAnsiText(std::string("a<") + char(0xE9)), std::string("a&lt;") + char(0xE9));
+}
+
+TEST(EscapeTable, EntriesNeverExceedTenBytes) {
+  FreshState(WithEncoding(65000));  // UTF-7 has long forms
+  for (char16_t u : {u'\u00e9', u'\u4e2d', u'\uffee'}) EXPECT_LE(EscapeEntry(u).size(), 10u);
+}
+
+}  // namespace
+}  // namespace brv

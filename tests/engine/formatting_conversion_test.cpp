@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::para;
+using test::run;
+
+const char* kStyles =
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"24\"/>"
+    "</w:rPr></w:rPrDefault></w:docDefaults>"
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Red\"><w:name w:val=\"Red\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:style>";
+
+// Converts a body with the styles above and returns what lies between the body tags.
+std::string ConvertBody(const std::string& body, EngineOptions o = EngineOptions()) {
+  word::Application app;
+  test::DocxSpec spec;
+  spec.body = body;
+  spec.styles = kStyles;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
+  State.Opt = o;
+  InitResultFileName();
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  std::ifstream in(dir + "/f.html", std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove_all(dir);
+  std::size_t b = html.find("<body>"), e = html.rfind("</body>");
+  if (b == std::string::npos) b = html.find("<BODY>"), e = html.rfind("</BODY>");
+  if (b == std::string::npos || e == std::string::npos) return html;
+  return html.substr(b + 6, e - b - 6);
+}
+
+TEST(FormattingConversion, CharacterDifferencesBecomeInlineElements) {
+  struct Case {
+    const char* rpr;
+    const char* html;
+  } cases[] = {
+      {"<w:b/>", "<p>a <b>x</b> b</p>"},
+      {"<w:i/>", "<p>a <i>x</i> b</p>"},
+      {"<w:u w:val=\"single\"/>", "<p>a <u>x</u> b</p>"},
+      {"<w:u w:val=\"dotted\"/>", "<p>a <span style=\"border-bottom:dotted 1px #000000;\">x</span> b</p>"},
+      {"<w:strike/>", "<p>a <s>x</s> b</p>"},
+      {"<w:color w:val=\"0000FF\"/>", "<p>a <font color=\"#0000ff\">x</font> b</p>"},
+      {"<w:sz w:val=\"36\"/>", "<p>a <span style=\"font-size:18pt;\">x</span> b</p>"},
+      {"<w:vertAlign w:val=\"superscript\"/>", "<p>a <sup>x</sup> b</p>"},
+      {"<w:vertAlign w:val=\"subscript\"/>", "<p>a <sub>x</sub> b</p>"},
+      {"<w:smallCaps/>", "<p>a <span style=\"font-variant:small-caps;\">x</span> b</p>"},
+      {"<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>", "<p>a <font face=\"Courier New\">x</font> b</p>"},
+      {"<w:vanish/>", "<p>a &nbsp;b</p>"},  // hidden text is not shown
+  };
+  for (const auto& c : cases) {
+    const std::string body = ConvertBody(para(run("a ") + run("x", c.rpr) + run(" b")));
+    EXPECT_EQ(body, std::string("\r\n") + c.html + "\r\n") << c.rpr;
+  }
+}
+
+TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
+  const std::string red = "<w:color w:val=\"FF0000\"/>";
+  const std::string black = "<w:color w:val=\"000000\"/>";
+  // Mixed colours in a plain paragraph: each coloured run carries its colour.
+  EXPECT_EQ(ConvertBody(para(run("r", red) + run("k", black) + run("r", red))),
+            "\r\n<p><font color=\"#ff0000\">r</font>k<font color=\"#ff0000\">r</font></p>\r\n");
+  // Black text in a red paragraph style is written, automatic text too.
+  EXPECT_EQ(ConvertBody(para(run("r") + run("k", black) + run("a", "<w:color w:val=\"auto\"/>"),
+                             "<w:pStyle w:val=\"Red\"/>")),
+            "\r\n<p>r<font color=\"#000000\">ka</font></p>\r\n");
+}
+
+TEST(FormattingConversion, ParagraphWideFormattingGoesToItsStyleAttribute) {
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>")),
+            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n");
+  EngineOptions o;
+  o.SpacesInInlineStyles = true;
+  EXPECT_EQ(ConvertBody(para(run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>") , o),
+            "\r\n<h2 style=\"font-weight: normal; \">n</h2>\r\n");
+}
+
+TEST(FormattingConversion, BoldAgainstTheStyle) {
+  // Mixed bold in a plain paragraph: elements around the bold runs.
+  EXPECT_EQ(ConvertBody(para(run("b ", "<w:b/>") + run("n") + run(" b", "<w:b/>"))),
+            "\r\n<p><b>b </b>n<b> b</b></p>\r\n");
+  // Non-bold text in a bold style: a span that switches bold off.
+  EXPECT_EQ(ConvertBody(para(run("b") + run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>")),
+            "\r\n<h2>b<span style=\"font-weight:normal;\">n</span></h2>\r\n");
+}
+
+TEST(FormattingConversion, HeadingsByOutlineLevel) {
+  EXPECT_EQ(ConvertBody(para(run("One"), "<w:pStyle w:val=\"Heading1\"/>") +
+                        para(run("Two"), "<w:pStyle w:val=\"Heading2\"/>") +
+                        para(run("Three"), "<w:outlineLvl w:val=\"2\"/>") + para(run("Body"))),
+            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<h3>Three</h3>\r\n<p>Body</p>\r\n");
+}
+
+TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
+  EngineOptions o;
+  o.FontClear.UseStrongInsteadOfBold = true;
+  o.UpperCaseTagNames = true;
+  EXPECT_EQ(ConvertBody(para(run("a") + run("b", "<w:b/>")), o), "\r\n<P>a<STRONG>b</STRONG></P>\r\n");
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "engine/formatting_reader.h"
+#include "engine/para_format.h"
+#include "engine_test_util.h"
+
+namespace brv {
+namespace {
+
+using test::FreshState;
+
+TParagraphInfo Normal() {
+  TParagraphInfo p;
+  ResetParagraphInfo(p);
+  p.SpaceBefore = 0;
+  p.SpaceAfter = 0;
+  p.SpaceBeforeAuto = p.SpaceAfterAuto = 0;
+  p.LineSpacing = 12;
+  p.LineSpacingRule = 0;
+  return p;
+}
+
+void AllParagraphIds() {
+  auto& row = State.CurTable().ParaReadOrder[0];
+  row = {10, 4, 5, 6, 7, 8, 9, 10, 11, 3, 1};
+}
+
+TEST(ParagraphCss, OnlyDifferencesInRowOrder) {
+  FreshState();
+  AllParagraphIds();
+  TParagraphInfo base = Normal();
+  TParagraphInfo p = base;
+  EXPECT_EQ(ParagraphFormatToCss(base, p), "");
+  p.Alignment = 1;
+  p.FirstLineIndent = 18;
+  p.LeftIndent = kUndefined;  // mixed: nothing
+  p.SpaceAfter = 6;
+  p.PageBreakBefore = -1;
+  p.LineSpacing = 18;
+  p.LineSpacingRule = 5;
+  p.LineSpacingFontSize = 12;
+  EXPECT_EQ(ParagraphFormatToCss(base, p),
+            "text-align:center;text-indent:18pt;margin-bottom:6pt;page-break-before:always;line-height:1.80em;");
+}
+
+TEST(ParagraphCss, ListsAlignmentsAndAutoSpacing) {
+  FreshState();
+  AllParagraphIds();
+  TParagraphInfo base = Normal();
+  TParagraphInfo p = base;
+  p.ListType = 2;
+  p.LeftIndent = 36;
+  p.FirstLineIndent = -18;
+  p.Alignment = 7;  // a distributed alignment has no CSS word
+  EXPECT_EQ(ParagraphFormatToCss(base, p), "");
+  TParagraphInfo a = base;
+  a.SpaceBeforeAuto = -1;
+  EXPECT_EQ(ParagraphFormatToCss(base, a), "margin-top:auto;");
+  TParagraphInfo u = base;
+  u.SpaceBeforeAuto = 0;
+  TParagraphInfo undefinedBase = base;
+  undefinedBase.SpaceBeforeAuto = kUndefined;
+  EXPECT_FALSE(SpaceBeforeDiffers(u, undefinedBase));
+  EngineOptions o;
+  o.ParaClear.ProcessSpaceBefore = false;
+  FreshState(o);
+  AllParagraphIds();
+  EXPECT_EQ(ParagraphFormatToCss(base, a), "");
+}
+
+TEST(ParagraphCss, IsOnlyTags) {
+  EXPECT_TRUE(IsOnlyTags(""));
+  EXPECT_TRUE(IsOnlyTags(" <a name=\"x>y\"></a>\r\n\t<img src=\"p.png\">"));
+  EXPECT_TRUE(IsOnlyTags("<b>  <i"));
+  EXPECT_FALSE(IsOnlyTags("<b>x</b>"));
+  EXPECT_FALSE(IsOnlyTags("&nbsp;"));
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "engine/code_layout.h"
+#include "engine/output_writer.h"
+#include "engine/skeleton.h"
+#include "engine_test_util.h"
+#include "services/exceptions.h"
+
+namespace brv {
+namespace {
+
+using test::FreshState;
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class WriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("brv_writer_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Builds every piece from the options and writes a document whose body is Body.
+  std::string Convert(const EngineOptions& o, const std::string& body, TPageMargins m = {595, 842, 85, 42, 57, 57}) {
+    FreshState(o);
+    State.RI.ResultFileName = std::u16string(u"") + (dir_ / "out.html").u16string();
+    State.BufferStream = BodyBuffer::InMemory();
+    BuildDocumentStart();
+    WriteHeadMeta();
+    BuildBodyStart(m);
+    WriteToBufferFile(body);
+    WriteOutputFile(false);
+    return ReadAll(dir_ / "out.html");
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(WriterTest, Html401Skeleton) {
+  EngineOptions o;
+  o.OutputEncoding = 1252;
+  o.MetaTags[0].OuterValue = u"T & C";
+  o.MetaTags[1].OuterValue = u"Ann";
+  const std::string out = Convert(o, "\r\n<p>x</p>");
+  EXPECT_EQ(out,
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+            "\"http://www.w3.org/TR/html4/loose.dtd\">\r\n"
+            "<html>\r\n<head>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">\r\n"
+            "<meta name=\"author\" content=\"Ann\">\r\n"
+            "<title>T &amp; C</title>\r\n"
+            "\r\n</head>\r\n<body>\r\n<p>x</p>\r\n</body>\r\n</html>");
+}
+
+TEST_F(WriterTest, Html5Skeleton) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofHTML50;
+  o.OutputEncoding = 65001;
+  const std::string out = Convert(o, "");
+  EXPECT_EQ(out,
+            "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+            "\r\n</head>\r\n<body>\r\n</body>\r\n</html>");
+}
+
+TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.OutputEncoding = 65001;
+  o.MetaTags[3].OuterValue = u"a<b";
+  const std::string out = Convert(o, "\r\n<p>x<br/></p>");
+  EXPECT_EQ(out,
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+            "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n"
+            "<meta name=\"keywords\" content=\"a&lt;b\"/>\r\n"
+            "\r\n</head>\r\n<body>\r\n<p>x<br/></p>\r\n</body>\r\n</html>");
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(out.c_str(), pugi::parse_default | pugi::parse_doctype));
+  EXPECT_STREQ(doc.child("html").child("head").child("meta").attribute("content").value(), "a<b");
+}
+
+TEST_F(WriterTest, Xhtml10WithoutDeclarationHasContentTypeMeta) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.XMLOpt.DontInsertXMLDeclaration = true;
+  o.OutputEncoding = 1251;
+  const std::string out = Convert(o, "");
+  EXPECT_EQ(out.rfind("<!DOCTYPE html PUBLIC", 0), 0u);
+  EXPECT_NE(out.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"/>"),
+            std::string::npos);
+}
+
+TEST_F(WriterTest, Xhtml20Skeleton) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML20;
+  o.OutputEncoding = 65001;
+  o.PreserveHTMLCompatibility = true;
+  const std::string out = Convert(o, "");
+  EXPECT_NE(out.find("\"-//W3C//DTD XHTML 2.0//EN\" \"http://www.w3.org/MarkUp/DTD/xhtml2.dtd\">"),
+            std::string::npos);
+  EXPECT_NE(out.find("<html xmlns=\"http://www.w3.org/TR/xhtml2/\">"), std::string::npos);
+  EXPECT_NE(out.find("charset=utf-8\" />"), std::string::npos);
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(out.c_str(), pugi::parse_default | pugi::parse_doctype));
+}
+
+TEST_F(WriterTest, Utf16OutputWithByteOrderMarks) {
+  for (std::uint32_t enc : {0x4000FDE9u, 0x2000FDE9u, 0x1000FDE9u, 0x0800FDE9u}) {
+    EngineOptions o;
+    o.OutputFormat = TOutputFormat::ofHTML50;
+    o.OutputEncoding = enc;
+    FreshState(o);
+    State.RI.ResultFileName = (dir_ / "u16.html").u16string();
+    State.BufferStream = BodyBuffer::InMemory();
+    BuildDocumentStart();
+    WriteHeadMeta();
+    BuildBodyStart({595, 842, 85, 42, 57, 57});
+    WriteToBufferFile("\xC3\xA9");  // U+00E9 as UTF-8, the engine's 8-bit form for UTF-16
+    WriteOutputFile(false);
+    const std::string out = ReadAll(dir_ / "u16.html");
+    const bool be = (enc & 0x50000000u) != 0;
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out.substr(0, 2), be ? std::string("\xFE\xFF") : std::string("\xFF\xFE")) << std::hex << enc;
+    EXPECT_EQ(out.substr(2, 2), be ? std::string("\0<", 2) : std::string("<\0", 2));
+    const std::string e9 = be ? std::string("\0\xE9", 2) : std::string("\xE9\0", 2);
+    EXPECT_NE(out.find(e9), std::string::npos);
+    const std::string charset = enc == 0x1000FDE9u ? "UTF-16BE" : enc == 0x0800FDE9u ? "UTF-16LE" : "UTF-16";
+    std::string wideCharset;
+    for (char c : "charset=" + charset) wideCharset += be ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    EXPECT_NE(out.find(wideCharset), std::string::npos) << charset;
+  }
+}
+
+TEST_F(WriterTest, SkipHeadWritesOnlyFragmentsAndBody) {
+  EngineOptions o;
+  o.HTMLTemplate.SkipHead = true;
+  o.HTMLTemplate.Templates[0] = {u"<!-- head -->", true, false, 0, "Before </HEAD> end tag"};
+  o.HTMLTemplate.Templates[1].Text = u"<div class=\"top\">&copy;";
+  o.HTMLTemplate.Templates[1].Active = true;
+  o.HTMLTemplate.Templates[2].Text = u"</div>";
+  o.HTMLTemplate.Templates[2].Active = true;
+  EXPECT_EQ(Convert(o, "<p>b</p>"), "<div class=\"top\">&copy;\r\n<p>b</p></div>\r\n");
+}
+
+TEST_F(WriterTest, FragmentsAroundBody) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofHTML50;
+  o.OutputEncoding = 65001;
+  o.HTMLTemplate.Templates[0].Text = u"<link rel=\"x\">";
+  o.HTMLTemplate.Templates[0].Active = true;
+  o.HTMLTemplate.Templates[1].Text = u"<nav>\u00e9</nav>";
+  o.HTMLTemplate.Templates[1].Active = true;
+  o.HTMLTemplate.Templates[2].Text = u"inactive";
+  EXPECT_EQ(Convert(o, "<p>b</p>"),
+            "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+            "<link rel=\"x\">\r\n</head>\r\n<body>\r\n<nav>\xC3\xA9</nav>\r\n<p>b</p>\r\n</body>\r\n</html>");
+}
+
+TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofHTML50;
+  o.OutputEncoding = 0x0800FDE9;
+  o.ExternalCSS = true;
+  FreshState(o);
+  State.RI.ResultFileName = (dir_ / "ext.html").u16string();
+  State.CssFileName = (dir_ / "ext.css").u16string();
+  State.BufferStream = BodyBuffer::InMemory();
+  BuildDocumentStart();
+  BuildBodyStart({595, 842, 85, 42, 57, 57});
+  State.StyleElementStart = "<link rel=\"stylesheet\" href=\"ext.css\">";
+  State.StyleBuffer = "p{}";
+  State.StyleUsed = 3;
+  WriteOutputFile(false);
+  EXPECT_EQ(ReadAll(dir_ / "ext.css"), std::string("\xFF\xFEp\0{\0}\0", 8));
+  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 2u);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, oftCSS);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, 8u);
+  EXPECT_EQ(State.Stat.OutputFileNames2[1].FileType, oftHTML);
+  EXPECT_EQ(State.Stat.OutputFileNames2[1].Filesize, std::filesystem::file_size(dir_ / "ext.html"));
+}
+
+TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
+  EngineOptions o;
+  o.HTMLTemplate.SkipHead = true;
+  FreshState(o);
+  std::string stream = "old";
+  State.SelectionMode = 1;
+  State.OutputStream = &stream;
+  State.BufferStream = BodyBuffer::InMemory();
+  WriteToBufferFile("<p>sel</p>");
+  WriteOutputFile(false);
+  EXPECT_EQ(stream, "<p>sel</p>");
+}
+
+TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
+  FreshState();
+  State.RI.ResultFileName = (dir_ / "no" / "such" / "out.html").u16string();
+  State.BufferStream = BodyBuffer::InMemory();
+  EXPECT_THROW(WriteOutputFile(false), EConvertException);
+  EXPECT_EQ(State.Stat.ErrorCode, 2);
+}
+
+TEST(Skeleton, PageLayoutTable) {
+  EngineOptions o;
+  o.BodyClear.ConvertPageMargins = true;
+  FreshState(o);
+  BuildBodyStart({595, 842, 57, 85, 57, 57});
+  EXPECT_EQ(State.TextWidth, 453);
+  EXPECT_TRUE(State.PageLayoutTable);
+  EXPECT_EQ(State.BodyStart,
+            "<body>\r\n<table width=\"100%\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"
+            "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr>\r\n"
+            "<tr><td width=\"9%\">&nbsp;</td>\r\n<td width=\"76%\">");
+  EXPECT_EQ(State.BodyEnd,
+            "</td><td width=\"15%\">&nbsp;</td></tr>\r\n"
+            "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr></table>\r\n</body>\r\n");
+
+  o.BodyClear.UseColTagForOuterTable = true;
+  o.UpperCaseTagNames = true;
+  FreshState(o);
+  BuildBodyStart({595, 842, 57, 85, 57, 57});
+  EXPECT_NE(State.BodyStart.find("<COL width=\"9%\"><COL width=\"76%\"><COL width=\"15%\">"), std::string::npos);
+  EXPECT_EQ(State.HeadStart, "<HEAD>\r\n");
+  EXPECT_EQ(State.BodyEnd.substr(State.BodyEnd.size() - 9), "</BODY>\r\n");
+}
+
+TEST(Skeleton, ExplorerMarginsOnBodyTag) {
+  EngineOptions o;
+  o.BodyClear.ConvertPageMargins = true;
+  o.TargetBrowser = TTargetBrowser::tbExplorer;
+  FreshState(o);
+  BuildBodyStart({595, 842, 72, 36, 54, 18});
+  EXPECT_EQ(State.BodyStart,
+            "<body leftmargin=\"96\" rightmargin=\"48\" topmargin=\"72\" bottommargin=\"24\">");
+  EXPECT_FALSE(State.PageLayoutTable);
+  EXPECT_EQ(State.BodyEnd, "\r\n</body>\r\n");
+}
+
+TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
+  EngineOptions o;
+  o.BodyClear.ConvertPageMargins = true;
+  FreshState(o);
+  BuildBodyStart({0, 0, 0, 0, 0, 0});
+  EXPECT_NE(State.BodyStart.find("width=\"0%\""), std::string::npos);
+}
+
+TEST(CodeLayout, IndentationAndValues) {
+  EngineOptions o;
+  o.IndentHTMLCode = true;
+  FreshState(o);
+  IncIndent(1);
+  EXPECT_EQ(BeginLine("<p>"), "\r\n    <p>");
+  EXPECT_EQ(BeginLine("!"), "\r\n    ");
+  DecIndent(2);
+  EXPECT_EQ(State.IndentLevel, 0);
+  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  FreshState();
+  EXPECT_EQ(BeginLineWhenIndenting("!"), "");
+  EXPECT_EQ(BeginLine("<p>"), "\r\n<p>");
+  EXPECT_EQ(LineHeightToCss(18, 5, 12), "1.80em");
+  EXPECT_EQ(LineHeightToCss(14, 4, 12), "14pt");
+  EXPECT_EQ(LineHeightToCss(10, 3, 12), "12pt");
+  EXPECT_EQ(LineHeightToCss(9999999, 4, 12), "normal");
+  bool bordered = false;
+  EXPECT_EQ(UnderlineBorderValue(1, 0xFF000000u, bordered), "solid 1px #000000");
+  EXPECT_TRUE(bordered);
+  EXPECT_EQ(UnderlineBorderValue(0, 0, bordered), "none");
+  EXPECT_FALSE(bordered);
+}
+
+}  // namespace
+}  // namespace brv

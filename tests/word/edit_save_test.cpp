@@ -1,0 +1,233 @@
+// Mutations, live ranges and saving.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+namespace wd = word::wd;
+
+namespace {
+
+std::shared_ptr<word::Document> open_path(word::Application& app, const std::string& path) {
+  return app.Documents()->Open(brv::from_utf8(path));
+}
+
+// Raw (compressed) bytes of one entry.
+std::string raw_entry(const std::string& zip_path, const std::string& name) {
+  int err = 0;
+  zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
+  if (!za) return "<no zip>";
+  zip_stat_t st;
+  std::string out = "<missing>";
+  if (zip_stat(za, name.c_str(), 0, &st) == 0) {
+    zip_file_t* f = zip_fopen(za, name.c_str(), ZIP_FL_COMPRESSED);
+    out.assign(st.comp_size, '\0');
+    zip_fread(f, out.data(), st.comp_size);
+    zip_fclose(f);
+  }
+  zip_close(za);
+  return out;
+}
+
+TEST(Save, UntouchedPartsKeepTheirBytesAndTheOriginalIsUntouched) {
+  DocxSpec spec;
+  spec.body = para(run("keep me"));
+  spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"X\"><w:name w:val=\"X\"/><w:unknownThing/></w:style>";
+  spec.parts.push_back({"customXml/item1.xml", "<root><odd/></root>"});
+  std::string dir = temp_dir();
+  std::string src = write_docx(spec, dir + "/in.docx");
+  std::string before = raw_entry(src, "word/styles.xml");
+  word::Application app;
+  auto doc = open_path(app, src);
+  doc->Content()->InsertAfter(u"!");  // touches document.xml only
+  EXPECT_FALSE(doc->Saved());
+  doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+  EXPECT_TRUE(doc->Saved());
+  EXPECT_EQ(doc->Name(), u"out.docx");
+  EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml"), before);
+  EXPECT_EQ(raw_entry(dir + "/out.docx", "customXml/item1.xml"), raw_entry(src, "customXml/item1.xml"));
+  EXPECT_EQ(raw_entry(src, "word/styles.xml"), before);
+  doc->Close();
+  auto again = open_path(app, dir + "/out.docx");
+  EXPECT_EQ(again->Content()->Text(), u"keep me!\r");  // text added at the story end goes before its last mark
+}
+
+TEST(Save, FilenameMarkerRoundTrip) {
+  std::string dir = temp_dir();
+  std::string path = docx_with_body(para(run("Hello")));
+  std::filesystem::copy_file(path, dir + "/m.docx");
+  word::Application app;
+  auto doc = open_path(app, dir + "/m.docx");
+  auto sel = app.Selection();
+  sel->SetRange(5, 5);
+  sel->Collapse(wd::wdCollapseEnd);
+  auto f = doc->Fields()->Add(sel->Range(), wd::wdFieldPrivate, u"KZP Filename!out.htm", false);
+  EXPECT_EQ(f->Type(), wd::wdFieldPrivate);
+  EXPECT_EQ(f->Code()->Text(), u" PRIVATE KZP Filename!out.htm ");
+  EXPECT_EQ(doc->Content()->Text(), u"Hello\x13 PRIVATE KZP Filename!out.htm \x15\r");
+  doc->Save();
+  doc->Close();
+  auto back = open_path(app, dir + "/m.docx");
+  ASSERT_EQ(back->Fields()->Count(), 1);
+  auto g = back->Fields()->Item(1);
+  EXPECT_EQ(g->Type(), 77);
+  EXPECT_EQ(g->Code()->Text(), u" PRIVATE KZP Filename!out.htm ");
+  EXPECT_EQ(g->Code()->Start() - 1, 5);
+}
+
+TEST(Save, UntitledAndClosedDocuments) {
+  word::Application app;
+  auto doc = app.Documents()->Add();
+  EXPECT_EQ(doc->Name(), u"Document1");
+  EXPECT_EQ(doc->Content()->Text(), u"\r");
+  EXPECT_THROW(doc->Save(), word::Error);
+  auto r = doc->Content();
+  doc->Close();
+  try {
+    (void)r->Text();
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.number(), 5825);
+  }
+  EXPECT_THROW(app.ActiveWindow(), word::Error);
+}
+
+TEST(Open, ErrorsByKind) {
+  word::Application app;
+  std::string dir = temp_dir();
+  struct Case {
+    std::string content;
+    word::ErrorKind kind;
+  };
+  std::vector<Case> cases = {
+      {"", word::ErrorKind::BadFormat},
+      {"not a zip at all", word::ErrorKind::BadFormat},
+      {std::string("\xD0\xCF\x11\xE0", 4) + std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32),
+       word::ErrorKind::WrongPassword},
+      {"{\\rtf1 hello}", word::ErrorKind::Unsupported},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    std::string p = dir + "/f" + std::to_string(i++) + ".docx";
+    std::ofstream(p, std::ios::binary) << c.content;
+    try {
+      open_path(app, p);
+      ADD_FAILURE() << "opened " << p;
+    } catch (const word::Error& e) {
+      EXPECT_EQ(e.kind(), c.kind) << p;
+    }
+  }
+  try {
+    open_path(app, dir + "/missing.docx");
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.number(), 5174);
+  }
+}
+
+TEST(Edits, LiveRangesFollowInsertionsAndDeletions) {
+  word::Application app;
+  auto doc = open_path(app, docx_with_body(para(run("abcdef"))));
+  auto before = doc->Range(1, 1);  // collapsed at the insertion point: stays before
+  auto around = doc->Range(1, 4);
+  auto after = doc->Range(4, 6);
+  doc->Range(1, 1)->InsertAfter(u"XY");
+  EXPECT_EQ(doc->Content()->Text(), u"aXYbcdef\r");
+  EXPECT_EQ(before->Start(), 1);
+  EXPECT_EQ(around->Start(), 1);
+  EXPECT_EQ(around->End(), 6);  // inserted at the range's start: inside
+  EXPECT_EQ(after->Start(), 6);
+  doc->Range(2, 5)->Delete();
+  EXPECT_EQ(doc->Content()->Text(), u"aXdef\r");
+  EXPECT_EQ(around->End(), 3);
+  EXPECT_EQ(after->Start(), 3);
+  EXPECT_EQ(after->Text(), u"ef");
+}
+
+TEST(Edits, DeleteJoinsParagraphsAndRefusesCuts) {
+  word::Application app;
+  const std::string field =
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  auto doc = open_path(app, docx_with_body(para(run("one")) + para(run("two"), "<w:jc w:val=\"center\"/>") + para(field)));
+  doc->Range(2, 5)->Delete();  // "e\rt" -> "onwo" with the later paragraph's properties
+  EXPECT_EQ(doc->Content()->Text(), u"onwo\r1\r");
+  EXPECT_EQ(doc->Paragraphs()->Item(1)->Format()->Alignment(), 1);
+  EXPECT_THROW(doc->Range(5, 7)->Delete(), word::Error);  // cuts the field's begin from its end
+  auto f = doc->Fields()->Item(1);
+  f->Delete();
+  EXPECT_EQ(doc->Content()->Text(), u"onwo\r\r");
+  EXPECT_EQ(doc->Fields()->Count(), 0);
+  EXPECT_THROW(f->Type(), word::Error);
+}
+
+TEST(Edits, HyperlinkAndBookmarkDelete) {
+  word::Application app;
+  DocxSpec spec;
+  spec.rels.push_back({"rIdL", "hyperlink", "http://example.com/a#frag", true});
+  spec.body = para("<w:bookmarkStart w:id=\"0\" w:name=\"bm\"/>" + run("x") + "<w:bookmarkEnd w:id=\"0\"/>"
+                   "<w:hyperlink r:id=\"rIdL\">" + run("site", "<w:rStyle w:val=\"Hyperlink\"/>") + "</w:hyperlink>");
+  auto doc = open_path(app, write_docx(spec, temp_dir() + "/h.docx"));
+  auto links = doc->Hyperlinks();
+  ASSERT_EQ(links->Count(), 1);
+  auto link = links->Item(1);
+  EXPECT_EQ(link->Address(), u"http://example.com/a");
+  EXPECT_EQ(link->SubAddress(), u"frag");
+  EXPECT_EQ(link->Range()->Text(), u"site");
+  auto tail = doc->Range(doc->Content()->End() - 1, doc->Content()->End());
+  link->Delete();
+  EXPECT_EQ(doc->Content()->Text(), u"xsite\r");
+  EXPECT_EQ(tail->Text(), u"\r");
+  EXPECT_EQ(doc->Hyperlinks()->Count(), 0);
+  EXPECT_EQ(doc->Range(1, 5)->Font()->Underline(), 0);
+  doc->Bookmarks()->Item(u"bm")->Delete();
+  EXPECT_EQ(doc->Bookmarks()->Count(), 0);
+}
+
+TEST(Edits, AcceptAndRejectRevisions) {
+  const std::string body =
+      para(run("keep ") + "<w:ins w:id=\"1\" w:author=\"a\">" + run("added") + "</w:ins>"
+           "<w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>") +
+      para(run("p2"), "<w:rPr><w:ins w:id=\"3\" w:author=\"a\"/></w:rPr>") + para(run("p3"));
+  struct Case {
+    bool accept;
+    std::u16string text;
+  };
+  for (const auto& c : {Case{true, u"keep added\rp2\rp3\r"}, Case{false, u"keep gone\rp2p3\r"}}) {
+    word::Application app;
+    auto doc = open_path(app, docx_with_body(body));
+    EXPECT_EQ(doc->Content()->Text(), u"keep addedgone\rp2\rp3\r");
+    auto r = doc->Content();
+    if (c.accept) doc->AcceptAllRevisions();
+    else doc->RejectAllRevisions();
+    EXPECT_EQ(doc->Content()->Text(), c.text) << c.accept;
+    EXPECT_EQ(r->Start(), 0);
+    EXPECT_EQ(r->End(), 0);  // bulk edits collapse live ranges
+  }
+}
+
+TEST(Edits, ProtectedDocumentsRefuseEdits) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.settings = "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\"/>";
+  auto doc = open_path(app, write_docx(spec, temp_dir() + "/p.docx"));
+  EXPECT_EQ(doc->ProtectionType(), wd::wdAllowOnlyReading);
+  try {
+    doc->AcceptAllRevisions();
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.kind(), word::ErrorKind::Protected);
+  }
+  // View state stays available.
+  doc->ActiveWindow()->View()->SetShowFieldCodes(true);
+  EXPECT_TRUE(doc->Saved());
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Field display, retrieval modes and character units.
+#include <gtest/gtest.h>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+namespace wd = word::wd;
+
+namespace {
+
+const std::string kLink = "<w:hyperlink r:id=\"rIdA\">" + run("site") + "</w:hyperlink>";
+
+struct Fixture {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  Fixture(const std::string& body) {
+    DocxSpec spec;
+    spec.rels.push_back({"rIdA", "hyperlink", "http://a", true});
+    spec.body = body;
+    doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/f.docx")));
+  }
+};
+
+TEST(FieldDisplay, RetrievalModeMatrix) {
+  Fixture fx(para(kLink));
+  auto r = fx.doc->Content();
+  EXPECT_EQ(r->End(), 30);  // 29 positions of the field and the mark
+  EXPECT_EQ(r->Text(), u"site\r");
+  EXPECT_FALSE(r->TextRetrievalMode()->IncludeFieldCodes());
+  r->TextRetrievalMode()->SetIncludeFieldCodes(true);
+  EXPECT_EQ(r->Text(), u"\x13 HYPERLINK \"http://a\" \x14site\x15\r");
+  r->TextRetrievalMode()->SetIncludeFieldCodes(false);
+  EXPECT_EQ(r->Text(), u"site\r");
+  auto f = fx.doc->Fields()->Item(1);
+  f->SetShowCodes(true);
+  EXPECT_EQ(fx.doc->Content()->Text(), u"\x13 HYPERLINK \"http://a\" \x15\r");
+  EXPECT_EQ(r->Text(), u"site\r");  // explicit mode wins over the view
+  auto dup = r->Duplicate();
+  EXPECT_EQ(dup->include_field_codes, 0);
+  EXPECT_TRUE(fx.doc->Saved());  // display state is not content
+  fx.doc->ActiveWindow()->View()->SetShowFieldCodes(false);
+  EXPECT_FALSE(f->ShowCodes());
+  EXPECT_EQ(f->Code()->Text(), u" HYPERLINK \"http://a\" ");  // the code, whatever the display
+}
+
+TEST(FieldDisplay, ResultLessFieldsShowTheirCode) {
+  Fixture fx(para("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> XE \"x\" </w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run("t")));
+  EXPECT_EQ(fx.doc->Content()->Text(), u"\x13 XE \"x\" \x15t\r");
+  auto r = fx.doc->Content();
+  r->include_field_codes = 0;
+  EXPECT_EQ(r->Text(), u"t\r");
+  auto f = fx.doc->Fields()->Item(1);
+  EXPECT_EQ(f->Type(), wd::wdFieldIndexEntry);
+  EXPECT_EQ(f->Result()->Start(), f->Result()->End());
+}
+
+TEST(CharacterUnits, HiddenPositionsJoinTheNextDisplayedCharacter) {
+  Fixture fx(para(run("a") + kLink + run("b")));
+  auto r = fx.doc->Content();
+  // a, s, i, t, e, b, mark
+  EXPECT_EQ(r->Characters()->Count(), 7);
+  auto first = r->Characters()->Item(2);
+  EXPECT_EQ(first->Start(), 1);  // starts at the field's begin
+  EXPECT_EQ(first->Text(), u"s");
+  first->include_field_codes = 1;
+  EXPECT_EQ(first->Text().substr(0, 11), u"\x13 HYPERLINK");
+  // The unit after "site" absorbs the end mark.
+  auto e = r->Characters()->Item(5);
+  EXPECT_EQ(e->Text(), u"e");
+  auto b = r->Characters()->Item(6);
+  EXPECT_EQ(b->Start(), e->End());
+  EXPECT_EQ(fx.doc->Range(3, 3)->Characters()->Count(), 1);
+  // Field.Select and the first character unit agree on the start.
+  fx.doc->Fields()->Item(1)->Select();
+  EXPECT_EQ(fx.app.Selection()->Start(), first->Start());
+  // Moving by characters skips hidden positions.
+  auto c = fx.doc->Range(0, 0);
+  EXPECT_EQ(c->Move(wd::wdCharacter, 2), 2);
+  EXPECT_EQ(c->Start(), 26);  // after "s": begin, code, separator and 's'
+  EXPECT_EQ(c->MoveEnd(wd::wdCharacter, 1), 1);
+  EXPECT_EQ(c->Text(), u"i");
+  EXPECT_EQ(c->Move(wd::wdCharacter, -2), -2);
+}
+
+TEST(CharacterUnits, TextOffsetsMapToPositions) {
+  Fixture fx("<w:tbl><w:tr><w:tc>" + para(run("x") + kLink) + "</w:tc></w:tr></w:tbl>" + para(run("yz")));
+  auto r = fx.doc->Content();
+  std::u16string t = r->Text();
+  EXPECT_EQ(t, u"xsite\r\a\r\ayz\r");
+  size_t y = t.find(u'y');
+  int32_t p = r->TextOffsetToPosition(static_cast<int32_t>(y));
+  EXPECT_EQ(fx.doc->Range(p, p + 1)->Text(), u"y");
+  int32_t s = r->TextOffsetToPosition(1);
+  EXPECT_EQ(fx.doc->Range(s, s + 1)->Text(), u"s");
+}
+
+TEST(HiddenText, ViewAndModeDecide) {
+  Fixture fx(para(run("a") + run("b", "<w:vanish/>")));
+  auto r = fx.doc->Content();
+  EXPECT_EQ(r->Text(), u"a\r");
+  fx.doc->ActiveWindow()->View()->SetShowHiddenText(true);
+  EXPECT_EQ(r->Text(), u"ab\r");
+  r->TextRetrievalMode()->SetIncludeHiddenText(false);
+  EXPECT_EQ(r->Text(), u"a\r");
+  EXPECT_EQ(fx.doc->Range(1, 2)->Font()->Hidden(), wd::wdTrue);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// Object-model views over formatting, lists, tables and sections.
+#include <gtest/gtest.h>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+namespace wd = word::wd;
+
+namespace {
+
+std::shared_ptr<word::Document> open(word::Application& app, const DocxSpec& spec) {
+  return app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/v.docx")));
+}
+
+const char* kStyles =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+    "<w:rPr><w:sz w:val=\"24\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>";
+
+TEST(FontViews, CascadeToggleAndMixedValues) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = kStyles;
+  spec.body = para(run("Head") + run("Strong", "<w:rStyle w:val=\"Strong\"/>"), "<w:pStyle w:val=\"Heading1\"/>") +
+              para(run("plain") + run("red", "<w:color w:val=\"FF0000\"/>"));
+  auto doc = open(app, spec);
+  auto p1 = doc->Paragraphs()->Item(1);
+  EXPECT_EQ(p1->Style()->NameLocal(), u"Heading 1");
+  EXPECT_EQ(p1->OutlineLevel(), 1);
+  EXPECT_EQ(doc->Range(0, 4)->Font()->Bold(), wd::wdTrue);
+  EXPECT_FLOAT_EQ(doc->Range(0, 4)->Font()->Size(), 16.f);
+  // Strong inside a bold heading toggles bold off.
+  EXPECT_EQ(doc->Range(4, 10)->Font()->Bold(), wd::wdFalse);
+  EXPECT_EQ(doc->Range(0, 10)->Font()->Bold(), wd::wdUndefined);
+  auto p2 = doc->Paragraphs()->Item(2)->Range();
+  EXPECT_EQ(doc->Range(p2->Start() + 5, p2->Start() + 8)->Font()->Color(), 0x0000FF);
+  EXPECT_EQ(doc->Range(p2->Start(), p2->Start() + 5)->Font()->Color(), wd::wdColorAutomatic);
+  EXPECT_EQ(doc->Content()->Paragraphs()->Style(), nullptr);
+  EXPECT_EQ(doc->Paragraphs()->Item(2)->Style()->NameLocal(), u"Normal");
+  // Style identity is stable.
+  EXPECT_EQ(doc->Paragraphs()->Item(2)->Style(), doc->Styles()->Item(-1));
+}
+
+TEST(ListViews, NumbersAndTemplates) {
+  word::Application app;
+  DocxSpec spec;
+  spec.numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:multiLevelType w:val=\"hybridMultilevel\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl>"
+      "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  auto item = [](const char* text, int lvl) {
+    return para(run(text), "<w:numPr><w:ilvl w:val=\"" + std::to_string(lvl) + "\"/><w:numId w:val=\"1\"/></w:numPr>");
+  };
+  spec.body = item("one", 0) + item("sub", 1) + item("two", 0) + para(run("none"));
+  auto doc = open(app, spec);
+  auto ps = doc->Paragraphs();
+  EXPECT_EQ(ps->Item(1)->Range()->ListFormat()->ListString(), u"1.");
+  EXPECT_EQ(ps->Item(2)->Range()->ListFormat()->ListString(), u"a)");
+  EXPECT_EQ(ps->Item(2)->Range()->ListFormat()->ListLevelNumber(), 2);
+  EXPECT_EQ(ps->Item(3)->Range()->ListFormat()->ListValue(), 2);
+  EXPECT_EQ(ps->Item(4)->Range()->ListFormat()->ListType(), 0);
+  EXPECT_EQ(ps->Item(4)->Range()->ListFormat()->ListTemplate(), nullptr);
+  auto lt = ps->Item(1)->Range()->ListFormat()->ListTemplate();
+  ASSERT_NE(lt, nullptr);
+  EXPECT_EQ(lt, doc->ListTemplates()->Item(1));
+  EXPECT_EQ(lt->ListLevels()->Item(2)->NumberStyle(), 4);
+}
+
+// A 2x2 table whose first column is merged vertically.
+std::string merged_table() {
+  return "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>"
+         "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:tcPr><w:vMerge w:val=\"restart\"/><w:vAlign w:val=\"center\"/></w:tcPr>" +
+         para(run("A")) + "</w:tc><w:tc>" + para(run("B")) + "</w:tc></w:tr>"
+         "<w:tr><w:tc><w:tcPr><w:vMerge/><w:shd w:val=\"clear\" w:fill=\"00FF00\"/></w:tcPr><w:p/></w:tc><w:tc>" +
+         para(run("D")) + "</w:tc></w:tr></w:tbl>" + para(run("after"));
+}
+
+TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = merged_table();
+  auto doc = open(app, spec);
+  ASSERT_EQ(doc->Tables()->Count(), 1);
+  auto t = doc->Tables()->Item(1);
+  EXPECT_EQ(t->NestingLevel(), 1);
+  EXPECT_EQ(t->Rows()->Count(), 2);
+  EXPECT_EQ(t->Rows()->HeadingFormat(), wd::wdUndefined);
+  EXPECT_THROW(t->Rows()->Item(1), word::Error);
+  try {
+    t->Rows()->Enumerate();
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.kind(), word::ErrorKind::VerticallyMerged);
+  }
+  EXPECT_THROW(t->Cell(2, 1), word::Error);
+  EXPECT_EQ(t->Cell(2, 2)->ColumnIndex(), 2);
+  EXPECT_EQ(t->Cell(1, 1)->Range()->Text(), u"A\r\a");
+  EXPECT_FLOAT_EQ(t->Cell(1, 2)->Width(), 144.f);
+  EXPECT_EQ(t->Cell(1, 1)->VerticalAlignment(), wd::wdCellAlignVerticalCenter);
+  // Inside the continuation cell: in a table, no cells, aggregates from that w:tc.
+  auto cont = doc->Paragraphs()->Item(4)->Range();
+  EXPECT_EQ(cont->Text(), u"\r\a");
+  EXPECT_EQ(cont->Information(wd::wdWithInTable), -1);
+  EXPECT_EQ(cont->Information(wd::wdAtEndOfRowMarker), 0);
+  auto cells = cont->Cells();
+  EXPECT_EQ(cells->Count(), 0);
+  EXPECT_THROW(cells->Item(1), word::Error);
+  EXPECT_FLOAT_EQ(cells->Width(), 72.f);
+  EXPECT_EQ(cells->Shading()->BackgroundPatternColor(), 0x00FF00);
+  EXPECT_EQ(cont->Tables()->Item(1)->Range()->Start(), 0);
+  // Row-end mark: in table, at end of row, no cells, aggregates of the row's last cell.
+  auto mark = doc->Paragraphs()->Item(3)->Range();
+  EXPECT_EQ(mark->Information(wd::wdAtEndOfRowMarker), -1);
+  EXPECT_EQ(mark->Cells()->Count(), 0);
+  EXPECT_EQ(mark->Cells()->VerticalAlignment(), wd::wdCellAlignVerticalTop);
+  EXPECT_EQ(mark->Rows()->Count(), 1);
+  // Range.Cells skips continuation cells.
+  EXPECT_EQ(t->Range()->Cells()->Count(), 3);
+  EXPECT_EQ(t->Range()->Expand(wd::wdTable), 0);
+  auto outside = doc->Paragraphs()->Last()->Range();
+  EXPECT_THROW(outside->Cells(), word::Error);
+  EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
+}
+
+TEST(SectionViews, HeadersFootersAndPageSetup) {
+  word::Application app;
+  DocxSpec spec;
+  spec.add_header("rIdH1", "header1.xml", para(run("Head 1")));
+  spec.add_header("rIdF1", "footer1.xml", para(run("Foot")), true);
+  spec.body = para(run("s1"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
+                              "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:titlePg/></w:sectPr>") +
+              para(run("s2")) +
+              "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/><w:type w:val=\"continuous\"/>"
+              "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"-1440\" w:left=\"1800\"/></w:sectPr>";
+  auto doc = open(app, spec);
+  auto secs = doc->Sections();
+  ASSERT_EQ(secs->Count(), 2);
+  EXPECT_EQ(secs->Item(1)->Range()->Text(), u"s1\f");
+  EXPECT_EQ(secs->Item(2)->Range()->Text(), u"s2\r");
+  EXPECT_EQ(secs->Item(1)->Headers()->Item(1)->Range()->Text(), u"Head 1\r");
+  EXPECT_EQ(secs->Item(1)->Headers()->Item(1)->Range()->StoryType(), wd::wdPrimaryHeaderStory);
+  // Section 2 inherits the primary header; section 1 has no footer: an empty story.
+  EXPECT_EQ(secs->Item(2)->Headers()->Item(1)->Range()->Text(), u"Head 1\r");
+  EXPECT_EQ(secs->Item(1)->Footers()->Item(1)->Range()->Text(), u"\r");
+  EXPECT_EQ(secs->Item(1)->Headers()->Item(2)->Exists(), -1);
+  EXPECT_EQ(secs->Item(2)->Headers()->Item(2)->Exists(), 0);
+  EXPECT_THROW(secs->Item(1)->Headers()->Item(4), word::Error);
+  EXPECT_FLOAT_EQ(secs->Item(1)->PageSetup()->PageWidth(), 595.3f);
+  EXPECT_FLOAT_EQ(secs->Item(2)->PageSetup()->TopMargin(), 72.f);
+  EXPECT_FLOAT_EQ(secs->Item(2)->PageSetup()->LeftMargin(), 90.f);
+  EXPECT_FLOAT_EQ(doc->PageSetup()->PageWidth(), static_cast<float>(wd::wdUndefined));
+  EXPECT_FLOAT_EQ(doc->PageSetup()->BottomMargin(), 72.f);
+}
+
+TEST(PageViews, PagesFromBreaksAndStatistics) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = para(run("one") + "<w:r><w:br w:type=\"page\"/></w:r><w:r><w:lastRenderedPageBreak/><w:t>two</w:t></w:r>") +
+              para(run("three"), "<w:pageBreakBefore/>");
+  auto doc = open(app, spec);
+  auto r = doc->Content();
+  EXPECT_EQ(doc->Range(0, 1)->Information(wd::wdActiveEndPageNumber), 1);
+  // The hard break and the rendered break after it count once.
+  EXPECT_EQ(doc->Range(4, 5)->Information(wd::wdActiveEndPageNumber), 2);
+  auto last = doc->Paragraphs()->Last()->Range();
+  EXPECT_EQ(last->Information(wd::wdActiveEndPageNumber), 3);
+  EXPECT_EQ(doc->ComputeStatistics(wd::wdStatisticPages), 3);
+  EXPECT_EQ(doc->ComputeStatistics(wd::wdStatisticWords), 3);
+  EXPECT_THROW(doc->ComputeStatistics(42), word::Error);
+  DocxSpec with_app = spec;
+  with_app.app_props = "<Pages>7</Pages>";
+  auto doc2 = open(app, with_app);
+  EXPECT_EQ(doc2->ComputeStatistics(wd::wdStatisticPages), 7);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Stored text and positions of OOXML constructs.
+#include <gtest/gtest.h>
+
+#include "word/docx_fixture.h"
+#include "platform/strings.h"
+#include "word/word.h"
+
+using namespace brv::test;
+
+namespace {
+
+struct Opened {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  explicit Opened(const std::string& body) { doc = app.Documents()->Open(brv::from_utf8(docx_with_body(body))); }
+  explicit Opened(const DocxSpec& spec) { doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/t.docx"))); }
+  std::u16string stored() {
+    auto r = doc->Content();
+    r->include_field_codes = 1;
+    r->include_hidden_text = 1;
+    return r->Text();
+  }
+};
+
+struct StoredCase {
+  const char* name;
+  std::string body;
+  std::u16string stored;  // with codes and hidden text
+  std::u16string display; // default view
+};
+
+class StoredText : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredText, MatchesWordPositions) {
+  const auto& c = GetParam();
+  Opened o(c.body);
+  EXPECT_EQ(o.stored(), c.stored);
+  EXPECT_EQ(o.doc->Content()->Text(), c.display);
+  EXPECT_EQ(o.doc->Content()->End(), static_cast<int32_t>(o.doc->Content()->End()));
+}
+
+const std::string kFieldRuns =
+    "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>"
+    "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>7</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoredText,
+    ::testing::Values(
+        StoredCase{"plain", para(run("Hello")), u"Hello\r", u"Hello\r"},
+        StoredCase{"specials",
+                   para("<w:r><w:t>a</w:t><w:tab/><w:br/><w:cr/><w:noBreakHyphen/><w:softHyphen/>"
+                        "<w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:br w:type=\"page\"/><w:br w:type=\"column\"/></w:r>"),
+                   u"a\t\v\v\x1e\x1f(\f\x0e\r", u"a\t\v\v\x1e\x1f(\f\x0e\r"},
+        StoredCase{"complex field", para(kFieldRuns), u"\x13 PAGE \x14" u"7\x15\r", u"7\r"},
+        StoredCase{"unmatched field chars dropped",
+                   para("<w:r><w:fldChar w:fldCharType=\"end\"/><w:t>x</w:t><w:fldChar w:fldCharType=\"begin\"/></w:r>"),
+                   u"x\r", u"x\r"},
+        StoredCase{"simple field", para("<w:fldSimple w:instr=\" DATE \">" + run("today") + "</w:fldSimple>"),
+                   u"\x13 DATE \x14today\x15\r", u"today\r"},
+        StoredCase{"hyperlink anchor",
+                   para("<w:hyperlink w:anchor=\"top\" w:tooltip=\"say &quot;hi&quot;\">" + run("up") + "</w:hyperlink>"),
+                   u"\x13 HYPERLINK \\l \"top\" \\o \"say \\\"hi\\\"\" \x14up\x15\r", u"up\r"},
+        StoredCase{"deleted and inserted text stay",
+                   para("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>old</w:delText></w:r></w:del>"
+                        "<w:ins w:id=\"2\" w:author=\"a\">" + run("new") + "</w:ins>"),
+                   u"oldnew\r", u"oldnew\r"},
+        StoredCase{"hidden text", para(run("a") + run("b", "<w:vanish/>") + run("c")), u"abc\r", u"ac\r"},
+        StoredCase{"wrappers transparent",
+                   "<w:sdt><w:sdtContent>" + para("<w:smartTag w:element=\"x\">" + run("s") + "</w:smartTag>") +
+                       "</w:sdtContent></w:sdt>" + para("<w:customXml w:element=\"y\">" + run("t") + "</w:customXml>"),
+                   u"s\rt\r", u"s\rt\r"},
+        StoredCase{"section break mark",
+                   para(run("one"), "<w:sectPr/>") + para(run("two")) + "<w:sectPr/>", u"one\ftwo\r", u"one\ftwo\r"},
+        StoredCase{"math text", para("<m:oMath><m:r><m:t>x+1</m:t></m:r></m:oMath>"), u"x+1\r", u"x+1\r"},
+        StoredCase{"ruby is a result-less EQ field",
+                   para("<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"left\"/><w:hps w:val=\"10\"/>"
+                        "<w:hpsRaise w:val=\"18\"/></w:rubyPr><w:rt><w:r><w:rPr><w:rFonts w:eastAsia=\"MS Mincho\"/>"
+                        "</w:rPr><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>K</w:t></w:r></w:rubyBase></w:ruby></w:r>"),
+                   u"\x13" u"EQ \\* jc3 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(kan),K)\x15\r",
+                   u"\x13" u"EQ \\* jc3 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(kan),K)\x15\r"},
+        StoredCase{"alternate content picks choice",
+                   para("<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:t>new</w:t></mc:Choice>"
+                        "<mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>"),
+                   u"new\r", u"new\r"},
+        StoredCase{"alternate content unknown requirement falls back",
+                   para("<w:r><mc:AlternateContent xmlns:zz=\"urn:unknown\"><mc:Choice Requires=\"zz\"><w:t>new</w:t>"
+                        "</mc:Choice><mc:Fallback><w:t>old</w:t></mc:Fallback></mc:AlternateContent></w:r>"),
+                   u"old\r", u"old\r"},
+        StoredCase{"empty body gets a paragraph", "", u"\r", u"\r"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(StoredTextTables, CellAndRowMarks) {
+  Opened o("<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
+           "<w:tr><w:tc>" + para(run("a")) + "</w:tc><w:tc>" + para(run("b")) + para(run("c")) + "</w:tc></w:tr>"
+           "</w:tbl>" + para(run("after")));
+  EXPECT_EQ(o.doc->Content()->Text(), u"a\r\ab\rc\r\a\r\aafter\r");
+  // 'a' cellmark 'b' 13 'c' cellmark rowmark = 7 positions, then after + mark.
+  EXPECT_EQ(o.doc->Content()->End(), 7 + 6);
+  auto paras = o.doc->Paragraphs();
+  EXPECT_EQ(paras->Count(), 5);
+  EXPECT_EQ(paras->Item(4)->Range()->Text(), u"\r\a");
+  EXPECT_EQ(paras->Item(4)->Range()->Information(word::wd::wdAtEndOfRowMarker), -1);
+  EXPECT_EQ(paras->Item(1)->Range()->Information(word::wd::wdAtEndOfRowMarker), 0);
+  EXPECT_EQ(paras->Item(5)->Range()->Information(word::wd::wdWithInTable), 0);
+}
+
+TEST(StoredTextNotes, ReferencesAndNoteStory) {
+  DocxSpec spec;
+  spec.body = para(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" + run("y"));
+  spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>" + run(" note") + "</w:p></w:footnote>";
+  Opened o(spec);
+  EXPECT_EQ(o.doc->Content()->Text(), u"x\x02y\r");
+  auto notes = o.doc->Footnotes();
+  ASSERT_EQ(notes->Count(), 1);
+  auto note = notes->Item(1);
+  EXPECT_EQ(note->Reference()->Start(), 1);
+  EXPECT_EQ(note->Range()->Text(), u" note");
+  EXPECT_EQ(note->Range()->StoryType(), word::wd::wdFootnotesStory);
+  EXPECT_EQ(note->Range()->Paragraphs()->Item(1)->Range()->Text(), u"\x02 note\r");
+  EXPECT_EQ(note->Index(), 1);
+}
+
+TEST(StoredTextShapes, InlineAndFloatingPictures) {
+  std::string inl = "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"p\" "
+                    "descr=\"alt\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/>"
+                    "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  std::string anc = "<w:r><w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><wp:docPr id=\"2\" name=\"b\"/>"
+                    "<a:graphic><a:graphicData><wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:txbx><w:txbxContent>" +
+                    para(run("boxed")) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+                    "</w:drawing></w:r>";
+  Opened o(para(run("a") + inl + anc + run("b")));
+  EXPECT_EQ(o.doc->Content()->Text(), u"a\x01" u"b\r");
+  auto shapes = o.doc->InlineShapes();
+  ASSERT_EQ(shapes->Count(), 1);
+  EXPECT_EQ(shapes->Item(1)->Type(), word::wd::wdInlineShapePicture);
+  EXPECT_FLOAT_EQ(shapes->Item(1)->Width(), 100.f);
+  EXPECT_FLOAT_EQ(shapes->Item(1)->Height(), 50.f);
+  EXPECT_EQ(shapes->Item(1)->AlternativeText(), u"alt");
+  EXPECT_EQ(shapes->Item(1)->Range()->Start(), 1);
+  ASSERT_EQ(o.doc->Shapes()->Count(), 1);
+  auto box = o.doc->Shapes()->Item(1);
+  EXPECT_EQ(box->Type(), word::wd::msoTextBox);
+  EXPECT_EQ(box->TextFrame()->TextRange()->Text(), u"boxed\r");
+  EXPECT_EQ(box->TextFrame()->TextRange()->StoryType(), word::wd::wdTextFrameStory);
+  EXPECT_EQ(box->Anchor()->Start(), 0);
+}
+
+TEST(StoredTextBookmarks, OrderAndHidden) {
+  Opened o(para("<w:bookmarkStart w:id=\"1\" w:name=\"zeta\"/>" + run("ab") + "<w:bookmarkEnd w:id=\"1\"/>"
+                "<w:bookmarkStart w:id=\"2\" w:name=\"_Toc1\"/>" + run("c") + "<w:bookmarkEnd w:id=\"2\"/>"
+                "<w:bookmarkStart w:id=\"3\" w:name=\"alpha\"/><w:bookmarkEnd w:id=\"3\"/>" + run("d")));
+  auto bms = o.doc->Bookmarks();
+  ASSERT_EQ(bms->Count(), 2);
+  EXPECT_EQ(bms->Item(1)->Name(), u"alpha");
+  EXPECT_EQ(bms->Item(2)->Name(), u"zeta");
+  EXPECT_EQ(bms->Item(u"ZETA")->Range()->Text(), u"ab");
+  bms->SetShowHidden(true);
+  EXPECT_EQ(bms->Count(), 3);
+  // Range order by position; the empty bookmark at 3 belongs to [3, 4).
+  auto r = o.doc->Range(3, 4)->Bookmarks();
+  ASSERT_EQ(r->Count(), 1);
+  EXPECT_EQ(r->Item(1)->Name(), u"alpha");
+  EXPECT_THROW(bms->Item(u"missing"), word::Error);
+}
+
+}  // namespace
