@@ -9,7 +9,6 @@
 namespace brv {
 
 const EnumType kTOutputFormat{"TOutputFormat", {"ofHTML401", "ofXML10", "ofHTML50", "ofXML20"}};
-const EnumType kTOutputImageType{"TOutputImageType", {"itGIF", "itPNG", "itJPEG"}};
 const EnumType kTTargetBrowser{"TTargetBrowser",
                                {"tbAny", "tbExplorer", "tbFirefox", "tbOpera", "tbChrome", "tbSafari"}};
 const EnumType kTImagesScalingMethod{"TImagesScalingMethod", {"imsAsInWord", "imsCustom"}};

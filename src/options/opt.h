@@ -10,6 +10,7 @@
 #include "options/field_types.h"
 #include "options/html_template.h"
 #include "options/note_options.h"
+#include "options/output_image_type.h"
 #include "options/program_options.h"
 #include "options/replace_item.h"
 
@@ -17,8 +18,6 @@ namespace brv {
 
 enum class TOutputFormat { ofHTML401, ofXML10, ofHTML50, ofXML20 };
 extern const EnumType kTOutputFormat;
-enum class TOutputImageType { itGIF, itPNG, itJPEG };
-extern const EnumType kTOutputImageType;
 enum class TTargetBrowser { tbAny, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
 using TTargetBrowsers = uint32_t;  // set of TTargetBrowser
 extern const EnumType kTTargetBrowser;
