@@ -67,7 +67,7 @@ TEST(TarquessoLibrary, BatchConvertThroughTheLoadedAddIn) {
     std::int32_t result = -1;
     EXPECT_EQ(server->Convert(u"/in/a.docx", u"/out/a.html", invalid, nullptr, &result), S_OK);
     EXPECT_EQ(result, 1);
-    EXPECT_NE(text_of(invalid).find(u"Invalid COM arguments"), std::u16string::npos);
+    EXPECT_NE(text_of(invalid).find(u"Invalid%0020COM%0020arguments"), std::u16string::npos);
 
     // A host whose Word is not the object model's: a clear failure, statistics included.
     Variant options = options_bytes();
