@@ -607,10 +607,19 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
   for (auto& d : docs_) {
     if (d->path_ == path && options.Revert) {
-      d->mark_closed();
-      d = doc;
-      app_->set_active(doc);
-      return doc;
+      // Reverting reloads into the same Document object; views of the old content are gone.
+      d->model_->closed = true;
+      convert::remove_work_dir(d->work_dir_);
+      d->model_ = model;
+      d->work_dir_ = work_dir;
+      d->save_format_ = format;
+      d->read_only_ = read_only;
+      d->model_->protection = doc->model_->protection;
+      model->owner = d;
+      d->window_ = std::make_shared<Window>(d, model, d->Type() == wd::wdTypeTemplate);
+      doc->work_dir_.clear();
+      app_->set_active(d);
+      return d;
     }
   }
   docs_.push_back(doc);
