@@ -254,6 +254,12 @@ TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
   EXPECT_EQ(doc->Hyperlinks()->Count(), 2);
   EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
   EXPECT_THROW(doc->Hyperlinks()->Add(doc->Range(5, 30), u"http://y"), word::Error);  // cuts the first link
+  auto para3 = doc->Paragraphs()->Item(3)->Range();
+  l2->Delete();  // a HYPERLINK field loses its code; its result text stays
+  EXPECT_EQ(doc->Hyperlinks()->Count(), 1);
+  EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
+  EXPECT_EQ(para3->Text(), u"b\r");
+  l2 = doc->Hyperlinks()->Add(span, u"", u"bm");
   std::string out = temp_dir() + "/l.docx";
   doc->SaveAs(brv::from_utf8(out));
   doc->Close();

@@ -2,6 +2,7 @@
 // The state of one open document shared by every object reached from it:
 // the package, the stories built from it, view flags and the live ranges.
 #include <array>
+#include <cassert>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,6 +104,10 @@ class DocModel {
 
   // Object identity for Style and ListTemplate views (keyed by definition).
   std::map<const void*, std::shared_ptr<void>> om_cache;
+
+  // Objects of a document are used on the thread that opened it.
+  std::thread::id thread = std::this_thread::get_id();
+  void assert_thread() const { assert(thread == std::this_thread::get_id()); }
 
   // View and document state.
   bool show_field_codes = false;

@@ -185,6 +185,7 @@ Document::Document(word::Application* app, ModelPtr model, std::string path, int
 }
 
 void Document::check() const {
+  model_->assert_thread();
   if (closed_ || model_->closed) throw_deleted();
 }
 
