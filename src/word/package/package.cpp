@@ -105,11 +105,15 @@ const std::string& Package::bytes(const std::string& name) {
   if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
   if (!p->bytes) {
     const auto& entries = zip_->entries();
-    for (const ZipEntry& e : entries)
-      if (e.index == p->zip_index) {
-        p->bytes = zip_->read(e);
-        break;
-      }
+    if (p->zip_index < entries.size() && entries[p->zip_index].index == p->zip_index) {
+      p->bytes = zip_->read(entries[p->zip_index]);
+    } else {
+      for (const ZipEntry& e : entries)
+        if (e.index == p->zip_index) {
+          p->bytes = zip_->read(e);
+          break;
+        }
+    }
     if (!p->bytes) p->bytes = std::string();
   }
   return *p->bytes;
