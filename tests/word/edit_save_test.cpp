@@ -330,3 +330,27 @@ TEST(Edits, DeletingWholeTablesAndNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Save, FormatsWithoutMacrosDropTheProject) {
+  DocxSpec spec;
+  spec.body = para(run("m"));
+  spec.rels.push_back({"rIdVba", "http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin", false});
+  spec.parts.push_back({"word/vbaProject.bin", "VBA"});
+  std::string dir = temp_dir();
+  std::string src = write_docx(spec, dir + "/m.docm");
+  word::Application app;
+  auto doc = open_path(app, src);
+  doc->SaveAs(brv::from_utf8(dir + "/keep.docm"), wd::wdFormatXMLDocumentMacroEnabled);
+  EXPECT_EQ(doc->SaveFormat(), wd::wdFormatXMLDocumentMacroEnabled);
+  EXPECT_NE(raw_entry(dir + "/keep.docm", "word/vbaProject.bin"), "<missing>");
+  doc->SaveAs(brv::from_utf8(dir + "/plain.docx"), wd::wdFormatXMLDocument);
+  EXPECT_EQ(raw_entry(dir + "/plain.docx", "word/vbaProject.bin"), "<missing>");
+  doc->Close();
+  auto back = open_path(app, dir + "/plain.docx");
+  EXPECT_EQ(back->Content()->Text(), u"m\r");
+  EXPECT_EQ(back->SaveFormat(), wd::wdFormatXMLDocument);
+}
+
+}  // namespace
