@@ -96,6 +96,9 @@ class DocModel {
   FormatId para_format(int story, int32_t para);
   // Run formatting of the character at p (paragraph marks: the mark's).
   FormatId char_format(int story, int32_t p);
+  // Frames of a story: first and last paragraph of each run of paragraphs
+  // sharing one w:framePr in one container (computed once per story version).
+  const std::vector<std::pair<int32_t, int32_t>>& frame_spans(int story);
   // List numbers of a story's paragraphs (per paragraph index).
   const std::vector<ListInfo>& lists(int story);
   // Part name of a relationship kind of the main part ("" when none).
@@ -153,6 +156,7 @@ class DocModel {
   std::unique_ptr<FormatResolver> resolver_;
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
   std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
+  std::map<int, std::pair<uint64_t, std::vector<std::pair<int32_t, int32_t>>>> frames_cache_;
 };
 
 }  // namespace word::model
