@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "options/opt.h"
+
 namespace brv {
 
-enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
-enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
-enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
-enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
-enum class TEmptyParagraphOptions {
-  epoLeaveAsIs = 0,
-  epoReplaceEachWithBr,
-  epoReplaceSequenceWithOneBr,
-  epoOmitCompletely
-};
-
-bool IsXmlOutputFormat(TOutputFormat f);
-bool IsHtmlOutputFormat(TOutputFormat f);
+// The enumerations are the options model's.
+using brv::TOutputFormat;
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
@@ -145,5 +136,8 @@ struct EngineOptions {
   std::vector<EngineMetaTag> MetaTags;
   EngineOptions();
 };
+
+// The snapshot of the options one conversion reads.
+EngineOptions SnapshotOptions(const TOpt& options);
 
 }  // namespace brv
