@@ -10,6 +10,7 @@
 #include "engine/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "engine/html_strings.h"
@@ -39,7 +40,9 @@ ConversionGuard::~ConversionGuard() { g_running = false; }
 bool ConversionGuard::Running() { return g_running; }
 
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved) {
+  GlobalSettings = std::make_unique<TSettings>();
   State = TAlgState();
+  State.Opt = SnapshotOptions(GlobalSettings->CurrentOpt());
   if (!document) return;
   State.Doc = document;
   InitAppPath();
