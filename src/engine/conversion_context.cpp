@@ -13,6 +13,7 @@
 #include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
+#include "services/statistics.h"
 #include "engine/html_strings.h"
 
 namespace brv {
@@ -131,6 +132,25 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
 void ClearOuterMetaValues() {
   for (EngineMetaTag& tag : MutableOpt().MetaTags)
     if (!tag.Replace) tag.OuterValue.clear();
+}
+
+void CopyStatistics(TStatistics& out) {
+  const EngineStatistics& s = State.Stat;
+  out.InputFileName = s.InputFileName;
+  out.OutputEncoding = s.OutputEncoding;
+  out.ErrorCode = s.ErrorCode;
+  out.PagesCount = s.PagesCount;
+  out.ParagraphsCount = s.ParagraphsCount;
+  out.FootnotesCount = s.FootnotesCount;
+  out.EndnotesCount = s.EndnotesCount;
+  out.ImagesCount = s.ImagesCount;
+  out.ImagesErrorsCount = s.ImagesErrorsCount;
+  out.SetTotalReplacementsMade(s.TotalReplacementsMade);
+  for (const EngineReportItem& item : s.ErrorMessages)
+    out.ErrorMessages.Add(std::make_unique<TReportItem>(item.ShortDescription, static_cast<std::uint8_t>(item.Kind)));
+  for (const EngineOutputFile& file : s.OutputFileNames2)
+    out.AddOutputFileName(file.FileName, static_cast<std::int32_t>(file.Filesize),
+                          file.FileType == TOutputFileType::oftHTML);
 }
 
 void AddReportItem(int kind, const std::u16string& text) {

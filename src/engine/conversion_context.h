@@ -22,6 +22,10 @@ std::u16string GetBuiltInProperty(int propertyId);
 void InitOutputTokens();
 void InitLeadBytes();
 
+class TStatistics;
+// The run's statistics as the shared statistics record (for the batch result).
+void CopyStatistics(TStatistics& out);
+
 // Adds a problem that does not stop the conversion.
 void AddReportItem(int kind, const std::u16string& text);
 
