@@ -1,5 +1,6 @@
 #include "engine/entry.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "platform/strings.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "services/debug_trace.h"
 #include "services/exceptions.h"
 #include "services/messages.h"
 #include "services/request_events.h"
@@ -258,7 +260,12 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
   }
   RequestEvents::instance().create();
   app.SetVisible(false);
+  DebugOut(u"Start conversion: " + (State.Doc ? State.Doc->FullName() : std::u16string()));
+  const auto started = std::chrono::steady_clock::now();
   const int result = ConvertToOutput(true);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  DebugOut(u"Conversion time: " + from_utf8(std::to_string(elapsed)) + u" ms");
   ShowConversionErrors(dialogs);
   return result;
 }
