@@ -206,8 +206,14 @@ EngineOptions engine_options(const MemIniFile& ini) {
     r.number(f, u"ParagraphStep", o.HTMLTemplate.Templates[i].ParagraphStep);
   }
   std::u16string stored;
-  r.text(s, u"UnprotectPassword", stored);
-  if (!stored.empty()) o.UnprotectPassword = stored;
+  r.text(s, u"EncUnprotectPassword", stored);
+  if (!stored.empty()) {
+    try {
+      o.UnprotectPassword = decipher_password(stored);
+    } catch (const std::exception&) {
+      // Unreadable: the unprotect step reports the wrong password.
+    }
+  }
   return o;
 }
 
@@ -272,7 +278,8 @@ class WordEngine final : public IBatchEngine {
     EnforceXhtmlOptions();
     InitOutputTokens();
     State.RI.InputFileName = input_file;
-    State.RI.ResultFileName = output_file;
+    // An empty output name keeps the default: the input's name with ".html" beside it.
+    if (!output_file.empty()) State.RI.ResultFileName = output_file;
     have_state_ = true;
   }
 
