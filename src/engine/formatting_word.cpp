@@ -1,5 +1,6 @@
 #include "engine/formatting_word.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/alg_state.h"
@@ -7,6 +8,8 @@
 #include "engine/engine_messages.h"
 #include "engine/formatting_reader.h"
 #include "engine/paragraph_content.h"
+#include "engine/word_walk.h"
+#include "word/om/format_objects.h"
 #include "services/exceptions.h"
 
 namespace brv {
@@ -29,6 +32,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         info.CellColumn = 0;
       }
       info.CellBackgroundColor = 0xFFFFFF;
+      try {
+        const int bg = range.Cells()->Shading()->BackgroundPatternColor();
+        if (bg >= 0) info.CellBackgroundColor = bg;
+      } catch (const word::Error&) {
+      }
       break;
     }
     case 3: {
@@ -78,7 +86,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         info.VerticalPosition = 0;
       }
       break;
-    case 14: info.FrameStart = 0; break;
+    case 14: {
+      auto frames = range.Frames();
+      info.FrameStart = frames->Count() > 0 ? frames->Item(1)->Range()->Start() + 1 : 0;
+      break;
+    }
     default: break;
   }
 }
@@ -96,6 +108,20 @@ void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange) 
     }
     ReadParagraphId(info, id, range, &values, fromRange);
   }
+}
+
+// The first hyperlink whose text holds the range's last position: the hidden
+// field marks around a link's text do not put the characters beside it in the link.
+std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharacter) {
+  auto links = range.Hyperlinks();
+  if (!oneCharacter) return links->Count() > 0 ? links->Item(1) : nullptr;
+  const int last = std::max(range.Start(), range.End() - 1);
+  for (int i = 1; i <= links->Count(); ++i) {
+    auto link = links->Item(i);
+    auto r = link->Range();
+    if (r->Start() <= last && last < r->End()) return link;
+  }
+  return nullptr;
 }
 
 void ReadBookmarks(TFontInfo& info, word::Range& range) {
@@ -183,7 +209,7 @@ void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
 }
 
 void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool readAll, bool* someUndefined,
-                    word::Range* range) {
+                    word::Range* range, bool oneCharacter) {
   if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||
                  (State.InEndnotes == 1 && Opt().NoEndnoteFormatting)))
     return;
@@ -221,8 +247,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         if (!range || State.RefFieldRemaining > 0) break;
         info.HyperlinkAddress.clear();
         try {
-          auto links = range->Hyperlinks();
-          if (links->Count() > 0) info.HyperlinkAddress = links->Item(1)->Address();
+          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkAddress = link->Address();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
         }
@@ -239,8 +264,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           State.RefFieldBookmark.clear();
         }
         try {
-          auto links = range->Hyperlinks();
-          if (links->Count() > 0) info.HyperlinkSubAddress = links->Item(1)->SubAddress();
+          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkSubAddress = link->SubAddress();
         } catch (const word::Error&) {
         }
         break;
@@ -264,6 +288,88 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
     }
   }
   if (someUndefined) *someUndefined = undefined;
+}
+
+void MergeNotesParagraphFormat(TParagraphInfo& info) {
+  if (!State.Doc) return;
+  auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
+    TParagraphInfo one;
+    auto range = note->Range();
+    ReadRangeParagraphFormat(one, *range);
+    MergeParagraphInfo(info, one);
+    return true;
+  };
+  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+}
+
+void MergeNotesFontFormat(TFontInfo& info) {
+  if (!State.Doc) return;
+  auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
+    TFontInfo one;
+    auto range = note->Range();
+    ReadFontFormat(one, FontOf(*range), true, false, nullptr, range.get());
+    MergeFontInfo(info, one);
+    return true;
+  };
+  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+}
+
+void ReadFrameSize(TFrameFormat& f, word::Frame& s) {
+  try {
+    f.TextWrap = s.TextWrap() != 0;
+    f.WidthRule = s.WidthRule();
+    f.Width = s.Width();
+    f.HeightRule = s.HeightRule();
+    f.Height = s.Height();
+  } catch (const word::Error&) {
+    f.TextWrap = false;
+    f.WidthRule = f.HeightRule = kUndefined;
+    f.Width = f.Height = 9999999.0f;
+  }
+}
+
+void ReadFramePosition(TFrameFormat& f, word::Frame& s) {
+  f.HorizontalPosition = RoundPoints(s.HorizontalPosition());
+  f.RelativeHorizontalPosition = s.RelativeHorizontalPosition();
+  f.VerticalPosition = RoundPoints(s.VerticalPosition());
+  f.RelativeVerticalPosition = s.RelativeVerticalPosition();
+  f.LockAnchor = s.LockAnchor() != 0;
+}
+
+void ReadFrameBorders(TFrameFormat& f, word::Frame& s) {
+  auto borders = s.Borders();
+  f.BorderShadow = borders->Shadow() != 0;
+  auto read = [&](int index, TFrameBorder& b) {
+    auto border = borders->Item(index);
+    b.Color = border->Color();
+    b.LineStyle = border->LineStyle();
+    b.LineWidth = border->LineWidth();
+  };
+  read(-1, f.BorderTop);
+  read(-2, f.BorderLeft);
+  read(-3, f.BorderBottom);
+  read(-4, f.BorderRight);
+}
+
+void ReadFrameMargins(TFrameFormat& f, word::Frame& s) {
+  f.MarginTop = f.MarginBottom = RoundPoints(s.VerticalDistanceFromText());
+  f.MarginLeft = f.MarginRight = RoundPoints(s.HorizontalDistanceFromText());
+}
+
+void ReadFramePadding(TFrameFormat& f, word::Frame& s) {
+  auto borders = s.Borders();
+  f.PaddingTop = RoundPoints(borders->DistanceFromTop());
+  f.PaddingLeft = RoundPoints(borders->DistanceFromLeft());
+  f.PaddingBottom = RoundPoints(borders->DistanceFromBottom());
+  f.PaddingRight = RoundPoints(borders->DistanceFromRight());
+}
+
+void ReadFrameShading(TFrameFormat& f, word::Frame& s) {
+  auto shading = s.Shading();
+  f.ShadingColor = shading->ForegroundPatternColor();
+  f.ShadingTexture = shading->Texture();
 }
 
 TPageMargins ReadPageMargins(word::Document& document) {

@@ -11,9 +11,21 @@ void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range);
 void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
 // Reads the ids of the current font row (every id with ReadAll). Ids 8, 14 and 15
 // need Range and do nothing without it.
+// OneCharacter: Range is one character, which is in a link only when the link's
+// text holds it (a longer range is in the first link it touches).
 void ReadFontFormat(TFontInfo& info, const word::FontValues& font, bool force, bool readAll,
-                    bool* someUndefined = nullptr, word::Range* range = nullptr);
+                    bool* someUndefined = nullptr, word::Range* range = nullptr, bool oneCharacter = false);
 TPageMargins ReadPageMargins(word::Document& document);
+// The formatting of every footnote and endnote merged into Info.
+void MergeNotesParagraphFormat(TParagraphInfo& info);
+void MergeNotesFontFormat(TFontInfo& info);
+// Frame readers; each fills its part of Frame.
+void ReadFrameSize(TFrameFormat& frame, word::Frame& source);
+void ReadFramePosition(TFrameFormat& frame, word::Frame& source);
+void ReadFrameBorders(TFrameFormat& frame, word::Frame& source);
+void ReadFrameMargins(TFrameFormat& frame, word::Frame& source);
+void ReadFramePadding(TFrameFormat& frame, word::Frame& source);
+void ReadFrameShading(TFrameFormat& frame, word::Frame& source);
 int RoundPoints(float points);
 
 }  // namespace brv

@@ -23,7 +23,14 @@ void BuildDefaultStyleRules() {
   f = TFontInfo();
   f.Bold = f.Italic = f.Underline = f.UnderlineColor = f.Size = f.Color = f.BackgroundColor = kUndefined;
   f.Subscript = f.Superscript = f.StrikeThrough = f.Spacing = f.SmallCaps = f.Position = f.Scaling = kUndefined;
-  BuildFontReadOrder(false, false);
+  // Every paragraph is asked for its links and bookmarks, so that its characters
+  // are read for them only where it has some.
+  BuildFontReadOrder(false, true);
+  TFontReadRow& row = t.FontReadOrder[0];
+  if (row[0] < kFontRowSize - 1) {
+    row[static_cast<std::size_t>(++row[0])] = 15;
+    t.FontReadCount = row[0];
+  }
 }
 
 TagAndClass StyleToTagAndClass(const WordStyle& /*style*/, int outlineLevel, const std::string& defaultElement) {

@@ -39,13 +39,30 @@ unsigned read_hex(std::string_view text, size_t i, int digits) {
 
 std::u16string widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::u16string concat(std::u16string_view a, std::u16string_view b) {
-  std::u16string s(a);
-  s += b;
+// section + "." + property name.
+std::u16string sub_section(std::u16string_view section, std::u16string_view name) {
+  std::u16string s(section);
+  s += u'.';
+  s += name;
   return s;
 }
 
 std::u16string decimal(int64_t v) { return widen(std::to_string(v)); }
+
+std::u16string header_line(std::u16string_view section) {
+  std::u16string line = u"[";
+  line += section;
+  line += u"]";
+  return line;
+}
+
+// section + separator + index, e.g. "S.0" or "SItem3".
+std::u16string child_section(std::u16string_view section, std::u16string_view separator, size_t index) {
+  std::u16string s(section);
+  s += separator;
+  s += decimal(static_cast<int64_t>(index));
+  return s;
+}
 
 std::string trim_blanks(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -320,12 +337,12 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
   if (stream.empty()) stream = "\xFF\xFE";
   auto header = [&] {
     if (!header_written) {
-      WriteIniLine(stream, u"[" + std::u16string(section) + u"]");
+      WriteIniLine(stream, header_line(section));
       header_written = true;
     }
   };
   if (auto* list = dynamic_cast<const ObjectList*>(&obj)) {
-    WriteIniLine(stream, u"[" + std::u16string(section) + u"]");
+    WriteIniLine(stream, header_line(section));
     header_written = true;
     WriteObjectList(*list, stream, section, AcceptAllProperties);
   }
@@ -369,7 +386,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
   // Second pass: collection items.
   if (auto* coll = dynamic_cast<const Collection*>(&obj)) {
     for (size_t i = 0; i < coll->Count(); ++i)
-      WriteObject(*coll->Item(i), stream, concat(section, u"Item" + decimal(static_cast<int64_t>(i))), filter,
+      WriteObject(*coll->Item(i), stream, child_section(section, u"Item", i), filter,
                   false, true);
   }
 
@@ -379,7 +396,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       if (!p->readable() || !p->is_class_typed() || p->is_string_list()) continue;
       Persistent* sub = p->get_object(obj);
       if (!sub || !accepts(filter, section, *p)) continue;
-      WriteObject(*sub, stream, concat(section, u"." + widen(p->name)), filter, false, true);
+      WriteObject(*sub, stream, sub_section(section, widen(p->name)), filter, false, true);
     }
   }
   return true;
@@ -390,8 +407,8 @@ void TIniSerializer::WriteObjectList(const ObjectList& list, std::string& stream
   WriteIniLine(stream, u"Count=" + decimal(static_cast<int64_t>(list.Count())));
   WriteIniLine(stream, list.OwnsObjects() ? u"OwnsObjects=1" : u"OwnsObjects=0");
   for (size_t i = 0; i < list.Count(); ++i) {
-    std::u16string item_section = concat(section, u"." + decimal(static_cast<int64_t>(i)));
-    WriteIniLine(stream, u"[" + item_section + u"]");
+    std::u16string item_section = child_section(section, u".", i);
+    WriteIniLine(stream, header_line(item_section));
     Persistent* item = list.Item(i);
     if (!item) continue;
     WriteIniLine(stream, u"__Type=" + widen(item->ClassName()));
@@ -426,6 +443,15 @@ void TIniSerializer::LoadFromStrings(Persistent& obj, const std::vector<std::u16
 
 void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16string_view section,
                                 const TPropertyFilter& filter) {
+  if (read_depth_ >= kMaxReadDepth) {
+    debug_output("INI: [" + to_utf8(section) + "] nested too deeply; not read");
+    return;
+  }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(read_depth_);
   if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
 
   for (const PropInfo* p : obj.GetClassInfo().properties()) {
@@ -437,7 +463,7 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
         if (!sub) continue;
         if (!p->is_string_list()) {
           // Sub-objects are read without the parent's filter.
-          ReadObject(*sub, ini, concat(section, u"." + key), nullptr);
+          ReadObject(*sub, ini, sub_section(section, key), nullptr);
           continue;
         }
         if (!p->stored || !ini.ValueExists(section, key)) continue;
@@ -485,19 +511,22 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
 
   if (auto* coll = dynamic_cast<Collection*>(&obj)) {
     for (size_t i = 0; i < coll->Count(); ++i)
-      ReadObject(*coll->Item(i), ini, concat(section, u"Item" + decimal(static_cast<int64_t>(i))), filter);
+      ReadObject(*coll->Item(i), ini, child_section(section, u"Item", i), filter);
   }
 }
 
 void TIniSerializer::ReadObjectList(ObjectList& list, const MemIniFile& ini, std::u16string_view section,
                                     const TPropertyFilter& filter) {
   if (!ini.SectionExists(section)) return;
+  bool owns = list.OwnsObjects();
   if (ini.ValueExists(section, u"OwnsObjects")) {
-    int64_t owns = 0;
-    parse_integer(wide_to_ansi(ini.ReadString(section, u"OwnsObjects")), owns);
-    list.SetOwnsObjects(owns != 0);
+    int64_t flag = 0;
+    parse_integer(wide_to_ansi(ini.ReadString(section, u"OwnsObjects")), flag);
+    owns = flag != 0;
   }
-  if (!list.OwnsObjects()) return;
+  // Text may turn reading off ("OwnsObjects=0" reads nothing else) but never changes who
+  // owns the items: an owning list would leak them, a borrowing one would free others' objects.
+  if (!owns || !list.OwnsObjects()) return;
   int64_t n = 0;
   if (!parse_integer(wide_to_ansi(ini.ReadString(section, u"Count")), n) || n < 0) n = 0;
   if (n > kMaxIniListCount) {
@@ -507,7 +536,7 @@ void TIniSerializer::ReadObjectList(ObjectList& list, const MemIniFile& ini, std
   }
   list.SetCount(static_cast<size_t>(n));
   for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-    std::u16string item_section = concat(section, u"." + decimal(static_cast<int64_t>(i)));
+    std::u16string item_section = child_section(section, u".", i);
     std::string type = trim_blanks(to_utf8(ini.ReadString(item_section, u"__Type")));
     if (type.empty()) continue;
     const ClassInfo* cls = FindClass(type);

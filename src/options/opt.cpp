@@ -235,8 +235,29 @@ void TOpt::Assign(const Persistent& source) {
   UpdateJavaScriptFieldSet();
 }
 
+namespace {
+
+// Text may leave slots empty (an unknown or foreign "__Type") or claim a list does not own
+// its items: the option lists always own theirs and hold no holes from position From on.
+void RepairList(ObjectList& list, size_t from = 0) {
+  list.SetOwnsObjects(true);
+  for (size_t i = list.Count(); i-- > from;)
+    if (!list.Item(i)) list.Delete(i);
+}
+
+}  // namespace
+
 void TOpt::AfterLoad() {
+  TProgramOptions::AfterLoad();
+  RepairList(ReplacementRules);
+  RepairList(CommandsToExecute, CommandsToExecute.Count());
   EnsureCommandsToExecute(false);
+  RepairList(AltSearchPatterns);
+  RepairList(AltSearchPatterns2);
+  // The four places of insertion keep their fragments (with their captions); later empty
+  // slots go.
+  RepairList(HTMLTemplate.Templates, kDefaultFragmentCount);
+  for (int i = 0; i < kDefaultFragmentCount; ++i) HTMLTemplate.Templates.GetFragment(i);
   UpdateJavaScriptFieldSet();
 }
 

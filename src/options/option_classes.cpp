@@ -3,6 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "options/batch_list.h"
 #include "options/settings.h"
 #include "services/messages.h"
 
@@ -49,6 +50,7 @@ const ClassInfo* const* Classes(size_t& count) {
       &THTMLTemplateFragment::StaticClassInfo(),
       &TReplaceItem::StaticClassInfo(),
       &TParagraphTextMatchingCriteria::StaticClassInfo(),
+      &TAggrConvOpt::StaticClassInfo(),
   };
   count = std::size(kClasses);
   return kClasses;

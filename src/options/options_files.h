@@ -56,7 +56,9 @@ void ReadProgramOptions(TProgramOptions& options, const MemIniFile& ini, std::u1
 void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& opt_class, bool keep_stored_options,
                           bool deny_meta_tags, std::u16string_view section, std::u16string_view file_name);
 
-// Sections of "options.ini" that belong to the source editor and survive a settings save.
+// Sections of "options.ini" that belong to the source editor and survive a settings save,
+// with their sub-sections ("SearchReplaceSettings.SearchSettings").
 const std::vector<std::u16string>& EditorSettingsSections();
+bool IsEditorSettingsSection(std::u16string_view section);
 
 }  // namespace brv

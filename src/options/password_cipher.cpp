@@ -39,27 +39,37 @@ std::optional<Key> read_key(const std::string& file) {
   return key;
 }
 
-// The key, made on first use. Two processes racing here agree: only one creates the file.
+// The key, made on first use. It is written to a private temporary file and then linked
+// under its name, so no process ever sees a half-written key; when two processes race, the
+// first link wins and the other reads that key.
 std::optional<Key> read_or_create_key(const std::string& file) {
   if (auto key = read_key(file)) return key;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  std::string temp = file + ".XXXXXX";
+  int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    if (errno == EEXIST) return read_key(file);
     debug_output("Password key file cannot be created: " + file + ": " + std::strerror(errno));
     return std::nullopt;
   }
   Key key(crypto_secretbox_KEYBYTES);
   crypto_secretbox_keygen(key.data());
-  bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  bool ok = ::fchmod(fd, 0600) == 0;
+  ok = ok && ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) {
-    ::unlink(file.c_str());
+    ::unlink(temp.c_str());
     debug_output("Password key file cannot be written: " + file);
     return std::nullopt;
   }
-  return key;
+  int linked = ::link(temp.c_str(), file.c_str());
+  int link_error = errno;
+  ::unlink(temp.c_str());
+  if (linked == 0) return key;
+  if (link_error == EEXIST) return read_key(file);
+  debug_output("Password key file cannot be created: " + file + ": " + std::strerror(link_error));
+  return std::nullopt;
 }
 
 std::string to_le_bytes(const std::u16string& text) {

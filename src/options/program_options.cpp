@@ -52,6 +52,12 @@ const ClassInfo& TProgramOptions::StaticClassInfo() {
   return info;
 }
 
+void TProgramOptions::AfterLoad() {
+  MetaTags.SetOwnsObjects(true);
+  if (MetaTags.Count() > static_cast<size_t>(kMetaTagCount)) MetaTags.SetCount(kMetaTagCount);
+  for (int i = 0; i < kMetaTagCount; ++i) MetaTags.GetTag(i);
+}
+
 std::unique_ptr<TProgramOptions> TProgramOptions::CreateSameClass() const {
   std::unique_ptr<Persistent> obj = OptClass->create();
   auto* opt = dynamic_cast<TProgramOptions*>(obj.get());
@@ -89,6 +95,16 @@ const ClassInfo& TOptTemplate::StaticClassInfo() {
   return info;
 }
 
+void TOptTemplate::Assign(const Persistent& source) {
+  auto* src = dynamic_cast<const TOptTemplate*>(&source);
+  if (!src || src == this) return;
+  Description = src->Description;
+  FBuiltIn = src->FBuiltIn;
+  std::unique_ptr<TProgramOptions> opt = src->FOpt->CreateSameClass();
+  opt->Assign(*src->FOpt);
+  FOpt = std::move(opt);
+}
+
 // ---- TCommonSettings ----
 
 TCommonSettings::TCommonSettings(const ClassInfo* optClass)
@@ -120,6 +136,29 @@ const ClassInfo& TCommonSettings::StaticClassInfo() {
                                     .boolean("ShowTabs", &S::ShowTabs)
                                     .build();
   return info;
+}
+
+void TCommonSettings::Assign(const Persistent& source) {
+  auto* src = dynamic_cast<const TCommonSettings*>(&source);
+  if (!src || src == this) return;
+  ShowTabs = src->ShowTabs;
+  if (&src->Opt() != FOpt) {
+    std::unique_ptr<TProgramOptions> opt = src->Opt().CreateSameClass();
+    opt->Assign(src->Opt());
+    if (FShared)
+      FOpt->Assign(*opt);  // the owner's object stays in place
+    else
+      ExchangeOpt(std::move(opt));
+  }
+  if (&src->Templates() == FTemplates) return;
+  FTemplates->Clear();
+  for (size_t i = 0; i < src->Templates().Count(); ++i) {
+    const TOptTemplate* t = src->Templates().At(i);
+    if (!t) continue;
+    auto copy = std::make_unique<TOptTemplate>(TProgramOptions::GetOptClass(&t->Opt()), t->BuiltIn());
+    copy->Assign(*t);
+    FTemplates->Add(std::move(copy));
+  }
 }
 
 std::unique_ptr<TProgramOptions> TCommonSettings::ExchangeOpt(std::unique_ptr<TProgramOptions> opt) {

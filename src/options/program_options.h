@@ -19,8 +19,9 @@ class TProgramOptions : public Persistent {
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
-  // Called after options were read; empty here.
-  virtual void AfterLoad() {}
+  // Called after options were read: whatever the text said, the meta tags are the nine
+  // owned tags again.
+  virtual void AfterLoad();
 
   // The class to create options of the same kind with (its factory is the virtual
   // constructor); nullptr for a null object.
@@ -72,6 +73,8 @@ class TOptTemplate : public Persistent {
   explicit TOptTemplate(const ClassInfo* optClass, bool builtIn = false);
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+  // Description, built-in flag and a copy of the options (of the source's options class).
+  void Assign(const Persistent& source) override;
 
   std::u16string Description;
   TProgramOptions& Opt() const { return *FOpt; }
@@ -87,6 +90,9 @@ class TCommonSettings : public Persistent {
   ~TCommonSettings() override;
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+
+  // Copies ShowTabs, the options and every template (not shared afterwards).
+  void Assign(const Persistent& source) override;
 
   // Empties Templates and appends the built-in templates.
   virtual void CreateBuiltInTemplates() = 0;

@@ -112,7 +112,8 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
       }
     } else if (recursive) {
       std::u16string sub_section(section);
-      sub_section += u"." + key;
+      sub_section += u'.';
+      sub_section += key;
       ProcessObjectProps(*sub, ini, mode, sub_section, recursive, nullptr);
     }
     return;

@@ -8,7 +8,7 @@ const EnumType kTReplaceArea{"TReplaceArea",
                              {"raMainContent", "raHeadersAndFooters", "raFootnotesAndEndnotes",
                               "raHyperlinks", "raTextBoxes"}};
 const EnumType kTSearchMethod{"TSearchMethod", {"smSimpleSearch", "smPerlRegExp", "smUndefined"}};
-const EnumType kTSearchOption{"TSearchOption",
+const EnumType kTReplaceSearchOption{"TReplaceSearchOption",
                               {"soSkipTags", "soWholeWords", "soCaseSensitive", "soHighlightReplacement"}};
 
 TReplaceItem::TReplaceItem()
@@ -25,7 +25,7 @@ const ClassInfo& TReplaceItem::StaticClassInfo() {
                                     .ansi_string("AnsiReplaceText", &R::AnsiReplaceText)
                                     .set("ReplaceAreas", &R::ReplaceAreas, kTReplaceArea)
                                     .enumeration("SearchMethod", &R::SearchMethod, kTSearchMethod)
-                                    .set("SearchOptions", &R::SearchOptions, kTSearchOption)
+                                    .set("SearchOptions", &R::SearchOptions, kTReplaceSearchOption)
                                     .boolean("Checked", &R::Checked)
                                     .integer("HighlightColor", &R::HighlightColor)
                                     .build();
@@ -49,7 +49,7 @@ void TReplaceItem::SetAnsiFindText(const std::string& value) {
   FAnsiRegExpr.set_expression(value);
 }
 
-std::u16string SearchOptionsToLetters(TSearchOptions options) {
+std::u16string SearchOptionsToLetters(TReplaceSearchOptions options) {
   static constexpr char16_t kLetters[] = {u'S', u'W', u'C', u'H'};
   std::u16string out;
   for (unsigned i = 0; i < 4; ++i)

@@ -16,9 +16,10 @@ extern const EnumType kTReplaceArea;
 enum class TSearchMethod { smSimpleSearch, smPerlRegExp, smUndefined };
 extern const EnumType kTSearchMethod;
 
-enum class TSearchOption { soSkipTags, soWholeWords, soCaseSensitive, soHighlightReplacement };
-using TSearchOptions = uint32_t;  // set of TSearchOption
-extern const EnumType kTSearchOption;
+// The flags of a rule (the editor's search settings have a TSearchOption of their own).
+enum class TReplaceSearchOption { soSkipTags, soWholeWords, soCaseSensitive, soHighlightReplacement };
+using TReplaceSearchOptions = uint32_t;  // set of TReplaceSearchOption
+extern const EnumType kTReplaceSearchOption;
 
 class TReplaceItem : public Component {
  public:
@@ -37,12 +38,12 @@ class TReplaceItem : public Component {
   std::string AnsiReplaceText;
   TReplaceAreas ReplaceAreas = 0;
   TSearchMethod SearchMethod = TSearchMethod::smSimpleSearch;
-  TSearchOptions SearchOptions = 0;
+  TReplaceSearchOptions SearchOptions = 0;
   bool Checked = true;
   int32_t HighlightColor = 7;  // TColor
 
   bool HasArea(TReplaceArea a) const { return (ReplaceAreas & SetBit(a)) != 0; }
-  bool HasOption(TSearchOption o) const { return (SearchOptions & SetBit(o)) != 0; }
+  bool HasOption(TReplaceSearchOption o) const { return (SearchOptions & SetBit(o)) != 0; }
 
   // The compiled forms of the two patterns (compiled when first used).
   RegExprW& RegExpr() { return FRegExpr; }
@@ -56,7 +57,7 @@ class TReplaceItem : public Component {
 };
 
 // "S", "W", "C", "H" for the members present, in that order.
-std::u16string SearchOptionsToLetters(TSearchOptions options);
+std::u16string SearchOptionsToLetters(TReplaceSearchOptions options);
 // The area codes in the order of TReplaceArea: "MC", "HF", "FE", "HL", "TB".
 const char16_t* ReplaceAreaCode(TReplaceArea area);
 

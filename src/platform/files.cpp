@@ -136,7 +136,10 @@ int64_t GetFileSizeByName(std::u16string_view file_name) {
 void WriteFileAtomically(std::u16string_view file_name, std::string_view data) {
   fs::path target = to_path(file_name);
   fs::path dir = target.parent_path();
-  std::string templ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp_name = ".";
+  temp_name += target.filename().string();
+  temp_name += ".XXXXXX";
+  std::string templ = (dir / temp_name).string();
   int fd = ::mkstemp(templ.data());
   if (fd < 0) throw_errno("cannot create a temporary file for", file_name);
   auto fail = [&](const char* what) {

@@ -189,6 +189,11 @@ bool BasicRegExpr<CharT>::exec(view_type subject, std::size_t offset) {
 }
 
 template <class CharT>
+bool BasicRegExpr<CharT>::exec_from(std::size_t offset) {
+  return run(offset, 0);
+}
+
+template <class CharT>
 bool BasicRegExpr<CharT>::exec_next() {
   if (ovector_.size() < 2) return false;
   std::size_t start = ovector_[0], end = ovector_[1];

@@ -53,6 +53,8 @@ class BasicRegExpr {
 
   // Searches subject from offset; true on a match. Compiles first when needed.
   bool exec(view_type subject, std::size_t offset = 0);
+  // Searches the subject of the last exec again, from offset (no copy of the text).
+  bool exec_from(std::size_t offset);
   // Searches again behind the previous match (an empty match moves one unit on).
   bool exec_next();
   // True when the whole subject matches (anchored at both ends, so "a|ab" matches "ab").

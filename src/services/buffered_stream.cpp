@@ -25,12 +25,6 @@ TBufferedFileStream::~TBufferedFileStream() {
   }
 }
 
-std::int64_t TBufferedFileStream::file_pointer() const {
-  off_t p = ::lseek(fd_, 0, SEEK_CUR);
-  if (p < 0) throw os_error(errno, u"Cannot seek in file", from_utf8(name_));
-  return p;
-}
-
 std::int64_t TBufferedFileStream::GetPosition() const {
   return file_pointer() + static_cast<std::int64_t>(pending_);
 }
@@ -68,6 +62,7 @@ void TBufferedFileStream::Flush() {
       throw os_error(e, u"Cannot write to file", from_utf8(name_));
     }
     done += static_cast<std::size_t>(n);
+    file_pos_ += n;
   }
   pending_ = 0;
 }
@@ -83,6 +78,7 @@ std::size_t TBufferedFileStream::Read(void* data, std::size_t count) {
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    file_pos_ += n;
   }
   return done;
 }
@@ -118,6 +114,7 @@ std::int64_t TBufferedFileStream::Seek(std::int64_t offset, int origin) {
   if (target < 0) throw EOSError(EINVAL, u"Invalid stream position in \"" + from_utf8(name_) + u"\"");
   Flush();
   if (::lseek(fd_, target, SEEK_SET) < 0) throw os_error(errno, u"Cannot seek in file", from_utf8(name_));
+  file_pos_ = target;
   return target;
 }
 
@@ -138,8 +135,7 @@ void TBufferedFileStream::Close() {
   int fd = fd_;
   try {
     Flush();
-    off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(fd, end) != 0) throw os_error(errno, u"Cannot set the size of file", from_utf8(name_));
+    if (::ftruncate(fd, file_pos_) != 0) throw os_error(errno, u"Cannot set the size of file", from_utf8(name_));
   } catch (...) {
     fd_ = -1;
     ::close(fd);

@@ -40,8 +40,9 @@ class TBufferedFileStream {
   std::size_t PendingCount() const { return pending_; }
 
  private:
-  std::int64_t file_pointer() const;
+  std::int64_t file_pointer() const { return file_pos_; }
   std::string name_;
+  std::int64_t file_pos_ = 0;  // kept here, so stepping back costs no system call
   int fd_ = -1;
   std::vector<char> buffer_;
   std::size_t pending_ = 0;

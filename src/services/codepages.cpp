@@ -182,7 +182,7 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-ConverterPtr open_converter(std::uint32_t encoding) {
+ConverterPtr open_converter_uncached(std::uint32_t encoding) {
   const char* name = icu_name_for(encoding);
   if (!name) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
@@ -190,6 +190,30 @@ ConverterPtr open_converter(std::uint32_t encoding) {
   if (U_FAILURE(err)) return nullptr;
   ucnv_setFallback(c.get(), false);
   return c;
+}
+
+// Opening a converter is costly; each thread keeps the ones it used (converters
+// are not shared between threads).
+struct CachedConverter {
+  UConverter* get() const { return c; }
+  explicit operator bool() const { return c != nullptr; }
+  UConverter* c = nullptr;
+};
+
+CachedConverter open_converter(std::uint32_t encoding) {
+  thread_local std::map<std::uint32_t, ConverterPtr> cache;
+  const char* name = icu_name_for(encoding);
+  if (!name) return {};
+  std::uint32_t key = encoding;
+  if ((encoding & 0xFFFF0000u) == 0 && (encoding & 0xFFFF) == 0) key = static_cast<std::uint32_t>(SystemAnsiCodePage());
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(key, open_converter_uncached(encoding)).first;
+  if (it->second) {
+    ucnv_reset(it->second.get());
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(it->second.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  }
+  return CachedConverter{it->second.get()};
 }
 
 struct SubstituteContext {
@@ -285,7 +309,7 @@ std::u16string CodePageName(std::uint32_t code_page, std::u16string_view default
   return name;
 }
 
-bool IsCodePageAvailable(std::uint32_t code_page) { return open_converter(code_page) != nullptr; }
+bool IsCodePageAvailable(std::uint32_t code_page) { return static_cast<bool>(open_converter(code_page)); }
 
 bool IsStatefulCodePage(std::uint32_t code_page) {
   int cp = static_cast<int>(code_page & 0xFFFF);

@@ -36,6 +36,10 @@ void RegisterStatisticsClasses() {
 
 TStatistics::TStatistics() { RegisterStatisticsClasses(); }
 
+TStatistics::~TStatistics() {
+  if (TreeNode) TreeNode->StatisticsGone();
+}
+
 const ClassInfo& TStatistics::StaticClassInfo() {
   using C = TStatistics;
   static const ClassInfo info =
@@ -188,6 +192,19 @@ std::u16string default_backup(const std::u16string& input) {
   return RemoveFileExt(input) + u".BACKUP" + extension_of(input);
 }
 }  // namespace
+
+const ClassInfo& TResultInfo::StaticClassInfo() {
+  using R = TResultInfo;
+  static const ClassInfo info = ClassBuilder<R>("TResultInfo", &Persistent::StaticClassInfo())
+                                    .wide_string("BackupFileName", &R::GetBackupFileName, &R::SetBackupFileName)
+                                    .wide_string("ResultFileName", &R::GetResultFileName, &R::SetResultFileName)
+                                    .wide_string("InputFileName", &R::InputFileName)
+                                    .boolean("IsFolder", &R::IsFolder)
+                                    .cardinal("OutputEncoding", &R::OutputEncoding)
+                                    .integer("InputFileSize", &R::InputFileSize)
+                                    .build();
+  return info;
+}
 
 std::u16string TResultInfo::GetResultFileName() const {
   if (!result_file_name_.empty()) return result_file_name_;

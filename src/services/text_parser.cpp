@@ -4,22 +4,35 @@
 #include "services/messages.h"
 
 namespace brv {
+namespace {
+// Variable names are nearly always ASCII; those skip the full Unicode mapping.
+std::u16string upper_name(std::u16string_view name) {
+  std::u16string out(name);
+  for (auto& c : out) {
+    if (c >= 0x80) return wide_upper(name);
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  }
+  return out;
+}
+}  // namespace
 
 bool TTextParser::find_variable(std::u16string_view name, std::u16string& value) const {
-  if (!Variables) return false;
-  for (const auto& line : *Variables) {
-    auto eq = line.find(u'=');
-    std::u16string_view key = eq == std::u16string::npos ? std::u16string_view(line)
-                                                         : std::u16string_view(line).substr(0, eq);
-    if (wide_equal_ci(key, name)) {
-      value = eq == std::u16string::npos ? std::u16string() : line.substr(eq + 1);
-      return true;
-    }
-  }
-  return false;
+  auto it = lookup_.find(upper_name(name));
+  if (it == lookup_.end()) return false;
+  value = it->second;
+  return true;
 }
 
 bool TTextParser::Parse() {
+  lookup_.clear();
+  if (Variables) {
+    for (const auto& line : *Variables) {
+      auto eq = line.find(u'=');
+      std::u16string key = upper_name(eq == std::u16string::npos ? std::u16string_view(line)
+                                                                 : std::u16string_view(line).substr(0, eq));
+      lookup_.emplace(std::move(key), eq == std::u16string::npos ? std::u16string() : line.substr(eq + 1));
+    }
+  }
   const std::u16string_view text = text_;
   const size_t len = text.size();
   int line = 1;

@@ -2,6 +2,7 @@
 // Expands template texts: %NAME% becomes a variable's value, %% a percent sign,
 // and %IFDEF(NAME)% / %IFNDEF(NAME)% ... %ELSE% ... %ENDIF% keep or drop text.
 #include <functional>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@ class TTextParser {
  private:
   bool find_variable(std::u16string_view name, std::u16string& value) const;
   std::u16string text_;
+  std::unordered_map<std::u16string, std::u16string> lookup_;  // upper-cased names, first wins
 };
 
 }  // namespace brv

@@ -1,5 +1,6 @@
 #pragma once
 // The Word object model over .docx packages: include this one header.
+#include "word/om/clipboard.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/error.h"

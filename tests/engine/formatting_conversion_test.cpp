@@ -27,7 +27,9 @@ const char* kStyles =
     "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"Normal\"/>"
     "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
     "<w:style w:type=\"paragraph\" w:styleId=\"Red\"><w:name w:val=\"Red\"/><w:basedOn w:val=\"Normal\"/>"
-    "<w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:style>";
+    "<w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
+    "<w:rPr><w:color w:val=\"0000FF\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
 
 // Converts a body with the styles above and returns what lies between the body tags.
 std::string ConvertBody(const std::string& body, EngineOptions o = EngineOptions()) {
@@ -118,6 +120,136 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
   o.FontClear.UseStrongInsteadOfBold = true;
   o.UpperCaseTagNames = true;
   EXPECT_EQ(ConvertBody(para(run("a") + run("b", "<w:b/>")), o), "\r\n<P>a<STRONG>b</STRONG></P>\r\n");
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+std::string ConvertSpec(test::DocxSpec spec, EngineOptions o = EngineOptions()) {
+  word::Application app;
+  if (spec.styles.empty()) spec.styles = kStyles;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
+  State.Opt = o;
+  InitResultFileName();
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  std::ifstream in(dir + "/f.html", std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove_all(dir);
+  const std::size_t b = html.find("<body>"), e = html.rfind("</body>");
+  if (b == std::string::npos || e == std::string::npos) return html;
+  return html.substr(b + 6, e - b - 6);
+}
+
+TEST(StoryWalk, HyperlinksAndBookmarks) {
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdL", "hyperlink", "http://example.com/?a=1&b=2", true});
+  spec.body = para(run("first")) + para(run("see ") + "<w:hyperlink r:id=\"rIdL\">" + run("site", "<w:rStyle w:val=\"Hyperlink\"/>") + "</w:hyperlink>" + run(" and ") +
+                   "<w:bookmarkStart w:id=\"1\" w:name=\"here\"/>" + run("mark") + "<w:bookmarkEnd w:id=\"1\"/>");
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>first</p>\r\n<p>see <a href=\"http://example.com/?a=1&amp;b=2\">site</a> and "
+                               "<a name=\"here\">mark</a></p>\r\n");
+}
+
+TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
+  test::DocxSpec spec;
+  spec.add_header("rIdH", "header1.xml", para(run("Head")));
+  spec.add_header("rIdF", "footer1.xml", para(run("Foot")), true);
+  spec.footnotes = "<w:footnote w:id=\"1\">" + para("<w:r><w:footnoteRef/></w:r>" + run(" Note text")) +
+                   "</w:footnote>";
+  spec.body = para(run("Body") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+              "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+  EXPECT_EQ(ConvertSpec(spec),
+            "\r\n<div id=\"HEADER\">\r\n<p>Head</p>\r\n</div>\r\n<p>Body</p>\r\n<hr>\r\n<p> Note text</p>"
+            "\r\n<div id=\"FOOTER\">\r\n<p>Foot</p>\r\n</div>\r\n");
+  EngineOptions o;
+  o.FrameClear.ConvertHeaderFooter = false;
+  o.ProcessFootnotes = false;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>Body</p>\r\n");
+}
+
+TEST(StoryWalk, EmptyParagraphOptions) {
+  test::DocxSpec spec;
+  spec.body = para(run("a")) + para("") + para("") + para(run("b"));
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a</p>\r\n<br>\r\n<br>\r\n<p>b</p>\r\n");
+  EngineOptions o;
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceSequenceWithOneBr;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a</p>\r\n<br>\r\n<p>b</p>\r\n");
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a</p>\r\n<p>b</p>\r\n");
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
+  o.ParaClear.ZeroMarginsForEmptyPars = true;
+  EXPECT_EQ(ConvertSpec(spec, o),
+            "\r\n<p>a</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p>b</p>\r\n");
+}
+
+TEST(StoryWalk, TableIsWrittenAsItsParagraphs) {
+  test::DocxSpec spec;
+  spec.body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>"
+              "<w:tc>" + para(run("A")) + "</w:tc><w:tc>" + para(run("B")) + "</w:tc></w:tr></w:tbl>" +
+              para(run("after"));
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>A</p>\r\n<p>B</p>\r\n<p>after</p>\r\n");
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(StoryWalk, UndoListClearedEveryHundredParagraphs) {
+  std::string body;
+  for (int i = 0; i < 250; ++i) body += para(run("p"));
+  word::Application app;
+  test::DocxSpec spec;
+  spec.body = body;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/u.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  InitResultFileName();
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  EXPECT_EQ(doc->undo_clear_count(), 2);
+  fs::remove_all(dir);
+}
+
+TEST(StoryWalk, TabsKeepTheirDistance) {
+  test::DocxSpec spec;
+  // A first tab stop at 1 inch in 12-point text: 72 * 5 / 24 + 1 = 16 columns.
+  spec.body = para(run("ab") + "<w:r><w:tab/></w:r>" + run("c"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/></w:tabs>");
+  EngineOptions o;
+  o.PreserveTabHorizontalDistance = true;
+  const std::string nbsp14x16 = [] {
+    std::string s;
+    for (int i = 0; i < 22; ++i) s += "&nbsp;";  // (16 - 2) * 1.6 = 22.4
+    return s;
+  }();
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab" + nbsp14x16 + "c</p>\r\n");
+  o.TabAsSpace = true;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab c</p>\r\n");
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(StoryWalk, SymbolsThroughTheClipboard) {
+  test::DocxSpec spec;
+  spec.body = para(run("a") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>" + run("(b)"));
+  // The symbol's own character (a private-use code of its font) in a font element;
+  // real parentheses stay as they are.
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
+  EngineOptions o;
+  o.NoSpecialCharactersInSymbolFont = true;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a((b)</p>\r\n");
 }
 
 }  // namespace

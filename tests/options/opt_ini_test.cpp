@@ -104,13 +104,38 @@ TEST(OptIni, OlderKeysAndDamagedValuesInText) {
   EXPECT_EQ(opt.IndentNumber, 4);  // ...and reading goes on
   EXPECT_EQ(opt.HTMLTemplate.Templates.GetFragment(3).Text, u"<hr>");
   // A rule whose pattern does not compile keeps its other values and a usable pattern;
-  // a foreign class named in text is not created.
-  ASSERT_EQ(opt.AltSearchPatterns.Count(), 2u);
-  ASSERT_NE(opt.AltSearchPatterns.At(0), nullptr);
+  // a foreign class named in text is not created (and its empty slot goes).
+  ASSERT_EQ(opt.AltSearchPatterns.Count(), 1u);
   EXPECT_EQ(opt.AltSearchPatterns.At(0)->TemplateCaption, u"kept");
   EXPECT_NO_THROW(opt.AltSearchPatterns.At(0)->MatchesWholeText(u"x"));
-  EXPECT_EQ(opt.AltSearchPatterns.At(1), nullptr);
   EXPECT_EQ(opt.CommandsToExecute.Count(), 5u);
+}
+
+TEST(OptIni, HostileListsAreRepairedAfterLoading) {
+  std::vector<std::u16string> lines = {
+      u"[OPTIONS.MetaTags]", u"Count=3", u"OwnsObjects=1",
+      u"[OPTIONS.MetaTags.1]", u"__Type=TMetaTag", u"OuterValue=Me",
+      u"[OPTIONS.ReplacementRules]", u"Count=4", u"OwnsObjects=1",
+      u"[OPTIONS.ReplacementRules.2]", u"__Type=TReplaceItem", u"FindText=x",
+      u"[OPTIONS.HTMLTemplate.Templates]", u"Count=9000", u"OwnsObjects=1",
+      u"[OPTIONS.HTMLTemplate.Templates.5]", u"__Type=THTMLTemplateFragment", u"Text=late",
+      u"[OPTIONS.AltSearchPatterns]", u"OwnsObjects=0",
+  };
+  TOpt opt;
+  TIniSerializer().LoadFromStrings(opt, lines, u"OPTIONS", nullptr);
+  opt.AfterLoad();
+  ASSERT_EQ(opt.MetaTags.Count(), 9u);
+  EXPECT_EQ(opt.MetaTags.GetTag(1).OuterValue(), u"Me");
+  EXPECT_EQ(opt.MetaTags.GetTag(1).MetaName, "author");
+  EXPECT_EQ(opt.MetaTags.GetTag(3).MetaName, "keywords");
+  ASSERT_EQ(opt.ReplacementRules.Count(), 1u);
+  EXPECT_EQ(opt.ReplacementRules.At(0)->FindText(), u"x");
+  ASSERT_EQ(opt.HTMLTemplate.Templates.Count(), 5u);
+  EXPECT_EQ(opt.HTMLTemplate.Templates.At(0)->Caption, "Before </HEAD> end tag");
+  EXPECT_TRUE(opt.HTMLTemplate.Templates.At(0)->InHead);
+  EXPECT_EQ(opt.HTMLTemplate.Templates.At(4)->Text, u"late");
+  EXPECT_TRUE(opt.AltSearchPatterns.OwnsObjects());
+  EXPECT_EQ(opt.AltSearchPatterns.Count(), 1u);
 }
 
 TEST(OptIni, TemplateOptionsRoundTripKeepTheirLook) {

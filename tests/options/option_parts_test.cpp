@@ -14,6 +14,43 @@ namespace {
 
 using brv_test::PropText;
 
+TEST(OptionParts, ConstructorDefaults) {
+  TParagraphTextMatchingCriteria rule;
+  TCommandToExecute command;
+  TRubyClearingParams ruby;
+  TXMLOpt xml;
+  THTMLTemplate html;
+  TMetaTag tag;
+  struct Case {
+    const Persistent& obj;
+    const char* path;
+    const char* value;
+  } cases[] = {
+      {rule, "Enabled", "False"},
+      {rule, "MatchingPattern", ""},
+      {rule, "MatchingAlignments", ""},
+      {rule, "Boldness", "bdNonBold"},
+      {rule, "Italicness", "iNonItalic"},
+      {rule, "Underlined", "uNonUnderlined"},
+      {rule, "BeforeAfterDescription", ""},
+      {rule, "TruncateThreshold", "0"},
+      {command, "CommandCode", "ccResultingHTML"},
+      {command, "ExecuteMode", "emNormal"},
+      {command, "Enabled", "False"},
+      {command, "Tag", "0"},
+      {ruby, "UseRpTag", "False"},
+      {ruby, "UseFontSize", "False"},
+      {xml, "DontInsertXMLDeclaration", "False"},
+      {html, "ReportAllParsingErrors", "False"},
+      {html, "SkipHead", "False"},
+      {html, "Templates.0.BetweenParagraphs", "False"},
+      {html, "Templates.3.Active", "False"},
+      {tag, "Replace", "False"},
+      {tag, "OuterValue", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PropText(c.obj, c.path), c.value) << c.obj.ClassName() << "." << c.path;
+}
+
 // ---- Meta tags ----
 
 TEST(MetaTags, EffectiveValueCombinesOrReplaces) {
@@ -171,8 +208,8 @@ TEST(ReplaceItem, DefaultsAndLetters) {
   EXPECT_EQ(PropText(item, "Checked"), "True");
   EXPECT_EQ(PropText(item, "SearchMethod"), "smSimpleSearch");
   EXPECT_EQ(SearchOptionsToLetters(0), u"");
-  EXPECT_EQ(SearchOptionsToLetters(static_cast<TSearchOptions>(SetBit(TSearchOption::soCaseSensitive) |
-                                                               SetBit(TSearchOption::soSkipTags))),
+  EXPECT_EQ(SearchOptionsToLetters(static_cast<TReplaceSearchOptions>(SetBit(TReplaceSearchOption::soCaseSensitive) |
+                                                               SetBit(TReplaceSearchOption::soSkipTags))),
             u"SC");
   EXPECT_EQ(std::u16string(ReplaceAreaCode(TReplaceArea::raTextBoxes)), u"TB");
 }

@@ -1,9 +1,11 @@
 #include "options/options_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "options/opt.h"
@@ -60,6 +62,26 @@ class OptionsFiles : public ::testing::Test {
   std::vector<std::u16string> boxes_;
   brv::DebugSink quiet_;
   brv::ErrorBoxPresenter old_presenter_;
+};
+
+// Makes writes beyond a size fail (as on a full disk) while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
 };
 
 // A settings object with two user templates whose options differ from the defaults everywhere.
@@ -174,7 +196,9 @@ TEST_F(OptionsFiles, SelectionSaveKeepsTheCurrentOptionsAndEditorSections) {
   // Sections of other parts: the editor's survive a save, a window position does not.
   std::string bytes;
   ASSERT_EQ(brv::ReadFileToString(main_, bytes), 0);
-  bytes += brv::utf16le_bytes(u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n[FormPos]\r\nLeft=5\r\n");
+  bytes += brv::utf16le_bytes(
+      u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n[FormPos]\r\nLeft=5\r\n"
+      u"[SearchReplaceSettings.SearchSettings]\r\nMaxHistoryDepth=9\r\n[SynHTMLX]\r\nA=1\r\n");
   brv::WriteStringToFile(main_, bytes);
 
   TSettings selection;
@@ -185,7 +209,9 @@ TEST_F(OptionsFiles, SelectionSaveKeepsTheCurrentOptionsAndEditorSections) {
   EXPECT_NE(main_text.find(u"JPEGQuality=33\r\n"), std::u16string::npos);
   EXPECT_EQ(main_text.find(u"JPEGQuality=90"), std::u16string::npos);
   EXPECT_NE(main_text.find(u"[SearchReplaceSettings]\r\nUseTextAtCaret=False\r\n"), std::u16string::npos);
+  EXPECT_NE(main_text.find(u"[SearchReplaceSettings.SearchSettings]\r\nMaxHistoryDepth=9\r\n"), std::u16string::npos);
   EXPECT_EQ(main_text.find(u"[FormPos]"), std::u16string::npos);
+  EXPECT_EQ(main_text.find(u"[SynHTMLX]"), std::u16string::npos);
   const std::u16string sel_text = file_text(selection_);
   EXPECT_EQ(sel_text.rfind(u"[Selection]\r\n", 0), 0u);
   EXPECT_NE(sel_text.find(u"JPEGQuality=90\r\n"), std::u16string::npos);
@@ -231,9 +257,10 @@ TEST_F(OptionsFiles, AHandDamagedFileLoadsWhatItCan) {
   EXPECT_EQ(opt.OutputEncoding, 65001u);
   EXPECT_EQ(opt.MetaTags.At(1)->OuterValue(), u"Jane Doe");
   EXPECT_EQ(opt.CommandsToExecute.Count(), 5u);  // seven cut to five after loading
-  ASSERT_EQ(opt.ReplacementRules.Count(), static_cast<size_t>(brv::kMaxIniListCount));
-  EXPECT_EQ(opt.ReplacementRules.Item(0), nullptr);  // a foreign class is refused
-  EXPECT_NE(opt.ReplacementRules.Item(1), nullptr);
+  // A foreign class is refused and the count is clamped; after loading, the empty slots
+  // are dropped, leaving the one real rule.
+  ASSERT_EQ(opt.ReplacementRules.Count(), 1u);
+  EXPECT_NE(opt.ReplacementRules.Item(0), nullptr);
 
   ASSERT_EQ(settings.Templates().Count(), 6u + static_cast<size_t>(brv::kMaxStoredTemplates));
   const brv::TOptTemplate& mine = settings.Template(6);
@@ -254,24 +281,28 @@ TEST_F(OptionsFiles, MissingFilesLeaveTheDefaults) {
 }
 
 TEST_F(OptionsFiles, AFailedSaveKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   TSettings settings;
   settings.CurrentOpt().JPEGQuality = 44;
   brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false, brv::kOptionsSection,
                             brv::kOptionsFileName);
   const std::u16string before = file_text(main_);
-  const std::string dir = brv::to_utf8(brv::ExtractFileDir(main_));
-  ::chmod(dir.c_str(), 0500);
   settings.CurrentOpt().JPEGQuality = 45;
-  EXPECT_THROW(brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false,
-                                         brv::kOptionsSection, brv::kOptionsFileName),
-               std::system_error);
-  std::u16string used;
-  EXPECT_FALSE(brv::SaveLoadProgramOptions(settings.Opt(), false, nullptr, brv::kOptionsSection, main_, false, true,
-                                           used));
+  {
+    FileSizeLimit disk_full(1000);  // every write beyond 1000 bytes fails, for root too
+    EXPECT_THROW(brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false,
+                                           brv::kOptionsSection, brv::kOptionsFileName),
+                 std::system_error);
+    std::u16string used;
+    EXPECT_FALSE(brv::SaveLoadProgramOptions(settings.Opt(), false, nullptr, brv::kOptionsSection, main_, false,
+                                             true, used));
+  }
   EXPECT_EQ(boxes_.size(), 1u);  // the failed save is reported
-  ::chmod(dir.c_str(), 0700);
   EXPECT_EQ(file_text(main_), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(brv::to_path(brv::ExtractFileDir(main_)))) ++entries;
+  size_t expected = 1 + (fs::exists(brv::to_path(selection_)) ? 1 : 0) +
+                    (fs::exists(brv::to_path(brv::DataFolderFile(u"passwords.key"))) ? 1 : 0);
+  EXPECT_EQ(entries, expected);  // no temporary file left behind
 }
 
 TEST_F(OptionsFiles, AFolderThatCannotBeMadeIsReported) {

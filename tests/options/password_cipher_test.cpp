@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/strings.h"
 
@@ -52,4 +54,19 @@ TEST(PasswordCipher, DefaultKeyLivesInTheDataFolder) {
   std::u16string stored = brv::encipher_password(u"abc");
   EXPECT_EQ(brv::decipher_password(stored), u"abc");
   EXPECT_TRUE(std::filesystem::exists(brv::default_password_key_file()));
+}
+
+TEST(PasswordCipher, RacingFirstUsersAgreeOnOneKey) {
+  const std::string key = temp_key_file() + ".race";
+  std::filesystem::remove(key);
+  std::vector<std::u16string> stored(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < stored.size(); ++i)
+    threads.emplace_back([&, i] { stored[i] = brv::encipher_password(u"same", key); });
+  for (auto& t : threads) t.join();
+  for (const auto& s : stored) EXPECT_EQ(brv::decipher_password(s, key), u"same");
+  size_t leftovers = 0;
+  for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(key).parent_path()))
+    if (e.path().filename().string().find(".race.") != std::string::npos) ++leftovers;
+  EXPECT_EQ(leftovers, 0u);
 }

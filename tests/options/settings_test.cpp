@@ -94,6 +94,26 @@ TEST(TSettings, SharedSettingsLeaveTheSourceIntact) {
   EXPECT_EQ(source.Templates().Count(), 6u);
 }
 
+TEST(TSettings, AssignCopiesOptionsAndTemplates) {
+  TSettings source;
+  source.ShowTabs = true;
+  source.CurrentOpt().JPEGQuality = 33;
+  auto t = std::make_unique<TOptTemplate>(&TOpt::StaticClassInfo());
+  t->Description = u"mine";
+  dynamic_cast<TOpt&>(t->Opt()).IndentNumber = 7;
+  source.Templates().Add(std::move(t));
+
+  TSettings copy;
+  copy.Assign(source);
+  std::string diff;
+  EXPECT_TRUE(PublishedEqual(source, copy, &diff)) << diff;
+  ASSERT_EQ(copy.Templates().Count(), 7u);
+  EXPECT_NE(&copy.Template(6).Opt(), &source.Template(6).Opt());
+  EXPECT_FALSE(copy.Template(6).BuiltIn());
+  EXPECT_TRUE(copy.Template(0).BuiltIn());
+  EXPECT_EQ(copy.UserTemplateCount(), 1);
+}
+
 TEST(TSettings, MissingOptionsClassIsRefused) {
   try {
     TSettings settings(nullptr);

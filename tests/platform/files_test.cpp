@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +60,17 @@ TEST_F(FilesTest, AtomicWriteReplacesOrKeepsTheOldFile) {
   ::stat(brv::to_utf8(f).c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  if (::geteuid() != 0) {  // root ignores folder permissions
-    ::chmod(dir_.c_str(), 0500);
-    EXPECT_THROW(brv::WriteFileAtomically(f, "lost"), std::system_error);
-    ::chmod(dir_.c_str(), 0700);
+  {
+    // A full disk: every write beyond 4 bytes fails (root included).
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(brv::WriteFileAtomically(f, "lost content"), std::system_error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
     ASSERT_EQ(brv::ReadFileToString(f, data), 0);
     EXPECT_EQ(data, "new content");
   }

@@ -31,8 +31,12 @@ TEST(RegExpr, InvalidExpressionThrowsOnCompileNotOnSet) {
   EXPECT_THROW(re.compile(), RegExprError);
   EXPECT_THROW(re.exec(u"x"), RegExprError);
   re.set_expression(u"ok");
-  EXPECT_TRUE(re.exec(u"is ok"));
+  EXPECT_TRUE(re.exec(u"is ok, ok"));
   EXPECT_EQ(re.match_pos(), 3u);
+  EXPECT_TRUE(re.exec_from(4));
+  EXPECT_EQ(re.match_pos(), 7u);
+  EXPECT_FALSE(re.exec_from(8));
+  EXPECT_FALSE(re.exec_from(100));
 }
 
 TEST(RegExpr, ByteVariantWorksOnCodePageBytes) {

@@ -41,6 +41,9 @@ TEST(Messages, TranslationFallsBackToEnglishWhenItDoesNotFit) {
   EXPECT_EQ(msg_fmt("sErrorRestoringM", {u"a.doc", 5}), u"Error while restoring a.doc. Error code: 5");
   clear_translation();
   EXPECT_EQ(msg("sNoSuchConstant"), u"sNoSuchConstant");
+  EXPECT_EQ(msg_fmt("sResultingFileExists", {u"/out/a.html"}),
+            u"The resulting file\r\n/out/a.html\r\nor folder for its images, already exists.\r\nOverwrite it?");
+  EXPECT_EQ(msg_fmt("sCharInPara", {7}), u"Character #   7 in current paragraph");
   // Even a missing argument never reads past the list.
   EXPECT_EQ(msg_fmt("sErrorRestoringM", {u"a.doc"}), u"Error while restoring %s. Error code: %d");
 }

@@ -112,7 +112,7 @@ TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
   for (auto& name : names) shm_unlink(("/brv-event." + to_utf8(name)).c_str());
 }
 
-TEST(RequestEvents, CheckRaisesTheRequestOfTheCodeAndOnlyRunExistsNeverReports) {
+TEST(RequestEvents, CheckRaisesTheExceptionOfEachRequest) {
   auto& events = RequestEvents::instance();
   events.create();
   int code = -1;
@@ -140,10 +140,12 @@ TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
   EXPECT_FALSE(NamedEvent::valid_name(u"a b"));
   EXPECT_TRUE(NamedEvent::valid_name(u"{0A1B}.3"));
   EXPECT_FALSE(NamedEvent::open(u"{no-such-event}.0"));
-  auto a = NamedEvent::create(u"brv-test-exclusive", false);
+  // Unique per run: other checkouts may run the same tests on this machine.
+  const std::u16string name = u"brv-test-" + new_guid_text();
+  auto a = NamedEvent::create(name, false);
   ASSERT_TRUE(a);
-  EXPECT_FALSE(NamedEvent::create(u"brv-test-exclusive", true)) << "creation is exclusive";
-  auto b = NamedEvent::open(u"brv-test-exclusive");
+  EXPECT_FALSE(NamedEvent::create(name, true)) << "creation is exclusive";
+  auto b = NamedEvent::open(name);
   ASSERT_TRUE(b);
   a->set();
   EXPECT_TRUE(b->is_set());
@@ -170,6 +172,29 @@ TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
   CloseNamedEvents(vars);
   EXPECT_FALSE(vars[0]);
   EXPECT_FALSE(a->is_set()) << "closing resets the event";
+}
+
+}  // namespace brv
+
+namespace brv {
+
+TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
+  ClientEvents client;
+  auto& events = RequestEvents::instance();
+  std::array<std::u16string, 4> names = {u"", u"", u"", client.names[reRun]};
+  EXPECT_EQ(events.open(names), 1);
+  client.handles[reRun]->reset();
+  std::thread resume([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    client.handles[reRun]->set();
+  });
+  auto start = std::chrono::steady_clock::now();
+  int code = -1;
+  EXPECT_FALSE(CheckAbortState(code));
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  resume.join();
+  events.close();
 }
 
 }  // namespace brv

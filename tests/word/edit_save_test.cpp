@@ -231,3 +231,35 @@ TEST(Edits, ProtectedDocumentsRefuseEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
+  word::Application app;
+  auto doc = open_path(app, docx_with_body(para(run("see http://x.org now")) + para(run("a")) + para(run("b"))));
+  auto p1 = doc->Paragraphs()->Item(1)->Range();
+  auto link = doc->Hyperlinks()->Add(doc->Range(4, 16), u"http://x.org", u"", u"tip");
+  EXPECT_EQ(link->Address(), u"http://x.org");
+  EXPECT_EQ(link->ScreenTip(), u"tip");
+  EXPECT_EQ(link->Range()->Text(), u"http://x.org");
+  EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
+  EXPECT_EQ(p1->Fields()->Count(), 1);  // the paragraph range covers the new field
+  EXPECT_EQ(p1->Text(), u"see http://x.org now\r");
+  EXPECT_EQ(link->Range()->Font()->Underline(), 1);
+  // An anchor across paragraphs becomes a HYPERLINK field.
+  auto span = doc->Paragraphs()->Item(2)->Range();
+  span->SetEnd(doc->Paragraphs()->Item(3)->Range()->End() - 1);
+  auto l2 = doc->Hyperlinks()->Add(span, u"", u"bm");
+  EXPECT_EQ(l2->SubAddress(), u"bm");
+  EXPECT_EQ(doc->Hyperlinks()->Count(), 2);
+  EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
+  EXPECT_THROW(doc->Hyperlinks()->Add(doc->Range(5, 30), u"http://y"), word::Error);  // cuts the first link
+  std::string out = temp_dir() + "/l.docx";
+  doc->SaveAs(brv::from_utf8(out));
+  doc->Close();
+  auto back = open_path(app, out);
+  ASSERT_EQ(back->Hyperlinks()->Count(), 2);
+  EXPECT_EQ(back->Hyperlinks()->Item(1)->Address(), u"http://x.org");
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 #include "word/format/member_values.h"
@@ -409,4 +410,31 @@ TEST(FormatCascade, TableStyleParagraphPropertiesUnderParagraphStyle) {
   EXPECT_EQ(d.resolver->para_of(d.paras[1], &ctx).alignment, 1);
   // Outside the table the table style has no say.
   EXPECT_EQ(d.para(2).alignment, 0);
+}
+
+TEST(FormatCascade, HostileSizesStayBounded) {
+  // A basedOn chain deeper than any real document, and thousands of tab stops.
+  std::string styles;
+  for (int i = 0; i < 3000; ++i)
+    styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"><w:name w:val=\"S" +
+              std::to_string(i) + "\"/>" + (i ? "<w:basedOn w:val=\"S" + std::to_string(i - 1) + "\"/>" : "") +
+              (i == 0 ? "<w:rPr><w:b/></w:rPr>" : "") + "</w:style>";
+  std::string tabs;
+  for (int i = 0; i < 20000; ++i) tabs += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(20000 - i) + "\"/>";
+  Doc d(styles, "<w:p><w:pPr><w:pStyle w:val=\"S2999\"/><w:tabs>" + tabs + "</w:tabs></w:pPr><w:r><w:t>a</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:pStyle w:val=\"S40\"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>");
+  EXPECT_LE(d.sheet->chain(*d.sheet->find("S2999")).size(), StyleSheet::kMaxChainDepth);
+  EXPECT_FALSE(d.run(0).flag(RunField::Bold));  // the root is out of reach
+  EXPECT_TRUE(d.run(1).flag(RunField::Bold));
+  EXPECT_LE(d.para(0).tabs.size(), 256u);
+  // The same chain written child first.
+  std::string reversed;
+  for (int i = 2999; i >= 0; --i)
+    reversed += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"><w:name w:val=\"S" +
+                std::to_string(i) + "\"/>" + (i ? "<w:basedOn w:val=\"S" + std::to_string(i - 1) + "\"/>" : "") + "</w:style>";
+  Doc r(reversed, "<w:p><w:pPr><w:pStyle w:val=\"S2999\"/></w:pPr></w:p>");
+  EXPECT_LE(r.sheet->chain(*r.sheet->find("S2999")).size(), StyleSheet::kMaxChainDepth);
+  EXPECT_EQ(r.para(0).style, "S2999");
+  EXPECT_TRUE(std::is_sorted(d.para(0).tabs.begin(), d.para(0).tabs.end(),
+                             [](const TabStopDef& a, const TabStopDef& b) { return a.position < b.position; }));
 }

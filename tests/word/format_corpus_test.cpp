@@ -128,6 +128,17 @@ TEST(FormatCorpus, EveryDocumentResolves) {
     auto numbering = read_part(z, "word/numbering.xml");
     auto theme_xml = read_part(z, "word/theme/theme1.xml");
     auto settings = read_part(z, "word/settings.xml");
+    // The other stories: headers, footers, notes.
+    std::vector<std::unique_ptr<pugi::xml_document>> stories;
+    zip_int64_t entries = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < entries && i < 10000; ++i) {
+      const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+      std::string name = raw ? raw : "";
+      bool story = name.rfind("word/header", 0) == 0 || name.rfind("word/footer", 0) == 0 ||
+                   name == "word/footnotes.xml" || name == "word/endnotes.xml";
+      if (story && name.size() > 4 && name.substr(name.size() - 4) == ".xml")
+        if (auto part = read_part(z, name.c_str())) stories.push_back(std::move(part));
+    }
     zip_close(z);
     if (!document) continue;
     ++documents;
@@ -141,6 +152,19 @@ TEST(FormatCorpus, EveryDocumentResolves) {
     while (body && !is_element(body, "body")) body = body.next_sibling();
     walker.blocks(body, nullptr, file);
     paragraphs += walker.paragraphs;
+    for (const auto& part : stories) {
+      Walker other{resolver, {}};
+      auto root = part->document_element();
+      if (local_name(root.name()) == "footnotes" || local_name(root.name()) == "endnotes") {
+        for (auto note = root.first_child(); note; note = note.next_sibling()) other.blocks(note, nullptr, file);
+      } else {
+        other.blocks(root, nullptr, file);
+      }
+      // Each story numbers its lists on its own.
+      auto story_lists = number_story(defs, other.numbering);
+      EXPECT_EQ(story_lists.size(), other.numbering.size()) << file;
+      paragraphs += other.paragraphs;
+    }
 
     auto lists = number_story(defs, walker.numbering);
     ASSERT_EQ(lists.size(), walker.numbering.size());

@@ -87,7 +87,8 @@ TEST(FormatStyles, DisplayNames) {
       {u"heading 1", u"Heading 1"}, {u"annotation text", u"Comment Text"}, {u"toc 3", u"TOC 3"},
       {u"footnote text", u"Footnote Text"}, {u"macro", u"Macro Text"}, {u"Normal Table", u"Table Normal"},
       {u"table of figures", u"Table of Figures"}, {u"caption", u"Caption"}, {u"Normal", u"Normal"},
-      {u"Hyperlink", u"Hyperlink"}, {u"My Style", u""},
+      {u"Hyperlink", u"Hyperlink"}, {u"My Style", u""}, {u"Outline List 2", u"1 / a / i"},
+      {u"HTML Top of Form", u"z-Top of Form"}, {u"Heading 2", u"Heading 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(builtin_display_name(c.stored), c.shown);
   EXPECT_EQ(builtin_style_number(u"heading 9"), -10);

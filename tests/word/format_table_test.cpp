@@ -2,6 +2,7 @@
 // fallbacks, borders, padding, rows; frames and page setup.
 #include <gtest/gtest.h>
 
+#include "word/format/member_values.h"
 #include "word/format/resolver.h"
 #include "word/format/section.h"
 #include "word/format/table_grid.h"
@@ -108,8 +109,10 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
   EXPECT_EQ(e.cell(1, 1).shading.background, rgb(0xFF0000));
   // Band 2 has no style shading: the table's own shading is reported.
   EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0xEEEEEE));
-  // First column over row band: later blocks win (ECMA-376 order).
+  // First column over row band: later blocks win.
   EXPECT_EQ(d.cell(1, 0).shading.background, rgb(0x00FF00));
+  // First row over first column (Office applies rows after columns).
+  EXPECT_EQ(d.cell(0, 0).shading.background, rgb(0x4472C4));
   // Vertical alignment: whole table centre, corner cell bottom.
   EXPECT_EQ(d.cell(1, 1).vertical_alignment, 1);
   EXPECT_EQ(d.cell(0, 0).vertical_alignment, 3);
@@ -118,6 +121,22 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
              row(cell(R"(<w:cnfStyle w:val="100000000000"/>)")) + row(cell()));
   EXPECT_EQ(f.resolver->cell_props(f.resolver->cell(f.at(0, 0, false))).shading.background, rgb(0x4472C4));
   EXPECT_FALSE(f.resolver->cell_props(f.resolver->cell(f.at(1, 0, false))).shading.set);
+}
+
+TEST(FormatTable, ColumnBandsOverRowBandsAndHeaderRows) {
+  const char* style = R"(<w:style w:type="table" w:styleId="Bands"><w:name w:val="Bands"/>
+    <w:tblStylePr w:type="band1Horz"><w:tcPr><w:shd w:val="clear" w:fill="111111"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="band1Vert"><w:tcPr><w:shd w:val="clear" w:fill="222222"/></w:tcPr></w:tblStylePr>
+    <w:tblStylePr w:type="firstRow"><w:tcPr><w:shd w:val="clear" w:fill="333333"/></w:tcPr></w:tblStylePr></w:style>)";
+  std::string header = R"(<w:tr><w:trPr><w:tblHeader/></w:trPr>)" + cell() + cell() + "</w:tr>";
+  TableDoc d(style, R"(<w:tblStyle w:val="Bands"/><w:tblLook w:firstRow="1" w:noHBand="0" w:noVBand="0"/>)",
+             header + header + row(cell() + cell()) + row(cell() + cell()));
+  EXPECT_EQ(d.cell(0, 1).shading.background, rgb(0x333333));
+  EXPECT_EQ(d.cell(1, 1).shading.background, rgb(0x333333));  // a repeated heading row is a first row
+  EXPECT_EQ(d.cell(2, 0).shading.background, rgb(0x222222));  // column band applied after row band
+  EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0x111111));  // first row band after the headings
+  EXPECT_FALSE(d.cell(3, 1).shading.set);
+  EXPECT_EQ(leading_header_rows(d.tbl), 2);
 }
 
 TEST(FormatTable, TableStyleRunPropertiesReachCellText) {
@@ -217,6 +236,12 @@ TEST(FormatValues, EnumerationConversions) {
   EXPECT_FALSE(color_from_hex("FF80").has_value());
   EXPECT_FALSE(color_from_hex("GG0000").has_value());
   EXPECT_LT(kColorAutomatic, 0);
+  EXPECT_EQ(parse_number(" 12.5 "), 12.5);
+  EXPECT_EQ(parse_number("1e300"), 1e9);
+  EXPECT_EQ(parse_number("-1e300"), -1e9);
+  EXPECT_FALSE(parse_number("12px").has_value());
+  EXPECT_FALSE(parse_number("nan").has_value());
+  EXPECT_FALSE(parse_number("").has_value());
 }
 
 TEST(FormatFrame, FrameAndBorderMembers) {
@@ -316,4 +341,28 @@ TEST(FormatTable, GridStartsAndCellWidths) {
   EXPECT_EQ(b.line_width(), 0);
   EXPECT_EQ(border_side_of(-3), kBottom);
   EXPECT_EQ(border_side_of(-5), -1);
+}
+
+TEST(FormatValues, CellAndPageSetupAggregates) {
+  CellProps a, b;
+  b.vertical_alignment = 3;
+  b.shading = {true, 0, kColorAutomatic, bgr(0xFF, 0, 0)};
+  CellValues acc = cell_values(a, 72);
+  aggregate(acc, cell_values(a, 72));
+  EXPECT_FLOAT_EQ(acc.width, 72);
+  EXPECT_EQ(acc.shading_background, kColorAutomatic);
+  aggregate(acc, cell_values(b, 36));
+  EXPECT_FLOAT_EQ(acc.width, static_cast<float>(kUndefined));
+  EXPECT_EQ(acc.vertical_alignment, kUndefined);
+  EXPECT_EQ(acc.shading_background, kUndefined);
+  EXPECT_EQ(acc.shading_texture, 0);
+
+  SectionProps letter, a4;
+  a4.page_width = 595.3f;
+  a4.column_count = 2;
+  PageSetupValues ps = page_setup_values(letter);
+  aggregate(ps, page_setup_values(a4));
+  EXPECT_FLOAT_EQ(ps.page_width, static_cast<float>(kUndefined));
+  EXPECT_FLOAT_EQ(ps.page_height, 792);
+  EXPECT_EQ(ps.column_count, kUndefined);
 }

@@ -125,6 +125,15 @@ TEST(LayoutVertical, TableRowCountsAsItsTallestCell) {
   // After the row: its tallest cell (3 lines); the row mark takes no room of its own.
   EXPECT_FLOAT_EQ(v.position_of(26, plain_count), 50 + 36);
   EXPECT_FLOAT_EQ(VerticalEstimator::paragraph_height(paras[0]), 12);
+
+  // A page boundary inside the second cell: its later paragraphs count from there.
+  PageMap split;
+  split.add_content(0, 30);
+  split.add_boundary(15);
+  split.finish();
+  VerticalEstimator w(paras, split, {}, 50);
+  EXPECT_FLOAT_EQ(w.position_of(15, plain_count), 50);
+  EXPECT_FLOAT_EQ(w.position_of(20, plain_count), 50 + 12);
 }
 
 TEST(LayoutPictures, DisplayedSizeInPixelsRoundsHalvesToEven) {

@@ -156,9 +156,15 @@ TEST(Numbering, BulletsAndListTypes) {
   EXPECT_EQ(n.defs.abstracts()[0].outline_numbered(), 0);
 }
 
-TEST(Numbering, CounterSaturatesAtTheLargestValue) {
-  Numbered n(abstract_num(0, "singleLevel", lvl(0, "decimal", "%1", "", 2147483647)) + num(1, 0));
-  EXPECT_EQ(n.strings({{1, 0}, {1, 0}}), (S{u"2147483647", u"2147483647"}));
+TEST(Numbering, LevelTextLengthIsBounded) {
+  Numbered n(abstract_num(0, "singleLevel", lvl(0, "decimal", std::string(100000, 'x') + "%1")) + num(1, 0));
+  EXPECT_EQ(number_story(n.defs, {{1, 0}})[0].text.size(), 255u);
+}
+
+TEST(Numbering, HugeStartValuesAreClamped) {
+  Numbered n(R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="99999999999999"/>
+      <w:numFmt w:val="decimal"/><w:lvlText w:val="%1"/></w:lvl></w:abstractNum>)" + num(1, 0));
+  EXPECT_EQ(n.strings({{1, 0}, {1, 0}}), (S{u"1000000000", u"1000000001"}));
 }
 
 TEST(Numbering, MissingDefinitionsGiveNoList) {

@@ -96,11 +96,6 @@ void Field::Delete() {
   edit::delete_range(*ref_.model, ref_.story, f.begin, f.end + 1);
 }
 
-void Field::Update() {
-  internal::check_editable(*ref_.model);
-  index();  // the field must still exist; results are kept (recomputation not built)
-}
-
 void Bookmark::Delete() {
   internal::check_editable(*ref_.model);
   Story& s = ref_.model->story(ref_.story);

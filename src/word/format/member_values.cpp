@@ -6,10 +6,44 @@ namespace {
 
 template <class T>
 void fold(T& acc, const T& next) {
-  if (acc != next) acc = static_cast<T>(kUndefined);
+  fold_undefined(acc, next);
 }
 
 }  // namespace
+
+CellValues cell_values(const CellProps& c, float width) {
+  CellValues v;
+  v.width = width;
+  v.vertical_alignment = c.vertical_alignment;
+  if (c.shading.set) {
+    v.shading_background = c.shading.background;
+    v.shading_foreground = c.shading.foreground;
+    v.shading_texture = c.shading.texture;
+  }
+  return v;
+}
+
+PageSetupValues page_setup_values(const SectionProps& s) {
+  return {s.page_width, s.page_height, s.top_margin, s.bottom_margin, s.left_margin, s.right_margin, s.column_count};
+}
+
+void aggregate(CellValues& acc, const CellValues& n) {
+  fold(acc.width, n.width);
+  fold(acc.vertical_alignment, n.vertical_alignment);
+  fold(acc.shading_background, n.shading_background);
+  fold(acc.shading_foreground, n.shading_foreground);
+  fold(acc.shading_texture, n.shading_texture);
+}
+
+void aggregate(PageSetupValues& acc, const PageSetupValues& n) {
+  fold(acc.page_width, n.page_width);
+  fold(acc.page_height, n.page_height);
+  fold(acc.top_margin, n.top_margin);
+  fold(acc.bottom_margin, n.bottom_margin);
+  fold(acc.left_margin, n.left_margin);
+  fold(acc.right_margin, n.right_margin);
+  fold(acc.column_count, n.column_count);
+}
 
 FontValues font_values(const RunProps& r) {
   FontValues v;

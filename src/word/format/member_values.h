@@ -6,6 +6,7 @@
 #include <string>
 
 #include "word/format/props.h"
+#include "word/format/section.h"
 
 namespace word {
 
@@ -36,11 +37,39 @@ struct ParaFormatValues {
   bool operator==(const ParaFormatValues&) const = default;
 };
 
+// Cells.Width / VerticalAlignment / Shading of a set of cells.
+struct CellValues {
+  float width = 0;                                  // points
+  int32_t vertical_alignment = 0;
+  int32_t shading_background = kColorAutomatic;
+  int32_t shading_foreground = kColorAutomatic;
+  int32_t shading_texture = 0;
+  bool operator==(const CellValues&) const = default;
+};
+
+// PageSetup of a set of sections.
+struct PageSetupValues {
+  float page_width = 612, page_height = 792;
+  float top_margin = 72, bottom_margin = 72, left_margin = 72, right_margin = 72;
+  int32_t column_count = 1;
+  bool operator==(const PageSetupValues&) const = default;
+};
+
+// One member folded: becomes kUndefined when the values differ.
+template <class T>
+void fold_undefined(T& acc, const T& next) {
+  if (acc != next) acc = static_cast<T>(kUndefined);
+}
+
 FontValues font_values(const RunProps& r);
+CellValues cell_values(const CellProps& c, float width);
+PageSetupValues page_setup_values(const SectionProps& s);
 ParaFormatValues para_format_values(const ParaProps& p);
 
 // Folds `next` into `acc`: each member that differs becomes kUndefined ("" for Name).
 void aggregate(FontValues& acc, const FontValues& next);
 void aggregate(ParaFormatValues& acc, const ParaFormatValues& next);
+void aggregate(CellValues& acc, const CellValues& next);
+void aggregate(PageSetupValues& acc, const PageSetupValues& next);
 
 }  // namespace word

@@ -66,7 +66,7 @@ struct WidthSpec {
 // ---------------------------------------------------------------- run
 
 enum class RunField : uint8_t {
-  // Toggle properties first (their values live in RunProps::toggles).
+  // Toggle properties first (their values live in RunProps::flags).
   Bold, Italic, Caps, SmallCaps, Strike, DoubleStrike, Hidden, Outline, Shadow, Emboss, Imprint,
   BoldCs, ItalicCs,
   SpecVanish,  // not a toggle, but a plain on/off; kept with the flags
@@ -119,7 +119,7 @@ struct FramePr {
   bool has_x = false, has_y = false;
   float x = 0, y = 0;          // points
   std::string x_align, y_align;        // as stored ("" none)
-  std::string h_anchor, v_anchor;      // as stored ("" = ECMA-376 default)
+  std::string h_anchor, v_anchor;      // as stored ("" = absent: page, taken as ECMA-376's default)
   std::string wrap;                    // as stored
   float h_space = 0, v_space = 0;      // points
   bool anchor_lock = false;

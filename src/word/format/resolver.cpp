@@ -39,12 +39,11 @@ WidthSpec parse_width(pugi::xml_node n) {
     w.type = WidthSpec::Nil;
   } else if (type == "pct" || (!raw.empty() && raw.back() == '%')) {
     w.type = WidthSpec::Percent;
-    if (!raw.empty() && raw.back() == '%') {
-      auto n2 = std::string(raw.substr(0, raw.size() - 1));
-      w.value = static_cast<float>(std::atof(n2.c_str()));
-    } else if (auto v = number_attr(n, "w")) {
-      w.value = static_cast<float>(*v / 50.0);  // fiftieths of a percent
-    }
+    std::optional<double> pct;
+    if (!raw.empty() && raw.back() == '%') pct = parse_number(raw.substr(0, raw.size() - 1));
+    else if (auto v = number_attr(n, "w")) pct = *v / 50.0;  // fiftieths of a percent
+    // Beyond any meaningful share a hostile value is clamped.
+    if (pct) w.value = static_cast<float>(std::clamp(*pct, -1000.0, 1000.0));
   } else if (type == "auto") {
     w.type = WidthSpec::Auto;
   } else if (auto v = twips_attr(n, "w")) {  // dxa, or absent type
@@ -252,10 +251,10 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
         into.set.set(RunField::Position);
       }
     } else if (name == "w") {
-      std::string v(val(c));
-      if (!v.empty() && v.back() == '%') v.pop_back();
-      if (!v.empty()) {
-        into.scaling = static_cast<int32_t>(std::atof(v.c_str()));
+      std::string_view v = val(c);
+      if (!v.empty() && v.back() == '%') v.remove_suffix(1);
+      if (auto n = parse_number(v)) {
+        into.scaling = static_cast<int32_t>(std::clamp(*n, 1.0, 600.0));
         into.set.set(RunField::Scaling);
       }
     } else if (name == "highlight") {
@@ -272,6 +271,8 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
     }
   }
 }
+
+constexpr size_t kMaxTabElements = 256;
 
 void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool include_tabs) {
   for (auto c = ppr.first_child(); c; c = c.next_sibling()) {
@@ -410,8 +411,12 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
         into.set.set(ParaField::Ilvl);
       }
     } else if (name == "tabs" && include_tabs) {
-      for (auto t = c.first_child(); t; t = t.next_sibling()) {
+      // Word keeps at most 64 custom stops; a hostile list is cut long before
+      // its merging could grow quadratic.
+      size_t seen = 0;
+      for (auto t = c.first_child(); t && seen < kMaxTabElements; t = t.next_sibling()) {
         if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
+        ++seen;
         auto pos = twips_attr(t, "pos");
         if (!pos) continue;
         float pt = twips_to_pt(*pos);
@@ -637,10 +642,24 @@ void merge_absolute(RunProps& acc, const RunProps& level) { merge_run(acc, level
 
 // ------------------------------------------------------------------ conditions
 
-CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band) {
+int32_t leading_header_rows(pugi::xml_node tbl) {
+  // Only a bounded number of rows is looked at: heading rows are few.
+  int32_t count = 0;
+  for (auto tr = tbl.first_child(); tr && count < 100; tr = tr.next_sibling()) {
+    if (tr.type() != pugi::node_element || local_name(tr.name()) != "tr") continue;
+    auto header = child(child(tr, "trPr"), "tblHeader");
+    if (!header || !on_off(header)) break;
+    ++count;
+  }
+  return std::max(1, count);
+}
+
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band,
+                          int32_t header_rows) {
   CondMask m = cond_bit(TableCond::WholeTable);
   if (ctx.row < 0 || ctx.col < 0) return m;
-  bool first_row = (look & kLookFirstRow) && ctx.row == 0;
+  header_rows = std::max(1, header_rows);
+  bool first_row = (look & kLookFirstRow) && ctx.row < header_rows;
   bool last_row = (look & kLookLastRow) && ctx.row == ctx.row_count - 1;
   bool first_col = (look & kLookFirstColumn) && ctx.col == 0;
   bool last_col = (look & kLookLastColumn) && ctx.col == ctx.col_count - 1;
@@ -651,7 +670,7 @@ CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_ba
   // Header and total rows do not take part in row banding, nor first and last
   // columns in column banding.
   if (!(look & kLookNoHBand) && !first_row && !last_row) {
-    int32_t r = ctx.row - ((look & kLookFirstRow) ? 1 : 0);
+    int32_t r = ctx.row - ((look & kLookFirstRow) ? header_rows : 0);
     if (r >= 0) m |= cond_bit(((r / std::max(1, row_band)) % 2 == 0) ? TableCond::Band1Horz : TableCond::Band2Horz);
   }
   if (!(look & kLookNoVBand) && !first_col && !last_col) {
@@ -702,12 +721,14 @@ void FormatResolver::invalidate() {
   cell_cache_.clear();
   style_level_cache_.clear();
   table_level_cache_.clear();
+  header_rows_cache_.clear();
 }
 
 void FormatResolver::forget(pugi::xml_node node) {
   const void* k = key(node);
   for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
     cache->erase(k);
+  header_rows_cache_.erase(k);
 }
 
 namespace {
@@ -728,7 +749,10 @@ struct FormatResolver::Impl {
     if (!s || s->type != 3) s = self.styles_.default_table();
     if (s) use.chain = self.styles_.chain(*s);
     if (ctx.row >= 0 && ctx.col >= 0) {
-      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size);
+      auto hit = self.header_rows_cache_.find(key(ctx.tbl));
+      if (hit == self.header_rows_cache_.end())
+        hit = self.header_rows_cache_.emplace(key(ctx.tbl), leading_header_rows(ctx.tbl)).first;
+      use.mask = table_conditions(ctx, tp.look, tp.row_band_size, tp.col_band_size, hit->second);
     } else {
       use.mask = conditions_from_cnf(child(child(ctx.tc, "tcPr"), "cnfStyle")) |
                  conditions_from_cnf(child(child(ctx.tr, "trPr"), "cnfStyle"));

@@ -17,6 +17,17 @@
 // the same way every time. After an edit of the XML call invalidate() (or
 // forget() for the nodes changed or removed: pugixml may reuse a removed
 // node's memory for a new one).
+//
+// Wiring, once per document:
+//   Theme theme = Theme::parse(theme1_xml, settings_xml);
+//   StyleSheet styles(styles_xml, theme);          // keeps a reference to theme
+//   NumberingDefs numbering(numbering_xml);
+//   FormatResolver resolver(styles, &numbering);   // keeps references to both
+// then per paragraph/run of a story:
+//   const ParaProps& pp = resolver.para_of(p, in_table ? &ctx : nullptr);
+//   const RunProps& rp = resolver.run_of(p, r, in_table ? &ctx : nullptr);
+//   FontValues v = font_values(rp);                 // Word's member values
+// and per story: number_story(numbering, {pp.num_id, pp.ilvl} of each paragraph).
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -43,8 +54,13 @@ struct TableContext {
 // Bits over TableCond: which conditional blocks apply to a cell.
 using CondMask = uint32_t;
 inline constexpr CondMask cond_bit(TableCond c) { return CondMask{1} << static_cast<unsigned>(c); }
-// From the position in the table and w:tblLook / band sizes (whole table always set).
-CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band);
+// From the position in the table and w:tblLook / band sizes (whole table always
+// set). header_rows: the table's leading rows that repeat as headings
+// (w:tblHeader); they all take the first-row formatting and no row band.
+CondMask table_conditions(const TableContext& ctx, uint32_t look, int32_t row_band, int32_t col_band,
+                          int32_t header_rows = 1);
+// Leading rows of a table marked w:tblHeader (at least 1: the first row).
+int32_t leading_header_rows(pugi::xml_node tbl);
 // From a w:cnfStyle element (either its @w:val bit string or its named attributes).
 CondMask conditions_from_cnf(pugi::xml_node cnf_style);
 
@@ -105,6 +121,7 @@ class FormatResolver {
   // of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, RunProps> style_level_cache_;
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
+  std::unordered_map<const void*, int32_t> header_rows_cache_;
 };
 
 // Property parsing used by the cascade (also for numbering levels and

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/strings.h"
@@ -48,7 +47,10 @@ constexpr std::array<BuiltinName, 98> kBuiltins = {{
     {-106, u"Normal Table"}}};
 
 // UI names that differ from the stored name by more than capitalisation.
-constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 13> kDisplayExceptions = {{
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kDisplayExceptions = {{
+    {u"HTML Top of Form", u"z-Top of Form"}, {u"HTML Bottom of Form", u"z-Bottom of Form"},
+    {u"Outline List 1", u"1 / 1.1 / 1.1.1"}, {u"Outline List 2", u"1 / a / i"},
+    {u"Outline List 3", u"Article / Section"},
     {u"annotation text", u"Comment Text"}, {u"annotation reference", u"Comment Reference"},
     {u"annotation subject", u"Comment Subject"}, {u"macro", u"Macro Text"},
     {u"toa heading", u"TOA Heading"}, {u"Normal Table", u"Table Normal"},
@@ -182,22 +184,23 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     if (s->based_on.empty()) continue;
     auto it = by_id_.find(s->based_on);
     if (it == by_id_.end() || it->second == s.get()) continue;
-    std::unordered_set<const StyleDef*> seen{s.get()};
+    // Pointing back at itself through the chain, or a chain deeper than any
+    // real document needs, cuts the link (hostile files stay linear).
     const StyleDef* b = it->second;
-    bool loops = false;
+    bool cut = false;
+    size_t depth = 1;
     for (const StyleDef* x = b; x; x = x->base) {
-      if (seen.count(x)) {
-        loops = true;
+      if (x == s.get() || ++depth > kMaxChainDepth) {
+        cut = true;
         break;
       }
-      seen.insert(x);
     }
-    if (!loops) s->base = b;
+    if (!cut) s->base = b;
   }
 }
 
 const StyleDef* StyleSheet::find(std::string_view id) const {
-  auto it = by_id_.find(std::string(id));
+  auto it = by_id_.find(id);
   if (it != by_id_.end()) return it->second;
   for (const auto& s : synthesised_)
     if (s->id == id) return s.get();
@@ -296,7 +299,9 @@ const StyleDef* StyleSheet::paragraph_style(std::string_view id) const {
 
 std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
   std::vector<const StyleDef*> out;
-  for (const StyleDef* x = &s; x; x = x->base) out.push_back(x);
+  // Links made in reverse file order can still add up to a long chain: its
+  // far end is dropped.
+  for (const StyleDef* x = &s; x && out.size() < kMaxChainDepth; x = x->base) out.push_back(x);
   return {out.rbegin(), out.rend()};
 }
 

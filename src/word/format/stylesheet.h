@@ -3,6 +3,7 @@
 // default styles, table styles with their conditional blocks, and Word's
 // built-in style identities and display names.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,14 +24,14 @@ enum class TableCond : uint8_t {
   NeCell, NwCell, SeCell, SwCell,
   Count
 };
-// Order in which the conditional blocks are applied (later wins): ECMA-376
-// 17.7.6 - whole table, column bands, row bands, first/last row, first/last
-// column, corner cells.
+// Order in which the conditional blocks are applied (later wins), as Office
+// documents its behaviour (MS-OI29500 on ECMA-376 17.7.6.6): whole table,
+// row bands, column bands, first/last column, first/last row, corner cells.
 inline constexpr std::array<TableCond, 13> kTableCondOrder = {
-    TableCond::WholeTable, TableCond::Band1Vert, TableCond::Band2Vert, TableCond::Band1Horz,
-    TableCond::Band2Horz,  TableCond::FirstRow,  TableCond::LastRow,   TableCond::FirstCol,
-    TableCond::LastCol,    TableCond::NeCell,    TableCond::NwCell,    TableCond::SeCell,
-    TableCond::SwCell};
+    TableCond::WholeTable, TableCond::Band1Horz, TableCond::Band2Horz, TableCond::Band1Vert,
+    TableCond::Band2Vert,  TableCond::FirstCol,  TableCond::LastCol,   TableCond::FirstRow,
+    TableCond::LastRow,    TableCond::NwCell,    TableCond::NeCell,    TableCond::SwCell,
+    TableCond::SeCell};
 
 // The property elements of one style level or one table-style block, as stored.
 struct PropertyNodes {
@@ -60,6 +61,9 @@ struct StyleDef {
 
 class StyleSheet {
  public:
+  // Longest basedOn chain followed; a longer one is cut at the link that exceeds it.
+  static constexpr size_t kMaxChainDepth = 64;
+
   // styles: the parsed styles part (may be null or empty: then only the
   // synthesised built-ins exist).
   StyleSheet(const pugi::xml_document* styles, const Theme& theme);
@@ -112,7 +116,11 @@ class StyleSheet {
   ParaProps default_para_;
   std::vector<std::unique_ptr<StyleDef>> owned_;
   std::vector<const StyleDef*> stored_;
-  std::unordered_map<std::string, const StyleDef*> by_id_;
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, const StyleDef*, IdHash, std::equal_to<>> by_id_;
   const StyleDef* default_para_style_ = nullptr;
   const StyleDef* default_char_style_ = nullptr;
   const StyleDef* default_table_style_ = nullptr;

@@ -17,7 +17,11 @@ std::vector<float> table_grid(pugi::xml_node tbl) {
 
 namespace {
 
-void collect(pugi::xml_node parent, std::vector<GridCell>& out, int32_t& column) {
+// Content controls around cells nest only a few levels in real files.
+constexpr int kMaxWrapperDepth = 32;
+
+void collect(pugi::xml_node parent, std::vector<GridCell>& out, int32_t& column, int depth = 0) {
+  if (depth > kMaxWrapperDepth) return;
   for (auto c = parent.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     std::string_view name = local_name(c.name());
@@ -27,12 +31,10 @@ void collect(pugi::xml_node parent, std::vector<GridCell>& out, int32_t& column)
       cell.grid_start = column;
       cell.span = std::clamp(static_cast<int32_t>(number_attr(child(child(c, "tcPr"), "gridSpan"), "val").value_or(1)),
                              1, 1000);
-      column += cell.span;
+      column = std::min(column + cell.span, 1 << 20);
       out.push_back(cell);
-    } else if (name == "sdt" || name == "customXml") {
-      collect(c, out, column);
-    } else if (name == "sdtContent") {
-      collect(c, out, column);
+    } else if (name == "sdt" || name == "customXml" || name == "sdtContent") {
+      collect(c, out, column, depth + 1);
     }
   }
 }

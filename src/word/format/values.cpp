@@ -1,5 +1,6 @@
 #include "word/format/values.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -20,7 +21,9 @@ int32_t lookup(const std::array<std::pair<std::string_view, int32_t>, N>& table,
   return fallback;
 }
 
-std::optional<double> parse_double(std::string_view s) {
+constexpr double kMaxMagnitude = 1e9;
+
+std::optional<double> parse_double_impl(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
@@ -28,10 +31,16 @@ std::optional<double> parse_double(std::string_view s) {
   double v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  // No real measure or count comes near this; clamping keeps every later
+  // conversion to int32 or float defined for hostile values.
+  return std::clamp(v, -kMaxMagnitude, kMaxMagnitude);
 }
 
+std::optional<double> parse_double(std::string_view s) { return parse_double_impl(s); }
+
 }  // namespace
+
+std::optional<double> parse_number(std::string_view text) { return parse_double(text); }
 
 std::string_view local_name(const char* qualified) {
   std::string_view q(qualified);

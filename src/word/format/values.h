@@ -35,6 +35,9 @@ pugi::xml_attribute attr(pugi::xml_node node, std::string_view local);
 
 // ST_OnOff: absent "val" is true; "1", "true", "on" true; "0", "false", "off" false.
 bool on_off(pugi::xml_node element);
+// A finite decimal number ("12", "-3.5", "+4"), blanks around allowed, clamped
+// to +-1e9 so that it converts safely to int32 and float; nullopt otherwise.
+std::optional<double> parse_number(std::string_view text);
 // Integer attribute (also accepts a decimal point, as some producers write);
 // nullopt when absent or not a number.
 std::optional<double> number_attr(pugi::xml_node node, std::string_view local);

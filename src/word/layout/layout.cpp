@@ -113,6 +113,7 @@ VerticalEstimator::VerticalEstimator(std::vector<LayoutParagraph> paragraphs, co
   // the row's tallest cell.
   prefix_.assign(paras_.size() + 1, 0);
   row_first_.assign(paras_.size(), 0);
+  cell_before_.assign(paras_.size(), 0);
   size_t i = 0;
   while (i < paras_.size()) {
     if (paras_[i].row_id < 0) {
@@ -130,6 +131,7 @@ VerticalEstimator::VerticalEstimator(std::vector<LayoutParagraph> paragraphs, co
         cell_sum = 0;
         cell = paras_[j].cell_id;
       }
+      cell_before_[j] = cell_sum;
       cell_sum += paragraph_height(paras_[j]);
       row_first_[j] = i;
     }
@@ -173,9 +175,14 @@ float VerticalEstimator::position_of(int32_t position,
   if (first <= k) {
     size_t upto = cur.row_id >= 0 ? std::max(first, row_first_[k]) : k;
     y += prefix_[upto] - prefix_[first];
-    if (cur.row_id >= 0)
-      for (size_t j = upto; j < k; ++j)
-        if (paras_[j].cell_id == cur.cell_id) y += paragraph_height(paras_[j]);
+    if (cur.row_id >= 0) {
+      // The cell's own earlier paragraphs (those after the reset point).
+      // A reset inside this cell leaves only the paragraphs after it; one in an
+      // earlier cell of the row leaves the whole of this cell's.
+      float before = cell_before_[k];
+      if (first > row_first_[k] && paras_[first].cell_id == cur.cell_id) before -= cell_before_[first];
+      y += before;
+    }
   }
   int32_t from = std::max(cur.start, reset);
   if (cur.start >= reset) y += cur.space_before;

@@ -105,7 +105,8 @@ class VerticalEstimator {
   std::vector<LayoutParagraph> paras_;
   std::vector<float> prefix_;      // summed contributions of paragraphs [0, i)
   std::vector<size_t> row_first_;  // first paragraph of each paragraph's table row (itself outside tables)
-  const PageMap& pages_;
+  std::vector<float> cell_before_;  // heights of the earlier paragraphs of the same cell
+  PageMap pages_;  // a copy: the estimator never depends on the caller keeping it
   std::vector<int32_t> column_breaks_;
   float top_margin_;
 };

@@ -52,6 +52,8 @@ class DocModel {
   // Display projection and retrieval masks (1 = position shown).
   const std::vector<uint8_t>& mask(int story, FieldMode mode, bool include_hidden);
   const std::vector<uint8_t>& displayed(int story);
+  // Positions whose effective run formatting is hidden (w:vanish through styles too).
+  const std::vector<uint8_t>& effective_hidden(int story);
   void view_changed();                       // field flags or view flags changed
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
@@ -84,7 +86,8 @@ class DocModel {
   const NumberingDefs& numbering();
   FormatResolver& formats();
   void formatting_changed();  // after edits of direct formatting or paragraph structure
-  void numbering_changed();   // after edits of numbering.xml or styles.xml
+  void numbering_changed();   // after edits of numbering.xml
+  void styles_changed();      // after edits of styles.xml (old Style views stay valid)
   // Table context of a story paragraph (nullptr outside tables).
   const TableContext* table_context(int story, int32_t para, TableContext& out);
   TableContext cell_context(int story, int32_t cell);
@@ -140,9 +143,11 @@ class DocModel {
   std::vector<story::TextBoxSource> boxes_;
   std::unique_ptr<Theme> theme_;
   std::unique_ptr<StyleSheet> styles_;
+  std::vector<std::unique_ptr<StyleSheet>> retired_styles_;
   std::unique_ptr<NumberingDefs> numbering_;
   std::unique_ptr<FormatResolver> resolver_;
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
+  std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
 };
 
 }  // namespace word::model

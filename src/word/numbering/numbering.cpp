@@ -29,6 +29,8 @@ pugi::xml_node child_or_fallback(pugi::xml_node parent, std::string_view local) 
   return {};
 }
 
+constexpr size_t kMaxLevelText = 255;
+
 LevelDef parse_level(pugi::xml_node lvl) {
   LevelDef d;
   if (!lvl) return d;
@@ -38,6 +40,9 @@ LevelDef parse_level(pugi::xml_node lvl) {
   if (auto f = child_or_fallback(lvl, "numFmt")) d.num_fmt = val(f);
   if (auto t = child(lvl, "lvlText")) {
     d.lvl_text = brv::from_utf8(val(t));
+    // Every numbered paragraph copies this text: a hostile length would
+    // multiply by the paragraph count. Word's own limit is far below this.
+    if (d.lvl_text.size() > kMaxLevelText) d.lvl_text.resize(kMaxLevelText);
     auto null_attr = attr(t, "null");
     std::string_view nv = null_attr.value();
     d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");

@@ -238,8 +238,36 @@ class InlineShape {
   std::shared_ptr<word::Field> Field() const;
   std::shared_ptr<word::LinkFormat> LinkFormat() const;
   int32_t LockAspectRatio() const;
+  void SetLockAspectRatio(int32_t v);
+  void SetWidth(float points);
+  void SetHeight(float points);
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+  void SetScaleWidth(float percent);
+  void SetScaleHeight(float percent);
+  std::shared_ptr<word::PictureFormat> PictureFormat() const;
 
  private:
+  friend class PictureFormat;
+  ElementRef ref_;
+};
+
+// Crop of an inline picture, in points of its original size.
+class PictureFormat {
+ public:
+  explicit PictureFormat(ElementRef ref) : ref_(std::move(ref)) {}
+  float CropLeft() const;
+  float CropTop() const;
+  float CropRight() const;
+  float CropBottom() const;
+  void SetCropLeft(float v);
+  void SetCropTop(float v);
+  void SetCropRight(float v);
+  void SetCropBottom(float v);
+
+ private:
+  float get(int side) const;
+  void set(int side, float v);
   ElementRef ref_;
 };
 
@@ -276,6 +304,7 @@ class Shape {
   std::u16string AlternativeText() const;
   void Delete();
   std::shared_ptr<InlineShape> ConvertToInlineShape();
+  std::shared_ptr<word::Frame> ConvertToFrame();
 
  private:
   ElementRef ref_;
@@ -396,7 +425,27 @@ class Tables {
 };
 
 // --- Sections, headers and footers --------------------------------------------
-class PageSetup {
+class TextColumn {
+ public:
+  explicit TextColumn(float width) : width_(width) {}
+  float Width() const { return width_; }
+
+ private:
+  float width_;
+};
+
+class TextColumns {
+ public:
+  explicit TextColumns(std::shared_ptr<const word::PageSetup> ps) : ps_(std::move(ps)) {}
+  int32_t Count() const;
+  float Spacing() const;
+  std::shared_ptr<TextColumn> Item(int32_t index) const;
+
+ private:
+  std::shared_ptr<const word::PageSetup> ps_;
+};
+
+class PageSetup : public std::enable_shared_from_this<PageSetup> {
  public:
   // Aggregate over the given sections (1-based indexes).
   PageSetup(ModelPtr m, std::vector<int32_t> sections);
@@ -409,6 +458,9 @@ class PageSetup {
   int32_t TextColumnsCount() const;
   float TextColumnsSpacing() const;
   float TextColumnWidth(int32_t index) const;
+  std::shared_ptr<word::TextColumns> TextColumns() const {
+    return std::make_shared<word::TextColumns>(shared_from_this());
+  }
 
  private:
   float aggregate(float (*get)(model::DocModel&, int32_t)) const;

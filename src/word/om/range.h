@@ -55,6 +55,11 @@ class Range : public std::enable_shared_from_this<Range> {
   // WdInformation: 1, 3, 4, 6, 12, 31; others throw.
   int32_t Information(int32_t type);
 
+  // Virtual clipboard: Copy puts the first inline picture (if any) and the text;
+  // Paste inserts the clipboard's picture or text at the range.
+  void Copy();
+  void Paste();
+
   // Removes the range's content (tracked nothing; see the edit rules).
   void Delete();
   // Inserts text at the range's end / replaces the range by text.

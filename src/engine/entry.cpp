@@ -1,0 +1,287 @@
+#include "engine/entry.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/scope_guard.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "services/messages.h"
+#include "services/request_events.h"
+
+namespace fs = std::filesystem;
+
+namespace brv {
+namespace {
+
+const char16_t* kProduct = u"Brenvolta";
+
+std::u16string FileNameOf(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"/\\");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool HasFolder(const std::u16string& path) { return path.find_first_of(u"/\\") != std::u16string::npos; }
+
+// The private folder that holds the temporary copy, removed with it.
+std::string g_tempCopyFolder;
+
+}  // namespace
+
+void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs) {
+  std::u16string text = e.message();
+  if (!text.empty() && text.back() > u'.') text += u'.';
+  dialogs.MessageBox(text, EngineMsgFmt("sConversionError", {kProduct}), mbIconError);
+}
+
+void ShowConversionErrors(IConversionDialogs& dialogs) {
+  const auto& items = State.Stat.ErrorMessages;
+  if (items.empty()) return;
+  std::u16string text = u"During conversion, the following error(s) occured:\r\n";
+  int n = 0;
+  for (const auto& item : items)
+    text += from_utf8(std::to_string(++n)) + u". " + item.ShortDescription + u"\r\n";
+  dialogs.MessageBox(text, std::u16string(kProduct) + u" - " + EngineMsg("sError"), mbIconWarning);
+}
+
+void RememberWordOptions(TWordOptionsState& state, word::Application& app) {
+  state = TWordOptionsState();
+  state.ScreenUpdating = app.ScreenUpdating();
+  try {
+    state.DisplayAlerts = app.DisplayAlerts();
+  } catch (const std::exception&) {
+    state.DisplayAlerts.reset();
+  }
+}
+
+void SetWordOptionsForConversion(word::Application& app) {
+  try {
+    app.SetDisplayAlerts(0);
+  } catch (const std::exception&) {
+  }
+  app.SetScreenUpdating(false);
+  if (!State.Doc) return;
+  try {
+    auto templates = State.Doc->ListTemplates();
+    for (int i = 1; i <= templates->Count(); ++i) {
+      try {
+        templates->Item(i)->SetName(u"L" + from_utf8(std::to_string(i)));
+      } catch (const std::exception&) {
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    State.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
+  } catch (const std::exception&) {
+  }
+  SaveTemporaryCopy();
+}
+
+void RestoreWordOptions(const TWordOptionsState& state, word::Application& app) {
+  if (state.ScreenUpdating) app.SetScreenUpdating(*state.ScreenUpdating);
+  if (state.DisplayAlerts) {
+    try {
+      app.SetDisplayAlerts(*state.DisplayAlerts);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void SaveTemporaryCopy() {
+  std::error_code ec;
+  std::string tmp = fs::temp_directory_path(ec).string();
+  if (ec || tmp.empty() || !fs::is_directory(tmp)) {
+    State.Stat.ErrorCode = 2;
+    throw EConvertException(EngineMsgFmt("sUnableToFindTempDir", {from_utf8(tmp)}));
+  }
+  std::string folder = tmp + "/brvXXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    State.Stat.ErrorCode = 2;
+    throw EConvertException(u"Could not create the temporary copy of the document in\r\n" + from_utf8(tmp));
+  }
+  g_tempCopyFolder = folder;
+  word::Document& doc = *State.Doc;
+  State.UserDocReadOnly = doc.ReadOnly();
+  std::u16string name = FileNameOf(doc.FullName());
+  int format = doc.SaveFormat();
+  if (format == word::wd::wdFormatTemplate || format == word::wd::wdFormatXMLTemplate ||
+      format == word::wd::wdFormatXMLTemplateMacroEnabled) {
+    // A template is converted through a document copy; the template itself is never saved.
+    const std::size_t dot = name.rfind(u'.');
+    name = (dot == std::u16string::npos ? name : name.substr(0, dot)) + u".docx";
+    format = word::wd::wdFormatXMLDocument;
+  } else if (format != word::wd::wdFormatXMLDocument && format != word::wd::wdFormatXMLDocumentMacroEnabled) {
+    format = word::wd::wdFormatXMLDocument;
+  }
+  if (name.empty()) name = u"document.docx";
+  const std::u16string copy = from_utf8(folder) + u"/" + name;
+  try {
+    doc.SaveAs(copy, format);
+  } catch (const std::exception& e) {
+    State.Stat.ErrorCode = 2;
+    throw EConvertException(u"Could not save a temporary copy of the document:\r\n" + from_utf8(e.what()));
+  }
+  State.TempCopyFileName = copy;
+  State.TempCopyCreated = true;
+}
+
+void CloseTemporaryCopy() {
+  if (State.Doc) {
+    try {
+      State.Doc->Close(word::wd::wdDoNotSaveChanges);
+    } catch (const std::exception&) {
+      // A copy that does not close is left to Word; nothing of the user's is in it.
+    }
+    State.Doc.reset();
+  }
+  std::error_code ec;
+  if (!State.TempCopyFileName.empty()) fs::remove(fs::path(to_utf8(State.TempCopyFileName)), ec);
+  if (!g_tempCopyFolder.empty()) fs::remove(g_tempCopyFolder, ec);
+  g_tempCopyFolder.clear();
+}
+
+void ReopenOriginalDocument(word::Application& app) {
+  if (State.TempCopyCreated) CloseTemporaryCopy();
+  State.Doc.reset();
+  if (!HasFolder(State.RI.InputFileName)) return;
+  try {
+    word::OpenOptions options;
+    options.ReadOnly = State.UserDocReadOnly;
+    options.Revert = true;
+    app.Documents()->Open(State.RI.InputFileName, options);
+  } catch (const std::exception& e) {
+    throw EConvertException(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}) + u"\r\n" +
+                            EngineMsgFmt("sExceptionS", {from_utf8(e.what())}));
+  }
+}
+
+bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs) {
+  State.DocumentSaved = State.DocumentSaved || flag;
+  std::vector<std::shared_ptr<word::Document>> unsaved;
+  for (const auto& d : app.Documents()->Enumerate().items) {
+    // A document that was never saved has nothing on disk to come back to.
+    const bool saved = d == State.Doc ? HasFolder(d->FullName()) && (State.DocumentSaved || d->Saved()) : d->Saved();
+    if (!saved) unsaved.push_back(d);
+  }
+  if (unsaved.empty()) return true;
+  std::u16string list;
+  for (const auto& d : unsaved) list += u"\r\n" + d->FullName();
+  const std::u16string caption = EngineMsgFmt("sProcessStart", {kProduct});
+  const std::u16string text = u"The following open document(s) is (are) not saved:\r\n" + list + u"\r\n" +
+                              std::u16string(kProduct) +
+                              u" requires that it (they) should be saved\r\nbefore the process will start"
+                              u"\r\n\r\nSave it (ALL OF THEM) now ?\r\n\r\nIf you will choose NO, the process "
+                              u"will not proceed";
+  if (dialogs.MessageBox(text, caption, mbYesNo | mbIconQuestion) != idYes) return false;
+  for (const auto& d : unsaved) {
+    try {
+      d->Save();
+      if (d == State.Doc) {
+        State.RI.InputFileName = State.Stat.InputFileName = d->FullName();
+        State.RI.OutputEncoding = State.Stat.OutputEncoding = Opt().OutputEncoding;
+      }
+    } catch (const std::exception& e) {
+      dialogs.MessageBox(u"Exception while saving " + d->FullName() + u":\r\n(" + from_utf8(e.what()) + u")\r\n" +
+                             d->FullName() + u" is still unsaved",
+                         caption, mbIconError);
+    }
+    if (!d->Saved()) {
+      dialogs.MessageBox(u"One of the open documents\r\n(" + d->FullName() +
+                             u")\r\nis still unsaved\r\nTo start the process, you must save all of them.",
+                         caption, mbIconError);
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
+  TWordOptionsState saved;
+  const bool documentMode = State.SelectionMode == 0;
+  // Whatever happens, Word is shown again, the copy goes, the user's document
+  // comes back and Word's settings are restored.
+  ScopeGuard restore([&] {
+    try {
+      app.SetVisible(true);
+      RequestEvents::instance().close();
+    } catch (...) {
+    }
+    if (!documentMode) return;
+    try {
+      ReopenOriginalDocument(app);
+    } catch (...) {
+      try {
+        dialogs.MessageBox(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}), EngineMsg("sErrorRestoring"),
+                           mbIconError);
+      } catch (...) {
+      }
+    }
+    try {
+      RestoreWordOptions(saved, app);
+    } catch (...) {
+      try {
+        dialogs.MessageBox(EngineMsg("sUnableToRestoreOptions"), EngineMsg("sErrorRestoring"), mbIconError);
+      } catch (...) {
+      }
+    }
+  });
+  if (documentMode) {
+    RememberWordOptions(saved, app);
+    SetWordOptionsForConversion(app);
+  }
+  RequestEvents::instance().create();
+  app.SetVisible(false);
+  const int result = ConvertToOutput(true);
+  ShowConversionErrors(dialogs);
+  return result;
+}
+
+int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                               word::Application& app, std::uint32_t* codePageOut, int mode,
+                               std::string* outputStream, IConversionDialogs& dialogs) {
+  ConversionGuard guard;
+  int result = -1;
+  ScopeGuard reset([] { ResetConversionContext(nullptr, false); });
+  try {
+    InitConversionContext(document, &app, mode, outputStream, documentSaved);
+    State.Prompts = &dialogs;
+    InitResultFileName();
+    dialogs.LoadOptions(0, MutableOpt());
+    InitPageCountAndMetaTags(true);
+    if (mode == 1) {
+      MutableOpt().HTMLTemplate.SkipHead = true;
+      dialogs.LoadOptions(1, MutableOpt());
+    }
+    if (!State.Doc) {
+      dialogs.MessageBox(EngineMsg("sOpenDoc"), kProduct, mbOk);
+      return -1;
+    }
+    ClearOuterMetaValues();
+    if (mode == 0) {
+      if (!dialogs.ShowOptionsDialog(MutableOpt())) return -1;
+      try {
+        dialogs.SaveOptions(Opt());
+      } catch (const std::exception& e) {
+        AddReportItem(4, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
+      }
+      if (!CheckUnsavedDocuments(app, documentSaved, dialogs)) return -1;
+    }
+    EnforceXhtmlOptions();
+    AdjustOptionsForSelection();
+    InitOutputTokens();
+    if (codePageOut) *codePageOut = Opt().OutputEncoding;
+    result = RunConversionInWord(app, dialogs);
+  } catch (const ERequestException&) {
+    // Cancel, time-out and skip end the command silently.
+  } catch (const EOutputFilesAlreadyExist&) {
+  } catch (const EConvertException& e) {
+    ShowConversionErrorBox(e, dialogs);
+  }
+  return result;
+}
+
+}  // namespace brv

@@ -1,0 +1,82 @@
+#pragma once
+// The entry of a conversion started inside Word, and the Word session around it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/driver.h"
+#include "engine/engine_options.h"
+#include "word/word.h"
+
+namespace brv {
+
+class WideException;
+
+// Message-box flags and answers the entry uses.
+enum : int { mbOk = 0, mbYesNo = 4, mbIconError = 0x10, mbIconQuestion = 0x20, mbIconWarning = 0x30 };
+enum : int { idOk = 1, idYes = 6, idNo = 7 };
+
+// The dialogs and questions of an interactive conversion.
+class IConversionDialogs : public IConversionPrompts {
+ public:
+  // Reads the options of the mode (0 document: "options.ini" section "OPTIONS";
+  // 1 selection: "selection.ini" section "Selection") into Options.
+  virtual void LoadOptions(int mode, EngineOptions& options) = 0;
+  virtual void SaveOptions(const EngineOptions& options) = 0;
+  // The options dialog; False when the user closed it without converting.
+  virtual bool ShowOptionsDialog(EngineOptions& options) = 0;
+  virtual int MessageBox(const std::u16string& text, const std::u16string& caption, int flags) = 0;
+};
+
+// Answers without asking: the options it was given, Convert in the options
+// dialog, No to every question; message boxes are collected.
+class NonInteractiveDialogs : public IConversionDialogs {
+ public:
+  explicit NonInteractiveDialogs(EngineOptions options = EngineOptions()) : options_(std::move(options)) {}
+  // A selection keeps the head off unless the options switch it off themselves.
+  void LoadOptions(int mode, EngineOptions& options) override {
+    const bool skipHead = options.HTMLTemplate.SkipHead;
+    options = options_;
+    if (mode == 1) options.HTMLTemplate.SkipHead = skipHead || options_.HTMLTemplate.SkipHead;
+  }
+  void SaveOptions(const EngineOptions&) override {}
+  bool ShowOptionsDialog(EngineOptions&) override { return true; }
+  int MessageBox(const std::u16string& text, const std::u16string&, int flags) override {
+    messages.push_back(text);
+    return (flags & mbYesNo) ? answer : idOk;
+  }
+  int AskQuestion(const std::u16string& text) override {
+    messages.push_back(text);
+    return answer;
+  }
+  std::vector<std::u16string> messages;
+  int answer = idNo;
+
+ private:
+  EngineOptions options_;
+};
+
+// Word's settings that a conversion switches off; what could not be read is not restored.
+struct TWordOptionsState {
+  std::optional<bool> ScreenUpdating;
+  std::optional<int> DisplayAlerts;
+};
+
+// Converts Document (mode 0) or the selection (mode 1, into OutputStream).
+// Returns the driver's result code, or -1 when no conversion ran.
+int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                               word::Application& app, std::uint32_t* codePageOut, int mode,
+                               std::string* outputStream, IConversionDialogs& dialogs);
+int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs);
+bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs);
+void RememberWordOptions(TWordOptionsState& state, word::Application& app);
+void SetWordOptionsForConversion(word::Application& app);
+void RestoreWordOptions(const TWordOptionsState& state, word::Application& app);
+void SaveTemporaryCopy();
+void CloseTemporaryCopy();
+void ReopenOriginalDocument(word::Application& app);
+void ShowConversionErrors(IConversionDialogs& dialogs);
+void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs);
+
+}  // namespace brv

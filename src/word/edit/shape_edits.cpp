@@ -1,0 +1,249 @@
+// Floating shapes: delete, convert to inline, convert text boxes to frames.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/strings.h"
+#include "word/edit/edit.h"
+#include "word/om/constants.h"
+#include "word/om/document.h"
+#include "word/om/format_objects.h"
+#include "word/om/resolve.h"
+
+namespace word {
+
+using story::Story;
+using xml::Ns;
+
+namespace {
+
+const void* anchor_key(const story::AnchorRec& r) { return r.node.internal_object(); }
+
+// The element to remove or replace for a floating object: the w:drawing /
+// w:pict / w:object, or the mc:AlternateContent that holds it.
+pugi::xml_node outer_item(const xml::NsMap& ns, pugi::xml_node container) {
+  pugi::xml_node p = container.parent();
+  if (xml::is(ns, p, Ns::MC, "Choice") || xml::is(ns, p, Ns::MC, "Fallback")) return p.parent();
+  return container;
+}
+
+void remove_with_run(const xml::NsMap& ns, pugi::xml_node item) {
+  pugi::xml_node r = item.parent();
+  r.remove_child(item);
+  if (!xml::is(ns, r, Ns::W, "r")) return;
+  for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && !xml::is(ns, c, Ns::W, "rPr")) return;
+  r.parent().remove_child(r);
+}
+
+// Removes the positioning parts of a VML style.
+std::string inline_vml_style(const std::string& style) {
+  static const char* drop[] = {"position", "left", "top", "margin-left", "margin-top", "z-index"};
+  std::string out;
+  size_t pos = 0;
+  while (pos <= style.size()) {
+    size_t semi = style.find(';', pos);
+    if (semi == std::string::npos) semi = style.size();
+    std::string decl = style.substr(pos, semi - pos);
+    pos = semi + 1;
+    size_t colon = decl.find(':');
+    std::string key = decl.substr(0, colon);
+    key.erase(0, key.find_first_not_of(' '));
+    key.erase(key.find_last_not_of(' ') + 1);
+    bool skip = decl.empty() || key.rfind("mso-position-", 0) == 0 || key.rfind("mso-wrap-", 0) == 0;
+    for (const char* d : drop) skip = skip || key == d;
+    if (skip) continue;
+    if (!out.empty()) out += ';';
+    out += decl;
+  }
+  return out;
+}
+
+double emu_attr(pugi::xml_node n, const char* name) { return std::atof(n.attribute(name).value()); }
+
+std::string twips_of_emu(double emu) { return std::to_string(static_cast<long long>(std::llround(emu / 635.0))); }
+
+float vml_pt(const std::string& style, const char* key) {
+  std::string k = std::string(key) + ":";
+  size_t p = 0;
+  while ((p = style.find(k, p)) != std::string::npos) {
+    if (p == 0 || style[p - 1] == ';' || style[p - 1] == ' ') break;
+    p += k.size();
+  }
+  if (p == std::string::npos) return 0.f;
+  const char* v = style.c_str() + p + k.size();
+  char* end = nullptr;
+  double x = std::strtod(v, &end);
+  std::string unit(end, std::min<size_t>(2, std::strlen(end)));
+  if (unit == "in") x *= 72;
+  else if (unit == "cm") x *= 72 / 2.54;
+  else if (unit == "mm") x *= 72 / 25.4;
+  else if (unit == "px") x *= 0.75;
+  return static_cast<float>(x);
+}
+
+std::string vml_value(const std::string& style, const char* key) {
+  std::string k = std::string(key) + ":";
+  size_t p = style.find(k);
+  if (p == std::string::npos) return {};
+  size_t e = style.find(';', p);
+  std::string v = style.substr(p + k.size(), e == std::string::npos ? std::string::npos : e - p - k.size());
+  v.erase(0, v.find_first_not_of(' '));
+  return v;
+}
+
+}  // namespace
+
+void Shape::Delete() {
+  model::DocModel& m = *ref_.model;
+  internal::check_editable(m);
+  Story& s = m.story(0);
+  const auto& a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  remove_with_run(*s.ns, outer_item(*s.ns, a.container));
+  m.package().mark_dirty(s.part);
+  int frames = m.text_frame_story();
+  m.rebuild(0);
+  m.formatting_changed();
+  m.collapse_all(frames);
+  m.content_changed();
+}
+
+std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() {
+  model::DocModel& m = *ref_.model;
+  internal::check_editable(m);
+  int32_t type = Type();
+  if (type != wd::msoEmbeddedOLEObject && type != wd::msoLinkedOLEObject && type != wd::msoLinkedPicture &&
+      type != wd::msoPicture)
+    throw_not_available("for this type of shape.");
+  Story& s = m.story(0);
+  const xml::NsMap& ns = *s.ns;
+  const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  pugi::xml_node outer = outer_item(ns, a.container);
+  if (outer != a.container) {
+    // The converted Choice replaces the whole mc:AlternateContent.
+    outer.parent().insert_move_before(a.container, outer);
+    outer.parent().remove_child(outer);
+  }
+  if (xml::is(ns, a.node, Ns::WP, "anchor")) {
+    pugi::xml_node n = a.node;
+    static const char* keep[] = {"extent", "effectExtent", "docPr", "cNvGraphicFramePr", "graphic"};
+    for (pugi::xml_node c = n.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      std::string_view ln = xml::local_name(c.name());
+      bool kept = false;
+      for (const char* k : keep) kept = kept || ln == k;
+      if (!kept) n.remove_child(c);
+      c = next;
+    }
+    for (pugi::xml_attribute at = n.first_attribute(); at;) {
+      pugi::xml_attribute next = at.next_attribute();
+      std::string_view an = at.name();
+      bool keep_attr = an.rfind("dist", 0) == 0 || an.find("anchorId") != std::string_view::npos ||
+                       an.find("editId") != std::string_view::npos;
+      if (!keep_attr) n.remove_attribute(at);
+      at = next;
+    }
+    for (const char* d : {"distT", "distB", "distL", "distR"}) {
+      if (!n.attribute(d)) n.append_attribute(d);
+      n.attribute(d).set_value("0");
+    }
+    n.set_name(xml::qname(ns, Ns::WP, "inline").c_str());
+  } else {
+    pugi::xml_node shape = a.node;
+    std::string style = inline_vml_style(shape.attribute("style").value());
+    shape.attribute("style").set_value(style.c_str());
+    for (pugi::xml_node c = shape.first_child(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      if (xml::is(ns, c, Ns::W10, "wrap") || xml::is(ns, c, Ns::W10, "anchorlock")) shape.remove_child(c);
+      c = next;
+    }
+  }
+  const void* key = a.node.internal_object();
+  int32_t pos = a.pos;
+  m.package().mark_dirty(s.part);
+  m.rebuild(0);
+  m.formatting_changed();
+  m.adjust_insert(0, pos, 1);
+  m.content_changed();
+  Story& ns2 = m.story(0);
+  for (size_t i = 0; i < ns2.inlines.size(); ++i)
+    if (ns2.inlines[i].node.internal_object() == key)
+      return std::make_shared<InlineShape>(ref_.model, 0, static_cast<int32_t>(i));
+  throw Error(4198, ErrorKind::Other, "Command failed: the shape was not converted.");
+}
+
+std::shared_ptr<Frame> Shape::ConvertToFrame() {
+  model::DocModel& m = *ref_.model;
+  internal::check_editable(m);
+  if (Type() != wd::msoTextBox) throw_not_available("for this type of shape.");
+  Story& s = m.story(0);
+  const xml::NsMap& ns = *s.ns;
+  const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  if (!a.txbx) throw_not_available("because the text box is linked.");
+  for (pugi::xml_node c = a.txbx.first_child(); c; c = c.next_sibling())
+    if (xml::is(ns, c, Ns::W, "tbl")) throw_not_available("because the text box holds a table.");
+  // Frame properties from the drawing or the VML style.
+  std::vector<std::pair<std::string, std::string>> fp;
+  if (xml::is(ns, a.node, Ns::WP, "anchor")) {
+    pugi::xml_node ext = xml::child(ns, a.node, Ns::WP, "extent");
+    fp.push_back({"w", twips_of_emu(emu_attr(ext, "cx"))});
+    fp.push_back({"h", twips_of_emu(emu_attr(ext, "cy"))});
+    bool autofit = a.node.find_node([&](pugi::xml_node d) { return xml::is(ns, d, Ns::A, "spAutoFit"); });
+    fp.push_back({"hRule", autofit ? "atLeast" : "exact"});
+    auto rel = [](std::string_view v) -> std::string { return v == "page" ? "page" : v == "margin" ? "margin" : "text"; };
+    pugi::xml_node ph = xml::child(ns, a.node, Ns::WP, "positionH"), pv = xml::child(ns, a.node, Ns::WP, "positionV");
+    fp.push_back({"hAnchor", rel(ph.attribute("relativeFrom").value())});
+    fp.push_back({"vAnchor", rel(pv.attribute("relativeFrom").value())});
+    if (auto off = xml::child(ns, ph, Ns::WP, "posOffset")) fp.push_back({"x", twips_of_emu(std::atof(off.text().get()))});
+    else if (auto al = xml::child(ns, ph, Ns::WP, "align")) fp.push_back({"xAlign", al.text().get()});
+    if (auto off = xml::child(ns, pv, Ns::WP, "posOffset")) fp.push_back({"y", twips_of_emu(std::atof(off.text().get()))});
+    else if (auto al = xml::child(ns, pv, Ns::WP, "align")) fp.push_back({"yAlign", al.text().get()});
+    std::string wrap = "around";
+    if (xml::child(ns, a.node, Ns::WP, "wrapTopAndBottom")) wrap = "notBeside";
+    if (xml::child(ns, a.node, Ns::WP, "wrapNone")) wrap = "none";
+    fp.push_back({"wrap", wrap});
+    fp.push_back({"hSpace", twips_of_emu(std::max(emu_attr(a.node, "distL"), emu_attr(a.node, "distR")))});
+    fp.push_back({"vSpace", twips_of_emu(std::max(emu_attr(a.node, "distT"), emu_attr(a.node, "distB")))});
+  } else {
+    std::string style = a.node.attribute("style").value();
+    auto tw = [](float pt) { return std::to_string(static_cast<long long>(std::lround(pt * 20))); };
+    fp.push_back({"w", tw(vml_pt(style, "width"))});
+    fp.push_back({"h", tw(vml_pt(style, "height"))});
+    fp.push_back({"hRule", style.find("mso-fit-shape-to-text:t") != std::string::npos ? "atLeast" : "exact"});
+    auto rel = [](const std::string& v) -> std::string { return v == "page" ? "page" : v == "margin" ? "margin" : "text"; };
+    fp.push_back({"hAnchor", rel(vml_value(style, "mso-position-horizontal-relative"))});
+    fp.push_back({"vAnchor", rel(vml_value(style, "mso-position-vertical-relative"))});
+    fp.push_back({"x", tw(vml_pt(style, "margin-left"))});
+    fp.push_back({"y", tw(vml_pt(style, "margin-top"))});
+    fp.push_back({"wrap", "around"});
+  }
+  pugi::xml_node anchor_para = s.paras[std::min<int32_t>(a.para, static_cast<int32_t>(s.paras.size()) - 1)].node;
+  pugi::xml_node container = anchor_para.parent();
+  pugi::xml_node first_moved;
+  for (pugi::xml_node c = a.txbx.first_child(); c;) {
+    pugi::xml_node next = c.next_sibling();
+    if (xml::is(ns, c, Ns::W, "p")) {
+      pugi::xml_node moved = container.insert_move_before(c, anchor_para);
+      if (!first_moved) first_moved = moved;
+      pugi::xml_node ppr = xml::child(ns, moved, Ns::W, "pPr");
+      if (!ppr) ppr = moved.prepend_child(xml::qname(ns, Ns::W, "pPr").c_str());
+      if (pugi::xml_node old = xml::child(ns, ppr, Ns::W, "framePr")) ppr.remove_child(old);
+      pugi::xml_node f = xml::insert_ordered(ns, ppr, Ns::W, "framePr", {"pStyle", "keepNext", "keepLines", "pageBreakBefore"});
+      for (const auto& [k, v] : fp) f.append_attribute(xml::qname(ns, Ns::W, k.c_str()).c_str()) = v.c_str();
+    }
+    c = next;
+  }
+  remove_with_run(ns, outer_item(ns, a.container));
+  m.package().mark_dirty(s.part);
+  edit::finish_bulk(m);
+  if (!first_moved) throw Error(4198, ErrorKind::Other, "Command failed: the text box is empty.");
+  Story& after = m.story(0);
+  int32_t first = -1;
+  for (size_t i = 0; i < after.paras.size(); ++i)
+    if (after.paras[i].node == first_moved) first = static_cast<int32_t>(i);
+  auto frames = std::make_shared<word::Frames>(ref_.model, 0, after.paras[first].start, after.paras[first].start, false);
+  if (frames->Count() == 0) throw Error(4198, ErrorKind::Other, "Command failed: no frame was made.");
+  return frames->Item(1);
+}
+
+}  // namespace word

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/entry.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder of this test's own, so that other programs' files do not count.
+class PrivateTemp {
+ public:
+  PrivateTemp() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    dir_ = fs::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~PrivateTemp() {
+    if (had_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path dir_;
+  std::string old_;
+  bool had_ = false;
+};
+using test::para;
+using test::run;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::size_t TempCopies() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("brv", 0) == 0) ++n;
+  }
+  return n;
+}
+
+struct Session {
+  word::Application app;
+  fs::path dir = test::temp_dir();
+  fs::path input;
+  std::shared_ptr<word::Document> doc;
+
+  explicit Session(const std::string& body, const char* name = "doc.docx") {
+    test::DocxSpec spec;
+    spec.body = body;
+    input = test::write_docx(spec, (dir / name).string());
+    doc = app.Documents()->Open(input.u16string());
+  }
+  ~Session() { fs::remove_all(dir); }
+};
+
+TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
+  PrivateTemp temp;
+  Session s(para(run("Hello")));
+  const auto before = fs::last_write_time(s.input);
+  const std::size_t temps = TempCopies();
+  s.app.SetScreenUpdating(true);
+  s.app.SetDisplayAlerts(-2);
+  NonInteractiveDialogs dialogs;
+  std::uint32_t codePage = 99;
+  const int result = ConvertDocumentInteractive(s.doc, true, s.app, &codePage, 0, nullptr, dialogs);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(codePage, 0u);
+  const std::string html = ReadAll(s.dir / "doc.html");
+  EXPECT_NE(html.find("<p>Hello</p>"), std::string::npos);
+  // Word as it was: visible, settings back, the user's document open again and untouched.
+  EXPECT_TRUE(s.app.Visible());
+  EXPECT_TRUE(s.app.ScreenUpdating());
+  EXPECT_EQ(s.app.DisplayAlerts(), -2);
+  ASSERT_EQ(s.app.Documents()->Count(), 1);
+  EXPECT_EQ(s.app.Documents()->Item(1)->FullName(), fs::absolute(s.input).u16string());
+  EXPECT_EQ(fs::last_write_time(s.input), before);
+  EXPECT_EQ(TempCopies(), temps);
+  EXPECT_FALSE(State.Doc);
+  EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+}
+
+TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {
+  Session s(para(run("x")));
+  auto other = s.app.Documents()->Add();
+  other->Content()->InsertAfter(u"changed");  // a document with unsaved changes
+  NonInteractiveDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_NE(dialogs.messages[0].find(u"not saved"), std::u16string::npos);
+  EXPECT_FALSE(fs::exists(s.dir / "doc.html"));
+  EXPECT_EQ(s.app.Documents()->Count(), 2);
+}
+
+TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {
+  word::Application app;
+  auto doc = app.Documents()->Add();
+  NonInteractiveDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_EQ(app.Documents()->Count(), 1);
+  EXPECT_FALSE(doc->is_closed());
+}
+
+TEST(Entry, OptionsDialogClosedMeansNoConversion) {
+  struct Closing : NonInteractiveDialogs {
+    bool ShowOptionsDialog(EngineOptions&) override { return false; }
+  } dialogs;
+  Session s(para(run("x")));
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_FALSE(fs::exists(s.dir / "doc.html"));
+  EXPECT_TRUE(s.doc->Saved());
+  EXPECT_FALSE(s.doc->is_closed());
+}
+
+TEST(Entry, SelectionGoesToTheStreamAndLeavesTheDocumentAlone) {
+  Session s(para(run("first")) + para(run("second")) + para(run("third")));
+  auto second = s.doc->Paragraphs()->Item(2)->Range();
+  s.doc->ActiveWindow()->Selection()->SetRange(second->Start(), second->End());
+  NonInteractiveDialogs dialogs;
+  std::string stream;
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 1, &stream, dialogs), 0);
+  EXPECT_EQ(stream, "\r\n<p>second</p>");
+  EXPECT_TRUE(s.doc->Saved());
+  EXPECT_FALSE(s.doc->is_closed());
+  EXPECT_EQ(s.app.Documents()->Count(), 1);
+}
+
+TEST(Entry, NoDocumentAsksToOpenOne) {
+  word::Application app;
+  NonInteractiveDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(nullptr, false, app, nullptr, 0, nullptr, dialogs), -1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], u"At first open some document");
+}
+
+TEST(Entry, ConversionErrorsAreShownWithAFullStop) {
+  NonInteractiveDialogs dialogs;
+  ShowConversionErrorBox(EConvertException(u"Disk full"), dialogs);
+  ShowConversionErrorBox(EConvertException(u"Stop!"), dialogs);
+  ShowConversionErrorBox(EConvertException(u"(see log)"), dialogs);
+  ShowConversionErrorBox(EConvertException(u"code 5"), dialogs);
+  ASSERT_EQ(dialogs.messages.size(), 4u);
+  EXPECT_EQ(dialogs.messages[0], u"Disk full.");
+  EXPECT_EQ(dialogs.messages[1], u"Stop!");
+  EXPECT_EQ(dialogs.messages[2], u"(see log)");
+  EXPECT_EQ(dialogs.messages[3], u"code 5.");
+}
+
+TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
+  Session s(para(run("x")));
+  s.doc->Close(0);
+  word::OpenOptions ro;
+  ro.ReadOnly = true;
+  s.doc = s.app.Documents()->Open(s.input.u16string(), ro);
+  NonInteractiveDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), 0);
+  ASSERT_EQ(s.app.Documents()->Count(), 1);
+  EXPECT_TRUE(s.app.Documents()->Item(1)->ReadOnly());
+}
+
+}  // namespace
+}  // namespace brv

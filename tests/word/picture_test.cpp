@@ -1,0 +1,85 @@
+// Inline pictures: size, scale, crop and the virtual clipboard.
+#include <gtest/gtest.h>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+namespace wd = word::wd;
+
+namespace {
+
+std::string be32(uint32_t v) {
+  return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A PNG header: 200 x 100 pixels at 144 dpi (5669 pixels per metre).
+std::string png_header() {
+  std::string ihdr = be32(200) + be32(100) + std::string("\x08\x02\x00\x00\x00", 5);
+  std::string phys = be32(5669) + be32(5669) + std::string("\x01", 1);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + ihdr + be32(0) + be32(9) + "pHYs" + phys + be32(0) +
+         be32(0) + "IEND" + be32(0);
+}
+
+std::string picture_run(const std::string& rid, long cx, long cy, const std::string& src_rect) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + std::to_string(cx) + "\" cy=\"" + std::to_string(cy) +
+         "\"/><wp:docPr id=\"1\" name=\"p\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/>"
+         "</wp:cNvGraphicFramePr><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" + rid + "\"/>" +
+         src_rect + "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + std::to_string(cx) +
+         "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline>"
+         "</w:drawing></w:r>";
+}
+
+std::shared_ptr<word::Document> open_with_picture(word::Application& app, const std::string& runs) {
+  DocxSpec spec;
+  spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
+  spec.parts.push_back({"word/media/image1.png", png_header()});
+  spec.body = para(runs);
+  return app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/pic.docx")));
+}
+
+TEST(Pictures, ScaleAndCropAgainstTheOriginalSize) {
+  word::Application app;
+  // Original: 200 x 100 px at 144 dpi = 100 x 50 pt. Displayed 150 x 75 pt with 10% cut on the left.
+  auto doc = open_with_picture(app, picture_run("rIdImg", 150 * 12700, 75 * 12700, "<a:srcRect l=\"10000\"/>"));
+  auto pic = doc->InlineShapes()->Item(1);
+  EXPECT_FLOAT_EQ(pic->Width(), 150.f);
+  EXPECT_NEAR(pic->PictureFormat()->CropLeft(), 10.f, 0.01);
+  EXPECT_NEAR(pic->ScaleWidth(), 150.f / 90.f * 100.f, 0.1);
+  EXPECT_NEAR(pic->ScaleHeight(), 150.f, 0.1);
+  EXPECT_EQ(pic->LockAspectRatio(), wd::msoTrue);
+  pic->PictureFormat()->SetCropLeft(0);
+  pic->SetScaleWidth(100);
+  EXPECT_NEAR(pic->Width(), 100.f, 0.01);
+  EXPECT_NEAR(pic->Height(), 50.f, 0.01);  // aspect ratio kept
+  EXPECT_FLOAT_EQ(pic->PictureFormat()->CropLeft(), 0.f);
+  EXPECT_FALSE(doc->Saved());
+}
+
+TEST(Pictures, CopyHandsOverPictureAndText) {
+  word::Application app;
+  auto doc = open_with_picture(app, run("a") + picture_run("rIdImg", 127000, 63500, "") +
+                                        "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r>");
+  EXPECT_EQ(doc->Content()->Text(), u"a\x01(\r");
+  doc->Range(1, 2)->Copy();
+  auto& cb = app.clipboard();
+  const word::ClipboardEntry* e = cb.Get(word::CF_BITMAP);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->picture.has_value());
+  EXPECT_EQ(e->picture->width_px, 13);  // 10 pt at 96 dpi = 13.33
+  EXPECT_EQ(e->picture->height_px, 7);  // 5 pt = 6.67
+  EXPECT_EQ(e->picture->content_type, "image/png");
+  EXPECT_EQ(e->picture->media, png_header());
+  doc->Range(2, 3)->Copy();
+  EXPECT_EQ(cb.Get(word::CF_BITMAP), nullptr);
+  EXPECT_EQ(cb.UnicodeText(), u"\u03B1");  // Symbol 'a' is alpha
+  // Paste the picture into a new document.
+  doc->Range(1, 2)->Copy();
+  auto scratch = app.Documents()->Add();
+  scratch->Content()->Paste();
+  ASSERT_EQ(scratch->InlineShapes()->Count(), 1);
+  EXPECT_NEAR(scratch->InlineShapes()->Item(1)->Width(), 9.75f, 0.01);  // 13 px
+}
+
+}  // namespace
