@@ -271,6 +271,16 @@ class WordEngine final : public IBatchEngine {
 
     InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false);
     State.Opt = engine_options(ini);
+    // The debug trace follows the batch options.
+    bool debug_output = false, use_log_file = false, rewrite_log = false;
+    std::u16string log_file;
+    r.flag(kSection, u"OutputDebugString", debug_output);
+    r.flag(kSection, u"UseDebugLogFile", use_log_file);
+    r.flag(kSection, u"RewriteDebugLog", rewrite_log);
+    r.text(kSection, u"DebugLogFileName", log_file);
+    if (auto problem = ApplyDebugOptions(debug_output, use_log_file, rewrite_log, log_file)) {
+      AddReportItem(3, *problem);
+    }
     State.Stat.InputFileName = input_file;
     State.Stat.OutputEncoding = State.Opt.OutputEncoding;
     InitResultFileName();
