@@ -306,6 +306,15 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
     }
   }
   if (t.HeadOpen && !o.ProcessTHeadTBody) t.HeadOpen = false;
+  // A table made only of heading rows would leave its body element empty, which
+  // no document type allows: its rows are written as plain rows.
+  if (t.HeadOpen) {
+    try {
+      const int all = table.Rows()->HeadingFormat();
+      if (all != 0 && all != kUndefined) t.HeadOpen = false;
+    } catch (const word::Error&) {
+    }
+  }
   t.PercentSum = 0;
   if (o.UseColTagForCellsWidth) t.WidthRow = -1;
   // Column widths when no row has a cell in every column.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -125,6 +129,8 @@ TEST(TableStructure, Cases) {
       {"heading row",
        Tbl({2000}, Tr(Tc("h"), "<w:tblHeader/>") + Tr(Tc("x"))) + para(""),
        "<table><thead><tr><td><p>h</p></td></tr></thead><tbody><tr><td><p>x</p></td></tr></tbody></table>"},
+      {"only heading rows", Tbl({2000}, Tr(Tc("h"), "<w:tblHeader/>")) + para(""),
+       "<table><tr><td><p>h</p></td></tr></table>"},
       {"nested table at the start of a cell",
        Tbl({4000, 2000},
            Tr(TcBody(Tbl({2000}, Tr(Tc("in"))) + para(run("after"))) + Tc("b"))) + para(""),
@@ -274,6 +280,99 @@ TEST(TableEmission, FormatPercent) {
   EXPECT_EQ(FormatPercent(2, 12.5), "12%");  // halves to even
   EXPECT_EQ(FormatPercent(1, 12.5), "12.5%");
   EXPECT_THROW(FormatPercent(3, 1.0), WideException);
+}
+
+// Width of each row of a table in grid columns, rowspans from above included.
+std::vector<int> RowWidths(pugi::xml_node table) {
+  std::vector<int> widths;
+  std::map<int, int> carried;  // column -> rows still covered
+  auto rows = [&](auto&& self, pugi::xml_node parent) -> void {
+    for (pugi::xml_node n : parent.children()) {
+      const std::string name = n.name();
+      if (name == "thead" || name == "tbody") self(self, n);
+      if (name != "tr" || std::string(n.attribute("style").value()).find("display") != std::string::npos) continue;
+      int column = 0, width = 0;
+      std::map<int, int> next;
+      auto skipCovered = [&] {
+        while (carried.count(column) && carried[column] > 0) {
+          if (carried[column] > 1) next[column] = carried[column] - 1;
+          ++column;
+          ++width;
+        }
+      };
+      for (pugi::xml_node td : n.children("td")) {
+        skipCovered();
+        const int colspan = std::max(1, td.attribute("colspan").as_int(1));
+        const int rowspan = std::max(1, td.attribute("rowspan").as_int(1));
+        for (int k = 0; k < colspan; ++k)
+          if (rowspan > 1) next[column + k] = rowspan - 1;
+        column += colspan;
+        width += colspan;
+      }
+      skipCovered();
+      carried = next;
+      widths.push_back(width);
+    }
+  };
+  rows(rows, table);
+  return widths;
+}
+
+// The corpus documents with tables come out with one table element per Word
+// table, one row element per Word row and a rectangular grid in every table.
+TEST(TableCorpus, TablesKeepTheirStructure) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx")) {
+    const std::string name = e.path().filename().string();
+    if (name.find("table") != std::string::npos && e.path().extension() == ".docx") files.push_back(e.path());
+  }
+  ASSERT_GE(files.size(), 10u);
+  const fs::path out = test::temp_dir();
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    word::Application app;
+    auto doc = app.Documents()->Open(from_utf8(file.string()), word::OpenOptions{false, true});
+    // Word's tables and rows, nested ones included.
+    std::set<std::pair<int, int>> tables;
+    int wordRows = 0;
+    for (const auto& p : doc->Paragraphs()->Enumerate().items) {
+      auto r = p->Range();
+      if (r->Information(word::wd::wdWithInTable) == 0) continue;
+      auto t = r->Tables()->Item(1);
+      auto tr = t->Range();
+      if (tables.insert({tr->Start(), tr->End()}).second) wordRows += tr->Rows()->Count();
+    }
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt.OutputFormat = TOutputFormat::ofXML10;
+    State.Opt.OutputEncoding = 65001;
+    InitResultFileName();
+    State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    ASSERT_EQ(ConvertToOutput(false), 0);
+    EXPECT_EQ(State.Stat.TablesErrorsCount, 0);
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_file(to_utf8(State.RI.ResultFileName).c_str(), pugi::parse_default | pugi::parse_doctype));
+    const auto htmlTables = x.select_nodes("//table");
+    EXPECT_EQ(htmlTables.size(), tables.size());
+    int htmlRows = 0;
+    for (const auto& t : htmlTables) {
+      const std::vector<int> widths = RowWidths(t.node());
+      htmlRows += static_cast<int>(widths.size());
+      // Rows that skip grid columns before their first cell (w:gridBefore) are
+      // placed from the left edge, as Word's cell widths place them: they may be shorter.
+      const bool skipsColumns = file.filename().string().find("gridbefore") != std::string::npos;
+      const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+      for (int w : widths) {
+        if (skipsColumns) EXPECT_GE(w, widest - 1);
+        else EXPECT_EQ(w, widest) << "uneven grid in a table";
+      }
+    }
+    EXPECT_EQ(htmlRows, wordRows);
+  }
+  ResetConversionContext(nullptr, false);
+  fs::remove_all(out);
 }
 
 }  // namespace

@@ -32,7 +32,18 @@ case "$format" in
     ;;
   xhtml20)
     command -v xmllint >/dev/null || skip "xmllint is missing (Debian package libxml2-utils)"
-    xmllint --nonet --noout "${files[@]}"
+    [ -f "$dtds/catalog.xml" ] || skip "the W3C entity sets are missing (Debian package w3c-sgml-lib)"
+    # The XHTML 2.0 public identifier is mapped to a DTD of the XHTML entity sets alone.
+    catalog="$(dirname "$folder")/xhtml2-catalog.xml"
+    here="$(cd "$(dirname "$0")" && pwd)"
+    cat >"$catalog" <<CATALOG
+<?xml version="1.0"?>
+<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <public publicId="-//W3C//DTD XHTML 2.0//EN" uri="file://$here/xhtml2-entities.dtd"/>
+  <nextCatalog catalog="file://$dtds/catalog.xml"/>
+</catalog>
+CATALOG
+    XML_CATALOG_FILES="$catalog" xmllint --nonet --loaddtd --noout "${files[@]}"
     ;;
   html401)
     command -v onsgmls >/dev/null || skip "onsgmls is missing (Debian package opensp)"
