@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "options/opt.h"
+
 namespace brv {
 
-enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
-enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
-enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
-enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
-enum class TEmptyParagraphOptions {
-  epoLeaveAsIs = 0,
-  epoReplaceEachWithBr,
-  epoReplaceSequenceWithOneBr,
-  epoOmitCompletely
-};
-
-bool IsXmlOutputFormat(TOutputFormat f);
-bool IsHtmlOutputFormat(TOutputFormat f);
+// The option enumerations are the options model's own.
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
@@ -115,6 +105,9 @@ struct EngineOptions {
   int IndentNumber = 2;
   int ReplaceBrenvoltaInLinks = 0;
   bool UseJavaScript = false;
+  bool NoSpecialCharactersInSymbolFont = false;
+  bool DontPreserveClipboard = false;
+  std::u16string SpecialCharsFont = u"Symbol";
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
   bool DontIncludeStyles = false;

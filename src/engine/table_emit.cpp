@@ -106,11 +106,12 @@ std::string RowHeightAttr() {
 
 void ReadCellFormat(TParagraphInfo& info, word::Cells& cells) {
   info.CellVerticalAlignment = cells.VerticalAlignment();
+  // Automatic shading (a negative colour) is the page's white.
+  info.CellBackgroundColor = 0xFFFFFF;
   try {
     const int bg = cells.Shading()->BackgroundPatternColor();
-    info.CellBackgroundColor = bg == word::wd::wdColorAutomatic ? 0xFFFFFF : bg;
+    if (bg >= 0) info.CellBackgroundColor = bg;
   } catch (const word::Error&) {
-    info.CellBackgroundColor = kUndefined;
   }
 }
 
