@@ -58,7 +58,11 @@ void EndRow(int place, std::string& out) {
 
 // The row start tag with its height.
 std::string RowOpenTag(word::Paragraph* paragraph) {
-  std::string text = EmitTableElementTag(tekRow, false, paragraph) + RowHeightAttr() + ">";
+  std::string css;
+  std::string text = EmitTableElementTag(tekRow, false, paragraph, nullptr, nullptr, &css);
+  text += RowHeightAttr(css);
+  if (!css.empty()) text += Attr("style", css);
+  text += ">";
   ++State.CurTable().RowIndex;
   return text;
 }
@@ -96,12 +100,14 @@ std::string FormatPercent(int kind, double v) {
   return s + "%";
 }
 
-std::string RowHeightAttr() {
+std::string RowHeightAttr(std::string& css) {
   const TTableAggrInfo& t = State.CurTable();
   if (!Opt().TableClear.ProcessRowsHeight) return {};
   const std::size_t i = static_cast<std::size_t>(t.RowIndex + 1);
   if (t.RowIndex + 1 < 0 || i >= t.RowHeights.size() || !t.RowHeights[i].HeightSet) return {};
-  return Attr("height", std::to_string(t.RowHeights[i].Height));
+  // No document type has a height attribute on rows: the height goes into the row's CSS.
+  css += CssDeclaration("height", std::to_string(t.RowHeights[i].Height), "px");
+  return {};
 }
 
 void ReadCellFormat(TParagraphInfo& info, word::Cells& cells) {

@@ -22,7 +22,8 @@ void CloseTable(word::Paragraph* paragraph, std::string& out);
 int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn, std::shared_ptr<word::Cell>& cell);
 // kind 0 page, 1 table, 2 cell.
 std::string FormatPercent(int kind, double value);
-std::string RowHeightAttr();
+// The height of the row being opened, added to its CSS (the text returned is empty).
+std::string RowHeightAttr(std::string& css);
 struct TParagraphInfo;
 void ReadCellFormat(TParagraphInfo& info, word::Cells& cells);
 

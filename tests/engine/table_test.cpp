@@ -149,6 +149,51 @@ TEST(TableStructure, Cases) {
   }
 }
 
+// Option forms of the emission: row heights, col elements for widths, attributes for colours.
+TEST(TableEmission, OptionForms) {
+  const std::string body =
+      Tbl({1000, 1000, 2000},
+          Tr(Tc("a", "<w:gridSpan w:val=\"2\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>") + Tc("b"),
+             "<w:trHeight w:val=\"600\" w:hRule=\"exact\"/>") +
+              Tr(Tc("c") + Tc("d", "<w:gridSpan w:val=\"2\"/>"))) +
+      para("");
+  struct Case {
+    const char* name;
+    void (*options)(EngineOptions&);
+    std::string expected;
+  } cases[] = {
+      // Cells without shading read as white, which differs from the mixed shading of the first row.
+      {"hidden row of widths, heights as CSS, background as CSS",
+       [](EngineOptions& o) { o.TableClear.ProcessRowsHeight = true; },
+       "<table cellspacing=\"0\"><tr style=\"display:none;\"><td width=\"25%\"></td><td width=\"25%\"></td>"
+       "<td width=\"50%\"></td></tr><tr style=\"vertical-align:top;height:40px;\">"
+       "<td style=\"background-color:#ff0000;\" colspan=\"2\"><p>a</p></td>"
+       "<td style=\"background-color:#ffffff;\"><p>b</p></td></tr>"
+       "<tr style=\"background-color:#ffffff;vertical-align:top;\"><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr>"
+       "</table>"},
+      {"col elements and bgcolor",
+       [](EngineOptions& o) {
+         o.TableClear.UseColTagForCellsWidth = true;
+         o.TableClear.UseStyledBgColor = false;
+         o.TableClear.ProcessValign = false;
+       },
+       "<table cellspacing=\"0\"><colgroup><col width=\"25%\"><col width=\"25%\"><col width=\"50%\"></colgroup>"
+       "<tr><td bgcolor=\"#ff0000\" colspan=\"2\"><p>a</p></td><td bgcolor=\"#ffffff\"><p>b</p></td></tr>"
+       "<tr bgcolor=\"#ffffff\"><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr></table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(body);
+    EngineOptions o;
+    o.OutputEncoding = 65001;
+    o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
+    o.TableClear.ProcessTableWidth = false;
+    c.options(o);
+    ASSERT_EQ(conv.Run(o), 0);
+    EXPECT_EQ(Flat(conv.Body()), c.expected);
+  }
+}
+
 TEST(TableGrid, AddToArrayMatchesWithinATenthOfAPoint) {
   std::vector<float> edges{0.0f, 100.0f};
   EXPECT_EQ(AddToArray(edges, 0, 0.1f, 100.05f), 1);

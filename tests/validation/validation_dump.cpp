@@ -70,13 +70,27 @@ std::vector<std::pair<std::string, std::string>> Fixtures() {
                               Tr(Tc(para(run("1"))) + Tc(para(run("2")), "<w:gridSpan w:val=\"2\"/>")) +
                                   Tr(Tc(para(run("3")), "<w:gridSpan w:val=\"2\"/>") + Tc(para(run("4"))))) +
                               para("")},
+      {"fx_table_uneven_head",
+       Tbl(Col(1500) + Col(1500) + Col(1500),
+           Tr(Tc(para(run("1"))) + Tc(para(run("2")), "<w:gridSpan w:val=\"2\"/>"), "<w:tblHeader/>") +
+               Tr(Tc(para(run("3")), "<w:gridSpan w:val=\"2\"/>") + Tc(para(run("4"))))) +
+           para("")},
       {"fx_table_zero_widths", Tbl(Col(0) + Col(0), Tr(Tc(para(run("a"))) + Tc(para(run("b"))))) + para("")},
       {"fx_table_no_grid", "<w:tbl><w:tblPr/>" + Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
                                Tr(Tc(para(run("c")))) + "</w:tbl>" + para("")},
   };
 }
 
-bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format) {
+// The table options that write attributes instead of CSS, row heights and col elements.
+void TableAttributeOptions(EngineOptions& o) {
+  o.TableClear.ProcessRowsHeight = true;
+  o.TableClear.UseColTagForCellsWidth = true;
+  o.TableClear.CSSValign = false;
+  o.TableClear.UseStyledBgColor = false;
+  o.TableClear.CSSTableAlignment = false;
+}
+
+bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, bool tableAttributes = false) {
   word::Application app;
   std::shared_ptr<word::Document> doc;
   try {
@@ -88,6 +102,7 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
   InitConversionContext(doc, &app, 0, nullptr, true);
   State.Opt.OutputFormat = format;
   State.Opt.OutputEncoding = 65001;
+  if (tableAttributes) TableAttributeOptions(State.Opt);
   InitResultFileName();
   State.RI.ResultFileName = output.u16string();
   InitPageCountAndMetaTags(false);
@@ -142,6 +157,11 @@ int main(int argc, char** argv) {
       const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
       if (!Convert(input, dir / name, format)) ++failures;
     }
+    // The fixtures once more with the attribute forms of the table options.
+    for (const fs::path& input : inputs)
+      if (input.parent_path() == fixtures &&
+          !Convert(input, dir / ("attrs_" + input.stem().string() + ".html"), format, true))
+        ++failures;
   }
   ResetConversionContext(nullptr, false);
   std::cout << inputs.size() << " documents in 4 formats, " << failures << " failures\n";
