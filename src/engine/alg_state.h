@@ -59,6 +59,21 @@ struct EngineResultInfo {
   std::uint32_t OutputEncoding = 0;
 };
 
+// One Word list level as it is open in the output.
+struct TListLevelInfo {
+  bool Ordered = false;
+  int NumberStyle = 255;
+  int NextValue = 1;
+  bool ItemOmitted = false;
+};
+
+// A list template met while writing, for the style sheet's list rules.
+struct TUsedListTemplateInfo {
+  std::shared_ptr<word::ListTemplate> Template;
+  std::u16string Name;
+  int MaxLevel = 0;
+};
+
 struct TAlgState {
   // Mode.
   std::uint8_t SelectionMode = 0;
@@ -154,6 +169,19 @@ struct TAlgState {
   std::string DefaultFontCss;
   // Style class to the bottom-border declaration of its underline.
   std::map<std::string, std::string> StyleBorderDecls;
+
+  // Lists: the open levels 1 to 9, the level of the paragraph last written, the
+  // tab position of the current template level, and every template met.
+  std::array<TListLevelInfo, 9> ListLevels{};
+  int ListDepth = 0;
+  float ListTabPosition = 0;
+  bool ListsUsed = false;
+  std::vector<TUsedListTemplateInfo> UsedListTemplates;
+  std::map<std::u16string, std::size_t> ListStyleNames;
+  // The too narrow wrapping width was reported.
+  bool WrapWarningGiven = false;
+  // Script addresses that were reported and written as plain text.
+  std::set<std::u16string> ScriptLinksDropped;
 };
 
 extern TAlgState State;

@@ -40,6 +40,8 @@ struct EngineParaClear {
   bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
        DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
        ZeroMarginsForEmptyPars = false;
+  bool DontIncludeListStylesToCSS = false, OmitPaddingLeftMarginLeftForLI = false, OmitMiddleLI = true,
+       DontMergeSubsequentItemsForOL = false;
   int WrapThreshold = 80;
 };
 
@@ -112,6 +114,7 @@ struct EngineOptions {
   bool InlineDefaultStyle = false;
   bool InlineHeadingsStyle = false;
   bool ExternalCSS = false;
+  bool EscapeCharsCSS = false;
   int SplittingLevel = 0;
   bool DontSaveImages = false;
   bool SeparateImagesFolder = false;

@@ -223,11 +223,25 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   }
   State.EmptyParagraphRun = false;
   if (perCharacter && IsOnlyTags(w.out)) w.out += "&nbsp;";
-  html = BeginLine(startTag) + w.out + endTag;
+  if (info.ListType != 0) {
+    // A list item's one plain paragraph is the item itself; with attributes it
+    // becomes a division, which may stand in an item.
+    if (o.ParaClear.DontUseSinglePinLI && tc.Element == "p") {
+      if (startTag == "<" + FormatTagName("p") + ">") {
+        startTag.clear();
+        endTag.clear();
+      } else {
+        startTag = "<" + FormatTagName("div") + startTag.substr(1 + FormatTagName("p").size());
+        endTag = MakeCloseTag("div");
+      }
+    }
+    html = startTag.empty() ? BeginContentLine(w.out) : BeginContentLine(startTag) + w.out + endTag;
+  } else {
+    html = BeginLine(startTag) + w.out + endTag;
+  }
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
 }
 
-std::string ParagraphToHtml(word::Paragraph& paragraph) { return EmitParagraph(paragraph); }
 
 }  // namespace brv

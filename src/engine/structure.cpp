@@ -1,16 +1,23 @@
 #include "engine/structure.h"
 
 #include "engine/alg_state.h"
+#include "engine/lists.h"
 #include "engine/word_format.h"
 
 namespace brv {
 
 std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
-  // Tables, lists and column sections are written as their paragraphs: only the
-  // end mark of a table row is recognised, so that it writes nothing.
-  const TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+  const TParagraphInfo& prev = State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)];
+  TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
-  return between;
+  if (rowEnd) cur.FrameStart = prev.FrameStart;
+  std::string out;
+  // Closing half, innermost first; then the text between; then the opening half,
+  // outermost first.
+  const int keep = CloseLists(prev, cur, out);
+  out += between;
+  EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
+  return out;
 }
 
 bool IsHeadingParagraph(word::Paragraph& paragraph) {
