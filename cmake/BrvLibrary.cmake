@@ -1,10 +1,22 @@
-# brv_library(NAME [DEPS ...]): one static library from every .cpp of the calling folder
-# (sub-folders included); headers are reached as "folder/header.h" from src/.
+# brv_library(NAME [SHARED [EXPORTS MAP]] [DEPS ...]): one library from every .cpp of the
+# calling folder (sub-folders included); headers are reached as "folder/header.h" from
+# src/. Static by default. SHARED makes one copy that every program and add-in library
+# of the process uses (in <build>/lib); EXPORTS names a linker version script that
+# limits what it exports, so the static libraries it carries stay private to it.
 function(brv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "EXPORTS" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    if(ARG_SHARED)
+      add_library(${name} SHARED ${srcs})
+      target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+      if(ARG_EXPORTS)
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}")
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
+      endif()
+    else()
+      add_library(${name} STATIC ${srcs})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${BRV_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fresh machine to the main job: installs the packages, builds, and runs brenvolta.
+# Fresh machine to the main job: installs the packages, builds, writes a sample Word
+# document of our own and converts it with brenvolta.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -7,5 +8,18 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
 out="$build/demo"
 mkdir -p "$out"
-"$build/bin/brenvolta" options -o "$out/options.ini"
-echo "Default conversion options written to $out/options.ini"
+
+"$build/bin/make-sample" "$out/sample.docx"
+echo "Sample document written to $out/sample.docx"
+
+status=0
+"$build/bin/brenvolta" convert "$out/sample.docx" --output-dir "$out" \
+  --statistics "$out/statistics.ini" || status=$?
+if [ "$status" -eq 0 ]; then
+  echo "HTML written to $out/sample.html"
+  echo "Statistics written to $out/statistics.ini (UTF-16 INI text)"
+else
+  echo "The conversion ended with result $status (see the message above);" \
+       "statistics in $out/statistics.ini" >&2
+fi
+exit "$status"

@@ -1,9 +1,12 @@
-// brenvolta: the batch client. Subcommands are added as the system grows.
+// brenvolta: the batch client.
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "convert_command.h"
 
 #include "options/options_files.h"
 #include "options/option_classes.h"
@@ -21,6 +24,20 @@ void print_help(std::ostream& out) {
          "Turns Word documents into clean HTML or XHTML.\n"
          "\n"
          "Commands:\n"
+         "  convert INPUT... [-o OUTPUT | --output-dir DIR] [--options FILE]\n"
+         "          [--template NAME] [--statistics FILE] [--timeout SECONDS] [--quiet]\n"
+         "               convert each INPUT (.docx, .docm, .dotx, .dotm) to HTML, by default\n"
+         "               beside the input with the extension .html; -o names the output of a\n"
+         "               single input, --output-dir the folder for all outputs. The options\n"
+         "               come from FILE (as 'options' writes it) or from a built-in template.\n"
+         "               --statistics writes each file's statistics as INI text,\n"
+         "               --timeout ends a file that takes longer than SECONDS (result 5),\n"
+         "               --quiet shows neither progress nor successful files.\n"
+         "               Ctrl-C cancels the current file (result 3) and ends the run; a\n"
+         "               second Ctrl-C quits at once.\n"
+         "               Exit code: the worst result of all files: 0 success, 6 skipped,\n"
+         "               1 conversion error, 5 time-out, 2 other error, 3 cancelled;\n"
+         "               2 also for errors in the command line or the options.\n"
          "  options [--template NAME] -o FILE\n"
          "               write the conversion options as INI text (section \"OPTIONS\",\n"
          "               UTF-16LE with byte-order mark): the defaults, or those of the\n"
@@ -100,5 +117,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(argv[1], "options") == 0) return run_options(argc, argv);
+  if (std::strcmp(argv[1], "convert") == 0) {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& a : args) {
+      if (a == "--help" || a == "-h") {
+        print_help(std::cout);
+        return 0;
+      }
+    }
+    return brv::run_convert(args);
+  }
   return usage_error(std::string("unknown command '") + argv[1] + "'");
 }

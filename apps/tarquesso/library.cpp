@@ -4,6 +4,7 @@
 
 #include "addin/module_bitness.h"
 #include "addin/tarquesso_server.h"
+#include "addin/word_engine.h"
 #include "platform/com/class_factory.h"
 #include "platform/strings.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // Start-up: the class factories of the two classes.
 [[maybe_unused]] const bool started = [] {
-  brv::register_tarquesso_classes(brv::unavailable_engine_services());
+  brv::register_tarquesso_classes(brv::word_engine_services());
   return true;
 }();
 

@@ -137,6 +137,7 @@ struct TAlgState {
   int InFootnotes = 0, InEndnotes = 0;
   bool EmptyParagraphRun = false;
   bool HeaderFooterWritten = false;
+  bool ClipboardFailed = false;
   int IndentLevel = 0;
 
   // Formatting: previous and current paragraph, previous and current character.

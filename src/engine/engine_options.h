@@ -107,6 +107,9 @@ struct EngineOptions {
   int IndentNumber = 2;
   int ReplaceBrenvoltaInLinks = 0;
   bool UseJavaScript = false;
+  bool NoSpecialCharactersInSymbolFont = false;
+  bool DontPreserveClipboard = false;
+  std::u16string SpecialCharsFont = u"Symbol";
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
   bool DontIncludeStyles = false;

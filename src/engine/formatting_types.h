@@ -103,6 +103,30 @@ struct TTableState {
 // One table nesting level: its formatting cache (the table emission fields join it).
 struct TTableAggrInfo : TTableState {};
 
+// One border of a Word frame, in Word's values.
+struct TFrameBorder {
+  int Color = 0, LineStyle = 0, LineWidth = 0;
+};
+
+// The formatting of a Word frame.
+struct TFrameFormat {
+  bool TextWrap = false;
+  int WidthRule = 0;
+  float Width = 0;
+  int HeightRule = 0;
+  float Height = 0;
+  int HorizontalPosition = 0;
+  int RelativeHorizontalPosition = 0;
+  int VerticalPosition = 0;
+  int RelativeVerticalPosition = 0;
+  bool LockAnchor = false;
+  int MarginLeft = 0, MarginRight = 0, MarginTop = 0, MarginBottom = 0;
+  int PaddingLeft = 0, PaddingRight = 0, PaddingTop = 0, PaddingBottom = 0;
+  int ShadingColor = 0, ShadingTexture = 0;
+  TFrameBorder BorderLeft, BorderTop, BorderRight, BorderBottom;
+  bool BorderShadow = false;
+};
+
 // One inline element: the property id it carries (3 for the paragraph span wrapper).
 struct TTagInfo {
   int Key = 0;

@@ -9,6 +9,8 @@
 #include "engine/engine_messages.h"
 #include "engine/formatting_reader.h"
 #include "engine/paragraph_content.h"
+#include "engine/word_walk.h"
+#include "word/om/format_objects.h"
 #include "services/exceptions.h"
 
 namespace brv {
@@ -31,6 +33,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         info.CellColumn = 0;
       }
       info.CellBackgroundColor = 0xFFFFFF;
+      try {
+        const int bg = range.Cells()->Shading()->BackgroundPatternColor();
+        if (bg >= 0) info.CellBackgroundColor = bg;
+      } catch (const word::Error&) {
+      }
       break;
     }
     case 3: {
@@ -80,7 +87,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         info.VerticalPosition = 0;
       }
       break;
-    case 14: info.FrameStart = 0; break;
+    case 14: {
+      auto frames = range.Frames();
+      info.FrameStart = frames->Count() > 0 ? frames->Item(1)->Range()->Start() + 1 : 0;
+      break;
+    }
     default: break;
   }
 }
@@ -279,6 +290,88 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
     }
   }
   if (someUndefined) *someUndefined = undefined;
+}
+
+void MergeNotesParagraphFormat(TParagraphInfo& info) {
+  if (!State.Doc) return;
+  auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
+    TParagraphInfo one;
+    auto range = note->Range();
+    ReadRangeParagraphFormat(one, *range);
+    MergeParagraphInfo(info, one);
+    return true;
+  };
+  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+}
+
+void MergeNotesFontFormat(TFontInfo& info) {
+  if (!State.Doc) return;
+  auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
+    TFontInfo one;
+    auto range = note->Range();
+    ReadFontFormat(one, FontOf(*range), true, false, nullptr, range.get());
+    MergeFontInfo(info, one);
+    return true;
+  };
+  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+}
+
+void ReadFrameSize(TFrameFormat& f, word::Frame& s) {
+  try {
+    f.TextWrap = s.TextWrap() != 0;
+    f.WidthRule = s.WidthRule();
+    f.Width = s.Width();
+    f.HeightRule = s.HeightRule();
+    f.Height = s.Height();
+  } catch (const word::Error&) {
+    f.TextWrap = false;
+    f.WidthRule = f.HeightRule = kUndefined;
+    f.Width = f.Height = 9999999.0f;
+  }
+}
+
+void ReadFramePosition(TFrameFormat& f, word::Frame& s) {
+  f.HorizontalPosition = RoundPoints(s.HorizontalPosition());
+  f.RelativeHorizontalPosition = s.RelativeHorizontalPosition();
+  f.VerticalPosition = RoundPoints(s.VerticalPosition());
+  f.RelativeVerticalPosition = s.RelativeVerticalPosition();
+  f.LockAnchor = s.LockAnchor() != 0;
+}
+
+void ReadFrameBorders(TFrameFormat& f, word::Frame& s) {
+  auto borders = s.Borders();
+  f.BorderShadow = borders->Shadow() != 0;
+  auto read = [&](int index, TFrameBorder& b) {
+    auto border = borders->Item(index);
+    b.Color = border->Color();
+    b.LineStyle = border->LineStyle();
+    b.LineWidth = border->LineWidth();
+  };
+  read(-1, f.BorderTop);
+  read(-2, f.BorderLeft);
+  read(-3, f.BorderBottom);
+  read(-4, f.BorderRight);
+}
+
+void ReadFrameMargins(TFrameFormat& f, word::Frame& s) {
+  f.MarginTop = f.MarginBottom = RoundPoints(s.VerticalDistanceFromText());
+  f.MarginLeft = f.MarginRight = RoundPoints(s.HorizontalDistanceFromText());
+}
+
+void ReadFramePadding(TFrameFormat& f, word::Frame& s) {
+  auto borders = s.Borders();
+  f.PaddingTop = RoundPoints(borders->DistanceFromTop());
+  f.PaddingLeft = RoundPoints(borders->DistanceFromLeft());
+  f.PaddingBottom = RoundPoints(borders->DistanceFromBottom());
+  f.PaddingRight = RoundPoints(borders->DistanceFromRight());
+}
+
+void ReadFrameShading(TFrameFormat& f, word::Frame& s) {
+  auto shading = s.Shading();
+  f.ShadingColor = shading->ForegroundPatternColor();
+  f.ShadingTexture = shading->Texture();
 }
 
 TPageMargins ReadPageMargins(word::Document& document) {

@@ -16,6 +16,16 @@ void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
 void ReadFontFormat(TFontInfo& info, const word::FontValues& font, bool force, bool readAll,
                     bool* someUndefined = nullptr, word::Range* range = nullptr, bool oneCharacter = false);
 TPageMargins ReadPageMargins(word::Document& document);
+// The formatting of every footnote and endnote merged into Info.
+void MergeNotesParagraphFormat(TParagraphInfo& info);
+void MergeNotesFontFormat(TFontInfo& info);
+// Frame readers; each fills its part of Frame.
+void ReadFrameSize(TFrameFormat& frame, word::Frame& source);
+void ReadFramePosition(TFrameFormat& frame, word::Frame& source);
+void ReadFrameBorders(TFrameFormat& frame, word::Frame& source);
+void ReadFrameMargins(TFrameFormat& frame, word::Frame& source);
+void ReadFramePadding(TFrameFormat& frame, word::Frame& source);
+void ReadFrameShading(TFrameFormat& frame, word::Frame& source);
 int RoundPoints(float points);
 
 }  // namespace brv

@@ -12,7 +12,9 @@
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
+#include "engine/output_writer.h"
 #include "engine/para_format.h"
+#include "engine/scope_guard.h"
 #include "engine/structure.h"
 #include "engine/style_sheet.h"
 #include "engine/word_walk.h"
@@ -95,6 +97,18 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       w.out += EscapeEntry(11);
       w.column = 0;
       return;
+    case 40: {
+      char16_t real = c;
+      if (!Opt().NoSpecialCharactersInSymbolFont && charRange) real = SymbolCharacter(*charRange, c);
+      const std::u16string one(1, real);
+      std::string text = EscapeText(one);
+      const std::u16string& special = Opt().SpecialCharsFont;
+      const std::u16string& font = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].Name;
+      if (real != c && !special.empty() && special != font) text = MakeElementW("font", one, "face", special);
+      w.out += text;
+      ++w.column;
+      return;
+    }
     default:
       w.out += EscapeEntry(c);
       ++w.column;
@@ -173,15 +187,15 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   std::u16string chars = text;
   if (!chars.empty() && IsMark(chars.back())) chars.pop_back();
   const TFontReadRow row = CurrentFontRow();
+  // Fonts are read per character only for what varies inside the paragraph; the
+  // character ranges are still needed for symbols, notes and links.
   const bool perCharacter = row[0] > 0 && !chars.empty();
-  if (!perCharacter) {
-    for (char16_t c : chars) EmitCharacter(w, c, nullptr);
-  } else {
-    State.RunFonts[0] = State.RunFonts[1] = level;
+  if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
+  if (!chars.empty()) {
     auto units = fontRange->Characters()->Enumerate();
     for (const auto& unit : units.items) {
       const std::u16string unitText = unit->Text();
-      if (w.fieldNesting == 0) {
+      if (perCharacter && w.fieldNesting == 0) {
         State.FontInfoIndex = 1 - State.FontInfoIndex;
         TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
         // What is not in the row is the same for every character of the paragraph.
@@ -196,7 +210,7 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         EmitCharacter(w, c, unit.get());
       }
     }
-    w.out += CloseInlineElements(0);
+    if (perCharacter) w.out += CloseInlineElements(0);
   }
   PopFontLevel();
 
@@ -243,5 +257,54 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   return html;
 }
 
+char16_t SymbolCharacter(word::Range& range, char16_t given) {
+  if (!State.App) return given;
+  word::VirtualClipboard& clipboard = State.App->clipboard();
+  const word::VirtualClipboard saved = clipboard;
+  ScopeGuard restore([&] {
+    if (Opt().DontPreserveClipboard)
+      clipboard.Empty();
+    else
+      clipboard = saved;
+  });
+  try {
+    range.Copy();
+  } catch (const word::Error&) {
+    State.ClipboardFailed = true;
+    return given;
+  }
+  const std::u16string text = clipboard.UnicodeText();
+  return text.size() == 1 ? text[0] : given;
+}
+
+bool AppendToPreviousTag(std::string_view text) {
+  if (!State.BufferStream) return false;
+  BodyBuffer& buffer = *State.BufferStream;
+  const bool utf16 = IsUtf16Output();
+  const bool bigEndian = utf16 && ((Opt().OutputEncoding >> 24) & 0x50u) != 0;
+  const std::size_t unit = utf16 ? 2 : 1;
+  const std::string tail = buffer.Tail(4096);
+  // The tail starts on a unit boundary: the buffer only ever holds whole units.
+  std::size_t found = std::string::npos;
+  for (std::size_t i = tail.size(); i >= unit; i -= unit) {
+    const std::size_t at = i - unit;
+    const bool isEnd = utf16 ? (bigEndian ? tail[at] == 0 && tail[at + 1] == '>' : tail[at] == '>' && tail[at + 1] == 0)
+                             : tail[at] == '>';
+    if (isEnd) {
+      found = at;
+      break;
+    }
+  }
+  if (found == std::string::npos) return false;
+  const std::string rest = tail.substr(found + unit);
+  buffer.Truncate(buffer.Size() - (tail.size() - found));
+  WriteToBufferFile(" " + std::string(text) + ">");
+  buffer.Write(rest);
+  return true;
+}
+
+bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value) {
+  return AppendToPreviousTag(std::string(name) + "=" + QuoteAttrValue(value));
+}
 
 }  // namespace brv

@@ -1,12 +1,21 @@
 #pragma once
 // Writing one paragraph: block element, paragraph CSS, characters.
 #include <string>
+#include <string_view>
 
 #include "word/word.h"
 
 namespace brv {
 
 std::string EmitParagraph(word::Paragraph& paragraph);
+// Writes into the start tag written last to the buffer (a list item's): the
+// attribute, or the text, goes before its ">". Whatever followed that tag (line
+// breaks, indentation) stays after it. False when the buffer holds no tag end.
+bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value);
+bool AppendToPreviousTag(std::string_view text);
+// The real character of a Word symbol (shown as "("), through the clipboard;
+// Given when it cannot be had.
+char16_t SymbolCharacter(word::Range& range, char16_t given);
 // The paragraph's HTML (nothing for a table row's end mark).
 std::string ParagraphToHtml(word::Paragraph& paragraph);
 

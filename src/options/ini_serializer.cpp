@@ -443,6 +443,15 @@ void TIniSerializer::LoadFromStrings(Persistent& obj, const std::vector<std::u16
 
 void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16string_view section,
                                 const TPropertyFilter& filter) {
+  if (read_depth_ >= kMaxReadDepth) {
+    debug_output("INI: [" + to_utf8(section) + "] nested too deeply; not read");
+    return;
+  }
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(read_depth_);
   if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
 
   for (const PropInfo* p : obj.GetClassInfo().properties()) {
@@ -509,12 +518,15 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
 void TIniSerializer::ReadObjectList(ObjectList& list, const MemIniFile& ini, std::u16string_view section,
                                     const TPropertyFilter& filter) {
   if (!ini.SectionExists(section)) return;
+  bool owns = list.OwnsObjects();
   if (ini.ValueExists(section, u"OwnsObjects")) {
-    int64_t owns = 0;
-    parse_integer(wide_to_ansi(ini.ReadString(section, u"OwnsObjects")), owns);
-    list.SetOwnsObjects(owns != 0);
+    int64_t flag = 0;
+    parse_integer(wide_to_ansi(ini.ReadString(section, u"OwnsObjects")), flag);
+    owns = flag != 0;
   }
-  if (!list.OwnsObjects()) return;
+  // Text may turn reading off ("OwnsObjects=0" reads nothing else) but never changes who
+  // owns the items: an owning list would leak them, a borrowing one would free others' objects.
+  if (!owns || !list.OwnsObjects()) return;
   int64_t n = 0;
   if (!parse_integer(wide_to_ansi(ini.ReadString(section, u"Count")), n) || n < 0) n = 0;
   if (n > kMaxIniListCount) {

@@ -34,6 +34,7 @@ bool ParseIniFloat(std::string_view text, double& value);
 // Most items an object list or collection count read from text may ask for.
 inline constexpr int64_t kMaxIniListCount = 10000;
 
+
 class TIniSerializer {
  public:
   // When set, SaveToFile first creates the folder of the target file.
@@ -64,6 +65,13 @@ class TIniSerializer {
                       const TPropertyFilter& filter);
 
   static void WriteIniLine(std::string& stream, std::u16string_view text);
+
+  // Deepest nesting of sections that reading follows; text that nests deeper (only
+  // self-containing item classes allow it) is not read further.
+  static constexpr int kMaxReadDepth = 64;
+
+ private:
+  int read_depth_ = 0;
 };
 
 // Whole INI text of one object as UTF-16LE bytes with byte-order mark (the batch transfer

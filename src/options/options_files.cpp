@@ -180,18 +180,26 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
   };
 
   const bool main_exists = FileExists(main_file);
-  std::vector<std::u16string> main_lines;
-  if (main_exists) main_lines = read_lines(main_file);  // an unreadable file raises to the caller
+  // Read and parsed once; an unreadable file raises to the caller.
+  const MemIniFile main_ini = main_exists ? MemIniFile(read_lines(main_file)) : MemIniFile();
   TIniSerializer ser;
 
   if (!saving) {
-    if (main_exists) ser.LoadFromStrings(settings, main_lines, u"MAINSETTINGS", settings_filter);
-    std::u16string used;
-    SaveLoadProgramOptions(settings.Opt(), true, nullptr, section, target, false, !deny_meta_tags, used);
+    if (main_exists) ser.ReadObject(settings, main_ini, u"MAINSETTINGS", settings_filter);
+    if (target_is_main) {
+      try {
+        if (main_exists) ReadProgramOptions(settings.Opt(), main_ini, section);
+      } catch (const std::exception& e) {
+        debug_output("Options section " + to_utf8(section) + ": " + e.what());
+      }
+    } else {
+      std::u16string used;
+      SaveLoadProgramOptions(settings.Opt(), true, nullptr, section, target, false, !deny_meta_tags, used);
+    }
 
     settings.CreateBuiltInTemplates();
     if (main_exists) {
-      MemIniFile ini(main_lines);
+      const MemIniFile& ini = main_ini;
       ser.ReadObject(context, ini, u"MAINSETTINGS.Templates", settings_filter);
       int64_t count = context.StoredTemplatesCount;
       if (count < 0) count = 0;
@@ -218,11 +226,11 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
   std::unique_ptr<TProgramOptions> stored_copy;  // the file's current options, written back as they were
   if (keep_stored_options) {
     auto stored = new_options();
-    if (main_exists) ReadProgramOptions(*stored, main_lines, kOptionsSection);
+    if (main_exists) ReadProgramOptions(*stored, main_ini, kOptionsSection);
     own_options = settings.ExchangeOpt(std::move(stored));
   } else if (!target_is_main) {
     stored_copy = new_options();
-    if (main_exists) ReadProgramOptions(*stored_copy, main_lines, kOptionsSection);
+    if (main_exists) ReadProgramOptions(*stored_copy, main_ini, kOptionsSection);
   }
   struct Restore {
     TCommonSettings& settings;
@@ -256,7 +264,7 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
 
   // The source editor keeps its settings in this file too; carry them over.
   if (main_exists) {
-    MemIniFile old(main_lines);
+    const MemIniFile& old = main_ini;
     for (const std::u16string& name : old.Sections()) {
       if (!IsEditorSettingsSection(name)) continue;
       std::u16string header = u"[";

@@ -2,6 +2,7 @@
 // The conversion log: every message goes to the debug trace and, when set up, to
 // a log view, to an ANSI log file and to a message box. It also turns the result
 // code of a processed document into a translated state line.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,7 +36,7 @@ class TConversionLogger {
   // The state line of the current document.
   void LogResult();
   void SetBatchState(std::uint8_t index);
-  std::uint8_t BatchState() const { return batch_state_; }
+  std::uint8_t BatchState() const { return batch_state_.load(); }
 
   // Fired before a message box; the box itself (Text, Error) — without a handler,
   // errors go to the error box and information to the debug trace.
@@ -55,7 +56,7 @@ class TConversionLogger {
   std::u16string current_file_name_;
   bool current_opening_ = false;
   const void* current_item_ = nullptr;
-  std::uint8_t batch_state_ = 0;
+  std::atomic<std::uint8_t> batch_state_{0};
 };
 
 // "2026-12-14 09:30:00" in local time.

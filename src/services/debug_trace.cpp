@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "options/program_options.h"
 #include "platform/ansi.h"
 #include "platform/app_data.h"
 #include "platform/debug_output.h"
@@ -160,6 +161,11 @@ std::optional<std::u16string> ApplyDebugOptions(bool output_debug_string, bool u
   if (use_log_file && !OpenLogFile(log_file_name))
     return msg_fmt("sUnableToSetDebugLogName", {log_file_name});
   return std::nullopt;
+}
+
+std::optional<std::u16string> ApplyDebugOptions(const TProgramOptions& options) {
+  return ApplyDebugOptions(options.OutputDebugString, options.UseDebugLogFile, options.RewriteDebugLog,
+                           options.DebugLogFileName);
 }
 
 void SetDebugOutputChannel(std::function<void(const std::u16string&)> channel) {

@@ -37,6 +37,10 @@ void RouteDebugOutputToTrace();
 std::optional<std::u16string> ApplyDebugOptions(bool output_debug_string, bool use_log_file, bool rewrite_log,
                                                 const std::u16string& log_file_name);
 
+class TProgramOptions;
+// The same from the options a batch conversion received.
+std::optional<std::u16string> ApplyDebugOptions(const TProgramOptions& options);
+
 // Receives every line sent to the system log (for tests); empty restores the system log.
 void SetDebugOutputChannel(std::function<void(const std::u16string&)> channel);
 

@@ -195,6 +195,13 @@ SinkResult TIntfProgressIndicator::BeginProgress(bool modal) {
   }
   redraw(true, 0);
   SetAbortRequest(false);
+  if (OnStart && !OnStart()) {
+    {
+      std::lock_guard g(lock_);
+      nesting_ = 0;
+    }
+    if (view_) view_->Close();
+  }
   return kSinkOk;
 }
 

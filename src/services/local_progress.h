@@ -80,6 +80,9 @@ class TIntfProgressIndicator : public IConversionProgress3 {
   // Pause/Run: toggles the run event when there is one.
   void TogglePause();
 
+  // Run when the window is shown (the first BeginProgress); False closes it again.
+  std::function<bool()> OnStart;
+
   void SetCaption(const std::u16string& caption);
   const std::u16string& Caption() const { return caption_; }
   bool IsShown() const { return nesting_ > 0; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "options/output_image_type.h"
 #include "options/property.h"
 
 namespace brv {
@@ -55,8 +56,6 @@ class TReportItem : public Component {
 
 enum class TOutputFileType { oftNone, oftDoc, oftHTML, oftCSS, oftJavaScript, oftCSSorJavaScript, oftImage, oftInMemoryHTML };
 extern const EnumType kTOutputFileType;
-enum class TOutputImageType { itGIF, itPNG, itJPEG };
-extern const EnumType kTOutputImageType;
 
 struct TOutputImageFormat {
   const char* MimeType;

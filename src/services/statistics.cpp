@@ -36,6 +36,10 @@ void RegisterStatisticsClasses() {
 
 TStatistics::TStatistics() { RegisterStatisticsClasses(); }
 
+TStatistics::~TStatistics() {
+  if (TreeNode) TreeNode->StatisticsGone();
+}
+
 const ClassInfo& TStatistics::StaticClassInfo() {
   using C = TStatistics;
   static const ClassInfo info =

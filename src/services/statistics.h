@@ -20,6 +20,8 @@ TDateTime DateTimeNow();
 class TStatistics : public Component {
  public:
   TStatistics();
+  // Clears the link of the tree node that shows this item.
+  ~TStatistics() override;
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
@@ -67,8 +69,12 @@ class TStatistics : public Component {
   int32_t TotalFilesInDirectory = 0;
   int32_t MissingAlts = 0;
 
-  // The node that shows this item in a statistics tree (not owned).
-  void* TreeNode = nullptr;
+  // The node that shows this item in a statistics tree (not owned); the node and
+  // the item clear each other's link when either goes.
+  struct ITreeLink {
+    virtual void StatisticsGone() = 0;
+  };
+  ITreeLink* TreeNode = nullptr;
 
  private:
   int32_t total_replacements_ = 0;

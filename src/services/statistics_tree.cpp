@@ -22,6 +22,10 @@
 
 namespace brv {
 
+TStatNode::~TStatNode() {
+  if (Data.Statistics && Data.Statistics->TreeNode == this) Data.Statistics->TreeNode = nullptr;
+}
+
 TStatNode* TStatNode::Add(TestRec data) {
   auto node = std::make_unique<TStatNode>();
   node->Data = std::move(data);
@@ -114,6 +118,8 @@ TStatNode* TStatisticsSaver::AddStatisticsNode(TStatistics& s, TStatNode* parent
     roots_.back()->Data = std::move(top);
     node = roots_.back().get();
   }
+  if (s.TreeNode) s.TreeNode->StatisticsGone();  // only the newest line keeps the link
+  s.TreeNode = node;
 
   if (type == 2) node->Add(line(msg_fmt("sTotalInputSize", {ByteSizeText(s.GetTotalInputSize())})));
   if (type == 0 || type == 2) node->Add(line(msg_fmt("sTotalOutputSize", {ByteSizeText(s.GetTotalOutputSize())})));

@@ -21,7 +21,13 @@ struct TestRec {
   TStatistics* Statistics = nullptr;
 };
 
-struct TStatNode {
+struct TStatNode : TStatistics::ITreeLink {
+  TStatNode() = default;
+  TStatNode(const TStatNode&) = delete;
+  TStatNode& operator=(const TStatNode&) = delete;
+  ~TStatNode();
+  // The statistics this node opens were freed: the node forgets them.
+  void StatisticsGone() override { Data.Statistics = nullptr; }
   TestRec Data;
   TStatNode* Parent = nullptr;
   std::vector<std::unique_ptr<TStatNode>> Children;

@@ -11,6 +11,7 @@
 #include "com_temp_config.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {
@@ -66,13 +67,14 @@ TEST(TarquessoLibrary, BatchConvertThroughTheLoadedAddIn) {
     std::int32_t result = -1;
     EXPECT_EQ(server->Convert(u"/in/a.docx", u"/out/a.html", invalid, nullptr, &result), S_OK);
     EXPECT_EQ(result, 1);
-    EXPECT_NE(text_of(invalid).find(u"Invalid COM arguments"), std::u16string::npos);
+    EXPECT_NE(text_of(invalid).find(u"Invalid%0020COM%0020arguments"), std::u16string::npos);
 
-    // The engine is not in this library yet: a clear failure, statistics included.
+    // A host whose Word is not the object model's: a clear failure, statistics included.
     Variant options = options_bytes();
     EXPECT_EQ(server->Convert(u"/in/a.docx", u"/out/a.html", options, nullptr, &result), S_OK);
     EXPECT_EQ(result, 1);
-    EXPECT_NE(text_of(options).find(u"Unable to open input file /in/a.docx"), std::u16string::npos);
+    EXPECT_NE(text_of(options).find(u"Unable%0020to%0020open%0020input%0020file%0020/in/a.docx"), std::u16string::npos)
+        << to_utf8(text_of(options));
     EXPECT_EQ(server->SetAbortRequest(), S_OK);
   }
   EXPECT_EQ(library()->can_unload_now(), S_OK);

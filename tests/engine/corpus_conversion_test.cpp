@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +21,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A temporary folder of this test's own, so that other programs' files do not count.
+class PrivateTemp {
+ public:
+  PrivateTemp() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    dir_ = fs::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~PrivateTemp() {
+    if (had_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path dir_;
+  std::string old_;
+  bool had_ = false;
+};
+
 std::vector<fs::path> CorpusDocuments() {
   std::vector<fs::path> files;
   std::error_code ec;
@@ -31,17 +59,18 @@ std::size_t TempEntries() {
   std::size_t n = 0;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec))
-    if (e.path().filename().string().rfind("brv", 0) == 0 && e.path().filename().string().size() == 9) ++n;
+    if (e.path().filename().string().rfind("brv", 0) == 0) ++n;
   return n;
 }
 
 // Every corpus document converts to well-formed XHTML with a result code and
 // leaves no temporary file behind.
 TEST(CorpusConversion, EveryDocumentConverts) {
+  PrivateTemp temp;
   const auto files = CorpusDocuments();
   ASSERT_FALSE(files.empty());
-  const std::size_t tempBefore = TempEntries();
   const fs::path out = test::temp_dir();
+  const std::size_t tempBefore = TempEntries();
   int converted = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +19,31 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A temporary folder of this test's own, so that other programs' files do not count.
+class PrivateTemp {
+ public:
+  PrivateTemp() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    dir_ = fs::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~PrivateTemp() {
+    if (had_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path dir_;
+  std::string old_;
+  bool had_ = false;
+};
 using test::para;
 using test::run;
 
@@ -29,7 +57,7 @@ std::size_t TempCopies() {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind("brv", 0) == 0 && name.size() == 9) ++n;
+    if (name.rfind("brv", 0) == 0) ++n;
   }
   return n;
 }
@@ -50,6 +78,7 @@ struct Session {
 };
 
 TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
+  PrivateTemp temp;
   Session s(para(run("Hello")));
   const auto before = fs::last_write_time(s.input);
   const std::size_t temps = TempCopies();

@@ -199,3 +199,58 @@ TEST(StoryWalk, TableIsWrittenAsItsParagraphs) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(StoryWalk, UndoListClearedEveryHundredParagraphs) {
+  std::string body;
+  for (int i = 0; i < 250; ++i) body += para(run("p"));
+  word::Application app;
+  test::DocxSpec spec;
+  spec.body = body;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/u.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  InitResultFileName();
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  EXPECT_EQ(doc->undo_clear_count(), 2);
+  fs::remove_all(dir);
+}
+
+TEST(StoryWalk, TabsKeepTheirDistance) {
+  test::DocxSpec spec;
+  // A first tab stop at 1 inch in 12-point text: 72 * 5 / 24 + 1 = 16 columns.
+  spec.body = para(run("ab") + "<w:r><w:tab/></w:r>" + run("c"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/></w:tabs>");
+  EngineOptions o;
+  o.PreserveTabHorizontalDistance = true;
+  const std::string nbsp14x16 = [] {
+    std::string s;
+    for (int i = 0; i < 22; ++i) s += "&nbsp;";  // (16 - 2) * 1.6 = 22.4
+    return s;
+  }();
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab" + nbsp14x16 + "c</p>\r\n");
+  o.TabAsSpace = true;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab c</p>\r\n");
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(StoryWalk, SymbolsThroughTheClipboard) {
+  test::DocxSpec spec;
+  spec.body = para(run("a") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>" + run("(b)"));
+  // The symbol's own character (a private-use code of its font) in a font element;
+  // real parentheses stay as they are.
+  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
+  EngineOptions o;
+  o.NoSpecialCharactersInSymbolFont = true;
+  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a((b)</p>\r\n");
+}
+
+}  // namespace
+}  // namespace brv

@@ -26,6 +26,13 @@ const ClassInfo& TStranger::StaticClassInfo() {
   return info;
 }
 
+const ClassInfo& TNode::StaticClassInfo() {
+  static const ClassInfo info = ClassBuilder<TNode>("TNode", &brv::Component::StaticClassInfo())
+                                    .object_list("Children", &TNode::Children)
+                                    .build();
+  return info;
+}
+
 const ClassInfo& TInner::StaticClassInfo() {
   static const ClassInfo info = ClassBuilder<TInner>("TInner", &brv::Persistent::StaticClassInfo())
                                     .boolean("Enabled", &TInner::Enabled)

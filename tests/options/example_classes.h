@@ -62,6 +62,14 @@ class TSample : public brv::Persistent {
   void SetLegacyDouble(int32_t v) { Number = v * 2; }
 };
 
+// An item class that contains a list of its own kind (as report items do).
+class TNode : public brv::Component {
+ public:
+  static const brv::ClassInfo& StaticClassInfo();
+  const brv::ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+  brv::ObjectListOf<TNode> Children;
+};
+
 // Registers the leaf classes for the lifetime of a test.
 struct ScopedLeafRegistration {
   ScopedLeafRegistration() {

@@ -199,9 +199,8 @@ TEST(IniSerializer, ObjectListsAndCollectionsFromText) {
   EXPECT_EQ(static_cast<TInner*>(s.Rows.Item(1))->Label, u"B");
 
   brv::TIniSerializer().LoadFromStrings(s, lines_of(u"[S.Leaves]\r\nOwnsObjects=0\r\nCount=0\r\n"), u"S", nullptr);
-  EXPECT_FALSE(s.Leaves.OwnsObjects());
-  EXPECT_EQ(s.Leaves.Count(), 1u);  // a non-owning list reads nothing else
-  s.Leaves.SetOwnsObjects(true);
+  EXPECT_TRUE(s.Leaves.OwnsObjects());  // the list keeps owning (and freeing) its items
+  EXPECT_EQ(s.Leaves.Count(), 1u);      // but reads nothing else
 }
 
 TEST(IniSerializer, FiltersAndEmptyThings) {
@@ -252,4 +251,22 @@ TEST(IniSerializer, SaveToFileAppendsAndKeepsOneByteOrderMark) {
   ser.LoadFromFile(back, tmp.file("made/here/x.ini"), u"c", nullptr);
   EXPECT_EQ(back.Label, u"inner");
   EXPECT_THROW(ser.LoadFromFile(back, tmp.file("missing.ini"), u"C", nullptr), std::system_error);
+}
+
+TEST(IniSerializer, DeepNestingStopsInsteadOfExhaustingTheStack) {
+  brv::RegisterClass(TNode::StaticClassInfo());
+  std::u16string text;
+  std::u16string section = u"N";
+  for (int level = 0; level < 300; ++level) {
+    text += u"[" + section + u".Children]\r\nCount=1\r\n[" + section + u".Children.0]\r\n__Type=TNode\r\n";
+    section += u".Children.0";
+  }
+  TraceCounter trace;
+  TNode root;
+  brv::TIniSerializer().LoadFromStrings(root, lines_of(text), u"N", nullptr);
+  brv::UnregisterClass(TNode::StaticClassInfo());
+  int depth = 0;
+  for (const TNode* n = &root; n->Children.Count() > 0; n = n->Children.At(0)) ++depth;
+  EXPECT_GT(depth, 10);
+  EXPECT_LT(depth, brv::TIniSerializer::kMaxReadDepth);
 }

@@ -119,6 +119,21 @@ TEST(LocalProgress, StagePercentagesAndOverallProgress) {
   EXPECT_EQ(w.EndProgress(), kSinkFail);
 }
 
+TEST(LocalProgress, NestingAndStartEvent) {
+  TIntfProgressIndicator w;
+  w.BeginProgress(true);
+  w.BeginProgress(true);
+  EXPECT_TRUE(w.IsShown());
+  w.EndProgress();
+  EXPECT_TRUE(w.IsShown()) << "closes only at the matching end";
+  w.EndProgress();
+  EXPECT_FALSE(w.IsShown());
+  TIntfProgressIndicator refused;
+  refused.OnStart = [] { return false; };
+  refused.BeginProgress(false);
+  EXPECT_FALSE(refused.IsShown());
+}
+
 TEST(LocalProgress, RedrawRule) {
   std::uint32_t now = 1000;
   TIntfProgressIndicator w(nullptr, [&] { return now; });

@@ -140,10 +140,12 @@ TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
   EXPECT_FALSE(NamedEvent::valid_name(u"a b"));
   EXPECT_TRUE(NamedEvent::valid_name(u"{0A1B}.3"));
   EXPECT_FALSE(NamedEvent::open(u"{no-such-event}.0"));
-  auto a = NamedEvent::create(u"brv-test-exclusive", false);
+  // Unique per run: other checkouts may run the same tests on this machine.
+  const std::u16string name = u"brv-test-" + new_guid_text();
+  auto a = NamedEvent::create(name, false);
   ASSERT_TRUE(a);
-  EXPECT_FALSE(NamedEvent::create(u"brv-test-exclusive", true)) << "creation is exclusive";
-  auto b = NamedEvent::open(u"brv-test-exclusive");
+  EXPECT_FALSE(NamedEvent::create(name, true)) << "creation is exclusive";
+  auto b = NamedEvent::open(name);
   ASSERT_TRUE(b);
   a->set();
   EXPECT_TRUE(b->is_set());

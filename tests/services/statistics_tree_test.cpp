@@ -129,3 +129,25 @@ TEST(StatisticsTree, RestoreReplacesTheInputWithTheBackup) {
 }
 
 }  // namespace brv
+
+namespace brv {
+
+TEST(StatisticsTree, NodesAndStatisticsForgetEachOtherWhenEitherGoes) {
+  TStatisticsSaver saver;
+  auto stats = std::make_unique<TStatistics>();
+  stats->InputFileName = u"a.docx";
+  TStatNode* node = saver.AddStatisticsNode(*stats, nullptr);
+  EXPECT_EQ(node->Data.Statistics, stats.get());
+  stats.reset();
+  EXPECT_EQ(node->Data.Statistics, nullptr);
+
+  auto second = std::make_unique<TStatistics>();
+  {
+    TStatisticsSaver other;
+    other.AddStatisticsNode(*second, nullptr);
+    EXPECT_NE(second->TreeNode, nullptr);
+  }
+  EXPECT_EQ(second->TreeNode, nullptr);
+}
+
+}  // namespace brv

@@ -109,3 +109,17 @@ TEST(HiddenText, ViewAndModeDecide) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HiddenText, HiddenThroughACharacterStyle) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = "<w:style w:type=\"character\" w:styleId=\"Secret\"><w:name w:val=\"Secret\"/><w:rPr><w:vanish/></w:rPr></w:style>";
+  spec.body = para(run("shown") + run("gone", "<w:rStyle w:val=\"Secret\"/>"));
+  auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/s.docx")));
+  EXPECT_EQ(doc->Content()->Text(), u"shown\r");
+  EXPECT_EQ(doc->Content()->Characters()->Count(), 6);
+}
+
+}  // namespace

@@ -171,6 +171,13 @@ TEST(PageViews, PagesFromBreaksAndStatistics) {
   EXPECT_EQ(last->Information(wd::wdActiveEndPageNumber), 3);
   EXPECT_EQ(doc->ComputeStatistics(wd::wdStatisticPages), 3);
   EXPECT_EQ(doc->ComputeStatistics(wd::wdStatisticWords), 3);
+  // Vertical positions grow down a page and restart after a boundary.
+  float y1 = doc->Range(0, 1)->Information(wd::wdVerticalPositionRelativeToPage);
+  float y2 = doc->Range(3, 4)->Information(wd::wdVerticalPositionRelativeToPage);
+  float y3 = last->Information(wd::wdVerticalPositionRelativeToPage);
+  EXPECT_FLOAT_EQ(y1, 72.f);
+  EXPECT_GE(y2, y1);
+  EXPECT_LT(y3, y2 + 1);
   EXPECT_THROW(doc->ComputeStatistics(42), word::Error);
   DocxSpec with_app = spec;
   with_app.app_props = "<Pages>7</Pages>";

@@ -241,12 +241,38 @@ const std::vector<uint8_t>& DocModel::mask(int id, FieldMode mode, bool include_
     }
   }
   if (!include_hidden) {
-    for (size_t i = 0; i < s.flags.size(); ++i)
-      if (s.flags[i] & story::kHidden) m[i] = 0;
+    const auto& hidden = effective_hidden(id);
+    for (size_t i = 0; i < hidden.size(); ++i)
+      if (hidden[i]) m[i] = 0;
   }
   for (const auto& p : s.paras) m[p.end - 1] = 1;  // marks always show
   slot.mask_epoch[k] = display_epoch;
   return m;
+}
+
+const std::vector<uint8_t>& DocModel::effective_hidden(int id) {
+  story::Story& s = story(id);
+  auto& slot = hidden_[id];
+  if (slot.first == s.generation + 1 && slot.second.size() == s.text.size()) return slot.second;
+  std::vector<uint8_t>& h = slot.second;
+  h.assign(s.text.size(), 0);
+  bool any_direct = false;
+  for (uint8_t f : s.flags) any_direct = any_direct || (f & story::kHidden);
+  // Hidden text may come from styles too; resolve each run once.
+  for (const auto& seg : s.segs) {
+    int32_t p = seg.start;
+    bool hidden = false;
+    if (seg.node && (xml::is(*s.ns, seg.node.parent(), xml::Ns::W, "r") || s.is_mark(p))) {
+      const RunProps& rp = formats().run_props(char_format(id, p));
+      hidden = rp.flag(RunField::Hidden) || rp.flag(RunField::SpecVanish);
+    } else {
+      hidden = s.flags[p] & story::kHidden;
+    }
+    if (hidden) std::fill(h.begin() + p, h.begin() + p + seg.len, 1);
+  }
+  (void)any_direct;
+  slot.first = s.generation + 1;
+  return h;
 }
 
 const std::vector<uint8_t>& DocModel::displayed(int id) {
@@ -356,12 +382,14 @@ void DocModel::formatting_changed() {
   // Cached answers are keyed by node identity, which edits may recycle.
   if (resolver_) resolver_->invalidate();
   lists_.clear();
+  hidden_.clear();
 }
 
 void DocModel::styles_changed() {
   if (styles_) retired_styles_.push_back(std::move(styles_));
   resolver_.reset();
   lists_.clear();
+  hidden_.clear();
   om_cache.clear();
 }
 
@@ -369,6 +397,7 @@ void DocModel::numbering_changed() {
   resolver_.reset();
   numbering_.reset();
   lists_.clear();
+  hidden_.clear();
 }
 
 TableContext DocModel::cell_context(int id, int32_t cell) {
@@ -434,8 +463,13 @@ FormatId DocModel::char_format(int id, int32_t pos) {
   if (s.segs[seg].kind == story::SegKind::Synthetic || s.segs[seg].kind == story::SegKind::FieldChar) {
     // Generated field characters take the formatting of the first run they stand for.
     if (xml::is(*s.ns, node, xml::Ns::W, "fldChar")) run = node.parent();
-    else
-      run = node.find_node([&](pugi::xml_node d) { return xml::is(*s.ns, d, xml::Ns::W, "r"); });
+    else {
+      // A ruby field answers with its base text's formatting.
+      pugi::xml_node scope = node;
+      if (xml::is(*s.ns, node, xml::Ns::W, "ruby"))
+        if (pugi::xml_node base = xml::child(*s.ns, node, xml::Ns::W, "rubyBase")) scope = base;
+      run = scope.find_node([&](pugi::xml_node d) { return xml::is(*s.ns, d, xml::Ns::W, "r"); });
+    }
   } else {
     run = node.parent();
     // Pictures: the w:drawing / w:pict sits in the run.

@@ -52,6 +52,8 @@ class DocModel {
   // Display projection and retrieval masks (1 = position shown).
   const std::vector<uint8_t>& mask(int story, FieldMode mode, bool include_hidden);
   const std::vector<uint8_t>& displayed(int story);
+  // Positions whose effective run formatting is hidden (w:vanish through styles too).
+  const std::vector<uint8_t>& effective_hidden(int story);
   void view_changed();                       // field flags or view flags changed
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
@@ -145,6 +147,7 @@ class DocModel {
   std::unique_ptr<NumberingDefs> numbering_;
   std::unique_ptr<FormatResolver> resolver_;
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
+  std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
 };
 
 }  // namespace word::model

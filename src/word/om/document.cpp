@@ -1,6 +1,8 @@
 #include "word/om/document.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +10,12 @@
 #include <unistd.h>
 
 #include "platform/strings.h"
+#include "word/convert/libreoffice.h"
 #include "word/model/model.h"
 #include "word/om/constants.h"
 #include "word/om/error.h"
 #include "word/om/internal.h"
+#include "word/om/pictures.h"
 
 namespace word {
 
@@ -252,6 +256,10 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
     case 13: type = kDocm; break;
     case 1: case 14: type = kDotx; reported = 14; break;
     case 15: type = kDotm; break;
+    case wd::wdFormatHTML:
+    case wd::wdFormatFilteredHTML:
+      save_html(fs::absolute(fs::path(brv::to_utf8(file_name))).lexically_normal().string(), file_format);
+      return;
     default:
       throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
   }
@@ -282,6 +290,54 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
   model_->saved = true;
 }
 
+// Word's web-page save, as far as the picture route needs it: a minimal page and
+// the document's inline pictures, rendered at their displayed size.
+void Document::save_html(const std::string& path, int32_t format) {
+  fs::path target(path);
+  std::string base = target.stem().string();
+  bool old_names = app_ && app_->Version() == u"9.0";
+  fs::path folder = target.parent_path() / (base + (old_names ? ".files" : "_files"));
+  std::string page = "<html><head><meta charset=\"utf-8\"><title></title></head><body>\n";
+  std::error_code ec;
+  const auto& renderer = app_ ? app_->settings().picture_renderer : nullptr;
+  int32_t ppi = web_options_->PixelsPerInch();
+  int n = 0;
+  story::Story& s = model_->story(0);
+  for (size_t i = 0; i < s.inlines.size(); ++i) {
+    ++n;
+    internal::PictureData d = internal::picture_data(*model_, 0, s.inlines[i]);
+    if (d.media_part.empty() || !renderer) continue;
+    ClipboardPicture pic;
+    pic.media = model_->package().bytes(d.media_part);
+    pic.content_type = d.content_type;
+    pic.crop_left = d.crop_left;
+    pic.crop_top = d.crop_top;
+    pic.crop_right = d.crop_right;
+    pic.crop_bottom = d.crop_bottom;
+    int32_t w = static_cast<int32_t>(std::nearbyint(d.width_pt * 96.f / 72.f * static_cast<float>(ppi) / 96.f));
+    int32_t h = static_cast<int32_t>(std::nearbyint(d.height_pt * 96.f / 72.f * static_cast<float>(ppi) / 96.f));
+    pic.width_px = w;
+    pic.height_px = h;
+    std::optional<std::string> png = renderer(pic, w, h);
+    if (!png) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "image%03d.png", n);
+    fs::create_directories(folder, ec);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(png->data(), static_cast<std::streamsize>(png->size()));
+    if (!out) throw Error(4198, ErrorKind::Other, "Cannot write " + (folder / name).string());
+    page += "<p><img src=\"" + folder.filename().string() + "/" + name + "\"></p>\n";
+  }
+  page += "</body></html>\n";
+  std::ofstream html(target, std::ios::binary | std::ios::trunc);
+  html << page;
+  if (!html) throw Error(4198, ErrorKind::Other, "Cannot write " + path);
+  path_ = path;
+  save_format_ = format;
+  read_only_ = false;
+  model_->saved = true;
+}
+
 void Document::Close(int32_t save_changes) {
   check();
   auto self = shared_from_this();
@@ -295,6 +351,8 @@ void Document::Close(int32_t save_changes) {
 void Document::mark_closed() {
   closed_ = true;
   model_->closed = true;
+  convert::remove_work_dir(work_dir_);
+  work_dir_.clear();
 }
 
 std::shared_ptr<word::Windows> Document::Windows() const {
@@ -503,35 +561,50 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     break;  // reopen below
   }
   std::string head = read_head(path, 8);
+  int32_t source_format = -1;  // set for input that goes through LibreOffice
   if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xD0 && static_cast<unsigned char>(head[1]) == 0xCF &&
       static_cast<unsigned char>(head[2]) == 0x11 && static_cast<unsigned char>(head[3]) == 0xE0) {
     if (file_contains_utf16(path, "EncryptedPackage"))
       throw Error(5408, ErrorKind::WrongPassword, "The password is incorrect. Word cannot open the document.");
-    throw Error(4198, ErrorKind::Unsupported,
-                "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
-  }
-  if (head.rfind("{\\rtf", 0) == 0)
-    throw Error(4198, ErrorKind::Unsupported,
-                "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
-  if (head.rfind("PK", 0) != 0)
+    source_format = brv::ascii_lower(fs::path(path).extension().string()) == ".dot" ? wd::wdFormatTemplate
+                                                                                     : wd::wdFormatDocument;
+  } else if (head.rfind("{\\rtf", 0) == 0) {
+    source_format = wd::wdFormatRTF;
+  } else if (head.rfind("PK", 0) != 0) {
     throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + path);
-  std::unique_ptr<pkg::Package> package;
-  try {
-    package = pkg::Package::open(path);
-  } catch (const Error& e) {
-    // An OpenDocument zip has a mimetype entry instead of content types.
-    std::string text = read_head(path, 120);
-    if (text.find("application/vnd.oasis.opendocument.text") != std::string::npos)
+  } else if (read_head(path, 120).find("application/vnd.oasis.opendocument.text") != std::string::npos) {
+    source_format = wd::wdFormatOpenDocumentText;
+  }
+  std::string work_dir;
+  std::string package_path = path;
+  if (source_format >= 0) {
+    std::string soffice = convert::find_soffice(app_->settings().soffice_path);
+    if (soffice.empty())
       throw Error(4198, ErrorKind::Unsupported,
                   "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
+    convert::ConvertResult conv = convert::to_docx(soffice, path, app_->settings().soffice_timeout_s);
+    if (conv.docx.empty()) {
+      convert::remove_work_dir(conv.work_dir);
+      throw Error(4198, ErrorKind::Unsupported, "LibreOffice could not convert " + path + ": " + conv.error);
+    }
+    work_dir = conv.work_dir;
+    package_path = conv.docx;
+  }
+  std::unique_ptr<pkg::Package> package;
+  try {
+    package = pkg::Package::open(package_path);
+  } catch (const Error&) {
+    convert::remove_work_dir(work_dir);
     throw;
   }
-  int32_t format = format_of(package->content_type(package->main_part()));
+  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(package->main_part()));
   auto model = std::make_shared<model::DocModel>(std::move(package));
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
+  doc->set_work_dir(work_dir);
   model->owner = doc;
-  doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate && false));
+  // A template opened by name is opened for editing: its window is a template window.
+  doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
   for (auto& d : docs_) {
     if (d->path_ == path && options.Revert) {
       d->mark_closed();
@@ -639,6 +712,19 @@ std::shared_ptr<Document> Documents::Add(bool visible) {
   doc->attach_window(std::make_shared<Window>(doc, model, false));
   docs_.push_back(doc);
   if (visible) app_->set_active(doc);
+  return doc;
+}
+
+std::shared_ptr<Document> Documents::open_as_document(const std::shared_ptr<Document>& tmpl) {
+  std::string path = tmpl->path_utf8();
+  auto package = pkg::Package::open(path);
+  int32_t format = format_of(package->content_type(package->main_part()));
+  auto model = std::make_shared<model::DocModel>(std::move(package));
+  auto doc = std::make_shared<Document>(app_, model, path, format, tmpl->ReadOnly());
+  model->owner = doc;
+  doc->attach_window(std::make_shared<Window>(doc, model, false));
+  docs_.push_back(doc);
+  app_->set_active(doc);
   return doc;
 }
 

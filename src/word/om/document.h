@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "word/om/app_objects.h"
 #include "word/om/clipboard.h"
 #include "word/om/fwd.h"
 #include "word/om/objects.h"
@@ -135,6 +137,8 @@ class Document : public std::enable_shared_from_this<Document> {
   std::shared_ptr<word::Styles> Styles() const;
   std::shared_ptr<word::ListTemplates> ListTemplates() const;
   std::shared_ptr<word::Frames> Frames() const;
+  std::shared_ptr<word::WebOptions> WebOptions() const;
+  std::shared_ptr<word::Background> Background() const;
 
   bool TrackRevisions() const;
   void SetTrackRevisions(bool v);
@@ -153,6 +157,8 @@ class Document : public std::enable_shared_from_this<Document> {
   void mark_closed();
   bool is_closed() const { return closed_; }
   const std::string& path_utf8() const { return path_; }
+  void set_work_dir(std::string dir) { work_dir_ = std::move(dir); }
+  void save_html(const std::string& path, int32_t format);
 
   static constexpr int32_t wd_default_format = 16;
 
@@ -167,6 +173,8 @@ class Document : public std::enable_shared_from_this<Document> {
   bool closed_ = false;
   int undo_clears_ = 0;
   std::shared_ptr<Window> window_;
+  std::shared_ptr<word::WebOptions> web_options_ = std::make_shared<word::WebOptions>();
+  std::string work_dir_;  // private folder of a converted input, removed on close
   friend class Documents;
 };
 
@@ -181,6 +189,8 @@ class Documents {
 
   // Used by Document.Close.
   void remove(const Document* d);
+  // Template.OpenAsDocument: a document window on a template's file.
+  std::shared_ptr<Document> open_as_document(const std::shared_ptr<Document>& tmpl);
 
  private:
   word::Application* app_;
@@ -195,6 +205,12 @@ struct AppSettings {
   int32_t dpi = 96;
   int32_t ansi_code_page = 1252;
   std::string user_name = "Author";
+  // LibreOffice route for .doc/.rtf/.odt input ("" = look for soffice on PATH).
+  std::string soffice_path;
+  int soffice_timeout_s = 120;
+  // Renders one picture as PNG for the HTML route of SaveAs (null: no picture files).
+  std::function<std::optional<std::string>(const ClipboardPicture&, int32_t width_px, int32_t height_px)>
+      picture_renderer;
 };
 
 class Application {
@@ -216,6 +232,10 @@ class Application {
   bool Visible() const { return visible_; }
   void SetVisible(bool v) { visible_ = v; }
   float PointsToPixels(float points, bool vertical = false) const;
+  std::shared_ptr<word::Options> Options() const { return options_; }
+  std::shared_ptr<word::Templates> Templates() const;
+  std::shared_ptr<word::CommandBars> CommandBars() const { return command_bars_; }
+  std::shared_ptr<word::COMAddIns> COMAddIns() const { return com_add_ins_; }
 
   // DocumentBeforeClose handlers: set cancel to keep the document open.
   using BeforeClose = std::function<void(const std::shared_ptr<Document>&, bool& cancel)>;
@@ -238,6 +258,9 @@ class Application {
   bool visible_ = true;
   AppSettings settings_;
   VirtualClipboard clipboard_;
+  std::shared_ptr<word::Options> options_ = std::make_shared<word::Options>();
+  std::shared_ptr<word::CommandBars> command_bars_ = std::make_shared<word::CommandBars>();
+  std::shared_ptr<word::COMAddIns> com_add_ins_ = std::make_shared<word::COMAddIns>();
   std::vector<BeforeClose> before_close_;
   std::vector<const Document*> closing_;
 };

@@ -60,6 +60,13 @@ class Borders;
 class Shading;
 class PictureFormat;
 class VirtualClipboard;
+class Options;
+class WebOptions;
+class Background;
+class Templates;
+class Template;
+class CommandBars;
+class COMAddIns;
 
 // A collection's enumeration works on a snapshot taken when it starts.
 template <class T>

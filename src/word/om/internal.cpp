@@ -6,6 +6,7 @@
 
 #include "platform/strings.h"
 #include "word/om/document.h"
+#include "word/layout/layout.h"
 #include "word/om/error.h"
 
 namespace word::internal {
@@ -152,10 +153,8 @@ void build_page_bounds(model::DocModel& m) {
     if (seg.kind == story::SegKind::Char && s.text[seg.start] == 12 && xml::is(ns, seg.node, Ns::W, "br"))
       b.push_back(seg.start + 1);
   for (size_t i = 1; i < s.paras.size(); ++i) {
-    pugi::xml_node ppr = xml::child(ns, s.paras[i].node, Ns::W, "pPr");
-    if (!ppr) continue;
-    auto v = xml::on_off_prop(ns, xml::child(ns, ppr, Ns::W, "pageBreakBefore"));
-    if (v && *v) b.push_back(s.paras[i].start);
+    if (!xml::is(ns, s.paras[i].node, Ns::W, "p")) continue;
+    if (m.formats().para_props(m.para_format(0, static_cast<int32_t>(i))).page_break_before) b.push_back(s.paras[i].start);
   }
   for (size_t i = 0; i + 1 < s.sections.size(); ++i) {
     if (s.sections[i].para < 0) continue;
@@ -251,16 +250,30 @@ float vertical_position(model::DocModel& m, int id, int32_t p) {
   float width = twips(xml::attr(ns, sz, Ns::W, "w").value(), 612.f) -
                 twips(xml::attr(ns, mar, Ns::W, "left").value(), 72.f) -
                 twips(xml::attr(ns, mar, Ns::W, "right").value(), 72.f);
-  const float size = 10.f;  // default font size; formatting refines this later
-  int32_t per_line = std::max(1, static_cast<int32_t>(std::floor(width / (0.5f * size))));
+  // Estimated paragraph heights from each paragraph's own metrics.
+  auto metrics = [&](int32_t i, float* size, float* line, float* before, float* after) {
+    const ParaProps& pp = m.formats().para_props(m.para_format(0, i));
+    *size = m.formats().run_props(m.char_format(0, s.paras[i].end - 1)).size;
+    LineMetrics lm;
+    lm.font_size = *size;
+    lm.line_spacing_rule = pp.line_spacing_rule;
+    lm.line_spacing = pp.line_spacing;
+    *line = line_height(lm);
+    *before = pp.space_before;
+    *after = pp.space_after;
+  };
   float y = top;
   int32_t pa = s.para_at(p);
   for (int32_t i = s.para_at(page_start); i >= 0 && i < pa; ++i) {
+    float size, line, before, after;
+    metrics(i, &size, &line, &before, &after);
     int32_t chars = s.paras[i].end - std::max(s.paras[i].start, page_start);
-    y += static_cast<float>(std::max(1, (chars + per_line - 1) / per_line)) * 1.2f * size;
+    y += before + static_cast<float>(line_count(chars, width, size)) * line + after;
   }
+  float size, line, before, after;
+  metrics(pa, &size, &line, &before, &after);
   int32_t in_para = p - std::max(s.paras[pa].start, page_start);
-  y += static_cast<float>(in_para / per_line) * 1.2f * size;
+  y += before + static_cast<float>(in_para / chars_per_line(width, size)) * line;
   return y;
 }
 

@@ -425,7 +425,27 @@ class Tables {
 };
 
 // --- Sections, headers and footers --------------------------------------------
-class PageSetup {
+class TextColumn {
+ public:
+  explicit TextColumn(float width) : width_(width) {}
+  float Width() const { return width_; }
+
+ private:
+  float width_;
+};
+
+class TextColumns {
+ public:
+  explicit TextColumns(std::shared_ptr<const word::PageSetup> ps) : ps_(std::move(ps)) {}
+  int32_t Count() const;
+  float Spacing() const;
+  std::shared_ptr<TextColumn> Item(int32_t index) const;
+
+ private:
+  std::shared_ptr<const word::PageSetup> ps_;
+};
+
+class PageSetup : public std::enable_shared_from_this<PageSetup> {
  public:
   // Aggregate over the given sections (1-based indexes).
   PageSetup(ModelPtr m, std::vector<int32_t> sections);
@@ -438,6 +458,9 @@ class PageSetup {
   int32_t TextColumnsCount() const;
   float TextColumnsSpacing() const;
   float TextColumnWidth(int32_t index) const;
+  std::shared_ptr<word::TextColumns> TextColumns() const {
+    return std::make_shared<word::TextColumns>(shared_from_this());
+  }
 
  private:
   float aggregate(float (*get)(model::DocModel&, int32_t)) const;

@@ -102,6 +102,12 @@ float PageSetup::TextColumnWidth(int32_t index) const {
   return (usable - static_cast<float>(n - 1) * column_spacing(*m_, sec)) / static_cast<float>(n);
 }
 
+int32_t TextColumns::Count() const { return ps_->TextColumnsCount(); }
+float TextColumns::Spacing() const { return ps_->TextColumnsSpacing(); }
+std::shared_ptr<TextColumn> TextColumns::Item(int32_t index) const {
+  return std::make_shared<TextColumn>(ps_->TextColumnWidth(index));
+}
+
 HeaderFooter::HeaderFooter(ModelPtr m, int32_t section, bool footer, int32_t index)
     : m_(std::move(m)), section_(section), footer_(footer), index_(index) {}
 

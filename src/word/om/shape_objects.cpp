@@ -177,8 +177,9 @@ std::vector<int32_t> InlineShapes::indexes() const {
   const Story& s = m_->story(story_);
   std::vector<int32_t> out;
   int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length();
-  for (size_t i = 0; i < s.inlines.size(); ++i)
-    if (s.inlines[i].pos >= a && s.inlines[i].pos < b) out.push_back(static_cast<int32_t>(i));
+  auto it = std::lower_bound(s.inlines.begin(), s.inlines.end(), a,
+                             [](const story::InlineRec& r, int32_t v) { return r.pos < v; });
+  for (; it != s.inlines.end() && it->pos < b; ++it) out.push_back(static_cast<int32_t>(it - s.inlines.begin()));
   return out;
 }
 

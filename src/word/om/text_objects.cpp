@@ -238,18 +238,34 @@ std::shared_ptr<word::LinkFormat> Field::LinkFormat() const {
 Fields::Fields(ModelPtr m, int story, std::shared_ptr<word::Range> range)
     : m_(std::move(m)), story_(story), range_(std::move(range)) {}
 
+namespace {
+// Fields whose span [begin, end + 1) meets [a, b) (collapsed: begin <= a <= end), by begin.
+// Fields nest, so those starting before a and still open there are one ancestor chain.
+std::vector<int32_t> fields_meeting(const Story& s, int32_t a, int32_t b) {
+  std::vector<int32_t> out;
+  auto first_at = std::lower_bound(s.fields.begin(), s.fields.end(), a,
+                                   [](const story::FieldRec& f, int32_t v) { return f.begin < v; });
+  int32_t k = static_cast<int32_t>(first_at - s.fields.begin());
+  for (int32_t f = k - 1; f >= 0; f = s.fields[f].parent) {
+    bool hit = a == b ? a <= s.fields[f].end : s.fields[f].end + 1 > a;
+    if (hit) out.push_back(f);
+  }
+  std::reverse(out.begin(), out.end());
+  int32_t stop = a == b ? a + 1 : b;
+  for (int32_t f = k; f < static_cast<int32_t>(s.fields.size()) && s.fields[f].begin < stop; ++f) out.push_back(f);
+  return out;
+}
+}  // namespace
+
 std::vector<int32_t> Fields::indexes() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
-  std::vector<int32_t> out;
-  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length();
-  for (size_t i = 0; i < s.fields.size(); ++i) {
-    const auto& f = s.fields[i];
-    if (f.begin >= std::max(b, a + 1)) break;
-    bool hit = !range_ || (a == b ? (f.begin <= a && a <= f.end) : (f.begin < b && f.end + 1 > a));
-    if (hit) out.push_back(static_cast<int32_t>(i));
+  if (!range_) {
+    std::vector<int32_t> all(s.fields.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+    return all;
   }
-  return out;
+  return fields_meeting(s, range_->Start(), range_->End());
 }
 
 int32_t Fields::Count() const { return static_cast<int32_t>(indexes().size()); }
@@ -342,13 +358,13 @@ std::vector<int32_t> Hyperlinks::indexes() const {
   if (m_->closed) throw_deleted();
   std::vector<int32_t> out;
   const Story& s = m_->story(story_);
-  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length();
-  for (size_t i = 0; i < s.fields.size(); ++i) {
-    const auto& fr = s.fields[i];
-    if (fr.type != 88) continue;
-    bool hit = !range_ || (a == b ? (fr.begin <= a && a <= fr.end) : (fr.begin < b && fr.end + 1 > a));
-    if (hit) out.push_back(static_cast<int32_t>(i));
+  if (!range_) {
+    for (size_t i = 0; i < s.fields.size(); ++i)
+      if (s.fields[i].type == 88) out.push_back(static_cast<int32_t>(i));
+    return out;
   }
+  for (int32_t i : fields_meeting(s, range_->Start(), range_->End()))
+    if (s.fields[i].type == 88) out.push_back(i);
   return out;
 }
 

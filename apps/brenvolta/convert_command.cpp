@@ -1,0 +1,490 @@
+#include "convert_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "console_progress.h"
+#include "options/ini_serializer.h"
+#include "options/option_classes.h"
+#include "options/options_files.h"
+#include "options/settings.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "platform/text_file.h"
+#include "services/request_events.h"
+#include "services/statistics.h"
+#include "word_host.h"
+
+namespace brv {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// ---- Ctrl-C and the time-out ----
+
+// The signal handler only writes to this pipe; the watcher thread does the rest.
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_stop_signal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Turns Ctrl-C into the add-in's SetAbortRequest (and the abort event, which the
+// client owns) and the end of --timeout into the time-out event. A second Ctrl-C
+// ends the process at once.
+class RequestWatcher {
+ public:
+  RequestWatcher() {
+    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+      struct sigaction sa {};
+      sa.sa_handler = on_stop_signal;
+      sigemptyset(&sa.sa_mask);
+      sa.sa_flags = SA_RESTART;
+      ::sigaction(SIGINT, &sa, &old_int_);
+      ::sigaction(SIGTERM, &sa, &old_term_);
+      installed_ = true;
+    }
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~RequestWatcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    thread_.join();
+    if (installed_) {
+      ::sigaction(SIGINT, &old_int_, nullptr);
+      ::sigaction(SIGTERM, &old_term_, nullptr);
+      ::close(g_signal_pipe[0]);
+      ::close(g_signal_pipe[1]);
+      g_signal_pipe[0] = g_signal_pipe[1] = -1;
+    }
+  }
+
+  RequestWatcher(const RequestWatcher&) = delete;
+  RequestWatcher& operator=(const RequestWatcher&) = delete;
+
+  void arm(const std::array<EventHandle, 4>& events, IAutomationServer* server, ConsoleProgress* progress,
+           double timeout_seconds) {
+    std::lock_guard lock(mutex_);
+    events_ = events;
+    server_ = server;
+    progress_ = progress;
+    deadline_.reset();
+    if (timeout_seconds > 0) {
+      deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(timeout_seconds));
+    }
+    if (interrupted_) abort_locked();
+  }
+
+  void disarm() {
+    std::lock_guard lock(mutex_);
+    events_ = {};
+    server_ = nullptr;
+    progress_ = nullptr;
+    deadline_.reset();
+  }
+
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  void abort_locked() {
+    if (events_[reAbort]) events_[reAbort]->set();
+    if (events_[reRun]) events_[reRun]->set();
+    if (progress_) progress_->request_abort();
+    if (server_) server_->SetAbortRequest();
+  }
+
+  void run() {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        if (deadline_ && Clock::now() >= *deadline_) {
+          if (events_[reTimeout]) events_[reTimeout]->set();
+          deadline_.reset();
+        }
+      }
+      if (!installed_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      pollfd pfd{g_signal_pipe[0], POLLIN, 0};
+      if (::poll(&pfd, 1, 50) <= 0) continue;
+      char buffer[16];
+      if (::read(g_signal_pipe[0], buffer, sizeof buffer) <= 0) continue;
+      if (interrupted_.exchange(true)) {
+        static const char text[] = "\nbrenvolta: interrupted again, quitting\n";
+        [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+        ::_exit(130);
+      }
+      static const char text[] =
+          "\nbrenvolta: interrupted; cancelling the current file (Ctrl-C again to quit at once)\n";
+      [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+      std::lock_guard lock(mutex_);
+      abort_locked();
+    }
+  }
+
+  std::mutex mutex_;
+  bool stop_ = false;
+  std::atomic<bool> interrupted_{false};
+  bool installed_ = false;
+  struct sigaction old_int_ {}, old_term_ {};
+  std::array<EventHandle, 4> events_;
+  IAutomationServer* server_ = nullptr;
+  ConsoleProgress* progress_ = nullptr;
+  std::optional<Clock::time_point> deadline_;
+  std::thread thread_;
+};
+
+// ---- Options ----
+
+bool has_section(const std::vector<std::u16string>& lines, std::u16string_view section) {
+  const std::u16string header = u"[" + std::u16string(section) + u"]";
+  for (const auto& line : lines) {
+    std::u16string_view l = line;
+    while (!l.empty() && (l.back() == u' ' || l.back() == u'\t')) l.remove_suffix(1);
+    while (!l.empty() && (l.front() == u' ' || l.front() == u'\t')) l.remove_prefix(1);
+    if (wide_equal_ci(l, header)) return true;
+  }
+  return false;
+}
+
+// The options of the run, or an error text.
+std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramOptions*& options) {
+  options = &settings.Opt();
+  if (args.have_template) {
+    const int index = settings.IndexOfTemplate(from_utf8(args.template_name));
+    if (index < 0) {
+      std::string names;
+      for (std::size_t i = 0; i < settings.Templates().Count(); ++i) {
+        names += (i ? "\", \"" : "\"") + to_utf8(settings.Template(i).Opt().TemplateName);
+      }
+      return "no built-in template named '" + args.template_name + "' (the templates are " + names + "\")";
+    }
+    options = &settings.Template(static_cast<std::size_t>(index)).Opt();
+    return {};
+  }
+  if (args.options_file.empty()) return {};
+  std::error_code ec;
+  if (!fs::is_regular_file(args.options_file, ec)) {
+    return "cannot read the options file '" + args.options_file + "': no such file";
+  }
+  std::string bytes;
+  if (ReadFileToString(from_utf8(args.options_file), bytes) != 0) {
+    return "cannot read the options file '" + args.options_file + "'";
+  }
+  const std::vector<std::u16string> lines = split_lines(decode_text(bytes));
+  if (!has_section(lines, kOptionsSection)) {
+    return "the options file '" + args.options_file + "' has no section [OPTIONS] (write one with brenvolta options)";
+  }
+  ReadProgramOptions(settings.Opt(), lines, kOptionsSection);
+  return {};
+}
+
+// ---- Statistics ----
+
+struct FileStatistics {
+  int error_code = 2;
+  std::u16string message;  // the last problem report, on one line
+  std::vector<std::u16string> lines;
+};
+
+FileStatistics read_statistics(const com::Variant& options) {
+  FileStatistics s;
+  const com::SafeArray* array = options.array();
+  if (!array || array->element_type() != com::VT_UI1) return s;
+  const auto bytes = array->bytes();
+  s.lines = IniBytesToLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  TStatistics stat;
+  try {
+    TIniSerializer().LoadFromStrings(stat, s.lines, u"STATISTICS", AcceptAllProperties);
+  } catch (const std::exception&) {
+    return s;
+  }
+  s.error_code = stat.ErrorCode;
+  if (stat.ErrorMessages.Count() > 0) {
+    const TReportItem* item = stat.ErrorMessages.At(stat.ErrorMessages.Count() - 1);
+    if (item) s.message = item->ShortDescription;
+  }
+  for (auto& c : s.message) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  // "a\r\nb" becomes "a  b": one blank is enough.
+  std::u16string single;
+  for (char16_t c : s.message) {
+    if (c == u' ' && !single.empty() && single.back() == u' ') continue;
+    single += c;
+  }
+  s.message = single;
+  return s;
+}
+
+// File n's sections: "STATISTICS..." becomes "STATISTICS.Items.<n>...", as the batch
+// list keeps the statistics of its items.
+void append_statistics(std::vector<std::u16string>& out, const std::vector<std::u16string>& lines, std::size_t n) {
+  const std::u16string prefix = u"[STATISTICS";
+  const std::u16string renamed = u"[STATISTICS.Items." + from_utf8(std::to_string(n));
+  for (const auto& line : lines) {
+    if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() &&
+        (line[prefix.size()] == u']' || line[prefix.size()] == u'.')) {
+      out.push_back(renamed + line.substr(prefix.size()));
+    } else if (!line.empty()) {
+      out.push_back(line);
+    }
+  }
+}
+
+std::string write_statistics_file(const std::string& file, const std::vector<std::u16string>& lines, std::size_t count) {
+  std::u16string text;
+  for (const auto& line : lines) text += line + u"\r\n";
+  text += u"[STATISTICS.Items]\r\nCount=" + from_utf8(std::to_string(count)) + u"\r\n";
+  std::string bytes = "\xFF\xFE" + utf16le_bytes(text);
+  std::error_code ec;
+  const fs::path target = fs::absolute(file, ec);
+  if (ec) return "bad statistics file name '" + file + "'";
+  try {
+    WriteFileAtomically(from_utf8(target.string()), bytes);
+  } catch (const std::exception& e) {
+    return "cannot write the statistics to '" + file + "': " + e.what();
+  }
+  return {};
+}
+
+// ---- Names ----
+
+std::string output_for(const ConvertArgs& args, const fs::path& input) {
+  if (!args.output.empty()) return fs::absolute(args.output).lexically_normal().string();
+  fs::path name = input.filename();
+  name.replace_extension(".html");
+  const fs::path folder = args.output_dir.empty() ? input.parent_path() : fs::absolute(args.output_dir);
+  return (folder / name).lexically_normal().string();
+}
+
+std::string one_line(std::u16string text) {
+  for (auto& c : text) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return to_utf8(text);
+}
+
+}  // namespace
+
+int result_severity(int code) {
+  switch (code) {
+    case 0: return 0;
+    case 6: return 1;
+    case 1: return 2;
+    case 5: return 3;
+    case 3: return 5;
+    default: return 4;  // 2 and anything unknown
+  }
+}
+
+int worst_result(int a, int b) {
+  const int ra = result_severity(a), rb = result_severity(b);
+  if (ra != rb) return ra > rb ? a : b;
+  // Unknown codes rank with 2 and are reported as 2.
+  return (a == 0 || a == 1 || a == 2 || a == 3 || a == 5 || a == 6) ? a : 2;
+}
+
+std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs& out) {
+  auto value_of = [&](std::size_t& i, const std::string& arg, const std::string& name,
+                      std::string& into) -> std::optional<std::string> {
+    // "--name VALUE" or "--name=VALUE".
+    if (arg == name) {
+      if (i + 1 >= args.size()) return name + " needs a value";
+      into = args[++i];
+      return std::string();
+    }
+    if (name.size() > 2 && arg.rfind(name + "=", 0) == 0) {
+      into = arg.substr(name.size() + 1);
+      return std::string();
+    }
+    return std::nullopt;
+  };
+
+  bool only_inputs = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_inputs || arg.empty() || arg[0] != '-' || arg == "-") {
+      out.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_inputs = true;
+      continue;
+    }
+    if (arg == "--quiet" || arg == "-q") {
+      out.quiet = true;
+      continue;
+    }
+    std::string timeout;
+    std::optional<std::string> r;
+    if ((r = value_of(i, arg, "-o", out.output)) || (r = value_of(i, arg, "--output", out.output)) ||
+        (r = value_of(i, arg, "--output-dir", out.output_dir)) ||
+        (r = value_of(i, arg, "--options", out.options_file)) ||
+        (r = value_of(i, arg, "--statistics", out.statistics_file)) ||
+        (r = value_of(i, arg, "--timeout", timeout))) {
+      if (!r->empty()) return *r;
+      if (!timeout.empty()) {
+        char* end = nullptr;
+        const double seconds = std::strtod(timeout.c_str(), &end);
+        if (end == timeout.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e7) {
+          return "--timeout needs a positive number of seconds, not '" + timeout + "'";
+        }
+        out.timeout_seconds = seconds;
+      }
+      continue;
+    }
+    if ((r = value_of(i, arg, "--template", out.template_name)) || (r = value_of(i, arg, "-t", out.template_name))) {
+      if (!r->empty()) return *r;
+      out.have_template = true;
+      continue;
+    }
+    return "convert: unknown option '" + arg + "'";
+  }
+  if (out.inputs.empty()) return "convert: no input file given";
+  if (!out.output.empty() && !out.output_dir.empty()) return "convert: give either -o or --output-dir, not both";
+  if (!out.output.empty() && out.inputs.size() > 1) return "convert: -o names one output file; use --output-dir for several inputs";
+  if (out.have_template && !out.options_file.empty()) return "convert: give either --options or --template, not both";
+  for (const auto* name : {&out.output, &out.output_dir, &out.options_file, &out.statistics_file}) {
+    if (name->empty()) continue;
+    std::error_code ec;
+    (void)fs::absolute(*name, ec);
+    if (ec) return "convert: bad file name '" + *name + "'";
+  }
+  return {};
+}
+
+int run_convert(const std::vector<std::string>& argv) {
+  ConvertArgs args;
+  if (const std::string error = parse_convert_args(argv, args); !error.empty()) {
+    std::cerr << "brenvolta: " << error << " (see brenvolta --help)\n";
+    return 2;
+  }
+
+  RegisterOptionClasses();
+  RegisterStatisticsClasses();
+  TSettings settings;
+  // The event names go into these options for each file; they are the run's own copy.
+  TProgramOptions* options = nullptr;
+  if (const std::string error = load_options(args, settings, options); !error.empty()) {
+    std::cerr << "brenvolta: " << error << "\n";
+    return 2;
+  }
+
+  if (!args.output_dir.empty()) {
+    std::error_code ec;
+    fs::create_directories(args.output_dir, ec);
+    if (ec || !fs::is_directory(args.output_dir, ec)) {
+      std::cerr << "brenvolta: cannot create the output folder '" << args.output_dir << "'\n";
+      return 2;
+    }
+  }
+
+  const bool show_progress = !args.quiet && ::isatty(2);
+  auto progress = std::make_shared<ConsoleProgress>(show_progress);
+
+  std::unique_ptr<WordHost> host;
+  try {
+    host = std::make_unique<WordHost>(default_add_in_library());
+  } catch (const std::exception& e) {
+    std::cerr << "brenvolta: " << e.what() << "\n";
+    return 2;
+  }
+
+  RequestWatcher watcher;
+  int worst = 0;
+  std::size_t converted = 0;
+  std::vector<std::u16string> statistics;
+
+  for (std::size_t n = 0; n < args.inputs.size(); ++n) {
+    if (watcher.interrupted()) break;
+    std::error_code ec;
+    const fs::path input = fs::absolute(args.inputs[n], ec).lexically_normal();
+    const std::string output = output_for(args, input);
+
+    std::array<EventHandle, 4> events;
+    std::array<std::u16string, 4> names;
+    std::u16string* name_slots[4] = {&names[0], &names[1], &names[2], &names[3]};
+    CreateNamedEvents(events, RequestEventStates, true, name_slots);
+    options->Data1 = names[reAbort];
+    options->Data2 = names[reTimeout];
+    options->Data3 = names[reSkip];
+    options->Data4 = names[reRun];
+    std::string ini;
+    WriteProgramOptions(*options, ini, kOptionsSection, true);
+    if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
+    com::Variant value =
+        com::Variant::from_bytes(std::span(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size()));
+
+    progress->start_file(from_utf8(input.filename().string()));
+    watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
+    std::int32_t result = 2;
+    const com::HRESULT hr =
+        host->server().Convert(from_utf8(input.string()), from_utf8(output), value, progress, &result);
+    watcher.disarm();
+    CloseNamedEvents(events);
+    progress->clear();
+
+    FileStatistics stat = read_statistics(value);
+    if (com::failed(hr)) {
+      result = 2;
+      if (stat.message.empty()) stat.message = u"the add-in failed to run the conversion";
+    }
+    append_statistics(statistics, stat.lines, n);
+    ++converted;
+    worst = worst_result(worst, result);
+
+    if (result == 0) {
+      if (!args.quiet) std::cout << args.inputs[n] << " -> " << output << ": " << to_utf8(GetResultCodeText(0)) << "\n";
+    } else {
+      std::cout.flush();
+      std::cerr << "brenvolta: " << args.inputs[n] << ": " << to_utf8(GetResultCodeText(result)) << " (" << result << ")";
+      if (!stat.message.empty()) std::cerr << ": " << one_line(stat.message);
+      std::cerr << "\n";
+    }
+    for (const auto& question : progress->questions()) {
+      if (!args.quiet) std::cerr << "brenvolta: " << args.inputs[n] << ": asked \"" << one_line(question) << "\", answered No\n";
+    }
+  }
+
+  if (watcher.interrupted()) {
+    worst = worst_result(worst, 3);
+    const std::size_t left = args.inputs.size() - converted;
+    if (left > 0) std::cerr << "brenvolta: interrupted; " << left << " file(s) not converted\n";
+  }
+  if (!args.statistics_file.empty()) {
+    if (const std::string error = write_statistics_file(args.statistics_file, statistics, converted); !error.empty()) {
+      std::cerr << "brenvolta: " << error << "\n";
+      worst = worst_result(worst, 2);
+    }
+  }
+  return worst;
+}
+
+}  // namespace brv

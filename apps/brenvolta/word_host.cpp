@@ -1,0 +1,89 @@
+#include "word_host.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "addin/identities.h"
+#include "platform/com/activation.h"
+#include "platform/com/error_info.h"
+#include "platform/com/hresult.h"
+#include "platform/com/registry.h"
+#include "platform/strings.h"
+
+namespace brv {
+
+namespace fs = std::filesystem;
+using namespace com;
+
+namespace {
+
+std::string describe(const ComError& e) { return to_utf8(e.message()); }
+
+// The registered library of the add-in, or empty when the add-in is not usable as
+// registered (no class, no Word add-in entry, or a library file that has gone).
+std::string registered_library(const ClassRegistry& registry) {
+  const auto clsid = registry.find_prog_id(kServerProgId);
+  if (!clsid) return {};
+  const auto record = registry.find_class(*clsid);
+  if (!record) return {};
+  bool listed = false;
+  for (const auto& add_in : registry.add_ins(u"Word")) {
+    if (wide_equal_ci(add_in.prog_id, kServerProgId)) listed = true;
+  }
+  std::error_code ec;
+  if (!listed || !fs::is_regular_file(record->library_path, ec)) return {};
+  return record->library_path;
+}
+
+}  // namespace
+
+fs::path default_add_in_library() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().parent_path() / "lib" / "libtarquesso.so";
+}
+
+WordHost::WordHost(const fs::path& library) {
+  try {
+    ClassRegistry registry = ClassRegistry::open_default();
+    library_path_ = registered_library(registry);
+    if (library_path_.empty()) {
+      std::error_code ec;
+      if (library.empty() || !fs::is_regular_file(library, ec)) {
+        throw std::runtime_error("the add-in library " + library.string() + " is missing");
+      }
+      const HRESULT hr = ComLibrary::load(fs::absolute(library))->register_server();
+      if (failed(hr)) {
+        throw std::runtime_error("registering the add-in library " + library.string() + " failed (" +
+                                 to_utf8(hresult_message(hr)) + ")");
+      }
+      library_path_ = registered_library(ClassRegistry::open_default());
+      if (library_path_.empty()) throw std::runtime_error("the add-in library did not register itself");
+    }
+
+    word_ = std::make_shared<word::Application>();
+    auto application = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, word_,
+                                                    std::vector<Guid>{IID_WordApplication});
+    host_ = std::make_unique<AddInHost>(u"Word", ComPtr<IDispatch>(application.get()));
+    host_->load(kServerProgId);
+    host_->startup_complete();
+    server_ = host_->add_in_object(kServerProgId).query<IAutomationServer>();
+    if (!server_) throw std::runtime_error("the add-in does not offer the batch interface");
+  } catch (const ComError& e) {
+    throw std::runtime_error("cannot load the add-in: " + describe(e));
+  }
+}
+
+WordHost::~WordHost() {
+  server_.reset();
+  if (host_) {
+    try {
+      host_->shutdown();
+    } catch (const std::exception&) {
+      // Shutting down: nothing left to tell the user about.
+    }
+  }
+}
+
+}  // namespace brv

@@ -1,0 +1,276 @@
+// Conversion benchmark (run by bench/run.sh, never by the tests):
+//  1. the whole corpus in one `brenvolta convert` run: documents per second;
+//  2. a generated document at 1x, 10x and 100x length, converted through the add-in's
+//     Convert in this process: the time ratio (linear growth expected);
+//  3. peak memory of a `brenvolta convert` run of each generated document against its
+//     uncompressed XML;
+//  4. with --mammoth DIR (a folder holding node_modules/mammoth): the same files through
+//     mammoth.convertToHtml in one node process, side by side.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/automation_server.h"
+#include "addin/identities.h"
+#include "platform/com/activation.h"
+#include "platform/com/addin_framework.h"
+#include "platform/strings.h"
+#include "word/word.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct ChildRun {
+  int exit_code = -1;
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+ChildRun run_child(const std::vector<std::string>& args, const fs::path& log) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  ChildRun r;
+  const auto start = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return r;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) == pid) {
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.peak_kib = usage.ru_maxrss;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return r;
+}
+
+// The uncompressed size of a package's XML parts.
+std::uint64_t xml_bytes(const fs::path& docx) {
+  int error = 0;
+  zip_t* z = zip_open(docx.c_str(), ZIP_RDONLY, &error);
+  if (!z) return 0;
+  std::uint64_t total = 0;
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    const std::string name = st.name ? st.name : "";
+    if (name.ends_with(".xml") || name.ends_with(".rels")) total += st.size;
+  }
+  zip_close(z);
+  return total;
+}
+
+// The add-in loaded as the client loads it; Convert timed in this process.
+class InProcessConverter {
+ public:
+  InProcessConverter() {
+    app_ = std::make_shared<word::Application>();
+    auto application = brv::com::make_object<brv::com::HostApplication>(
+        u"Word", brv::kWordApplicationTypeKey, app_, std::vector<brv::com::Guid>{brv::IID_WordApplication});
+    host_ = std::make_unique<brv::com::AddInHost>(u"Word", brv::com::ComPtr<brv::com::IDispatch>(application.get()));
+    host_->load(brv::kServerProgId);
+    host_->startup_complete();
+    server_ = host_->add_in_object(brv::kServerProgId).query<brv::IAutomationServer>();
+  }
+  ~InProcessConverter() {
+    server_.reset();
+    host_->shutdown();
+  }
+  bool ok() const { return static_cast<bool>(server_); }
+
+  // Seconds of one Convert, or a negative number when it failed.
+  double convert(const fs::path& input, const fs::path& output) {
+    std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+    for (char16_t c : std::u16string(u"[OPTIONS]\r\n")) {
+      bytes.push_back(static_cast<std::uint8_t>(c));
+      bytes.push_back(0);
+    }
+    brv::com::Variant options = brv::com::Variant::from_bytes(bytes);
+    std::int32_t result = -1;
+    const auto start = Clock::now();
+    server_->Convert(brv::from_utf8(input.string()), brv::from_utf8(output.string()), options, nullptr, &result);
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    return result == 0 ? s : -1;
+  }
+
+ private:
+  std::shared_ptr<word::Application> app_;
+  std::unique_ptr<brv::com::AddInHost> host_;
+  brv::com::ComPtr<brv::IAutomationServer> server_;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct MammothResult {
+  bool ran = false;
+  double seconds = 0;
+  int documents = 0, failures = 0;
+};
+
+// All files in one node process; node prints "<seconds> <converted> <failed>".
+MammothResult run_mammoth(const fs::path& mammoth_dir, const std::vector<fs::path>& files, const fs::path& work) {
+  MammothResult m;
+  const fs::path script = work / "mammoth_bench.js";
+  const fs::path list = work / "mammoth_files.txt";
+  {
+    std::ofstream out(list);
+    for (const auto& f : files) out << f.string() << "\n";
+  }
+  std::ofstream(script) << "const mammoth = require(" << fs::absolute(mammoth_dir / "node_modules" / "mammoth") << ");\n"
+                        << R"(const fs = require('fs');
+const files = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean);
+(async () => {
+  let ok = 0, failed = 0;
+  const start = process.hrtime.bigint();
+  for (const f of files) {
+    try { const r = await mammoth.convertToHtml({path: f}); if (r.value.length >= 0) ok++; } catch (e) { failed++; }
+  }
+  const s = Number(process.hrtime.bigint() - start) / 1e9;
+  fs.writeFileSync(process.argv[3], `${s} ${ok} ${failed}\n`);
+})();
+)";
+  const fs::path result = work / "mammoth_result.txt";
+  fs::remove(result);
+  const ChildRun r = run_child({"node", script.string(), list.string(), result.string()}, work / "mammoth.log");
+  std::ifstream in(result);
+  if (r.exit_code == 0 && (in >> m.seconds >> m.documents >> m.failures)) m.ran = true;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> a;
+  for (int i = 1; i + 1 < argc; i += 2) a[argv[i]] = argv[i + 1];
+  for (const char* required : {"--brenvolta", "--make-sample", "--corpus", "--work"}) {
+    if (!a.count(required)) {
+      std::cerr << "Usage: conversion_bench --brenvolta PROGRAM --make-sample PROGRAM --corpus DIR --work DIR"
+                   " [--mammoth DIR]\n";
+      return 2;
+    }
+  }
+  const fs::path work = a["--work"];
+  fs::create_directories(work);
+  const fs::path log = work / "runs.log";
+
+  // ---- 1. The corpus in one run ----
+  std::vector<fs::path> corpus;
+  for (const auto& e : fs::recursive_directory_iterator(a["--corpus"])) {
+    if (e.is_regular_file() && e.path().extension() == ".docx") corpus.push_back(e.path());
+  }
+  std::sort(corpus.begin(), corpus.end());
+  std::vector<std::string> args{a["--brenvolta"], "convert", "--quiet", "--output-dir", (work / "corpus-out").string()};
+  for (const auto& f : corpus) args.push_back(f.string());
+  const ChildRun corpus_run = run_child(args, log);
+  std::printf("Corpus: %zu documents in one brenvolta run: %.2f s, %.1f documents/s, peak %ld KiB, exit %d\n",
+              corpus.size(), corpus_run.seconds, corpus.size() / std::max(corpus_run.seconds, 1e-9),
+              corpus_run.peak_kib, corpus_run.exit_code);
+
+  // ---- 2. and 3. Generated documents at 1x, 10x, 100x ----
+  const int sizes[] = {1, 10, 100};
+  std::vector<fs::path> generated;
+  for (int n : sizes) {
+    const fs::path doc = work / ("sample-" + std::to_string(n) + "x.docx");
+    if (run_child({a["--make-sample"], "--repeat", std::to_string(n), doc.string()}, log).exit_code != 0) {
+      std::cerr << "make-sample failed; see " << log << "\n";
+      return 1;
+    }
+    generated.push_back(doc);
+  }
+  std::vector<double> times;
+  {
+    InProcessConverter converter;
+    if (!converter.ok()) {
+      std::cerr << "the add-in did not load\n";
+      return 1;
+    }
+    for (std::size_t i = 0; i < generated.size(); ++i) {
+      // Small documents are timed several times; the median counts.
+      const int repeats = sizes[i] == 1 ? 21 : sizes[i] == 10 ? 7 : 3;
+      std::vector<double> runs;
+      for (int r = 0; r < repeats; ++r) {
+        const double s = converter.convert(generated[i], work / ("scaled-" + std::to_string(sizes[i]) + "x.html"));
+        if (s < 0) {
+          std::cerr << "conversion of " << generated[i] << " failed\n";
+          return 1;
+        }
+        runs.push_back(s);
+      }
+      times.push_back(median(runs));
+    }
+  }
+  std::printf("Length scaling (Convert in process, median):\n");
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    std::printf("  %4dx: %9.2f ms  ratio to 1x: %7.1f\n", sizes[i], times[i] * 1000, times[i] / times[0]);
+  }
+  std::printf("  100x/10x ratio: %.1f (linear: 10; the 100x target is at most about 110x the 1x time)\n",
+              times[2] / times[1]);
+
+  std::printf("Peak memory of a brenvolta run against the uncompressed XML:\n");
+  std::vector<long> peaks;
+  std::vector<std::uint64_t> xml;
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    const ChildRun r = run_child({a["--brenvolta"], "convert", "--quiet", "--output-dir", (work / "mem-out").string(),
+                                  generated[i].string()},
+                                 log);
+    peaks.push_back(r.peak_kib);
+    xml.push_back(xml_bytes(generated[i]));
+    std::printf("  %4dx: XML %8.1f KiB, peak %8ld KiB (ratio %.1f, includes the program itself), exit %d\n", sizes[i],
+                xml[i] / 1024.0, r.peak_kib, r.peak_kib * 1024.0 / std::max<std::uint64_t>(xml[i], 1), r.exit_code);
+  }
+  const double growth = (peaks[2] - peaks[0]) * 1024.0 / std::max<double>(1.0, double(xml[2]) - double(xml[0]));
+  std::printf("  growth from 1x to 100x: %.1f bytes of memory per byte of XML (target: under 10)\n", growth);
+
+  // ---- 4. mammoth side by side ----
+  if (!a.count("--mammoth")) {
+    std::printf("mammoth: skipped (node or npm not available, or its install failed)\n");
+    return 0;
+  }
+  const MammothResult m = run_mammoth(a["--mammoth"], corpus, work);
+  if (!m.ran) {
+    std::printf("mammoth: failed to run; see %s\n", (work / "mammoth.log").c_str());
+    return 0;
+  }
+  const double ours = corpus.size() / std::max(corpus_run.seconds, 1e-9);
+  const double theirs = m.documents / std::max(m.seconds, 1e-9);
+  std::printf("mammoth (one node process, same corpus): %d converted, %d failed, %.2f s, %.1f documents/s\n",
+              m.documents, m.failures, m.seconds, theirs);
+  std::printf("Throughput: brenvolta %.1f documents/s vs mammoth %.1f documents/s: %.2fx (target: at least 20x)\n",
+              ours, theirs, ours / std::max(theirs, 1e-9));
+  const MammothResult big = run_mammoth(a["--mammoth"], {generated[2]}, work);
+  if (big.ran) {
+    std::printf("The 100x document: brenvolta %.2f ms (in process) vs mammoth %.2f ms\n", times[2] * 1000,
+                big.seconds * 1000);
+  }
+  return 0;
+}

@@ -1,0 +1,7 @@
+#include "options/output_image_type.h"
+
+namespace brv {
+
+const EnumType kTOutputImageType{"TOutputImageType", {"itGIF", "itPNG", "itJPEG"}};
+
+}  // namespace brv

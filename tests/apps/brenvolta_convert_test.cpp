@@ -1,0 +1,271 @@
+// The batch client run as the user runs it: a separate process, with its own per-user
+// configuration folder, loading the add-in library through the class registry.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "addin/identities.h"
+#include "com_temp_config.h"
+#include "platform/com/activation.h"
+#include "platform/com/registry.h"
+#include "platform/strings.h"
+
+extern char** environ;
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = fs::path(BRV_CORPUS_DIR) / "docx";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// UTF-16LE file with a byte-order mark, as UTF-8.
+std::string read_utf16_file(const fs::path& p) {
+  const std::string bytes = read_file(p);
+  std::u16string text;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return to_utf8(text);
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t line_count(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+struct ClientRun {
+  int exit_code = -1;
+  std::string out, err;
+};
+
+class Client {
+ public:
+  explicit Client(const fs::path& folder) : folder_(folder) {}
+
+  pid_t start(const std::vector<std::string>& args) {
+    std::vector<std::string> all{BRENVOLTA_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+  }
+
+  ClientRun finish(pid_t pid) {
+    ClientRun r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    r.out = read_file(folder_ / "stdout");
+    r.err = read_file(folder_ / "stderr");
+    return r;
+  }
+
+  ClientRun run(const std::vector<std::string>& args) { return finish(start(args)); }
+
+ private:
+  fs::path folder_;
+};
+
+class BrenvoltaConvert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = home.folder() / "work";
+    fs::create_directories(work);
+    simple = copy("mammoth/simple-list.docx", "simple.docx");
+  }
+
+  fs::path copy(const std::string& corpus_name, const std::string& as) {
+    const fs::path target = work / as;
+    fs::copy_file(kCorpus / corpus_name, target, fs::copy_options::overwrite_existing);
+    return target;
+  }
+
+  // Later runs of the client use this library as the registered add-in.
+  void register_library(const char* path) {
+    ASSERT_EQ(com::ComLibrary::load(path)->register_server(), com::S_OK);
+  }
+
+  com::testing::TempConfigHome home;
+  fs::path work, simple;
+  Client client{home.folder()};
+};
+
+TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
+  const fs::path no_section = work / "no-section.ini";
+  std::ofstream(no_section) << "[Other]\nKey=1\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"convert"}, "no input file"},
+      {{"convert", "a.docx", "b.docx", "-o", "x.html"}, "-o names one output file"},
+      {{"convert", "a.docx", "-o", "x.html", "--output-dir", "d"}, "either -o or --output-dir"},
+      {{"convert", "a.docx", "--options", (work / "missing.ini").string()}, "cannot read the options file"},
+      {{"convert", "a.docx", "--options", no_section.string()}, "has no section [OPTIONS]"},
+      {{"convert", "a.docx", "--template", "No Such Template"}, "no built-in template named 'No Such Template'"},
+      {{"convert", "a.docx", "--timeout", "soon"}, "--timeout needs a positive number"},
+      {{"convert", "a.docx", "--timeout", "-3"}, "--timeout needs a positive number"},
+      {{"convert", "a.docx", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"convert", "a.docx", "--options"}, "--options needs a value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const ClientRun r = client.run(c.args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(contains(r.err, c.says)) << r.err;
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  // Nothing was registered or written for a run that never started.
+  EXPECT_FALSE(fs::exists(home.registry_file()));
+}
+
+TEST_F(BrenvoltaConvert, ConvertsThroughTheAddInItRegistersOnFirstUse) {
+  const fs::path out = work / "out" / "simple.html";
+  const fs::path stats = work / "stats.ini";
+  const ClientRun r = client.run({"convert", simple.string(), "-o", out.string(), "--statistics", stats.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "-> " + out.string() + ": No errors")) << r.out;
+  EXPECT_TRUE(r.err.empty()) << r.err;  // not a terminal: no progress line
+
+  const std::string html = read_file(out);
+  EXPECT_TRUE(contains(html, "<html")) << html;
+  EXPECT_TRUE(contains(html, "Apple")) << html;
+
+  // The add-in library beside the program registered itself as Word's add-in.
+  const auto registry = com::ClassRegistry::open_default();
+  const auto clsid = registry.find_prog_id(kServerProgId);
+  ASSERT_TRUE(clsid);
+  EXPECT_EQ(fs::path(registry.find_class(*clsid)->library_path), fs::canonical(TARQUESSO_LIBRARY));
+
+  const std::string s = read_utf16_file(stats);
+  EXPECT_TRUE(contains(s, "[STATISTICS.Items.0]")) << s;
+  EXPECT_TRUE(contains(s, "InputFileName=" + simple.string())) << s;
+  EXPECT_TRUE(contains(s, "ErrorCode=0")) << s;
+  EXPECT_TRUE(contains(s, "[STATISTICS.Items]\r\nCount=1")) << s;
+  EXPECT_FALSE(contains(s, "[STATISTICS]")) << s;
+}
+
+TEST_F(BrenvoltaConvert, OptionsFileAndTemplateChooseTheOutput) {
+  const fs::path options = work / "xhtml.ini";
+  ASSERT_EQ(client.run({"options", "--template", "ALL FORMATTING, XHTML", "-o", options.string()}).exit_code, 0);
+  const fs::path by_file = work / "by-file";
+  const fs::path by_template = work / "by-template";
+  ClientRun r = client.run({"convert", simple.string(), "--output-dir", by_file.string(), "--options", options.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = client.run({"convert", simple.string(), "--output-dir", by_template.string(), "--template", "all formatting, xhtml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  for (const fs::path& folder : {by_file, by_template}) {
+    const std::string html = read_file(folder / "simple.html");
+    EXPECT_TRUE(contains(html, "XHTML 1.0")) << html.substr(0, 300);
+  }
+}
+
+TEST_F(BrenvoltaConvert, EveryFileGetsItsResultAndTheWorstIsTheExitCode) {
+  const fs::path not_docx = work / "notes.docx";
+  std::ofstream(not_docx) << "plain text, not a package";
+  const fs::path empty = work / "empty-file.docx";
+  std::ofstream(empty).flush();
+  const fs::path missing = work / "missing.docx";
+  const fs::path stats = work / "stats.ini";
+  const fs::path out = work / "out";
+  const ClientRun r = client.run({"convert", not_docx.string(), simple.string(), empty.string(), missing.string(),
+                            "--output-dir", out.string(), "--statistics", stats.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(line_count(r.out), 1u) << r.out;
+  EXPECT_TRUE(contains(r.out, "simple.docx -> ")) << r.out;
+  EXPECT_EQ(line_count(r.err), 3u) << r.err;
+  for (const fs::path& f : {not_docx, empty, missing}) {
+    EXPECT_TRUE(contains(r.err, f.string() + ": Error (1): Unable to open input file")) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(out / "simple.html"));
+  EXPECT_FALSE(fs::exists(out / "notes.html"));
+  const std::string s = read_utf16_file(stats);
+  EXPECT_TRUE(contains(s, "[STATISTICS.Items.3]")) << s;
+  EXPECT_TRUE(contains(s, "Count=4")) << s;
+}
+
+TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) {
+  register_library(TARQUESSO_SLOW_LIBRARY);
+  const fs::path wait = copy("mammoth/simple-list.docx", "wait-here.docx");
+  const ClientRun r = client.run({"convert", (work / "missing.docx").string(), wait.string(), "--timeout", "0.3",
+                            "--output-dir", (work / "out").string()});
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_TRUE(contains(r.err, "Timeout value was exceeded (5)")) << r.err;
+}
+
+TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
+  register_library(TARQUESSO_SLOW_LIBRARY);
+  const fs::path wait = copy("mammoth/simple-list.docx", "wait.docx");
+  const fs::path out = work / "out";
+  const fs::path stats = work / "stats.ini";
+  const auto start = std::chrono::steady_clock::now();
+  const ClientRun r = client.run({"convert", wait.string(), simple.string(), "--timeout", "0.5", "--output-dir",
+                            out.string(), "--statistics", stats.string()});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_TRUE(contains(r.err, "wait.docx: Timeout value was exceeded (5)")) << r.err;
+  EXPECT_FALSE(fs::exists(out / "wait.html"));
+  // The next file gets a fresh time limit and converts.
+  EXPECT_TRUE(fs::exists(out / "simple.html"));
+  const std::string s = read_utf16_file(stats);
+  EXPECT_TRUE(contains(s, "ErrorCode=5")) << s;
+  EXPECT_TRUE(contains(s, "Count=2")) << s;
+}
+
+TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
+  register_library(TARQUESSO_SLOW_LIBRARY);
+  const fs::path wait = copy("mammoth/simple-list.docx", "wait.docx");
+  const fs::path out = work / "out";
+  const fs::path stats = work / "stats.ini";
+  const pid_t pid = client.start({"convert", wait.string(), simple.string(), "--output-dir", out.string(),
+                                  "--statistics", stats.string()});
+  ASSERT_GT(pid, 0);
+  const fs::path marker = wait.string() + ".waiting";
+  for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(marker));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  const ClientRun r = client.finish(pid);
+  EXPECT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_TRUE(contains(r.err, "wait.docx: User cancelled (3)")) << r.err;
+  EXPECT_TRUE(contains(r.err, "1 file(s) not converted")) << r.err;
+  // Neither the cancelled output nor the file after it exists; the statistics of the
+  // cancelled file are still written.
+  EXPECT_FALSE(fs::exists(out / "wait.html"));
+  EXPECT_FALSE(fs::exists(out / "simple.html"));
+  const std::string s = read_utf16_file(stats);
+  EXPECT_TRUE(contains(s, "ErrorCode=3")) << s;
+  EXPECT_TRUE(contains(s, "Count=1")) << s;
+}
+
+}  // namespace
+}  // namespace brv

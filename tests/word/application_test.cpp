@@ -1,0 +1,99 @@
+// Application, documents, windows and events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+namespace wd = word::wd;
+
+namespace {
+
+TEST(Application, DocumentsWindowsAndActivation) {
+  word::Application app;
+  EXPECT_EQ(app.Version(), u"16.0");
+  EXPECT_FLOAT_EQ(app.PointsToPixels(72), 96.f);
+  EXPECT_TRUE(app.Options()->Pagination());
+  EXPECT_FALSE(app.Options()->ConfirmConversions());
+  std::string path = docx_with_body(para(run("x")));
+  auto a = app.Documents()->Open(brv::from_utf8(path));
+  auto b = app.Documents()->Add();
+  EXPECT_EQ(app.ActiveWindow()->Document(), b);
+  EXPECT_EQ(app.Documents()->Open(brv::from_utf8(path)), a);  // already open: same object, activated
+  EXPECT_EQ(app.ActiveWindow()->Document(), a);
+  EXPECT_EQ(app.Documents()->Count(), 2);
+  EXPECT_EQ(a->Windows()->Count(), 1);
+  EXPECT_EQ(a->ActiveWindow()->Caption(), a->Name());
+  EXPECT_EQ(a->Path(), brv::from_utf8(std::filesystem::path(path).parent_path().string()));
+  EXPECT_EQ(a->SaveFormat(), wd::wdFormatXMLDocument);
+  a->Close();
+  EXPECT_EQ(app.Documents()->Count(), 1);
+  EXPECT_EQ(app.ActiveWindow()->Document(), b);
+}
+
+TEST(Application, BeforeCloseCanCancel) {
+  word::Application app;
+  bool cancel = true;
+  int calls = 0;
+  app.OnDocumentBeforeClose([&](const std::shared_ptr<word::Document>&, bool& c) {
+    ++calls;
+    c = cancel;
+  });
+  auto doc = app.Documents()->Add();
+  try {
+    doc->Close();
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.number(), 4198);
+  }
+  EXPECT_EQ(app.Documents()->Count(), 1);
+  cancel = false;
+  doc->Close();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(app.Documents()->Count(), 0);
+}
+
+TEST(Application, TemplatesOpenInTemplateWindows) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = para(run("t"));
+  std::string path = write_docx(spec, temp_dir() + "/t.dotx");
+  {
+    // Re-label the main part as a template.
+    word::Application tmp;
+    auto d = tmp.Documents()->Open(brv::from_utf8(path));
+    d->SaveAs(brv::from_utf8(path), wd::wdFormatXMLTemplate);
+    d->Close();
+  }
+  auto t = app.Documents()->Open(brv::from_utf8(path));
+  EXPECT_EQ(t->Type(), wd::wdTypeTemplate);
+  EXPECT_EQ(t->SaveFormat(), wd::wdFormatXMLTemplate);
+  EXPECT_EQ(t->ActiveWindow()->Type(), 1);
+  EXPECT_THROW(t->ActiveWindow()->Document(), word::Error);
+  ASSERT_EQ(app.Templates()->Count(), 1);
+  auto d = app.Templates()->Item(1)->OpenAsDocument();
+  EXPECT_EQ(d->ActiveWindow()->Type(), 0);
+  EXPECT_EQ(d->SaveFormat(), wd::wdFormatXMLTemplate);
+}
+
+TEST(Application, HostRegistriesAndDocumentExtras) {
+  word::Application app;
+  auto addin = app.COMAddIns()->Register(u"Brv.Addin", u"Converter");
+  addin->SetObject(std::string("automation"));
+  EXPECT_EQ(std::any_cast<std::string>(app.COMAddIns()->Item(u"brv.addin")->Object()), "automation");
+  EXPECT_THROW(app.COMAddIns()->Item(u"Other"), word::Error);
+  app.CommandBars()->Register(u"Standard", true)->SetEnabled(false);
+  EXPECT_FALSE(app.CommandBars()->Item(1)->Enabled());
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/b.docx")));
+  EXPECT_EQ(doc->Background()->Fill()->Visible(), 0);
+  EXPECT_EQ(doc->WebOptions()->PixelsPerInch(), 96);
+  EXPECT_EQ(doc->BuiltInDocumentProperties()->Item(1)->Value(), u"");
+  EXPECT_THROW(doc->BuiltInDocumentProperties()->Item(11)->Value(), word::Error);  // unset date
+}
+
+}  // namespace
