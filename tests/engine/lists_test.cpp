@@ -253,3 +253,52 @@ TEST(Lists, IndentedCodeStaysBalanced) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// Every list paragraph of the corpus documents with lists becomes one li inside
+// an ol or ul, and the output stays well-formed XHTML.
+TEST(ListsCorpus, ListParagraphsBecomeItems) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx", ec)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".docx" && (name.find("list") != std::string::npos || name.rfind("nested", 0) == 0 ||
+                                             name.rfind("numbered", 0) == 0))
+      files.push_back(e.path());
+  }
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    Conversion conv(file);
+    int listParagraphs = 0;
+    for (const auto& p : conv.doc->Paragraphs()->Enumerate().items)
+      if (p->Range()->ListFormat()->ListType() != 0) ++listParagraphs;
+    EngineOptions o;
+    o.OutputFormat = TOutputFormat::ofXML10;
+    o.OutputEncoding = 65001;
+    o.ProcessFootnotes = o.ProcessEndnotes = false;
+    o.FrameClear.ConvertHeaderFooter = false;
+    ASSERT_EQ(conv.Run(o), 0);
+    pugi::xml_document d;
+    const std::string html = conv.Html();
+    ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+    int items = 0;
+    bool misplaced = false;
+    for (const auto& node : d.select_nodes("//li")) {
+      ++items;
+      const std::string parent = node.node().parent().name();
+      misplaced |= parent != "ol" && parent != "ul";
+    }
+    EXPECT_FALSE(misplaced);
+    // Items of list paragraphs, plus those of the middle levels a list that
+    // begins deeper opens.
+    EXPECT_GE(items, listParagraphs) << html;
+    EXPECT_EQ(items > 0, listParagraphs > 0);
+    EXPECT_EQ(State.IndentLevel, 0);
+  }
+}
+
+}  // namespace
+}  // namespace brv
