@@ -2,9 +2,6 @@
 
 namespace brv {
 
-bool IsXmlOutputFormat(TOutputFormat f) { return f == TOutputFormat::ofXML10 || f == TOutputFormat::ofXML20; }
-bool IsHtmlOutputFormat(TOutputFormat f) { return f == TOutputFormat::ofHTML401 || f == TOutputFormat::ofHTML50; }
-
 EngineHTMLTemplate::EngineHTMLTemplate() {
   Templates.resize(4);
   Templates[0].Caption = "Before </HEAD> end tag";

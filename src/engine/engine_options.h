@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "options/opt.h"
+
 namespace brv {
 
-enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
-enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
-enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
-enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
-enum class TEmptyParagraphOptions {
-  epoLeaveAsIs = 0,
-  epoReplaceEachWithBr,
-  epoReplaceSequenceWithOneBr,
-  epoOmitCompletely
-};
-
-bool IsXmlOutputFormat(TOutputFormat f);
-bool IsHtmlOutputFormat(TOutputFormat f);
+// The option enumerations are the options model's own.
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
