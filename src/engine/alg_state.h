@@ -19,6 +19,8 @@
 namespace brv {
 
 class IConversionPrompts;
+template <class CharT>
+class BasicRegExpr;
 
 // Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
 inline constexpr std::size_t kEscapeEntrySize = 11;
@@ -183,6 +185,8 @@ struct TAlgState {
   bool WrapWarningGiven = false;
   // Script addresses that were reported and written as plain text.
   std::set<std::u16string> ScriptLinksDropped;
+  // The pattern of web and e-mail addresses in text, compiled when first needed.
+  std::shared_ptr<BasicRegExpr<char16_t>> UrlRegExpr;
 };
 
 extern TAlgState State;

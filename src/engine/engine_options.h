@@ -102,6 +102,7 @@ struct EngineOptions {
   std::u16string SpecialCharsFont = u"Symbol";
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
+  bool DetectHyperlinks = true;
   bool DontIncludeStyles = false;
   bool InlineStylesEverwhere = false;
   bool InlineDefaultStyle = false;

@@ -8,6 +8,8 @@
 #include "engine/html_writer.h"
 #include "engine/para_emit.h"
 #include "engine/wrap_lines.h"
+#include "platform/regexpr.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {
@@ -15,6 +17,45 @@ namespace {
 const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
 
 }  // namespace
+
+void DetectHyperlinks(word::Range& range, const std::u16string& text) {
+  if (!State.UrlRegExpr) {
+    State.UrlRegExpr = std::make_shared<RegExprW>(
+        u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
+        u"(((/[%+\\w\\d\\-\\\\\\.]*)+)*)(\\?[^\\s=&]+=[^\\s=&]+(&[^\\s=&]+=[^\\s=&]+)*)?"
+        u"(#[\\w\\d\\-%+]+)?|(mailto:)?([_a-zA-Z\\d\\-\\.]+)@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+");
+  }
+  RegExprW& re = *State.UrlRegExpr;
+  struct Found {
+    int Start, End;
+    std::u16string Address;
+  };
+  std::vector<Found> found;
+  try {
+  for (bool ok = re.exec(text); ok; ok = re.exec_next()) {
+    if (re.match_len() == 0) continue;
+    std::u16string address = re.match();
+    const bool web = re.match_pos(1) != RegExprW::npos;
+    if (web) {
+      if (wide_equal_ci(re.match(1), u"www.")) address = u"http://" + address;
+    } else if (re.match_pos(12) == RegExprW::npos) {
+      address = u"mailto:" + address;
+    }
+    const int start = range.Start() + static_cast<int>(re.match_pos());
+    found.push_back({start, start + static_cast<int>(re.match_len()), address});
+  }
+  } catch (const RegExprError&) {
+    // A text the pattern cannot finish with keeps the addresses found so far.
+  }
+  // From the last to the first, so that earlier positions stay valid.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    auto target = range.Duplicate();
+    target->SetStart(it->Start);
+    target->SetEnd(it->End);
+    if (target->Hyperlinks()->Count() > 0) continue;
+    range.Document()->Hyperlinks()->Add(target, it->Address);
+  }
+}
 
 bool IsScriptAddress(std::u16string_view address) {
   // Browsers skip leading blanks and controls and drop tabs and line breaks
@@ -111,6 +152,7 @@ std::string ParagraphToHtml(word::Paragraph& paragraph) {
     }
   } else {
     State.EmptyParagraphRun = false;
+    if (o.UseHyperlinks && o.DetectHyperlinks) DetectHyperlinks(*range, text);
     html = EmitParagraph(paragraph);
   }
   if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);

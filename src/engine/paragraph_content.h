@@ -24,6 +24,9 @@ std::string EmptyFiller(bool forced);
 bool AcceptLinkAddress(std::u16string_view address);
 bool IsScriptAddress(std::u16string_view address);
 
+// Turns the web and e-mail addresses in the paragraph's text into hyperlinks.
+void DetectHyperlinks(word::Range& range, const std::u16string& text);
+
 // The HTML of one ordinary paragraph.
 std::string ParagraphToHtml(word::Paragraph& paragraph);
 

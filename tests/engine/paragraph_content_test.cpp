@@ -118,6 +118,20 @@ TEST(ParagraphContent, ScriptAddressesStayText) {
   EXPECT_EQ(reported, 1);
 }
 
+TEST(ParagraphContent, DetectedAddressesBecomeLinks) {
+  Conversion c(Body(para(run("see www.example.com/a or http://x.org/b?q=1 and mail a.b@example.org or "
+                             "mailto:c@d.net.")) +
+                    para(run("in ") + "<w:hyperlink w:anchor=\"t\"><w:r><w:t>www.inside.com</w:t></w:r></w:hyperlink>")));
+  const std::string body = c.Body(Compact());
+  for (const char* href : {"http://www.example.com/a", "http://x.org/b?q=1", "mailto:a.b@example.org", "mailto:c@d.net"})
+    EXPECT_NE(body.find(std::string("href=\"") + href + "\""), std::string::npos) << href << "\n" << body;
+  EXPECT_EQ(body.find("http://www.inside.com"), std::string::npos) << body;
+  EngineOptions o = Compact();
+  o.DetectHyperlinks = false;
+  Conversion plain(Body(para(run("see www.example.com"))));
+  EXPECT_EQ(plain.Body(o), "<p>see www.example.com</p>");
+}
+
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})
