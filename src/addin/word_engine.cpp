@@ -380,7 +380,7 @@ class WordEngine final : public IBatchEngine {
     v.images = e.ImagesCount;
     v.image_errors = e.ImagesErrorsCount;
     v.replacements = e.TotalReplacementsMade;
-    for (const auto& f : e.OutputFileNames2) v.files.push_back({f.FileName, f.Filesize, f.FileType == oftHTML});
+    for (const auto& f : e.OutputFileNames2) v.files.push_back({f.FileName, f.Filesize, f.FileType == TOutputFileType::oftHTML});
     for (const auto& item : e.ErrorMessages) v.reports.push_back({item.ShortDescription, item.Kind});
     return statistics_ini_text(v);
   }

@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "options/opt.h"
+
 namespace brv {
 
-enum class TOutputFormat { ofHTML401 = 0, ofXML10 = 1, ofHTML50 = 2, ofXML20 = 3 };
-enum class TTargetBrowser { tbAny = 0, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
-enum class TTitleSource { tsDocTitle = 0, tsDocFilename = 1 };
-enum class TConfirmationLevel { clOverwriteWithoutPrompting = 0, clAskUser = 1, clSkipExisting = 2 };
-enum class TEmptyParagraphOptions {
-  epoLeaveAsIs = 0,
-  epoReplaceEachWithBr,
-  epoReplaceSequenceWithOneBr,
-  epoOmitCompletely
-};
-
-bool IsXmlOutputFormat(TOutputFormat f);
-bool IsHtmlOutputFormat(TOutputFormat f);
+// The enumerations are the options model's.
+using brv::TOutputFormat;
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
@@ -45,10 +36,20 @@ struct EngineParaClear {
 
 struct EngineTableClear {
   bool CalculateWidthRelativeToFullPageWidth = false;
+  bool ProcessCellpadding = true, UseMiscPaggingValue = false;
+  int CellPaddingValue = 0;
+  bool ProcessCellspacing = true, ProcessBorder = true, ProcessBordercolor = true, UseMiscBorders = false,
+       AlwaysUseMiscBorders = false;
+  int BorderWidth = 0;
+  int BorderColor = 0;
+  bool ProcessLeftMargin = true, TableAlignment = true, CSSTableAlignment = true, ProcessTHeadTBody = true,
+       ProcessCellsWidth = true, UseColTagForCellsWidth = false, ProcessTableWidth = true, ProcessValign = true,
+       CSSValign = true, ProcessBgColor = true, ProcessRowsHeight = false, NoDecimalsPercentsTable = false,
+       NoDecimalsPercentsCells = false, UseStyledBgColor = true, RestrictWidthTo100percents = false;
 };
 
 struct EngineBodyClear {
-  bool ConvertPageMargins = false, UseColTagForOuterTable = false;
+  bool ConvertPageMargins = false, UseColTagForOuterTable = false, NoDecimalsPercents = false;
 };
 
 struct EngineFrameClear {
@@ -145,5 +146,8 @@ struct EngineOptions {
   std::vector<EngineMetaTag> MetaTags;
   EngineOptions();
 };
+
+// The snapshot of the options one conversion reads.
+EngineOptions SnapshotOptions(const TOpt& options);
 
 }  // namespace brv

@@ -10,9 +10,9 @@
 #include "options/field_types.h"
 #include "options/html_template.h"
 #include "options/note_options.h"
+#include "services/report_items.h"
 #include "options/program_options.h"
 #include "options/replace_item.h"
-#include "services/report_items.h"
 
 namespace brv {
 

@@ -308,7 +308,11 @@ std::unique_ptr<Persistent> ObjectList::Extract(size_t index) {
 }
 
 void ObjectList::StableSort(const std::function<bool(const Persistent*, const Persistent*)>& less) {
-  std::stable_sort(items_.begin(), items_.end(), less);
+  // Sorted on a copy and swapped in at the end: a comparison that throws half-way
+  // must leave an owning list whole, not with items lost or doubled.
+  auto sorted = items_;
+  std::stable_sort(sorted.begin(), sorted.end(), less);
+  items_.swap(sorted);
 }
 
 void ObjectList::Assign(const Persistent& source) {
