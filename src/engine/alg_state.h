@@ -47,6 +47,7 @@ struct EngineStatistics {
   std::uint32_t OutputEncoding = 0;
   int PagesCount = 0, ParagraphsCount = 0, FootnotesCount = 0, EndnotesCount = 0;
   int ImagesCount = 0, ImagesErrorsCount = 0, TotalReplacementsMade = 0;
+  int TablesErrorsCount = 0;
   std::vector<EngineReportItem> ErrorMessages;
   std::vector<EngineOutputFile> OutputFileNames2;
 };
@@ -141,6 +142,8 @@ struct TAlgState {
   std::vector<TTableAggrInfo> TableStack = std::vector<TTableAggrInfo>(1);
   std::size_t CurTableIndex = 0;
   TTableAggrInfo& CurTable() { return TableStack[CurTableIndex]; }
+  // A table element got a background colour: the style sheet lets borders inside inherit.
+  bool CellBordersInherit = false;
 
   // Anchors already written and bookmarks that something links to.
   std::set<std::u16string> WrittenAnchors;

@@ -36,10 +36,20 @@ struct EngineParaClear {
 
 struct EngineTableClear {
   bool CalculateWidthRelativeToFullPageWidth = false;
+  bool ProcessCellpadding = true, UseMiscPaggingValue = false;
+  int CellPaddingValue = 0;
+  bool ProcessCellspacing = true, ProcessBorder = true, ProcessBordercolor = true, UseMiscBorders = false,
+       AlwaysUseMiscBorders = false;
+  int BorderWidth = 0;
+  int BorderColor = 0;
+  bool ProcessLeftMargin = true, TableAlignment = true, CSSTableAlignment = true, ProcessTHeadTBody = true,
+       ProcessCellsWidth = true, UseColTagForCellsWidth = false, ProcessTableWidth = true, ProcessValign = true,
+       CSSValign = true, ProcessBgColor = true, ProcessRowsHeight = false, NoDecimalsPercentsTable = false,
+       NoDecimalsPercentsCells = false, UseStyledBgColor = true, RestrictWidthTo100percents = false;
 };
 
 struct EngineBodyClear {
-  bool ConvertPageMargins = false, UseColTagForOuterTable = false;
+  bool ConvertPageMargins = false, UseColTagForOuterTable = false, NoDecimalsPercents = false;
 };
 
 struct EngineFrameClear {

@@ -1,16 +1,19 @@
 #include "engine/structure.h"
 
 #include "engine/alg_state.h"
+#include "engine/table_emit.h"
 #include "engine/word_format.h"
 
 namespace brv {
 
 std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
-  // Tables, lists and column sections are written as their paragraphs: only the
-  // end mark of a table row is recognised, so that it writes nothing.
   const TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
-  return between;
+  std::string out;
+  if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
+  out += between;
+  if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
+  return out;
 }
 
 bool IsHeadingParagraph(word::Paragraph& paragraph) {

@@ -189,12 +189,15 @@ TEST(StoryWalk, EmptyParagraphOptions) {
             "\r\n<p>a</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p>b</p>\r\n");
 }
 
-TEST(StoryWalk, TableIsWrittenAsItsParagraphs) {
+TEST(StoryWalk, TableIsWrittenWithItsRowsAndCells) {
   test::DocxSpec spec;
   spec.body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>"
               "<w:tc>" + para(run("A")) + "</w:tc><w:tc>" + para(run("B")) + "</w:tc></w:tr></w:tbl>" +
               para(run("after"));
-  EXPECT_EQ(ConvertDocx(spec), "\r\n<p>A</p>\r\n<p>B</p>\r\n<p>after</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec),
+            "\r\n<table width=\"42.7%\" cellspacing=\"0\">\r\n<tr style=\"vertical-align:top;\">\r\n"
+            "<td width=\"50%\">\r\n<p>A</p></td>\r\n<td width=\"50%\">\r\n<p>B</p></td></tr>\r\n</table>\r\n"
+            "<p>after</p>\r\n");
 }
 
 }  // namespace
