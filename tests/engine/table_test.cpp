@@ -194,6 +194,66 @@ TEST(TableEmission, OptionForms) {
   }
 }
 
+// A whole document with a heading row, a merged cell and a nested table, written
+// with indentation and the default table options. Only the cells of the first row
+// that has a cell in every column carry widths.
+TEST(TableEmission, GoldenIndentedDocument) {
+  const std::string body =
+      para(run("Before")) +
+      Tbl({2000, 2000},
+          Tr(Tc("Name") + Tc("Value"), "<w:tblHeader/>") +
+              Tr(Tc("merged", "<w:gridSpan w:val=\"2\"/>")) +
+              Tr(TcBody(Tbl({1000}, Tr(Tc("inner"))) + para(run("x"))) + Tc("y")),
+          "<w:jc w:val=\"center\"/>") +
+      para(run("After"));
+  TableConversion conv(body);
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  const std::string expected = R"(
+  <p>Before</p>
+  <table width="42.7%" cellspacing="0" style="margin-left: auto; margin-right: auto;">
+    <thead>
+      <tr style="vertical-align:top;">
+        <td width="50%">
+          <p>Name</p>
+        </td>
+        <td width="50%">
+          <p>Value</p>
+        </td>
+      </tr>
+    </thead>
+    <tbody>
+      <tr style="vertical-align:top;">
+        <td colspan="2">
+          <p>merged</p>
+        </td>
+      </tr>
+      <tr style="vertical-align:top;">
+        <td>
+          <table width="50%" cellspacing="0">
+            <tr style="vertical-align:top;">
+              <td>
+                <p>inner</p>
+              </td>
+            </tr>
+          </table>
+          <p>x</p>
+        </td>
+        <td>
+          <p>y</p>
+        </td>
+      </tr>
+    </tbody>
+  </table>
+  <p>After</p>
+)";
+  std::string got = conv.Body();
+  got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());
+  EXPECT_EQ(got, expected);
+}
+
 TEST(TableGrid, AddToArrayMatchesWithinATenthOfAPoint) {
   std::vector<float> edges{0.0f, 100.0f};
   EXPECT_EQ(AddToArray(edges, 0, 0.1f, 100.05f), 1);
