@@ -9,6 +9,7 @@
 
 #include "addin/identities.h"
 #include "services/exceptions.h"
+#include "services/utils.h"
 #include "services/format.h"
 #include "services/messages.h"
 #include "platform/strings.h"
@@ -44,33 +45,8 @@ std::u16string message_of(const std::exception& e) {
   return exception_message(e);
 }
 
-// The lowest Word major version that opens an extension (upper case, with its dot); -1 when any.
-int required_word_version(std::u16string_view extension) {
-  struct Row {
-    std::u16string_view extension;
-    int version;
-  };
-  static constexpr Row table[] = {{u".DOCX", 12}, {u".DOCM", 12}, {u".DOTX", 12}, {u".XML", 11}};
-  for (const auto& row : table) {
-    if (row.extension == extension) return row.version;
-  }
-  return -1;
-}
-
-std::u16string word_version_name(int version) {
-  switch (version) {
-    case 9: return u"2000";
-    case 10: return u"2002";
-    case 11: return u"2003";
-    case 12: return u"2007";
-    case 14: return u"2010";
-    case 15: return u"2013";
-    default: return u"v. " + number(version);
-  }
-}
-
 std::u16string version_text(int version) {
-  return u"v. " + number(version) + u" (" + word_version_name(version) + u")";
+  return u"v. " + number(version) + u" (" + GetWordVersionName(version) + u")";
 }
 
 std::u16string upper_extension(const std::u16string& file) {
@@ -85,7 +61,7 @@ std::u16string upper_extension(const std::u16string& file) {
 bool check_input_format_supported(const std::u16string& input_file, const std::u16string& word_version,
                                   std::u16string& current_version_text,
                                   std::u16string& required_version_text) {
-  const int required = required_word_version(upper_extension(input_file));
+  const int required = GetRequiredWordVersion(upper_extension(input_file));
   if (required < 0) return false;
   // "." is the decimal separator whatever the locale; the number is rounded down.
   const std::string text = to_utf8(word_version);

@@ -14,6 +14,7 @@
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
 #include "engine/formatting_types.h"
+#include "services/report_items.h"
 #include "word/word.h"
 
 namespace brv {
@@ -31,12 +32,10 @@ struct EngineReportItem {
   std::u16string ShortDescription;
 };
 
-enum TOutputFileType { oftHTML = 0, oftCSS, oftJavaScript };
-
 // One written file.
 struct EngineOutputFile {
   std::u16string FileName;
-  TOutputFileType FileType = oftHTML;
+  TOutputFileType FileType = TOutputFileType::oftHTML;
   std::uint64_t Filesize = 0;
   int ErrorCode = 0;
 };

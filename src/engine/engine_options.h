@@ -10,7 +10,8 @@
 
 namespace brv {
 
-// The option enumerations are the options model's own.
+// The enumerations are the options model's.
+using brv::TOutputFormat;
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
@@ -145,5 +146,8 @@ struct EngineOptions {
   std::vector<EngineMetaTag> MetaTags;
   EngineOptions();
 };
+
+// The snapshot of the options one conversion reads.
+EngineOptions SnapshotOptions(const TOpt& options);
 
 }  // namespace brv
