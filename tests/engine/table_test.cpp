@@ -136,6 +136,10 @@ TEST(TableStructure, Cases) {
            Tr(TcBody(Tbl({2000}, Tr(Tc("in"))) + para(run("after"))) + Tc("b"))) + para(""),
        "<table><tr><td><table><tr><td><p>in</p></td></tr></table><p>after</p></td>"
        "<td><p>b</p></td></tr></table>"},
+      // A broken file whose body ends inside a table: every table is still closed.
+      {"table at the very end", Tbl({2000}, Tr(Tc("a"))), "<table><tr><td><p>a</p></td></tr></table>"},
+      {"nested table at the very end", Tbl({4000}, Tr(TcBody(Tbl({2000}, Tr(Tc("in")))))),
+       "<table><tr><td><table><tr><td><p>in</p></td></tr></table></td></tr></table>"},
       {"paragraphs before and after",
        para(run("x")) + Tbl({2000}, Tr(Tc("a"))) + para(run("y")),
        "<p>x</p><table><tr><td><p>a</p></td></tr></table><p>y</p>"},
