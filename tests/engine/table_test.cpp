@@ -318,7 +318,9 @@ TEST(TableGrid, ZeroWidthsFailCleanly) {
   EXPECT_FALSE(info.Analysed);
   EXPECT_EQ(info.ColumnCount, 9999999);
   EXPECT_EQ(info.WidthRow, 0);
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 4);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
 }
 
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {
