@@ -286,7 +286,9 @@ class WordEngine final : public IBatchEngine {
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
-    InitOutputTokens();
+    // The output tokens (with their escape table, the costly part of a small document)
+    // belong to the conversion, which the second pass with the document sets up anew.
+    if (with_document) InitOutputTokens();
     State.RI.InputFileName = input_file;
     // An empty output name keeps the default: the input's name with ".html" beside it.
     if (!output_file.empty()) State.RI.ResultFileName = output_file;

@@ -20,6 +20,8 @@
 namespace brv {
 
 class IConversionPrompts;
+template <class CharT>
+class BasicRegExpr;
 
 // Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
 inline constexpr std::size_t kEscapeEntrySize = 11;
@@ -57,6 +59,21 @@ struct EngineResultInfo {
   std::u16string InputFileName;
   std::u16string ResultFileName;
   std::uint32_t OutputEncoding = 0;
+};
+
+// One Word list level as it is open in the output.
+struct TListLevelInfo {
+  bool Ordered = false;
+  int NumberStyle = 255;
+  int NextValue = 1;
+  bool ItemOmitted = false;
+};
+
+// A list template met while writing, for the style sheet's list rules.
+struct TUsedListTemplateInfo {
+  std::shared_ptr<word::ListTemplate> Template;
+  std::u16string Name;
+  int MaxLevel = 0;
 };
 
 struct TAlgState {
@@ -157,6 +174,21 @@ struct TAlgState {
   std::string DefaultFontCss;
   // Style class to the bottom-border declaration of its underline.
   std::map<std::string, std::string> StyleBorderDecls;
+
+  // Lists: the open levels 1 to 9, the level of the paragraph last written, the
+  // tab position of the current template level, and every template met.
+  std::array<TListLevelInfo, 9> ListLevels{};
+  int ListDepth = 0;
+  float ListTabPosition = 0;
+  bool ListsUsed = false;
+  std::vector<TUsedListTemplateInfo> UsedListTemplates;
+  std::map<std::u16string, std::size_t> ListStyleNames;
+  // The too narrow wrapping width was reported.
+  bool WrapWarningGiven = false;
+  // Script addresses that were reported and written as plain text.
+  std::set<std::u16string> ScriptLinksDropped;
+  // The pattern of web and e-mail addresses in text, compiled when first needed.
+  std::shared_ptr<BasicRegExpr<char16_t>> UrlRegExpr;
 };
 
 extern TAlgState State;

@@ -1,3 +1,4 @@
+#include "engine/style_rules.h"
 #include "engine/driver.h"
 
 #include <cmath>
@@ -153,8 +154,10 @@ void ConvertDocumentBody() {
   BuildDocumentStart();
   WriteHeadMeta();
   BuildDefaultStyleRules();
+  WriteStyleSheet();
   BuildBodyStart(ReadPageMargins(doc));
   ConvertStories();
+  AddExtraStyleRules();
 }
 
 int ConversionDriver(bool withProgress, int* resultPtr) {

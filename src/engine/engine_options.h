@@ -31,6 +31,8 @@ struct EngineParaClear {
   bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
        DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
        ZeroMarginsForEmptyPars = false;
+  bool DontIncludeListStylesToCSS = false, OmitPaddingLeftMarginLeftForLI = false, OmitMiddleLI = true,
+       DontMergeSubsequentItemsForOL = false;
   int WrapThreshold = 80;
 };
 
@@ -111,11 +113,13 @@ struct EngineOptions {
   std::u16string SpecialCharsFont = u"Symbol";
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
+  bool DetectHyperlinks = true;
   bool DontIncludeStyles = false;
   bool InlineStylesEverwhere = false;
   bool InlineDefaultStyle = false;
   bool InlineHeadingsStyle = false;
   bool ExternalCSS = false;
+  bool EscapeCharsCSS = false;
   int SplittingLevel = 0;
   bool DontSaveImages = false;
   bool SeparateImagesFolder = false;

@@ -1,3 +1,4 @@
+#include "engine/paragraph_content.h"
 #include "engine/formatting_word.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       info.ListType = list.ListType;
       info.ListString = list.ListString.substr(0, 4);
       info.ListLevel = list.ListType != 0 ? list.ListLevelNumber : 0;
-      if (list.ListType == 0) info.ListTemplate.reset();
+      info.ListTemplate = list.ListType != 0 ? list.Template : nullptr;
       info.ListTemplateName = list.ListType != 0 ? list.TemplateName : std::u16string();
       break;
     }
@@ -244,6 +245,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         info.HyperlinkAddress.clear();
         try {
           if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkAddress = link->Address();
+          if (!AcceptLinkAddress(info.HyperlinkAddress)) info.HyperlinkAddress.clear();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
         }

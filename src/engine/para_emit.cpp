@@ -237,7 +237,22 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   }
   State.EmptyParagraphRun = false;
   if (perCharacter && IsOnlyTags(w.out)) w.out += "&nbsp;";
-  html = BeginLine(startTag) + w.out + endTag;
+  if (info.ListType != 0) {
+    // A list item's one plain paragraph is the item itself; with attributes it
+    // becomes a division, which may stand in an item.
+    if (o.ParaClear.DontUseSinglePinLI && tc.Element == "p") {
+      if (startTag == "<" + FormatTagName("p") + ">") {
+        startTag.clear();
+        endTag.clear();
+      } else {
+        startTag = "<" + FormatTagName("div") + startTag.substr(1 + FormatTagName("p").size());
+        endTag = MakeCloseTag("div");
+      }
+    }
+    html = startTag.empty() ? BeginContentLine(w.out) : BeginContentLine(startTag) + w.out + endTag;
+  } else {
+    html = BeginLine(startTag) + w.out + endTag;
+  }
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
 }
@@ -291,7 +306,5 @@ bool AppendToPreviousTag(std::string_view text) {
 bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value) {
   return AppendToPreviousTag(std::string(name) + "=" + QuoteAttrValue(value));
 }
-
-std::string ParagraphToHtml(word::Paragraph& paragraph) { return EmitParagraph(paragraph); }
 
 }  // namespace brv

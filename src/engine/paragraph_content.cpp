@@ -1,12 +1,162 @@
 #include "engine/paragraph_content.h"
 
 #include "engine/alg_state.h"
+#include "engine/code_layout.h"
+#include "engine/conversion_context.h"
+#include "engine/escape_table.h"
+#include "engine/html_strings.h"
+#include "engine/html_writer.h"
+#include "engine/para_emit.h"
+#include "engine/wrap_lines.h"
+#include "platform/regexpr.h"
+#include "platform/strings.h"
 
 namespace brv {
+namespace {
+
+const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
+
+}  // namespace
+
+void DetectHyperlinks(word::Range& range, const std::u16string& text) {
+  if (!State.UrlRegExpr) {
+    State.UrlRegExpr = std::make_shared<RegExprW>(
+        u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
+        u"(((/[%+\\w\\d\\-\\\\\\.]*)+)*)(\\?[^\\s=&]+=[^\\s=&]+(&[^\\s=&]+=[^\\s=&]+)*)?"
+        u"(#[\\w\\d\\-%+]+)?|(mailto:)?([_a-zA-Z\\d\\-\\.]+)@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+");
+  }
+  RegExprW& re = *State.UrlRegExpr;
+  struct Found {
+    int Start, End;
+    std::u16string Address;
+  };
+  std::vector<Found> found;
+  try {
+  for (bool ok = re.exec(text); ok; ok = re.exec_next()) {
+    if (re.match_len() == 0) continue;
+    std::u16string address = re.match();
+    const bool web = re.match_pos(1) != RegExprW::npos;
+    if (web) {
+      if (wide_equal_ci(re.match(1), u"www.")) address = u"http://" + address;
+    } else if (re.match_pos(12) == RegExprW::npos) {
+      address = u"mailto:" + address;
+    }
+    const int start = range.Start() + static_cast<int>(re.match_pos());
+    found.push_back({start, start + static_cast<int>(re.match_len()), address});
+  }
+  } catch (const RegExprError&) {
+    // A text the pattern cannot finish with keeps the addresses found so far.
+  }
+  // From the last to the first, so that earlier positions stay valid.
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    auto target = range.Duplicate();
+    target->SetStart(it->Start);
+    target->SetEnd(it->End);
+    if (target->Hyperlinks()->Count() > 0) continue;
+    range.Document()->Hyperlinks()->Add(target, it->Address);
+  }
+}
+
+bool IsScriptAddress(std::u16string_view address) {
+  // Browsers skip leading blanks and controls and drop tabs and line breaks
+  // inside the scheme, so they are skipped here too.
+  std::u16string scheme;
+  for (char16_t c : address) {
+    if (c <= u' ' && scheme.empty()) continue;
+    if (c == u'\t' || c == u'\r' || c == u'\n') continue;
+    if (c == u':') break;
+    if (scheme.size() > 10) return false;
+    scheme += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  }
+  return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript");
+}
+
+bool AcceptLinkAddress(std::u16string_view address) {
+  if (!IsScriptAddress(address)) return true;
+  if (State.ScriptLinksDropped.insert(std::u16string(address)).second)
+    AddReportItem(3, u"A script address was written as plain text, not as a link: " + std::u16string(address));
+  return false;
+}
 
 bool NeedBookmarkAnchor(const std::u16string& name) {
   if (Opt().DeleteWastedBookmarks && !State.LinkedBookmarks.contains(name)) return false;
   return !State.WrittenAnchors.contains(name);
+}
+
+std::string BookmarkAnchors(word::Range& range) {
+  std::string out;
+  auto bookmarks = range.Bookmarks();
+  if (!bookmarks || bookmarks->Count() == 0) return out;
+  auto items = bookmarks->Enumerate();
+  int index = 0;
+  for (const auto& bookmark : items.items) {
+    if (++index % 100 == 0) {
+      if (auto doc = range.Document()) doc->UndoClear();
+    }
+    const std::u16string name = bookmark->Name();
+    if (!NeedBookmarkAnchor(name)) continue;
+    State.WrittenAnchors.insert(name);
+    const std::string escaped = EscapeText(name);
+    std::string open, close;
+    if (State.CompatAnchorAttr.empty())
+      MakeTag(open, close, "a", State.AnchorAttr, escaped);
+    else
+      MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
+    out += open + close;
+  }
+  return out;
+}
+
+bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
+  try {
+    auto range = paragraph.Range();
+    auto cells = range->Cells();
+    if (!cells || cells->Count() < 1) return false;
+    return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+std::string EmptyFiller(bool forced) {
+  const std::string filler = CurrentInfo().ListType != 0 ? std::string("&nbsp;") : MakeEmptyTag("br");
+  if (forced) return filler;
+  std::string out;
+  switch (Opt().ParaClear.EmptyParagraphOptions) {
+    case TEmptyParagraphOptions::epoLeaveAsIs:
+    case TEmptyParagraphOptions::epoReplaceEachWithBr: out = filler; break;
+    case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
+      if (!State.EmptyParagraphRun) out = filler;
+      break;
+    case TEmptyParagraphOptions::epoOmitCompletely: break;
+  }
+  State.EmptyParagraphRun = true;
+  return out;
+}
+
+std::string ParagraphToHtml(word::Paragraph& paragraph) {
+  const EngineOptions& o = Opt();
+  auto range = paragraph.Range();
+  const std::u16string text = range->Text();
+  std::string html;
+  if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
+    const bool inList = CurrentInfo().ListType != 0;
+    const bool onlyInCell = IsOnlyParagraphInCell(paragraph);
+    if (!o.IndentHTMLCode && onlyInCell) {
+      html = BookmarkAnchors(*range) + EmptyFiller(true);
+    } else if (!inList || o.IndentContentOfPLI) {
+      const std::string content = BookmarkAnchors(*range) + EmptyFiller(onlyInCell || inList);
+      if (!content.empty()) html = BeginLine(content);
+    } else {
+      html = BookmarkAnchors(*range) + EmptyFiller(true);
+    }
+  } else {
+    State.EmptyParagraphRun = false;
+    if (o.UseHyperlinks && o.DetectHyperlinks) DetectHyperlinks(*range, text);
+    html = EmitParagraph(paragraph);
+  }
+  if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);
+  return html;
 }
 
 }  // namespace brv

@@ -1,10 +1,33 @@
 #pragma once
-// Paragraph content helpers used while characters are written.
+// A paragraph's content: blank paragraphs, bookmark anchors, fillers.
 #include <string>
+
+#include "word/word.h"
 
 namespace brv {
 
 // Whether a bookmark still needs its anchor element.
 bool NeedBookmarkAnchor(const std::u16string& name);
+
+// The anchors of the range's bookmarks that still need one (marked as written).
+std::string BookmarkAnchors(word::Range& range);
+
+// Whether the paragraph is the only one of its table cell.
+bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
+
+// What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
+std::string EmptyFiller(bool forced);
+
+// Whether an address from the document may be written as a link. Script
+// addresses ("javascript:", "vbscript:") are not: their text stays plain and a
+// report item (once per address) says why.
+bool AcceptLinkAddress(std::u16string_view address);
+bool IsScriptAddress(std::u16string_view address);
+
+// Turns the web and e-mail addresses in the paragraph's text into hyperlinks.
+void DetectHyperlinks(word::Range& range, const std::u16string& text);
+
+// The HTML of one ordinary paragraph.
+std::string ParagraphToHtml(word::Paragraph& paragraph);
 
 }  // namespace brv

@@ -1,18 +1,25 @@
 #include "engine/structure.h"
 
 #include "engine/alg_state.h"
+#include "engine/lists.h"
 #include "engine/table_emit.h"
 #include "engine/word_format.h"
 
 namespace brv {
 
 std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
-  const TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+  const TParagraphInfo& prev = State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)];
+  TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
+  if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
+  // Closing half, innermost first: lists, then cells, rows and tables; then the text
+  // between; then the opening half, outermost first: tables, rows and cells, then lists.
+  const int keep = CloseLists(prev, cur, out);
   if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
   out += between;
   if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
+  EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;
 }
 

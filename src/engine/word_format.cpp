@@ -61,7 +61,10 @@ WordListFormat ListFormatOf(word::Range& range) {
   if (l.ListType == 0) return l;
   l.ListString = f->ListString();
   l.ListLevelNumber = f->ListLevelNumber();
-  if (auto t = f->ListTemplate()) l.TemplateName = t->Name();
+  if (auto t = f->ListTemplate()) {
+    l.TemplateName = t->Name();
+    l.Template = t;
+  }
   return l;
 }
 

@@ -21,6 +21,7 @@ struct WordListFormat {
   int ListLevelNumber = 0;
   std::u16string ListString;
   std::u16string TemplateName;
+  std::shared_ptr<word::ListTemplate> Template;
 };
 
 word::FontValues FontOf(word::Range& range);

@@ -1,0 +1,59 @@
+#include "engine/css_names.h"
+
+#include <cstdio>
+
+#include "engine/alg_state.h"
+#include "engine/escape_table.h"
+#include "engine/html_writer.h"
+
+namespace brv {
+namespace {
+
+std::string HexEscape(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "\\%06x", static_cast<unsigned>(c));
+  return buf;
+}
+
+}  // namespace
+
+std::string EscapeCssChar(char32_t c) {
+  if (c < 128 && IsAsciiAlnum(static_cast<int>(c))) return std::string(1, static_cast<char>(c));
+  if (c < 128 || Opt().EscapeCharsCSS) return HexEscape(c);
+  std::u16string unit;
+  if (c >= 0x10000) {
+    unit += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    unit += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    unit += static_cast<char16_t>(c);
+  }
+  const std::string written = EscapeText(unit);
+  if (written.empty() || written[0] == '&') return HexEscape(c);
+  return written;
+}
+
+std::string StyleNameToClass(std::u16string_view name, bool escape) {
+  std::string out;
+  if (!escape) {
+    out = EscapeText(name);
+    for (char& ch : out)
+      if (ch == ' ') ch = '_';
+    return out;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char32_t c = name[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (name[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c == u' ')
+      out += '_';
+    else
+      out += EscapeCssChar(c);
+  }
+  // A class name must not begin with a digit.
+  if (!out.empty() && out[0] >= '0' && out[0] <= '9') out = HexEscape(static_cast<unsigned char>(out[0])) + out.substr(1);
+  return out;
+}
+
+}  // namespace brv

@@ -1,0 +1,18 @@
+#pragma once
+// CSS class names made from Word style and list template names.
+#include <string>
+#include <string_view>
+
+namespace brv {
+
+// One character of a class name as CSS writes it: ASCII letters and digits as
+// they are, other ASCII (and everything with EscapeCharsCSS) as a six-digit
+// escape, the rest in the output code page where it has the character.
+std::string EscapeCssChar(char32_t c);
+
+// The class name of a style. With escape: for the selector in a CSS rule;
+// without: for the class attribute. Both name the same class, and blanks become
+// "_" in both, so a name with a blank stays one class.
+std::string StyleNameToClass(std::u16string_view name, bool escape);
+
+}  // namespace brv

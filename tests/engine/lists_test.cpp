@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "engine/conversion_context.h"
+#include "engine/css_names.h"
+#include "engine/driver.h"
+#include "engine/lists.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DocxSpec;
+using test::para;
+using test::run;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Conversion {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir, output;
+
+  explicit Conversion(const DocxSpec& spec) {
+    dir = test::temp_dir();
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
+  }
+  explicit Conversion(const fs::path& file) {
+    dir = test::temp_dir();
+    fs::copy_file(file, dir / "input.docx");
+    doc = app.Documents()->Open(from_utf8((dir / "input.docx").string()));
+  }
+  ~Conversion() { fs::remove_all(dir); }
+
+  int Run(const EngineOptions& options) {
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = options;
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    return ConvertToOutput(false);
+  }
+  std::string Html() const { return ReadAll(output); }
+  std::string Body() const {
+    const std::string html = Html();
+    const std::size_t b = html.find("<body>");
+    const std::size_t e = html.rfind("</body>");
+    if (b == std::string::npos || e == std::string::npos) return html;
+    return html.substr(b + 6, e - b - 6);
+  }
+};
+
+// Level definitions: "decimal", "bullet", "lowerLetter", ... for levels 0.. of one abstract list.
+std::string Abstract(int id, std::initializer_list<const char*> formats, const std::string& name = "") {
+  std::string s = "<w:abstractNum w:abstractNumId=\"" + std::to_string(id) + "\">";
+  if (!name.empty()) s += "<w:name w:val=\"" + name + "\"/>";
+  int lvl = 0;
+  for (const char* f : formats) {
+    const int indent = 720 * (lvl + 1);
+    s += "<w:lvl w:ilvl=\"" + std::to_string(lvl) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" + f +
+         "\"/><w:lvlText w:val=\"%" + std::to_string(lvl + 1) + ".\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"" +
+         std::to_string(indent) + "\"/></w:tabs><w:ind w:left=\"" + std::to_string(indent) +
+         "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
+    ++lvl;
+  }
+  return s + "</w:abstractNum>";
+}
+
+std::string Num(int id, int abstractId, const std::string& overrides = "") {
+  return "<w:num w:numId=\"" + std::to_string(id) + "\"><w:abstractNumId w:val=\"" + std::to_string(abstractId) +
+         "\"/>" + overrides + "</w:num>";
+}
+
+std::string Item(const std::string& text, int numId, int level = 0) {
+  return para(run(text), "<w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+                             std::to_string(numId) + "\"/></w:numPr>");
+}
+
+DocxSpec Spec(const std::string& numbering, const std::string& body) {
+  DocxSpec s;
+  s.numbering = numbering;
+  s.body = body;
+  return s;
+}
+
+EngineOptions Plain() {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.NoCrLf = true;
+  o.ParaClear.OmitPaddingLeftMarginLeftForLI = true;
+  o.ParaClear.DontIncludeListStylesToCSS = true;
+  return o;
+}
+
+// Whether every element opened in the text is closed in order.
+bool Balanced(const std::string& body) {
+  pugi::xml_document d;
+  return d.load_string(("<r>" + body + "</r>").c_str());
+}
+
+struct ListCase {
+  const char* name;
+  std::string numbering;
+  std::string body;
+  std::string expected;
+};
+
+class ListStructure : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ListStructure, WritesNestedElements) {
+  const ListCase& c = GetParam();
+  Conversion conv(Spec(c.numbering, c.body));
+  ASSERT_EQ(conv.Run(Plain()), 0);
+  EXPECT_EQ(conv.Body(), c.expected);
+  EXPECT_TRUE(Balanced(conv.Body()));
+}
+
+const std::string kNumbered = Abstract(0, {"decimal", "lowerLetter", "lowerRoman"});
+const std::string kBullets = Abstract(1, {"bullet", "bullet", "bullet"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListStructure,
+    ::testing::Values(
+        ListCase{"SimpleNumbered", kNumbered + Num(1, 0),
+                 para(run("before")) + Item("one", 1) + Item("two", 1) + para(run("after")),
+                 "<p>before</p><ol><li>one</li><li>two</li></ol><p>after</p>"},
+        ListCase{"NestedAndBack", kNumbered + Num(1, 0),
+                 Item("one", 1) + Item("one.a", 1, 1) + Item("one.b", 1, 1) + Item("two", 1),
+                 "<ol><li>one<ol style=\"list-style-type:lower-latin;\"><li>one.a</li><li>one.b</li></ol></li><li>two</li></ol>"},
+        ListCase{"EndsDeepInside", kNumbered + Num(1, 0),
+                 Item("one", 1) + Item("a", 1, 1) + Item("i", 1, 2) + para(run("after")),
+                 "<ol><li>one<ol style=\"list-style-type:lower-latin;\"><li>a<ol style=\"list-style-type:lower-roman;\"><li>i</li>"
+                 "</ol></li></ol></li></ol><p>after</p>"},
+        // A list that begins at level 3: ordered middle levels get their item with a value.
+        ListCase{"StartsAtThirdLevel", kNumbered + Num(1, 0), Item("deep", 1, 2),
+                 "<ol><li><ol style=\"list-style-type:lower-latin;\"><li><ol style=\"list-style-type:lower-roman;\"><li>deep</li>"
+                 "</ol></li></ol></li></ol>"},
+        // Bulleted middle levels without an item (the default).
+        ListCase{"BulletsStartAtSecondLevel", kBullets + Num(2, 1), Item("deep", 2, 1),
+                 "<ul><ul><li>deep</li></ul></ul>"},
+        ListCase{"Bullets", kBullets + Num(2, 1), Item("x", 2) + Item("y", 2),
+                 "<ul><li>x</li><li>y</li></ul>"},
+        // Two lists of different templates one after the other are two lists.
+        ListCase{"DifferentTemplates", kNumbered + kBullets + Num(1, 0) + Num(2, 1),
+                 Item("one", 1) + Item("x", 2),
+                 "<ol><li>one</li></ol><ul><li>x</li></ul>"},
+        // A numbered level and a bulleted sub-level of one template: mixed on one level.
+        ListCase{"MixedTypesOneTemplate", Abstract(3, {"decimal", "bullet"}) + Num(4, 3),
+                 Item("one", 4) + Item("x", 4, 1) + Item("two", 4),
+                 "<ol><li>one<ul><li>x</li></ul></li><li>two</li></ol>"},
+        // Restart at 5 through a level override.
+        ListCase{"RestartValue", kNumbered + Num(1, 0) +
+                     Num(5, 0, "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride>"),
+                 Item("one", 1) + Item("two", 1) + para(run("gap")) + Item("five", 5) + Item("six", 5),
+                 "<ol><li>one</li><li>two</li></ol><p>gap</p><ol start=\"5\"><li>five</li><li>six</li></ol>"},
+        // Numbering that goes on after a paragraph outside the list restarts the ol with start.
+        ListCase{"ContinuedAfterGap", kNumbered + Num(1, 0),
+                 Item("one", 1) + para(run("gap")) + Item("two", 1),
+                 "<ol><li>one</li></ol><p>gap</p><ol start=\"2\"><li>two</li></ol>"},
+        // Roman numbering: start from the value, not the list text.
+        ListCase{"RomanRestart", Abstract(6, {"upperRoman"}) +
+                     Num(7, 6, "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"4\"/></w:lvlOverride>"),
+                 Item("four", 7),
+                 "<ol style=\"list-style-type:upper-roman;\" start=\"4\"><li>four</li></ol>"}),
+    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+
+TEST(ListNumberPart, SplitsAtDots) {
+  EXPECT_EQ(ListNumberPart(u"10.12.3", 2), u"12");
+  EXPECT_EQ(ListNumberPart(u"2.c.", 2), u"3");
+  EXPECT_EQ(ListNumberPart(u"B)", 1), u"B)");
+  EXPECT_EQ(ListNumberPart(u" 4 .x", 1), u"4");
+  EXPECT_EQ(ListNumberPart(u"4", 3), u"");
+}
+
+TEST(ListNumberStyleToCss, NamesTheStylesCssKnows) {
+  test::FreshState();
+  EXPECT_EQ(ListNumberStyleToCss(1), "list-style-type:upper-roman;");
+  EXPECT_EQ(ListNumberStyleToCss(4), "list-style-type:lower-latin;");
+  EXPECT_EQ(ListNumberStyleToCss(0), "");
+  EXPECT_EQ(ListNumberStyleToCss(23), "");
+}
+
+TEST(StyleNameToClass, SelectorAndAttributeNameTheSameClass) {
+  test::FreshState();
+  EXPECT_EQ(StyleNameToClass(u"My List", true), "My_List");
+  EXPECT_EQ(StyleNameToClass(u"My List", false), "My_List");
+  EXPECT_EQ(StyleNameToClass(u"1st style", true), "\\000031st_style");
+  EXPECT_EQ(StyleNameToClass(u"a-b", true), "a\\00002db");
+  EXPECT_EQ(StyleNameToClass(u"a-b", false), "a-b");
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  test::FreshState(o);
+  EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\xC3\xA9");
+  o.EscapeCharsCSS = true;
+  test::FreshState(o);
+  EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\\0000e9");
+}
+
+TEST(Lists, ClassesPairWithTheirRules) {
+  Conversion conv(Spec(Abstract(0, {"decimal", "bullet"}, "My List") + Num(1, 0),
+                       Item("one", 1) + Item("x", 1, 1)));
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.NoCrLf = true;
+  o.ParaClear.OmitPaddingLeftMarginLeftForLI = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  const std::string html = conv.Html();
+  EXPECT_NE(html.find("<ol class=\"My_List_1\"><li>one<ul class=\"My_List_2\"><li>x</li></ul></li></ol>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("ol.My_List_1{margin-left:36pt;}"), std::string::npos) << html;
+  EXPECT_NE(html.find("ul.My_List_2{margin-left:36pt;}"), std::string::npos) << html;
+  EXPECT_NE(html.find("ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}"), std::string::npos);
+}
+
+TEST(Lists, ItemMarginFollowsTheParagraphIndent) {
+  Conversion conv(Spec(kNumbered + Num(1, 0),
+                       Item("one", 1) +
+                           para(run("two"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+                                            "<w:ind w:left=\"1440\" w:hanging=\"360\"/>")));
+  EngineOptions o = Plain();
+  o.ParaClear.OmitPaddingLeftMarginLeftForLI = false;
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(conv.Body(), "<ol><li>one</li><li style=\"margin-left:36pt;\">two</li></ol>");
+}
+
+TEST(Lists, IndentedCodeStaysBalanced) {
+  Conversion conv(Spec(kNumbered + Num(1, 0), Item("one", 1) + Item("a", 1, 1) + Item("two", 1)));
+  EngineOptions o = Plain();
+  o.NoCrLf = false;
+  o.IndentHTMLCode = true;
+  o.IndentContentOfPLI = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(conv.Body(),
+            "\r\n  <ol>\r\n    <li>\r\n      one\r\n      <ol style=\"list-style-type:lower-latin;\">\r\n        <li>\r\n          a\r\n        </li>\r\n"
+            "      </ol>\r\n    </li>\r\n    <li>\r\n      two\r\n    </li>\r\n  </ol>\r\n");
+  EXPECT_EQ(State.IndentLevel, 0);
+  for (const auto& item : State.Stat.ErrorMessages) EXPECT_NE(item.Kind, 4) << to_utf8(item.ShortDescription);
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// Every list paragraph of the corpus documents with lists becomes one li inside
+// an ol or ul, and the output stays well-formed XHTML.
+TEST(ListsCorpus, ListParagraphsBecomeItems) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx", ec)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".docx" && (name.find("list") != std::string::npos || name.rfind("nested", 0) == 0 ||
+                                             name.rfind("numbered", 0) == 0))
+      files.push_back(e.path());
+  }
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    Conversion conv(file);
+    int listParagraphs = 0;
+    for (const auto& p : conv.doc->Paragraphs()->Enumerate().items)
+      if (p->Range()->ListFormat()->ListType() != 0) ++listParagraphs;
+    EngineOptions o;
+    o.OutputFormat = TOutputFormat::ofXML10;
+    o.OutputEncoding = 65001;
+    o.ProcessFootnotes = o.ProcessEndnotes = false;
+    o.FrameClear.ConvertHeaderFooter = false;
+    ASSERT_EQ(conv.Run(o), 0);
+    pugi::xml_document d;
+    const std::string html = conv.Html();
+    ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+    int items = 0;
+    bool misplaced = false;
+    for (const auto& node : d.select_nodes("//li")) {
+      ++items;
+      const std::string parent = node.node().parent().name();
+      misplaced |= parent != "ol" && parent != "ul";
+    }
+    EXPECT_FALSE(misplaced);
+    // Items of list paragraphs, plus those of the middle levels a list that
+    // begins deeper opens.
+    EXPECT_GE(items, listParagraphs) << html;
+    EXPECT_EQ(items > 0, listParagraphs > 0);
+    EXPECT_EQ(State.IndentLevel, 0);
+  }
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/paragraph_content.h"
+#include "engine/wrap_lines.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DocxSpec;
+using test::para;
+using test::run;
+
+struct Conversion {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir, output;
+
+  explicit Conversion(const DocxSpec& spec) {
+    dir = test::temp_dir();
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
+  }
+  ~Conversion() { fs::remove_all(dir); }
+
+  std::string Body(const EngineOptions& options) {
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = options;
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    EXPECT_EQ(ConvertToOutput(false), 0);
+    std::ifstream in(output, std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t b = html.find("<body>");
+    const std::size_t e = html.rfind("</body>");
+    if (b == std::string::npos || e == std::string::npos) return html;
+    return html.substr(b + 6, e - b - 6);
+  }
+};
+
+EngineOptions Compact() {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.NoCrLf = true;
+  return o;
+}
+
+DocxSpec Body(const std::string& body) {
+  DocxSpec s;
+  s.body = body;
+  return s;
+}
+
+const std::string kBlank = para("<w:r><w:tab/><w:t>\xC2\xA0</w:t></w:r>");
+
+struct BlankCase {
+  const char* name;
+  TEmptyParagraphOptions option;
+  std::string expected;
+};
+
+class BlankParagraphs : public ::testing::TestWithParam<BlankCase> {};
+
+// Three blank paragraphs (a tab and a no-break space count as blank) between two others.
+TEST_P(BlankParagraphs, FollowTheOption) {
+  Conversion c(Body(para(run("a")) + kBlank + kBlank + para("") + para(run("b"))));
+  EngineOptions o = Compact();
+  o.ParaClear.EmptyParagraphOptions = GetParam().option;
+  EXPECT_EQ(c.Body(o), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParagraphContent, BlankParagraphs,
+    ::testing::Values(BlankCase{"EachWithBr", TEmptyParagraphOptions::epoReplaceEachWithBr,
+                                "<p>a</p><br><br><br><p>b</p>"},
+                      BlankCase{"SequenceWithOneBr", TEmptyParagraphOptions::epoReplaceSequenceWithOneBr,
+                                "<p>a</p><br><p>b</p>"},
+                      BlankCase{"Omitted", TEmptyParagraphOptions::epoOmitCompletely, "<p>a</p><p>b</p>"}),
+    [](const ::testing::TestParamInfo<BlankCase>& i) { return std::string(i.param.name); });
+
+TEST(ParagraphContent, BlankParagraphKeepsItsReferencedBookmark) {
+  const std::string marked = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"here\"/><w:bookmarkEnd w:id=\"0\"/></w:p>";
+  const std::string link = para("<w:hyperlink w:anchor=\"here\"><w:r><w:t>go</w:t></w:r></w:hyperlink>");
+  Conversion c(Body(link + marked));
+  EngineOptions o = Compact();
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
+  const std::string body = c.Body(o);
+  EXPECT_NE(body.find("<a href=\"#here\">"), std::string::npos) << body;
+  const std::string tail = "</p><a name=\"here\"></a>";
+  EXPECT_EQ(body.substr(body.size() - tail.size()), tail) << body;
+}
+
+TEST(ParagraphContent, ScriptAddressesStayText) {
+  DocxSpec s = Body(para(run("a ") + "<w:hyperlink r:id=\"rIdJs\"><w:r><w:t>run me</w:t></w:r></w:hyperlink>" + run(" b")) +
+                    para(run("c ") + "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web</w:t></w:r></w:hyperlink>" + run(" d")));
+  s.rels.push_back({"rIdJs", "hyperlink", " JavaScript:alert(1)", true});
+  s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/a?b=1&c=2", true});
+  Conversion c(s);
+  const std::string body = c.Body(Compact());
+  EXPECT_NE(body.find("<p>a run me b</p>"), std::string::npos) << body;
+  EXPECT_EQ(body.find("alert"), std::string::npos) << body;
+  EXPECT_NE(body.find("<a href=\"http://example.com/a?b=1&amp;c=2\">"), std::string::npos) << body;
+  int reported = 0;
+  for (const auto& item : State.Stat.ErrorMessages)
+    if (item.ShortDescription.find(u"script address") != std::u16string::npos) ++reported;
+  EXPECT_EQ(reported, 1);
+}
+
+TEST(ParagraphContent, DetectedAddressesBecomeLinks) {
+  Conversion c(Body(para(run("see www.example.com/a or http://x.org/b?q=1 and mail a.b@example.org or "
+                             "mailto:c@d.net.")) +
+                    para(run("in ") + "<w:hyperlink w:anchor=\"t\"><w:r><w:t>www.inside.com</w:t></w:r></w:hyperlink>")));
+  const std::string body = c.Body(Compact());
+  for (const char* href : {"http://www.example.com/a", "http://x.org/b?q=1", "mailto:a.b@example.org", "mailto:c@d.net"})
+    EXPECT_NE(body.find(std::string("href=\"") + href + "\""), std::string::npos) << href << "\n" << body;
+  EXPECT_EQ(body.find("http://www.inside.com"), std::string::npos) << body;
+  EngineOptions o = Compact();
+  o.DetectHyperlinks = false;
+  Conversion plain(Body(para(run("see www.example.com"))));
+  EXPECT_EQ(plain.Body(o), "<p>see www.example.com</p>");
+}
+
+TEST(ParagraphContent, ScriptAddressRecognition) {
+  test::FreshState();
+  for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})
+    EXPECT_TRUE(IsScriptAddress(s)) << to_utf8(s);
+  for (const char16_t* s : {u"http://javascript.com/", u"#javascript:", u"javascript", u"mailto:a@b.c"})
+    EXPECT_FALSE(IsScriptAddress(s)) << to_utf8(s);
+}
+
+// Wrapping breaks only where white space already is, so the page reads the same.
+TEST(WrapLines, BreaksAtExistingWhiteSpaceOnly) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  test::FreshState(o);
+  std::string html = "\r\n<p>alpha beta <b>gamma</b><i>delta</i> epsilon <a href=\"x y z\">zeta</a></p>";
+  WrapLines(html, 12);
+  EXPECT_EQ(html,
+            "\r\n<p>alpha\r\nbeta\r\n<b>gamma</b><i>delta</i>\r\nepsilon <a\r\nhref=\"x y z\">zeta</a></p>");
+  std::string removeBlanks = html;
+  std::string original = "\r\n<p>alpha beta <b>gamma</b><i>delta</i> epsilon <a href=\"x y z\">zeta</a></p>";
+  // The same words, in the same order, with white space only where it was.
+  for (std::string* s : {&removeBlanks, &original}) {
+    std::string t;
+    for (char ch : *s)
+      if (ch != ' ' && ch != '\r' && ch != '\n') t += ch;
+    *s = t;
+  }
+  EXPECT_EQ(removeBlanks, original);
+}
+
+TEST(WrapLines, NarrowWidthFallsBackOnceWithAReport) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  o.IndentNumber = 10;
+  test::FreshState(o);
+  State.IndentLevel = 2;
+  std::string a = "x", b = "y";
+  WrapLines(a, 20);
+  WrapLines(b, 20);
+  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.IndentLevel, 2);
+}
+
+TEST(WrapLines, ContinuationLinesAreIndentedDeeper) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  o.IndentNumber = 2;
+  test::FreshState(o);
+  std::string html = "\r\n  <p>one two three four</p>";
+  WrapLines(html, 14);
+  EXPECT_EQ(html, "\r\n  <p>one two\r\n    three\r\n    four</p>");
+}
+
+}  // namespace
+}  // namespace brv
