@@ -302,3 +302,46 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// A whole document a reviewer can read: a numbered list with a bulleted
+// sub-list, a paragraph, and the list numbered on; then its style element.
+TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
+  const std::string numbering = Abstract(0, {"decimal", "bullet"}) + Num(1, 0);
+  Conversion conv(Spec(numbering, Item("Prepare", 1) + Item("flour", 1, 1) + Item("water", 1, 1) + Item("Knead", 1) +
+                                      para(run("Rest an hour.")) + Item("Bake", 1)));
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(conv.Body(),
+            "\r\n"
+            "  <ol class=\"A1_1\">\r\n"
+            "    <li>Prepare\r\n"
+            "      <ul class=\"A1_2\">\r\n"
+            "        <li>flour</li>\r\n"
+            "        <li>water</li>\r\n"
+            "      </ul></li>\r\n"
+            "    <li>Knead</li>\r\n"
+            "  </ol>\r\n"
+            "  <p>Rest an hour.</p>\r\n"
+            "  <ol class=\"A1_1\" start=\"3\">\r\n"
+            "    <li>Bake</li>\r\n"
+            "  </ol>\r\n");
+  const std::string html = conv.Html();
+  const std::size_t b = html.find("<style"), e = html.find("</style>");
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_EQ(html.substr(b, e - b),
+            "<style type=\"text/css\">\r\n"
+            "    ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
+            "    li p {margin:0;padding:0;text-indent:0;}\r\n"
+            "    li, li div {margin:0;padding:0;}\r\n"
+            "    ol.A1_1{margin-left:36pt;}\r\n"
+            "    ul.A1_2{margin-left:36pt;}\r\n"
+            "  ");
+}
+
+}  // namespace
+}  // namespace brv
