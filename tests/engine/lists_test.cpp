@@ -9,6 +9,7 @@
 #include "engine/css_names.h"
 #include "engine/driver.h"
 #include "engine/lists.h"
+#include "engine/structure.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -342,6 +343,79 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
             "    ul.A1_2{margin-left:36pt;}\r\n"
             "  ");
 }
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// Between two paragraphs: lists close first, the text between follows, and
+// the new list opens last.
+TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
+  Conversion conv(Spec(kNumbered + kBullets + Num(1, 0) + Num(2, 1), Item("x", 2)));
+  EngineOptions o = Plain();
+  test::FreshState(o);
+  State.Doc = conv.doc;
+  State.ListDepth = 1;
+  State.ListLevels[0] = {true, 0, 2, false};
+  TParagraphInfo& prev = State.ParaInfos[0];
+  TParagraphInfo& cur = State.ParaInfos[1];
+  State.ParaInfoIndex = 1;
+  prev.ListType = 3;
+  prev.ListLevel = 1;
+  prev.ListTemplateName = u"first";
+  cur.ListType = 2;
+  cur.ListLevel = 1;
+  cur.ListTemplateName = u"second";
+  bool rowEnd = true;
+  auto paragraph = conv.doc->Paragraphs()->Item(1);
+  EXPECT_EQ(EmitStructureTransitions(rowEnd, paragraph.get(), "<hr>"), "</li></ol><hr><ul><li>");
+  EXPECT_FALSE(rowEnd);
+  EXPECT_EQ(State.ListDepth, 1);
+}
+
+struct KeepCase {
+  const char* name;
+  int prevLevel, prevType, prevColumn;
+  int curLevel, curType, curColumn;
+  bool dontMerge;
+  int keep;
+  const char* closing;
+};
+
+class CloseListsKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(CloseListsKeeps, ClosesWhatEnds) {
+  const KeepCase& c = GetParam();
+  EngineOptions o = Plain();
+  o.ParaClear.DontMergeSubsequentItemsForOL = c.dontMerge;
+  test::FreshState(o);
+  for (int l = 1; l <= c.prevLevel; ++l) State.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
+  State.ListDepth = c.prevLevel;
+  TParagraphInfo prev, cur;
+  prev.ListLevel = c.prevLevel;
+  prev.ListType = c.prevType;
+  prev.CellColumn = c.prevColumn;
+  cur.ListLevel = c.curLevel;
+  cur.ListType = c.curType;
+  cur.CellColumn = c.curColumn;
+  prev.ListTemplateName = cur.ListTemplateName = u"T";
+  std::string out;
+  EXPECT_EQ(CloseLists(prev, cur, out), c.keep);
+  EXPECT_EQ(out, c.closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CloseListsKeeps,
+    ::testing::Values(KeepCase{"NextItem", 1, 3, 0, 1, 3, 0, false, 1, "</li>"},
+                      KeepCase{"Deeper", 1, 3, 0, 2, 3, 0, false, 1, ""},
+                      KeepCase{"Shallower", 2, 3, 0, 1, 3, 0, false, 1, "</li></ol></li>"},
+                      KeepCase{"OtherTypeSameLevel", 1, 3, 0, 1, 2, 0, false, 0, "</li></ol>"},
+                      KeepCase{"OtherCell", 2, 3, 1, 2, 3, 2, false, 0, "</li></ol></li></ol>"},
+                      KeepCase{"NoMergeOfDeeperNumbered", 1, 3, 0, 2, 3, 0, true, 0, "</li></ol>"},
+                      KeepCase{"ListEnds", 2, 3, 0, 0, 0, 0, false, 0, "</li></ol></li></ol>"}),
+    [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace brv
