@@ -10,7 +10,10 @@ PACKAGES=(
   libpcre2-dev libicu-dev
   libsodium-dev
   libgd-dev libcurl4-openssl-dev
+  libxml2-utils w3c-sgml-lib opensp default-jre-headless
 )
+# The HTML5 validator (vnu-jar) is installed with npm when the tests run.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

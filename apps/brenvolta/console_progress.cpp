@@ -19,6 +19,8 @@ void ConsoleProgress::start_file(const std::u16string& label) {
   stage_name_.clear();
   last_line_.clear();
   questions_.clear();
+  // The file's name shows at once, before the engine reports a stage.
+  draw();
 }
 
 void ConsoleProgress::clear() {

@@ -100,8 +100,4 @@ struct HostServices {
   std::function<void(std::u16string_view)> report_crash;
 };
 
-// Services for a library in which the engine is not present yet: every conversion
-// fails with a clear message and the statistics say so.
-HostServices unavailable_engine_services();
-
 }  // namespace brv

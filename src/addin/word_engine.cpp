@@ -206,8 +206,14 @@ EngineOptions engine_options(const MemIniFile& ini) {
     r.number(f, u"ParagraphStep", o.HTMLTemplate.Templates[i].ParagraphStep);
   }
   std::u16string stored;
-  r.text(s, u"UnprotectPassword", stored);
-  if (!stored.empty()) o.UnprotectPassword = stored;
+  r.text(s, u"EncUnprotectPassword", stored);
+  if (!stored.empty()) {
+    try {
+      o.UnprotectPassword = decipher_password(stored);
+    } catch (const std::exception&) {
+      // Unreadable: the unprotect step reports the wrong password.
+    }
+  }
   return o;
 }
 
@@ -265,6 +271,16 @@ class WordEngine final : public IBatchEngine {
 
     InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false);
     State.Opt = engine_options(ini);
+    // The debug trace follows the batch options.
+    bool debug_output = false, use_log_file = false, rewrite_log = false;
+    std::u16string log_file;
+    r.flag(kSection, u"OutputDebugString", debug_output);
+    r.flag(kSection, u"UseDebugLogFile", use_log_file);
+    r.flag(kSection, u"RewriteDebugLog", rewrite_log);
+    r.text(kSection, u"DebugLogFileName", log_file);
+    if (auto problem = ApplyDebugOptions(debug_output, use_log_file, rewrite_log, log_file)) {
+      AddReportItem(3, *problem);
+    }
     State.Stat.InputFileName = input_file;
     State.Stat.OutputEncoding = State.Opt.OutputEncoding;
     InitResultFileName();
@@ -272,7 +288,8 @@ class WordEngine final : public IBatchEngine {
     EnforceXhtmlOptions();
     InitOutputTokens();
     State.RI.InputFileName = input_file;
-    State.RI.ResultFileName = output_file;
+    // An empty output name keeps the default: the input's name with ".html" beside it.
+    if (!output_file.empty()) State.RI.ResultFileName = output_file;
     have_state_ = true;
   }
 
@@ -361,7 +378,7 @@ class WordEngine final : public IBatchEngine {
     v.images = e.ImagesCount;
     v.image_errors = e.ImagesErrorsCount;
     v.replacements = e.TotalReplacementsMade;
-    for (const auto& f : e.OutputFileNames2) v.files.push_back({f.FileName, f.Filesize, f.FileType == oftHTML});
+    for (const auto& f : e.OutputFileNames2) v.files.push_back({f.FileName, f.Filesize, f.FileType == TOutputFileType::oftHTML});
     for (const auto& item : e.ErrorMessages) v.reports.push_back({item.ShortDescription, item.Kind});
     return statistics_ini_text(v);
   }

@@ -14,6 +14,7 @@
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
 #include "engine/formatting_types.h"
+#include "services/report_items.h"
 #include "word/word.h"
 
 namespace brv {
@@ -33,12 +34,10 @@ struct EngineReportItem {
   std::u16string ShortDescription;
 };
 
-enum TOutputFileType { oftHTML = 0, oftCSS, oftJavaScript };
-
 // One written file.
 struct EngineOutputFile {
   std::u16string FileName;
-  TOutputFileType FileType = oftHTML;
+  TOutputFileType FileType = TOutputFileType::oftHTML;
   std::uint64_t Filesize = 0;
   int ErrorCode = 0;
 };
@@ -50,6 +49,7 @@ struct EngineStatistics {
   std::uint32_t OutputEncoding = 0;
   int PagesCount = 0, ParagraphsCount = 0, FootnotesCount = 0, EndnotesCount = 0;
   int ImagesCount = 0, ImagesErrorsCount = 0, TotalReplacementsMade = 0;
+  int TablesErrorsCount = 0;
   std::vector<EngineReportItem> ErrorMessages;
   std::vector<EngineOutputFile> OutputFileNames2;
 };
@@ -159,6 +159,8 @@ struct TAlgState {
   std::vector<TTableAggrInfo> TableStack = std::vector<TTableAggrInfo>(1);
   std::size_t CurTableIndex = 0;
   TTableAggrInfo& CurTable() { return TableStack[CurTableIndex]; }
+  // A table element got a background colour: the style sheet lets borders inside inherit.
+  bool CellBordersInherit = false;
 
   // Anchors already written and bookmarks that something links to.
   std::set<std::u16string> WrittenAnchors;

@@ -10,8 +10,11 @@
 #include "engine/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
+#include "services/messages.h"
+#include "services/statistics.h"
 #include "engine/html_strings.h"
 
 namespace brv {
@@ -38,9 +41,14 @@ ConversionGuard::ConversionGuard() {
 ConversionGuard::~ConversionGuard() { g_running = false; }
 bool ConversionGuard::Running() { return g_running; }
 
-void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved) {
+void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                            std::shared_ptr<IConversionProgress3> progress) {
+  GlobalSettings = std::make_unique<TSettings>();
   State = TAlgState();
+  State.Opt = SnapshotOptions(GlobalSettings->CurrentOpt());
+  ConversionProgress.reset();
   if (!document) return;
+  ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
   State.Doc = document;
   InitAppPath();
   try {
@@ -51,8 +59,9 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
 }
 
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
-                           std::string* outputStream, bool documentSaved) {
-  ResetConversionContext(document, documentSaved);
+                           std::string* outputStream, bool documentSaved,
+                           std::shared_ptr<IConversionProgress3> progress) {
+  ResetConversionContext(document, documentSaved, std::move(progress));
   State.App = app;
   State.SelectionMode = static_cast<std::uint8_t>(mode);
   State.OutputStream = outputStream;
@@ -128,6 +137,33 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
 void ClearOuterMetaValues() {
   for (EngineMetaTag& tag : MutableOpt().MetaTags)
     if (!tag.Replace) tag.OuterValue.clear();
+}
+
+void BeginStage(int id) {
+  if (ConversionProgress && id >= 0 && id < 15) ConversionProgress->BeginStage(id, msg(ProgressStages[id].Name));
+}
+
+void SetStagePosition(double percent) {
+  if (ConversionProgress) ConversionProgress->SetPosition(static_cast<float>(percent));
+}
+
+void CopyStatistics(TStatistics& out) {
+  const EngineStatistics& s = State.Stat;
+  out.InputFileName = s.InputFileName;
+  out.OutputEncoding = s.OutputEncoding;
+  out.ErrorCode = s.ErrorCode;
+  out.PagesCount = s.PagesCount;
+  out.ParagraphsCount = s.ParagraphsCount;
+  out.FootnotesCount = s.FootnotesCount;
+  out.EndnotesCount = s.EndnotesCount;
+  out.ImagesCount = s.ImagesCount;
+  out.ImagesErrorsCount = s.ImagesErrorsCount;
+  out.SetTotalReplacementsMade(s.TotalReplacementsMade);
+  for (const EngineReportItem& item : s.ErrorMessages)
+    out.ErrorMessages.Add(std::make_unique<TReportItem>(item.ShortDescription, static_cast<std::uint8_t>(item.Kind)));
+  for (const EngineOutputFile& file : s.OutputFileNames2)
+    out.AddOutputFileName(file.FileName, static_cast<std::int32_t>(file.Filesize),
+                          file.FileType == TOutputFileType::oftHTML);
 }
 
 void AddReportItem(int kind, const std::u16string& text) {

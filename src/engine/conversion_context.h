@@ -3,15 +3,23 @@
 #include <memory>
 #include <string>
 
+#include "services/progress.h"
 #include "word/word.h"
 
 namespace brv {
 
 // Frees and recreates the per-conversion objects; options go back to their
 // defaults. Without a document only empty result records are left behind.
-void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved);
+// The progress reporter goes over Progress, or a local sink of its own without one.
+void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                            std::shared_ptr<IConversionProgress3> progress = nullptr);
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
-                           std::string* outputStream, bool documentSaved);
+                           std::string* outputStream, bool documentSaved,
+                           std::shared_ptr<IConversionProgress3> progress = nullptr);
+// Starts progress stage Id (its text is the stage's message constant).
+void BeginStage(int id);
+// The stage position in percent.
+void SetStagePosition(double percent);
 void InitAppPath();
 void InitResultFileName();
 void InitPageCountAndMetaTags(bool clearUserValues);
@@ -21,6 +29,10 @@ std::u16string GetBuiltInProperty(int propertyId);
 // Output tokens, escape table and lead bytes from the final options.
 void InitOutputTokens();
 void InitLeadBytes();
+
+class TStatistics;
+// The run's statistics as the shared statistics record (for the batch result).
+void CopyStatistics(TStatistics& out);
 
 // Adds a problem that does not stop the conversion.
 void AddReportItem(int kind, const std::u16string& text);

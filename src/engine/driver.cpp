@@ -19,6 +19,7 @@
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "services/messages.h"
+#include "services/progress.h"
 
 namespace fs = std::filesystem;
 
@@ -75,9 +76,18 @@ void AdjustOptionsForSelection() {
 }
 
 void DefineConversionStages() {
+  const EngineOptions& o = Opt();
   State.Stat.ParagraphsCount = State.Doc->Paragraphs()->Count();
   State.Stat.FootnotesCount = State.Doc->Footnotes()->Count();
   State.Stat.EndnotesCount = State.Doc->Endnotes()->Count();
+  TStageSelection mask = StageBit(11) | StageBit(12) | StageBit(3) | StageBit(4);
+  if (o.SplittingLevel >= 1) mask |= StageBit(1);
+  if (o.FrameClear.ConvertHeaderFooter) mask |= StageBit(7) | StageBit(8);
+  if (o.DeleteWastedBookmarks || o.DeleteBrokenHyperlinks) mask |= StageBit(6);
+  if (o.DeleteBrokenHyperlinks) mask |= StageBit(5);
+  if (State.Stat.FootnotesCount > 0) mask |= StageBit(9);
+  if (State.Stat.EndnotesCount > 0) mask |= StageBit(10);
+  if (ConversionProgress) ConversionProgress->SetStages(State.RI.InputFileName, State.RI.ResultFileName, mask);
 }
 
 void ChooseImagesFolder() {
@@ -150,10 +160,18 @@ void ConvertDocumentBody() {
   AddExtraStyleRules();
 }
 
-int ConversionDriver(bool /*withProgress*/, int* resultPtr) {
+int ConversionDriver(bool withProgress, int* resultPtr) {
   const EngineOptions& o = Opt();
   int result = 2;
   State.ImagesFolderIsAbsolute = false;
+  const bool showProgress = withProgress && ConversionProgress;
+  if (showProgress) ConversionProgress->BeginProgress(false);
+  ScopeGuard endProgress([&] {
+    try {
+      if (showProgress && ConversionProgress) ConversionProgress->EndProgress();
+    } catch (...) {
+    }
+  });
   // The body's buffer goes on every path, and with it its temporary file.
   ScopeGuard releaseBuffer([] { State.BufferStream.reset(); });
   try {

@@ -10,7 +10,8 @@
 
 namespace brv {
 
-// The option enumerations are the options model's own.
+// The enumerations are the options model's.
+using brv::TOutputFormat;
 
 struct EngineFontClear {
   bool ProcessBold = true, ProcessItalic = true, ProcessUnderline = true,
@@ -37,10 +38,20 @@ struct EngineParaClear {
 
 struct EngineTableClear {
   bool CalculateWidthRelativeToFullPageWidth = false;
+  bool ProcessCellpadding = true, UseMiscPaggingValue = false;
+  int CellPaddingValue = 0;
+  bool ProcessCellspacing = true, ProcessBorder = true, ProcessBordercolor = true, UseMiscBorders = false,
+       AlwaysUseMiscBorders = false;
+  int BorderWidth = 0;
+  int BorderColor = 0;
+  bool ProcessLeftMargin = true, TableAlignment = true, CSSTableAlignment = true, ProcessTHeadTBody = true,
+       ProcessCellsWidth = true, UseColTagForCellsWidth = false, ProcessTableWidth = true, ProcessValign = true,
+       CSSValign = true, ProcessBgColor = true, ProcessRowsHeight = false, NoDecimalsPercentsTable = false,
+       NoDecimalsPercentsCells = false, UseStyledBgColor = true, RestrictWidthTo100percents = false;
 };
 
 struct EngineBodyClear {
-  bool ConvertPageMargins = false, UseColTagForOuterTable = false;
+  bool ConvertPageMargins = false, UseColTagForOuterTable = false, NoDecimalsPercents = false;
 };
 
 struct EngineFrameClear {
@@ -139,5 +150,8 @@ struct EngineOptions {
   std::vector<EngineMetaTag> MetaTags;
   EngineOptions();
 };
+
+// The snapshot of the options one conversion reads.
+EngineOptions SnapshotOptions(const TOpt& options);
 
 }  // namespace brv

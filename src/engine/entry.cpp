@@ -1,5 +1,6 @@
 #include "engine/entry.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -8,6 +9,9 @@
 #include "engine/engine_messages.h"
 #include "engine/scope_guard.h"
 #include "platform/strings.h"
+#include "options/options_files.h"
+#include "options/settings.h"
+#include "services/debug_trace.h"
 #include "services/exceptions.h"
 #include "services/messages.h"
 #include "services/request_events.h"
@@ -30,6 +34,27 @@ bool HasFolder(const std::u16string& path) { return path.find_first_of(u"/\\") !
 std::string g_tempCopyFolder;
 
 }  // namespace
+
+void OptionsFileDialogs::LoadOptions(int mode, EngineOptions& options) {
+  if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
+  TOpt& opt = GlobalSettings->CurrentOpt();
+  if (mode == 1) opt.HTMLTemplate.SkipHead = options.HTMLTemplate.SkipHead;
+  try {
+    if (mode == 1)
+      LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
+                           DataFolderFile(kSelectionFileName));
+    else
+      LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+                           DataFolderFile(kOptionsFileName));
+  } catch (const std::exception&) {
+    // Missing or unreadable options files leave the options as they are.
+  }
+  const std::vector<EngineMetaTag> keptTags = options.MetaTags;
+  options = SnapshotOptions(GlobalSettings->CurrentOpt());
+  // The document's values read before this load stay with their tags.
+  for (std::size_t i = 0; i < options.MetaTags.size() && i < keptTags.size(); ++i)
+    if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = keptTags[i].DocumentValue;
+}
 
 void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs) {
   std::u16string text = e.message();
@@ -235,7 +260,12 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
   }
   RequestEvents::instance().create();
   app.SetVisible(false);
+  DebugOut(u"Start conversion: " + (State.Doc ? State.Doc->FullName() : std::u16string()));
+  const auto started = std::chrono::steady_clock::now();
   const int result = ConvertToOutput(true);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+  DebugOut(u"Conversion time: " + from_utf8(std::to_string(elapsed)) + u" ms");
   ShowConversionErrors(dialogs);
   return result;
 }

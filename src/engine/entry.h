@@ -57,6 +57,14 @@ class NonInteractiveDialogs : public IConversionDialogs {
   EngineOptions options_;
 };
 
+// Answers without asking like NonInteractiveDialogs, with the options of the
+// per-user options files ("options.ini", and "selection.ini" for a selection)
+// read into the process-wide settings.
+class OptionsFileDialogs : public NonInteractiveDialogs {
+ public:
+  void LoadOptions(int mode, EngineOptions& options) override;
+};
+
 // Word's settings that a conversion switches off; what could not be read is not restored.
 struct TWordOptionsState {
   std::optional<bool> ScreenUpdating;

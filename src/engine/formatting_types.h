@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/table_types.h"
+
 namespace word {
 class ListTemplate;
 class Bookmark;
@@ -100,8 +102,8 @@ struct TTableState {
   int FontLevel = 0;
 };
 
-// One table nesting level: its formatting cache (the table emission fields join it).
-struct TTableAggrInfo : TTableState {};
+// One table nesting level: its grid, its formatting cache and its emission state.
+struct TTableAggrInfo : TTableInfo, TTableState, TTableEmission {};
 
 // One border of a Word frame, in Word's values.
 struct TFrameBorder {

@@ -9,6 +9,7 @@
 #include "engine/engine_messages.h"
 #include "engine/formatting_reader.h"
 #include "engine/paragraph_content.h"
+#include "engine/table_emit.h"
 #include "engine/word_walk.h"
 #include "word/om/format_objects.h"
 #include "services/exceptions.h"
@@ -28,15 +29,10 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       try {
         auto cells = range.Cells();
         if (cells->Count() > 0) info.CellColumn = cells->Item(1)->ColumnIndex();
-        info.CellVerticalAlignment = cells->VerticalAlignment();
+        ReadCellFormat(info, *cells);
       } catch (const word::Error&) {
         info.CellColumn = 0;
-      }
-      info.CellBackgroundColor = 0xFFFFFF;
-      try {
-        const int bg = range.Cells()->Shading()->BackgroundPatternColor();
-        if (bg >= 0) info.CellBackgroundColor = bg;
-      } catch (const word::Error&) {
+        info.CellBackgroundColor = 0xFFFFFF;
       }
       break;
     }

@@ -166,7 +166,7 @@ void WriteOutputFile(bool isPart) {
       if (!o.ExternalCSS && o.SplittingLevel == 0)
         WriteOutputText(&out, Used(State.StyleBuffer, State.StyleUsed), true);
       else if (!isPart)
-        WriteSideFile(State.CssFileName, EncodeOutputText(Used(State.StyleBuffer, State.StyleUsed), true), oftCSS);
+        WriteSideFile(State.CssFileName, EncodeOutputText(Used(State.StyleBuffer, State.StyleUsed), true), TOutputFileType::oftCSS);
       WriteOutputText(&out, State.StyleElementEnd, true);
     }
     if (State.ScriptUsed > 0) {
@@ -176,7 +176,7 @@ void WriteOutputFile(bool isPart) {
           WriteSideFile(State.ScriptFileName,
                         EncodeOutputText(State.MainScript, true) +
                             EncodeOutputText(Used(State.ScriptBuffer, State.ScriptUsed), false),
-                        oftJavaScript);
+                        TOutputFileType::oftJavaScript);
         } else {
           WriteOutputText(&out, State.MainScript, true);
           WriteOutputText(&out, Used(State.ScriptBuffer, State.ScriptUsed), true);
@@ -206,7 +206,7 @@ void WriteOutputFile(bool isPart) {
   }
   if (file && std::fflush(file.get()) != 0)
     throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
-  State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, oftHTML, out.Written(), 0});
+  State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written(), 0});
 }
 
 }  // namespace brv

@@ -2,6 +2,8 @@
 
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
 #include "engine/formatting_reader.h"
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
@@ -43,7 +45,8 @@ std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph,
 }
 
 bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>& paragraph, int index) {
-  if (index % 100 == 0) {
+  if (ext.ShowProgress && ext.Info.ParagraphCount > 0) SetStagePosition(index * 100.0 / ext.Info.ParagraphCount);
+  if (index % 100 == 0 && State.SelectionMode == 0) {
     if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
   }
   ext.Paragraph = paragraph;
@@ -88,6 +91,7 @@ void ConvertHeaderFooterRange(const std::shared_ptr<word::Range>& range, const c
 
 void WriteHeaderFooter(bool footer) {
   if (!Opt().FrameClear.ConvertHeaderFooter || !State.Doc) return;
+  BeginStage(footer ? 8 : 7);
   auto sections = State.Doc->Sections();
   if (sections->Count() < 1) return;
   auto section = sections->Item(1);
@@ -109,10 +113,15 @@ void ConvertNoteStory(word::Range& range, bool endnotes) {
   State.InFootnotes = endnotes ? 0 : 1;
   State.InEndnotes = endnotes ? 1 : 0;
   WriteToBufferFile(BeginLine(MakeEmptyTag("hr")));
+  BeginStage(endnotes ? 10 : 9);
   const int start = range.Start(), end = range.End();
-  WalkItems<word::Footnote>(notes->Enumerate(), [&](const std::shared_ptr<word::Footnote>& note, int) {
+  WalkItems<word::Footnote>(notes->Enumerate(), [&](const std::shared_ptr<word::Footnote>& note, int index) {
+    if (ConversionProgress)
+      ConversionProgress->SetActionText(
+          EngineMsgFmt(endnotes ? "sProcessingEndnote" : "sProcessingFootnote", {index}));
     const int ref = note->Reference()->Start();
     if (start <= ref && ref <= end) WalkRangeParagraphs(note->Range()->Paragraphs(), false);
+    SetStagePosition(index * 100.0 / count);
     return true;
   });
 }
@@ -165,7 +174,12 @@ void ConvertStories() {
     State.RunFonts[1].Bookmark.reset();
   });
   State.PartCount = 1;
+  if (ConversionProgress) {
+    ConversionProgress->SetItemCount(1);
+    ConversionProgress->SetCurrentItem(1);
+  }
   if (State.SelectionMode == 0) WriteHeader();
+  BeginStage(11);
   State.MainResultFileName = State.RI.ResultFileName;
   std::shared_ptr<word::Range> scope;
   if (State.SelectionMode == 1) {

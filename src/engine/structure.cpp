@@ -2,6 +2,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/lists.h"
+#include "engine/table_emit.h"
 #include "engine/word_format.h"
 
 namespace brv {
@@ -15,7 +16,9 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
   // Closing half, innermost first; then the text between; then the opening half,
   // outermost first.
   const int keep = CloseLists(prev, cur, out);
+  if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
   out += between;
+  if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
   EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;
 }

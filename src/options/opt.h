@@ -10,7 +10,7 @@
 #include "options/field_types.h"
 #include "options/html_template.h"
 #include "options/note_options.h"
-#include "options/output_image_type.h"
+#include "services/report_items.h"
 #include "options/program_options.h"
 #include "options/replace_item.h"
 
@@ -18,6 +18,7 @@ namespace brv {
 
 enum class TOutputFormat { ofHTML401, ofXML10, ofHTML50, ofXML20 };
 extern const EnumType kTOutputFormat;
+// TOutputImageType (itGIF, itPNG, itJPEG) is shared with the image-file records.
 enum class TTargetBrowser { tbAny, tbExplorer, tbFirefox, tbOpera, tbChrome, tbSafari };
 using TTargetBrowsers = uint32_t;  // set of TTargetBrowser
 extern const EnumType kTTargetBrowser;

@@ -8,6 +8,7 @@ namespace brv {
 const EnumType kTOutputFileType{"TOutputFileType",
                                 {"oftNone", "oftDoc", "oftHTML", "oftCSS", "oftJavaScript", "oftCSSorJavaScript",
                                  "oftImage", "oftInMemoryHTML"}};
+const EnumType kTOutputImageType{"TOutputImageType", {"itGIF", "itPNG", "itJPEG"}};
 
 const TOutputImageFormat OutputImageFormats[3] = {
     {"image/gif", u"gif", u"GIF: Graphics Interchange Format"},

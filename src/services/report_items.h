@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "options/output_image_type.h"
 #include "options/property.h"
 
 namespace brv {
@@ -56,6 +55,8 @@ class TReportItem : public Component {
 
 enum class TOutputFileType { oftNone, oftDoc, oftHTML, oftCSS, oftJavaScript, oftCSSorJavaScript, oftImage, oftInMemoryHTML };
 extern const EnumType kTOutputFileType;
+enum class TOutputImageType { itGIF, itPNG, itJPEG };
+extern const EnumType kTOutputImageType;
 
 struct TOutputImageFormat {
   const char* MimeType;

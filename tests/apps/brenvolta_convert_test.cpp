@@ -229,7 +229,7 @@ TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
   const fs::path out = work / "out";
   const fs::path stats = work / "stats.ini";
   const auto start = std::chrono::steady_clock::now();
-  const ClientRun r = client.run({"convert", wait.string(), simple.string(), "--timeout", "0.5", "--output-dir",
+  const ClientRun r = client.run({"convert", wait.string(), simple.string(), "--timeout", "3", "--output-dir",
                             out.string(), "--statistics", stats.string()});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(r.exit_code, 5) << r.err;

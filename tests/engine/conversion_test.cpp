@@ -158,3 +158,27 @@ TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
 
 }  // namespace
 }  // namespace brv
+
+#include "services/statistics.h"
+
+namespace brv {
+namespace {
+
+TEST(Conversion, StatisticsForTheSharedRecord) {
+  Conversion c(Body(para(run("a")) + para(run("b"))));
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  AddReportItem(3, u"one problem");
+  TStatistics stat;
+  CopyStatistics(stat);
+  EXPECT_EQ(stat.ErrorCode, 0);
+  EXPECT_EQ(stat.ParagraphsCount, 2);
+  ASSERT_EQ(stat.ErrorMessages.Count(), 1u);
+  EXPECT_EQ(stat.ErrorMessages.At(0)->ShortDescription, u"one problem");
+  EXPECT_EQ(stat.ErrorMessages.At(0)->Kind, 3);
+  ASSERT_EQ(stat.OutputFileNames2.Count(), 1u);
+  EXPECT_EQ(stat.OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize, static_cast<int32_t>(fs::file_size(c.output)));
+}
+
+}  // namespace
+}  // namespace brv

@@ -116,3 +116,62 @@ TEST(CorpusConversion, EveryDocumentConverts) {
 
 }  // namespace
 }  // namespace brv
+
+#include "engine/entry.h"
+
+namespace brv {
+namespace {
+
+// Every corpus document, copied to a private folder, goes through the document
+// entry in each output format: a result code, the format's DOCTYPE, well-formed
+// XHTML, Word restored and nothing left in the temporary folder.
+TEST(CorpusConversion, DocumentEntryInEveryFormat) {
+  PrivateTemp temp;
+  const auto files = CorpusDocuments();
+  ASSERT_FALSE(files.empty());
+  const fs::path work = test::temp_dir();
+  const std::size_t tempBefore = TempEntries();
+  const TOutputFormat formats[] = {TOutputFormat::ofHTML401, TOutputFormat::ofXML10, TOutputFormat::ofHTML50,
+                                   TOutputFormat::ofXML20};
+  const char* doctypes[] = {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0",
+                            "<!DOCTYPE HTML>", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 2.0"};
+  int converted = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path& file = files[i];
+    SCOPED_TRACE(file.string());
+    const std::size_t f = i % 4;
+    const fs::path input = work / (std::to_string(i) + file.extension().string());
+    fs::copy_file(file, input);
+    word::Application app;
+    std::shared_ptr<word::Document> doc;
+    try {
+      doc = app.Documents()->Open(input.u16string());
+    } catch (const word::Error&) {
+      continue;
+    }
+    EngineOptions o;
+    o.OutputFormat = formats[f];
+    o.OutputEncoding = 65001;
+    NonInteractiveDialogs dialogs(o);
+    int result = -2;
+    EXPECT_NO_THROW(result = ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs));
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(app.Visible());
+    EXPECT_EQ(app.Documents()->Count(), 1);
+    if (result != 0) continue;
+    ++converted;
+    std::ifstream in(work / (std::to_string(i) + ".html"), std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find(doctypes[f]), std::string::npos);
+    if (IsXmlOutputFormat(formats[f])) {
+      pugi::xml_document x;
+      EXPECT_TRUE(x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
+    }
+  }
+  EXPECT_GT(converted, 100);
+  EXPECT_EQ(TempEntries(), tempBefore);
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace brv

@@ -183,3 +183,29 @@ TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
 
 }  // namespace
 }  // namespace brv
+
+#include "options/options_files.h"
+#include "options/settings.h"
+
+namespace brv {
+namespace {
+
+TEST(Entry, OptionsComeFromTheOptionsFile) {
+  {
+    TSettings settings;
+    settings.CurrentOpt().OutputFormat = TOutputFormat::ofXML10;
+    settings.CurrentOpt().OutputEncoding = 65001;
+    LoadSaveMainSettings(settings, msmSave, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+                         DataFolderFile(kOptionsFileName));
+  }
+  Session s(para(run("x")));
+  OptionsFileDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), 0);
+  const std::string html = ReadAll(s.dir / "doc.html");
+  EXPECT_EQ(html.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+  std::error_code ec;
+  fs::remove(fs::path(to_utf8(DataFolderFile(kOptionsFileName))), ec);
+}
+
+}  // namespace
+}  // namespace brv

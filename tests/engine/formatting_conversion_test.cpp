@@ -128,7 +128,7 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
 namespace brv {
 namespace {
 
-std::string ConvertSpec(test::DocxSpec spec, EngineOptions o = EngineOptions()) {
+std::string ConvertDocx(test::DocxSpec spec, EngineOptions o = EngineOptions()) {
   word::Application app;
   if (spec.styles.empty()) spec.styles = kStyles;
   const std::string dir = test::temp_dir();
@@ -152,7 +152,7 @@ TEST(StoryWalk, HyperlinksAndBookmarks) {
   spec.rels.push_back({"rIdL", "hyperlink", "http://example.com/?a=1&b=2", true});
   spec.body = para(run("first")) + para(run("see ") + "<w:hyperlink r:id=\"rIdL\">" + run("site", "<w:rStyle w:val=\"Hyperlink\"/>") + "</w:hyperlink>" + run(" and ") +
                    "<w:bookmarkStart w:id=\"1\" w:name=\"here\"/>" + run("mark") + "<w:bookmarkEnd w:id=\"1\"/>");
-  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>first</p>\r\n<p>see <a href=\"http://example.com/?a=1&amp;b=2\">site</a> and "
+  EXPECT_EQ(ConvertDocx(spec), "\r\n<p>first</p>\r\n<p>see <a href=\"http://example.com/?a=1&amp;b=2\">site</a> and "
                                "<a name=\"here\">mark</a></p>\r\n");
 }
 
@@ -165,36 +165,39 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
   spec.body = para(run("Body") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
               "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
-  EXPECT_EQ(ConvertSpec(spec),
+  EXPECT_EQ(ConvertDocx(spec),
             "\r\n<div id=\"HEADER\">\r\n<p>Head</p>\r\n</div>\r\n<p>Body</p>\r\n<hr>\r\n<p> Note text</p>"
             "\r\n<div id=\"FOOTER\">\r\n<p>Foot</p>\r\n</div>\r\n");
   EngineOptions o;
   o.FrameClear.ConvertHeaderFooter = false;
   o.ProcessFootnotes = false;
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>Body</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
 }
 
 TEST(StoryWalk, EmptyParagraphOptions) {
   test::DocxSpec spec;
   spec.body = para(run("a")) + para("") + para("") + para(run("b"));
-  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a</p>\r\n<br>\r\n<br>\r\n<p>b</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec), "\r\n<p>a</p>\r\n<br>\r\n<br>\r\n<p>b</p>\r\n");
   EngineOptions o;
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceSequenceWithOneBr;
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a</p>\r\n<br>\r\n<p>b</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a</p>\r\n<br>\r\n<p>b</p>\r\n");
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a</p>\r\n<p>b</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a</p>\r\n<p>b</p>\r\n");
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
   o.ParaClear.ZeroMarginsForEmptyPars = true;
-  EXPECT_EQ(ConvertSpec(spec, o),
+  EXPECT_EQ(ConvertDocx(spec, o),
             "\r\n<p>a</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p style=\"margin: 0;\">&nbsp;</p>\r\n<p>b</p>\r\n");
 }
 
-TEST(StoryWalk, TableIsWrittenAsItsParagraphs) {
+TEST(StoryWalk, TableIsWrittenWithItsRowsAndCells) {
   test::DocxSpec spec;
   spec.body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>"
               "<w:tc>" + para(run("A")) + "</w:tc><w:tc>" + para(run("B")) + "</w:tc></w:tr></w:tbl>" +
               para(run("after"));
-  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>A</p>\r\n<p>B</p>\r\n<p>after</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec),
+            "\r\n<table width=\"42.7%\" cellspacing=\"0\">\r\n<tr style=\"vertical-align:top;\">\r\n"
+            "<td width=\"50%\">\r\n<p>A</p></td>\r\n<td width=\"50%\">\r\n<p>B</p></td></tr>\r\n</table>\r\n"
+            "<p>after</p>\r\n");
 }
 
 }  // namespace
@@ -230,9 +233,9 @@ TEST(StoryWalk, TabsKeepTheirDistance) {
     for (int i = 0; i < 22; ++i) s += "&nbsp;";  // (16 - 2) * 1.6 = 22.4
     return s;
   }();
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab" + nbsp14x16 + "c</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>ab" + nbsp14x16 + "c</p>\r\n");
   o.TabAsSpace = true;
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>ab c</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>ab c</p>\r\n");
 }
 
 }  // namespace
@@ -246,10 +249,10 @@ TEST(StoryWalk, SymbolsThroughTheClipboard) {
   spec.body = para(run("a") + "<w:r><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>" + run("(b)"));
   // The symbol's own character (a private-use code of its font) in a font element;
   // real parentheses stay as they are.
-  EXPECT_EQ(ConvertSpec(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
   EngineOptions o;
   o.NoSpecialCharactersInSymbolFont = true;
-  EXPECT_EQ(ConvertSpec(spec, o), "\r\n<p>a((b)</p>\r\n");
+  EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a((b)</p>\r\n");
 }
 
 }  // namespace

@@ -186,9 +186,9 @@ TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
   WriteOutputFile(false);
   EXPECT_EQ(ReadAll(dir_ / "ext.css"), std::string("\xFF\xFEp\0{\0}\0", 8));
   ASSERT_EQ(State.Stat.OutputFileNames2.size(), 2u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, oftCSS);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, TOutputFileType::oftCSS);
   EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, 8u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[1].FileType, oftHTML);
+  EXPECT_EQ(State.Stat.OutputFileNames2[1].FileType, TOutputFileType::oftHTML);
   EXPECT_EQ(State.Stat.OutputFileNames2[1].Filesize, std::filesystem::file_size(dir_ / "ext.html"));
 }
 

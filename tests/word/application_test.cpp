@@ -97,3 +97,24 @@ TEST(Application, HostRegistriesAndDocumentExtras) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Application, RevertReloadsIntoTheSameObject) {
+  word::Application app;
+  std::string path = docx_with_body(para(run("orig")));
+  auto doc = app.Documents()->Open(brv::from_utf8(path));
+  auto old_range = doc->Content();
+  doc->Content()->InsertAfter(u"X");
+  EXPECT_FALSE(doc->Saved());
+  word::OpenOptions revert;
+  revert.Revert = true;
+  auto again = app.Documents()->Open(brv::from_utf8(path), revert);
+  EXPECT_EQ(again, doc);
+  EXPECT_EQ(doc->Content()->Text(), u"orig\r");
+  EXPECT_TRUE(doc->Saved());
+  EXPECT_THROW(old_range->Text(), word::Error);
+  EXPECT_EQ(app.Documents()->Count(), 1);
+}
+
+}  // namespace

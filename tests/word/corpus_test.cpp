@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <unistd.h>
 
 #include "platform/strings.h"
 #include "word/word.h"
@@ -140,6 +142,75 @@ TEST(Corpus, EveryDocumentOpensAndEveryStoryIsWalked) {
     }
   }
   EXPECT_GT(opened, 100);
+}
+
+}  // namespace
+
+#include <zip.h>
+
+namespace {
+
+// Raw compressed bytes of every entry, by name.
+std::map<std::string, std::string> raw_entries(const std::string& path) {
+  std::map<std::string, std::string> out;
+  int err = 0;
+  zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (!za) return out;
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    zip_file_t* f = zip_fopen_index(za, static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+    if (!f) continue;
+    std::string data(st.comp_size, '\0');
+    zip_fread(f, data.data(), st.comp_size);
+    zip_fclose(f);
+    out[st.name] = data;
+  }
+  zip_close(za);
+  return out;
+}
+
+TEST(Corpus, SavedCopiesKeepUntouchedPartsAndEditedCopiesReopen) {
+  namespace fs = std::filesystem;
+  fs::path out_dir = fs::temp_directory_path() / ("brv-corpus-" + std::to_string(::getpid()));
+  fs::create_directories(out_dir);
+  int done = 0;
+  for (const char* sub : {"docx/pandoc", "docx/mammoth"}) {
+    fs::path dir = fs::path(BRV_CORPUS_DIR) / sub;
+    if (!fs::exists(dir)) continue;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().extension() != ".docx") continue;
+      SCOPED_TRACE(e.path().string());
+      std::string copy = (out_dir / "copy.docx").string();
+      std::string edited = (out_dir / "edited.docx").string();
+      try {
+        word::Application app;
+        auto doc = app.Documents()->Open(brv::from_utf8(e.path().string()));
+        doc->SaveAs(brv::from_utf8(copy));
+        auto before = raw_entries(e.path().string());
+        auto after = raw_entries(copy);
+        for (const auto& [name, bytes] : after) {
+          auto it = before.find(name);
+          ASSERT_NE(it, before.end()) << name;
+          EXPECT_EQ(it->second, bytes) << name;
+        }
+        if (doc->ProtectionType() == word::wd::wdNoProtection) {
+          doc->AcceptAllRevisions();
+          doc->SaveAs(brv::from_utf8(edited));
+          doc->Close();
+          auto again = app.Documents()->Open(brv::from_utf8(edited));
+          walk_range(again->Content());
+        }
+        ++done;
+      } catch (const std::exception& err) {
+        ADD_FAILURE() << err.what();
+      }
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(out_dir, ec);
+  EXPECT_GT(done, 100);
 }
 
 }  // namespace

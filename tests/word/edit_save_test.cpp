@@ -254,12 +254,103 @@ TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
   EXPECT_EQ(doc->Hyperlinks()->Count(), 2);
   EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
   EXPECT_THROW(doc->Hyperlinks()->Add(doc->Range(5, 30), u"http://y"), word::Error);  // cuts the first link
+  auto para3 = doc->Paragraphs()->Item(3)->Range();
+  l2->Delete();  // a HYPERLINK field loses its code; its result text stays
+  EXPECT_EQ(doc->Hyperlinks()->Count(), 1);
+  EXPECT_EQ(doc->Content()->Text(), u"see http://x.org now\ra\rb\r");
+  EXPECT_EQ(para3->Text(), u"b\r");
+  l2 = doc->Hyperlinks()->Add(span, u"", u"bm");
   std::string out = temp_dir() + "/l.docx";
   doc->SaveAs(brv::from_utf8(out));
   doc->Close();
   auto back = open_path(app, out);
   ASSERT_EQ(back->Hyperlinks()->Count(), 2);
   EXPECT_EQ(back->Hyperlinks()->Item(1)->Address(), u"http://x.org");
+}
+
+}  // namespace
+
+namespace {
+
+struct RevisionCase {
+  const char* name;
+  std::string body;
+  std::u16string accepted, rejected;
+};
+
+TEST(Edits, RevisionElementsTable) {
+  const std::string tbl_row_ins =
+      "<w:tbl><w:tr><w:tc>" + para(run("r1")) + "</w:tc></w:tr><w:tr><w:trPr><w:ins w:id=\"9\" w:author=\"a\"/></w:trPr>"
+      "<w:tc>" + para(run("r2")) + "</w:tc></w:tr></w:tbl>" + para("");
+  const std::string tbl_row_del =
+      "<w:tbl><w:tr><w:trPr><w:del w:id=\"9\" w:author=\"a\"/></w:trPr><w:tc>" + para(run("only")) +
+      "</w:tc></w:tr></w:tbl>" + para(run("end"));
+  const std::vector<RevisionCase> cases = {
+      {"moves", para("<w:moveFrom w:id=\"1\" w:author=\"a\"><w:r><w:delText>A</w:delText></w:r></w:moveFrom>" + run("b") +
+                     "<w:moveTo w:id=\"2\" w:author=\"a\">" + run("A") + "</w:moveTo>"),
+       u"bA\r", u"Ab\r"},
+      {"property change", para("<w:r><w:rPr><w:b/><w:rPrChange w:id=\"3\" w:author=\"a\"><w:rPr><w:i/></w:rPr>"
+                               "</w:rPrChange></w:rPr><w:t>x</w:t></w:r>"),
+       u"x\r", u"x\r"},
+      {"deleted paragraph mark", para(run("one"), "<w:rPr><w:del w:id=\"4\" w:author=\"a\"/></w:rPr>") + para(run("two")),
+       u"onetwo\r", u"one\rtwo\r"},
+      {"inserted row", tbl_row_ins, u"r1\r\a\r\ar2\r\a\r\a\r", u"r1\r\a\r\a\r"},
+      {"deleted row, table left empty", tbl_row_del, u"end\r", u"only\r\a\r\aend\r"},
+  };
+  for (const auto& c : cases) {
+    for (bool accept : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (accept ? " accept" : " reject"));
+      word::Application app;
+      auto doc = open_path(app, docx_with_body(c.body));
+      if (accept) doc->AcceptAllRevisions();
+      else doc->RejectAllRevisions();
+      EXPECT_EQ(doc->Content()->Text(), accept ? c.accepted : c.rejected);
+      if (std::string(c.name) == "property change") {
+        EXPECT_EQ(doc->Range(0, 1)->Font()->Bold(), accept ? -1 : 0);
+      }
+    }
+  }
+}
+
+TEST(Edits, DeletingWholeTablesAndNotes) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = para(run("a") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + "<w:tbl><w:tr><w:tc>" + para(run("t")) +
+              "</w:tc></w:tr></w:tbl>" + para(run("z"));
+  spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>" + run("n") + "</w:p></w:footnote>";
+  auto doc = open_path(app, write_docx(spec, temp_dir() + "/d.docx"));
+  EXPECT_EQ(doc->Content()->Text(), u"a\x02\rt\r\a\r\az\r");
+  EXPECT_THROW(doc->Range(3, 5)->Delete(), word::Error);  // part of a table
+  doc->Range(3, 6)->Delete();                              // the whole table
+  EXPECT_EQ(doc->Content()->Text(), u"a\x02\rz\r");
+  EXPECT_EQ(doc->Tables()->Count(), 0);
+  doc->Range(1, 2)->Delete();  // the note reference takes its note along
+  EXPECT_EQ(doc->Footnotes()->Count(), 0);
+  EXPECT_EQ(doc->Content()->Text(), u"a\rz\r");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Save, FormatsWithoutMacrosDropTheProject) {
+  DocxSpec spec;
+  spec.body = para(run("m"));
+  spec.rels.push_back({"rIdVba", "http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin", false});
+  spec.parts.push_back({"word/vbaProject.bin", "VBA"});
+  std::string dir = temp_dir();
+  std::string src = write_docx(spec, dir + "/m.docm");
+  word::Application app;
+  auto doc = open_path(app, src);
+  doc->SaveAs(brv::from_utf8(dir + "/keep.docm"), wd::wdFormatXMLDocumentMacroEnabled);
+  EXPECT_EQ(doc->SaveFormat(), wd::wdFormatXMLDocumentMacroEnabled);
+  EXPECT_NE(raw_entry(dir + "/keep.docm", "word/vbaProject.bin"), "<missing>");
+  doc->SaveAs(brv::from_utf8(dir + "/plain.docx"), wd::wdFormatXMLDocument);
+  EXPECT_EQ(raw_entry(dir + "/plain.docx", "word/vbaProject.bin"), "<missing>");
+  doc->Close();
+  auto back = open_path(app, dir + "/plain.docx");
+  EXPECT_EQ(back->Content()->Text(), u"m\r");
+  EXPECT_EQ(back->SaveFormat(), wd::wdFormatXMLDocument);
 }
 
 }  // namespace

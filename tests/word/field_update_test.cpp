@@ -31,6 +31,7 @@ TEST(FieldUpdate, RecomputedTypes) {
       {" TIME \\@ \"HH:mm\" ", false, u"13:45"},
       {" FILENAME ", true, u"u.docx"},
       {" SEQ Figure ", true, u"old"},  // not recomputed
+      {" NOTEREF note ", true, u"1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -42,7 +43,10 @@ TEST(FieldUpdate, RecomputedTypes) {
     };
     DocxSpec spec;
     spec.body = para(field(c.code, "old", c.separator) + run(" after")) + para("<w:r><w:br w:type=\"page\"/></w:r>") +
-                para("<w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("Target text") + "<w:bookmarkEnd w:id=\"0\"/>");
+                para("<w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("Target text") + "<w:bookmarkEnd w:id=\"0\"/>" +
+                     "<w:bookmarkStart w:id=\"1\" w:name=\"note\"/><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                     "<w:bookmarkEnd w:id=\"1\"/>");
+    spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r></w:p></w:footnote>";
     auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/u.docx")));
     auto tail = doc->Paragraphs()->Item(2)->Range();
     auto f = doc->Fields()->Item(1);

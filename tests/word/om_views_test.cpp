@@ -88,6 +88,7 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   ASSERT_EQ(doc->Tables()->Count(), 1);
   auto t = doc->Tables()->Item(1);
   EXPECT_EQ(t->NestingLevel(), 1);
+  EXPECT_EQ(t->Uniform(), 0);
   EXPECT_EQ(t->Rows()->Count(), 2);
   EXPECT_EQ(t->Rows()->HeadingFormat(), wd::wdUndefined);
   EXPECT_THROW(t->Rows()->Item(1), word::Error);

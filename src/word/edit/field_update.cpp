@@ -244,6 +244,26 @@ void Field::Update() {
       result = b ? num(internal::page_of(m, 0, b->start), 1) : u"Error! Bookmark not defined.";
       break;
     }
+    case 72: {  // NOTEREF: the number of the note referenced inside the bookmark
+      const story::BookmarkRec* b = args.empty() ? nullptr : bookmark(args[0]);
+      if (!b) {
+        result = u"Error! Reference source not found.";
+        break;
+      }
+      const Story& main = m.story(0);
+      int32_t foot = 0, end = 0;
+      for (const auto& n : main.notes) {
+        (n.endnote ? end : foot) += 1;
+        if (n.pos < b->start || n.pos > std::max(b->start, b->end - 1)) continue;
+        std::string fmt = n.endnote ? "lowerRoman" : "decimal";
+        pugi::xml_node sect = internal::section_props(m, internal::section_count(m));
+        pugi::xml_node pr = xml::child(m.ns(), sect, Ns::W, n.endnote ? "endnotePr" : "footnotePr");
+        if (auto nf = xml::child(m.ns(), pr, Ns::W, "numFmt")) fmt = xml::attr(m.ns(), nf, Ns::W, "val").value();
+        result = format_number(n.endnote ? end : foot, fmt);
+        break;
+      }
+      break;
+    }
     case 33:
       if (ref_.story == 0) result = num(internal::page_of(m, 0, f.begin), 1);
       break;

@@ -383,6 +383,7 @@ void DocModel::formatting_changed() {
   if (resolver_) resolver_->invalidate();
   lists_.clear();
   hidden_.clear();
+  frames_cache_.clear();
 }
 
 void DocModel::styles_changed() {
@@ -478,6 +479,33 @@ FormatId DocModel::char_format(int id, int32_t pos) {
   }
   if (!run) return formats().mark(p, t);
   return formats().run(p, run, t);
+}
+
+const std::vector<std::pair<int32_t, int32_t>>& DocModel::frame_spans(int id) {
+  story::Story& s = story(id);
+  auto& slot = frames_cache_[id];
+  if (slot.first == s.generation + 1) return slot.second;
+  auto& spans = slot.second;
+  spans.clear();
+  int32_t run_first = -1, container = -2;
+  FramePr cur;
+  for (int32_t i = 0; i < static_cast<int32_t>(s.paras.size()); ++i) {
+    const auto& p = s.paras[i];
+    FramePr fp;
+    if (p.kind != story::EndKind::Row) fp = formats().para_props(para_format(id, i)).frame;
+    if (run_first >= 0 && (!fp.set || !(fp == cur) || p.cell != container)) {
+      spans.push_back({run_first, i - 1});
+      run_first = -1;
+    }
+    if (fp.set && run_first < 0) {
+      run_first = i;
+      cur = fp;
+      container = p.cell;
+    }
+  }
+  if (run_first >= 0) spans.push_back({run_first, static_cast<int32_t>(s.paras.size()) - 1});
+  slot.first = s.generation + 1;
+  return spans;
 }
 
 const std::vector<ListInfo>& DocModel::lists(int id) {

@@ -2,6 +2,7 @@
 // The state of one open document shared by every object reached from it:
 // the package, the stories built from it, view flags and the live ranges.
 #include <array>
+#include <cassert>
 #include <map>
 #include <memory>
 #include <string>
@@ -95,6 +96,9 @@ class DocModel {
   FormatId para_format(int story, int32_t para);
   // Run formatting of the character at p (paragraph marks: the mark's).
   FormatId char_format(int story, int32_t p);
+  // Frames of a story: first and last paragraph of each run of paragraphs
+  // sharing one w:framePr in one container (computed once per story version).
+  const std::vector<std::pair<int32_t, int32_t>>& frame_spans(int story);
   // List numbers of a story's paragraphs (per paragraph index).
   const std::vector<ListInfo>& lists(int story);
   // Part name of a relationship kind of the main part ("" when none).
@@ -103,6 +107,10 @@ class DocModel {
 
   // Object identity for Style and ListTemplate views (keyed by definition).
   std::map<const void*, std::shared_ptr<void>> om_cache;
+
+  // Objects of a document are used on the thread that opened it.
+  std::thread::id thread = std::this_thread::get_id();
+  void assert_thread() const { assert(thread == std::this_thread::get_id()); }
 
   // View and document state.
   bool show_field_codes = false;
@@ -148,6 +156,7 @@ class DocModel {
   std::unique_ptr<FormatResolver> resolver_;
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
   std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
+  std::map<int, std::pair<uint64_t, std::vector<std::pair<int32_t, int32_t>>>> frames_cache_;
 };
 
 }  // namespace word::model

@@ -185,6 +185,7 @@ Document::Document(word::Application* app, ModelPtr model, std::string path, int
 }
 
 void Document::check() const {
+  model_->assert_thread();
   if (closed_ || model_->closed) throw_deleted();
 }
 
@@ -264,22 +265,13 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
       throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
   }
   pkg::Package& p = model_->package();
-  if (p.content_type(model_->main_part()) != type) {
-    if (pkg::XmlPart* ct = p.xml("[Content_Types].xml")) {
-      std::string pn = "/" + model_->main_part();
-      bool found = false;
-      for (pugi::xml_node o : ct->doc.document_element().children()) {
-        if (xml::local_name(o.name()) == "Override" && brv::ascii_equal_ci(o.attribute("PartName").value(), pn)) {
-          o.attribute("ContentType").set_value(type);
-          found = true;
-        }
-      }
-      if (!found) {
-        pugi::xml_node o = ct->doc.document_element().append_child("Override");
-        o.append_attribute("PartName") = pn.c_str();
-        o.append_attribute("ContentType") = type;
-      }
-      p.mark_dirty("[Content_Types].xml");
+  if (p.content_type(model_->main_part()) != type) p.set_content_type(model_->main_part(), type);
+  if (file_format != wd::wdFormatXMLDocumentMacroEnabled && file_format != wd::wdFormatXMLTemplateMacroEnabled) {
+    // Formats without macros leave the project out.
+    while (const pkg::Relationship* vba = p.first_rel_of_kind(model_->main_part(), "vbaProject")) {
+      std::string id = vba->id, part = vba->resolved;
+      p.remove_rel(model_->main_part(), id);
+      if (!part.empty()) p.remove_part(part);
     }
   }
   std::string path = fs::absolute(fs::path(brv::to_utf8(file_name))).lexically_normal().string();
@@ -607,10 +599,19 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
   for (auto& d : docs_) {
     if (d->path_ == path && options.Revert) {
-      d->mark_closed();
-      d = doc;
-      app_->set_active(doc);
-      return doc;
+      // Reverting reloads into the same Document object; views of the old content are gone.
+      d->model_->closed = true;
+      convert::remove_work_dir(d->work_dir_);
+      d->model_ = model;
+      d->work_dir_ = work_dir;
+      d->save_format_ = format;
+      d->read_only_ = read_only;
+      d->model_->protection = doc->model_->protection;
+      model->owner = d;
+      d->window_ = std::make_shared<Window>(d, model, d->Type() == wd::wdTypeTemplate);
+      doc->work_dir_.clear();
+      app_->set_active(d);
+      return d;
     }
   }
   docs_.push_back(doc);

@@ -333,29 +333,12 @@ std::shared_ptr<word::Shading> Frame::Shading() const {
 Frames::Frames(ModelPtr m, int story, int32_t start, int32_t end, bool whole_story) : m_(std::move(m)), story_(story) {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
-  FormatResolver& f = m_->formats();
-  int32_t run_first = -1;
-  FramePr cur;
-  int32_t container = -2;
-  auto close = [&](int32_t last) {
-    if (run_first < 0) return;
-    int32_t a = s.paras[run_first].start, b = s.paras[last].end;
+  for (const auto& [first, last] : m_->frame_spans(story_)) {
+    int32_t a = s.paras[first].start, b = s.paras[last].end;
+    if (!whole_story && a >= std::max(end, start + 1)) break;
     bool hit = whole_story || (start == end ? (a <= start && start < b) : (a < end && b > start));
-    if (hit) spans_.push_back({run_first, last});
-    run_first = -1;
-  };
-  for (int32_t i = 0; i < static_cast<int32_t>(s.paras.size()); ++i) {
-    const auto& p = s.paras[i];
-    FramePr fp;
-    if (p.kind != story::EndKind::Row) fp = f.para_props(m_->para_format(story_, i)).frame;
-    if (run_first >= 0 && (!fp.set || !(fp == cur) || p.cell != container)) close(i - 1);
-    if (fp.set && run_first < 0) {
-      run_first = i;
-      cur = fp;
-      container = p.cell;
-    }
+    if (hit) spans_.push_back({first, last});
   }
-  close(static_cast<int32_t>(s.paras.size()) - 1);
 }
 
 std::shared_ptr<Frame> Frames::Item(int32_t index) const {

@@ -29,6 +29,7 @@ Range::Range(ModelPtr model, int story, int32_t start, int32_t end)
 Range::~Range() { model_->unregister_range(this); }
 
 void Range::check() const {
+  model_->assert_thread();
   if (model_->closed) throw_deleted();
 }
 

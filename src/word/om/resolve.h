@@ -8,6 +8,7 @@ namespace word::internal {
 
 template <class Vec, class KeyOf>
 int32_t resolve(const ElementRef& r, const Vec& v, KeyOf key_of) {
+  r.model->assert_thread();
   if (r.model->closed) throw_deleted();
   const story::Story& s = r.model->story(r.story);
   if (r.generation == s.generation && r.index >= 0 && r.index < static_cast<int32_t>(v.size()) &&

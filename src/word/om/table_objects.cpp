@@ -326,6 +326,8 @@ std::shared_ptr<Range> Table::Range() const {
 int32_t Table::Uniform() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& t = s.tables[index()];
+  // Word does not count a table with vertically merged cells as uniform.
+  if (t.has_vmerge) return 0;
   size_t n = 0;
   for (size_t k = 0; k < t.rows.size(); ++k) {
     const auto& r = s.rows[t.rows[k]];

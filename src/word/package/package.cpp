@@ -1,5 +1,6 @@
 #include "word/package/package.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/strings.h"
@@ -105,11 +106,15 @@ const std::string& Package::bytes(const std::string& name) {
   if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
   if (!p->bytes) {
     const auto& entries = zip_->entries();
-    for (const ZipEntry& e : entries)
-      if (e.index == p->zip_index) {
-        p->bytes = zip_->read(e);
-        break;
-      }
+    if (p->zip_index < entries.size() && entries[p->zip_index].index == p->zip_index) {
+      p->bytes = zip_->read(entries[p->zip_index]);
+    } else {
+      for (const ZipEntry& e : entries)
+        if (e.index == p->zip_index) {
+          p->bytes = zip_->read(e);
+          break;
+        }
+    }
     if (!p->bytes) p->bytes = std::string();
   }
   return *p->bytes;
@@ -183,6 +188,26 @@ std::string Package::content_type(const std::string& name) const {
   if (o != overrides_.end()) return o->second;
   auto d = defaults_.find(extension_lower(lower));
   return d == defaults_.end() ? std::string() : d->second;
+}
+
+void Package::set_content_type(const std::string& name, const std::string& type) {
+  XmlPart* ct = xml(kContentTypes);
+  if (!ct) return;
+  std::string pn = "/" + strip_slash(name);
+  bool found = false;
+  for (pugi::xml_node o : ct->doc.document_element().children()) {
+    if (xml::local_name(o.name()) == "Override" && brv::ascii_equal_ci(o.attribute("PartName").value(), pn)) {
+      o.attribute("ContentType").set_value(type.c_str());
+      found = true;
+    }
+  }
+  if (!found) {
+    pugi::xml_node o = ct->doc.document_element().append_child("Override");
+    o.append_attribute("PartName") = pn.c_str();
+    o.append_attribute("ContentType") = type.c_str();
+  }
+  overrides_[brv::ascii_lower(strip_slash(name))] = type;
+  mark_dirty(kContentTypes);
 }
 
 std::string Package::rels_name(const std::string& source) {
@@ -305,6 +330,51 @@ std::string Package::add_rel(const std::string& source, const std::string& type,
 std::string Package::main_part() {
   const Relationship* r = first_rel_of_kind("", "officeDocument");
   return r ? r->resolved : std::string();
+}
+
+void Package::remove_rel(const std::string& source, const std::string& id) {
+  std::string key = strip_slash(source);
+  std::string rn = rels_name(key);
+  XmlPart* x = nullptr;
+  try {
+    x = xml(rn);
+  } catch (const Error&) {
+    return;
+  }
+  if (!x) return;
+  for (pugi::xml_node n = x->doc.document_element().first_child(); n;) {
+    pugi::xml_node next = n.next_sibling();
+    if (xml::local_name(n.name()) == "Relationship" && id == n.attribute("Id").value()) x->doc.document_element().remove_child(n);
+    n = next;
+  }
+  mark_dirty(rn);
+  load_rels(key);
+}
+
+void Package::remove_part(const std::string& name) {
+  std::string n = strip_slash(name);
+  std::string lower = brv::ascii_lower(n);
+  if (XmlPart* ct = xml(kContentTypes)) {
+    for (pugi::xml_node o = ct->doc.document_element().first_child(); o;) {
+      pugi::xml_node next = o.next_sibling();
+      if (xml::local_name(o.name()) == "Override" &&
+          brv::ascii_lower(strip_slash(o.attribute("PartName").value())) == lower)
+        ct->doc.document_element().remove_child(o);
+      o = next;
+    }
+    mark_dirty(kContentTypes);
+    overrides_.erase(lower);
+  }
+  for (const std::string& victim : {n, rels_name(n)}) {
+    std::string vl = brv::ascii_lower(victim);
+    auto it = by_lower_name_.find(vl);
+    if (it == by_lower_name_.end()) continue;
+    Part* part = it->second;
+    by_lower_name_.erase(it);
+    parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [&](const auto& p) { return p.get() == part; }),
+                 parts_.end());
+  }
+  rels_.erase(n);
 }
 
 std::vector<std::string> Package::part_names() const {

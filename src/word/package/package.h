@@ -59,6 +59,8 @@ class Package {
   void put(const std::string& name, std::string bytes, const std::string& content_type);
 
   std::string content_type(const std::string& name) const;
+  // Sets a part's content type through an override.
+  void set_content_type(const std::string& name, const std::string& type);
   // Relationships whose source is `name` ("" for the package itself).
   const std::vector<Relationship>& rels(const std::string& source);
   const Relationship* rel(const std::string& source, const std::string& id);
@@ -67,6 +69,9 @@ class Package {
   std::string add_rel(const std::string& source, const std::string& type, const std::string& target,
                       bool external);
   std::string main_part();  // the officeDocument target
+  // Removes a relationship, and a part with its content-type override and its own relationships.
+  void remove_rel(const std::string& source, const std::string& id);
+  void remove_part(const std::string& name);
 
   // Writes every part to `path` atomically; untouched parts keep their bytes.
   void save(const std::string& path);

@@ -52,6 +52,7 @@ ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits
     e.index = static_cast<uint64_t>(i);
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
     entries_.push_back(std::move(e));
   }
 }
@@ -113,7 +114,19 @@ void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
       zip_source_free(src);
       fail(za, "cannot add " + item.name);
     }
-    if (!item.source) zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+    if (!item.source) {
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 0);
+    } else {
+      // Keep the stored method so the copied bytes are written as they are.
+      uint16_t method = ZIP_CM_DEFLATE;
+      const auto& entries = item.source->entries();
+      if (item.source_index < entries.size() && entries[item.source_index].index == item.source_index)
+        method = entries[item.source_index].method;
+      else
+        for (const ZipEntry& e : entries)
+          if (e.index == item.source_index) method = e.method;
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), method, 0);
+    }
   }
   if (zip_close(za) != 0) {
     std::string msg = zip_strerror(za);

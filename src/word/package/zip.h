@@ -22,6 +22,7 @@ struct ZipEntry {
   uint64_t index = 0;
   uint64_t size = 0;
   uint64_t comp_size = 0;
+  uint16_t method = 0;  // compression method as stored
 };
 
 class ZipReader {

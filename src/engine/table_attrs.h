@@ -1,0 +1,25 @@
+#pragma once
+// The table element's own attributes and CSS: border, alignment, spacing, padding.
+#include <string>
+
+#include "word/word.h"
+
+namespace brv {
+
+struct TTableFormat {
+  int RightPadding = 0, LeftPadding = 0, TopPadding = 0, BottomPadding = 0;
+  int BorderWidth = 0;  // eighths of a point
+  int BorderColor = 0;
+  int LeftIndent = 0;
+  int Alignment = 0;
+};
+
+void ReadTableFormat(word::Table& table, TTableFormat& format);
+struct TableAttributeText {
+  std::string Css;
+  std::string Attributes;
+};
+TableAttributeText TableAttributes(const TTableFormat& format);
+TableAttributeText TableAttributes(word::Table& table);
+
+}  // namespace brv

@@ -1,0 +1,258 @@
+#include "engine/table_grid.h"
+
+#include <cmath>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/formatting_reader.h"
+#include "engine/skeleton.h"
+#include "engine/word_walk.h"
+#include "platform/strings.h"
+#include "services/debug_trace.h"
+#include "services/exceptions.h"
+
+namespace brv {
+namespace {
+
+constexpr float kEdgeTolerance = 0.1f;
+
+// A grid that Word's answers do not fit; the analysis ends with the report item.
+struct GridMismatch : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Slot {
+  int Span = 0;
+  int Covered = 0;
+};
+
+struct CellPos {
+  int Column = 0;
+  int Row = 0;
+  bool FirstInRow = false;
+};
+
+// Walk state of one pass.
+struct TCurStateH {
+  float X = 0;
+  float Width = 0;
+  int CellCount = -1;
+  int Row = -1;
+  int Column = 0;
+  int NextColumn = 0;
+  int CellsInRow = 0;
+  std::vector<std::vector<Slot>> Grid;
+  std::vector<CellPos> CellList;
+  int FirstComplete = -1;
+  int GridColumns = 0;
+  bool SecondPass = false;
+  std::vector<float> Edges;
+  int LastColumnIndex = -1;
+  int NestingLevel = 0;
+};
+
+bool IsUndefined(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
+
+// One paragraph of the table's range; false ends the walk.
+bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n) {
+  (void)n;
+  auto range = paragraph.Range();
+  auto cells = range->Cells();
+  if (cells->NestingLevel() != h.NestingLevel) return true;  // a nested table's paragraph
+  if (cells->Count() > 0) {
+    const int column = cells->Item(1)->ColumnIndex();
+    if (column == h.LastColumnIndex) return true;  // a later paragraph of the same cell
+    h.LastColumnIndex = column;
+  } else {
+    h.LastColumnIndex = 0;
+  }
+  if (h.SecondPass) {
+    if (h.Row >= rowCount) return false;
+    if (h.CellsInRow == h.GridColumns && h.FirstComplete < 0) h.FirstComplete = h.Row;
+  }
+  auto start = range->Duplicate();
+  start->Collapse(word::wd::wdCollapseStart);
+  const bool within = start->Information(word::wd::wdWithInTable) != 0;
+  int rightEdge = h.Column;
+  auto startCells = within ? start->Cells() : nullptr;
+  if (within && startCells->Count() > 0) {
+    start->Expand(word::wd::wdCell);
+    h.Width = start->Cells()->Width();
+    if (h.SecondPass) {
+      if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
+      ++h.CellCount;
+      h.CellList.push_back({h.Column, h.Row, h.CellsInRow == 0});
+      ++h.CellsInRow;
+      h.X += h.Width;
+      rightEdge = AddToArray(h.Edges, h.Column, kEdgeTolerance, h.X);
+      // Every edge must be one the first pass found, and a cell takes at least one column.
+      if (rightEdge <= h.Column || rightEdge > h.GridColumns || h.Row < 0 || h.Row >= rowCount)
+        throw GridMismatch("cell outside the grid");
+      auto& row = h.Grid[static_cast<std::size_t>(h.Row)];
+      row[static_cast<std::size_t>(h.Column)] = {rightEdge - h.Column, 1};
+      for (int c = h.Column + 1; c < rightEdge; ++c) row[static_cast<std::size_t>(c)] = {0, 0};
+    }
+  } else if (within && start->Information(word::wd::wdAtEndOfRowMarker) == 0) {
+    h.Width = range->Cells()->Width();
+    if (h.SecondPass) {
+      if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
+      h.X += h.Width;
+      rightEdge = AddToArray(h.Edges, h.Column, kEdgeTolerance, h.X);
+      if (rightEdge < h.Column || rightEdge > h.GridColumns || h.Row < 0 || h.Row >= rowCount)
+        throw GridMismatch("covered cell outside the grid");
+      auto& row = h.Grid[static_cast<std::size_t>(h.Row)];
+      for (int c = h.Column; c < rightEdge; ++c) row[static_cast<std::size_t>(c)] = {0, 1};
+    }
+  } else {
+    h.X = 0;
+    h.Width = 0;
+    h.CellsInRow = 0;
+    DebugOut(u"End Of Row");
+    if (h.Row >= rowCount - 1) return false;
+    ++h.Row;
+    h.Column = 0;
+    h.NextColumn = 0;
+    return true;
+  }
+  if (h.SecondPass) {
+    h.Column = rightEdge;
+    return true;
+  }
+  if (IsUndefined(h.Width)) return false;
+  h.X += h.Width;
+  if (h.X != 0) AddToArray(h.Edges, 0, kEdgeTolerance, h.X);
+  return true;
+}
+
+void ReportTableError(const std::string& what) {
+  AddReportItem(4, u"Error during table processing!!\r\nPlease send the Word document to the support address.\r\n" +
+                       from_utf8(what));
+}
+
+}  // namespace
+
+int AddToArray(std::vector<float>& edges, int startIndex, float tolerance, float value) {
+  std::size_t i = static_cast<std::size_t>(std::max(0, startIndex));
+  for (; i < edges.size(); ++i) {
+    if (std::fabs(edges[i] - value) < tolerance) return static_cast<int>(i);
+    if (edges[i] >= value) break;
+  }
+  edges.insert(edges.begin() + static_cast<std::ptrdiff_t>(i), value);
+  return static_cast<int>(i);
+}
+
+void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
+  auto range = table.Range();
+  const int rowCount = range->Rows()->Count();
+  TCurStateH h;
+  h.SecondPass = secondPass;
+  h.NestingLevel = table.NestingLevel();
+  h.Row = 0;
+  if (!secondPass) {
+    info.ColumnEdges.assign(1, 0.0f);
+    info.RowHeights.clear();
+    if (Opt().TableClear.ProcessRowsHeight) {
+      info.RowHeights.assign(static_cast<std::size_t>(rowCount), TRowInfo());
+      try {
+        WalkItems<word::Row>(table.Rows()->Enumerate(), [&](const std::shared_ptr<word::Row>& row, int index) {
+          if (index < 1 || index > rowCount) return false;
+          const float height = row->Height();
+          TRowInfo& r = info.RowHeights[static_cast<std::size_t>(index - 1)];
+          if (height > 0 && !IsUndefined(height)) {
+            r.Height = static_cast<int>(std::nearbyint(WordPointsToPixels(height, true)));
+            r.HeightSet = row->HeightRule() != 0;
+          }
+          return true;
+        });
+      } catch (const ERequestException&) {
+        throw;
+      } catch (const std::exception&) {
+        for (TRowInfo& r : info.RowHeights) r = TRowInfo();
+      }
+    }
+    h.Edges = info.ColumnEdges;
+  } else {
+    h.Edges = info.ColumnEdges;
+    h.GridColumns = static_cast<int>(info.ColumnEdges.size()) - 1;
+    h.Grid.assign(static_cast<std::size_t>(std::max(0, rowCount)),
+                  std::vector<Slot>(static_cast<std::size_t>(std::max(0, h.GridColumns))));
+  }
+  WalkItems<word::Paragraph>(range->Paragraphs()->Enumerate(),
+                             [&](const std::shared_ptr<word::Paragraph>& p, int n) {
+                               return AnalyseTableParagraph(h, rowCount, *p, n);
+                             });
+  if (!secondPass) {
+    info.ColumnEdges = h.Edges;
+    return;
+  }
+  info.Cells.clear();
+  for (const CellPos& pos : h.CellList) {
+    TCellInfo cell;
+    const auto& slot = h.Grid[static_cast<std::size_t>(pos.Row)][static_cast<std::size_t>(pos.Column)];
+    cell.ColSpan = std::max(1, slot.Span);
+    cell.RowSpan = 1;
+    for (int r = pos.Row + 1; r < rowCount; ++r) {
+      const auto& below = h.Grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(pos.Column)];
+      if (below.Span != 0 || below.Covered != 1) break;
+      ++cell.RowSpan;
+    }
+    cell.FirstInRow = pos.FirstInRow;
+    info.Cells.push_back(cell);
+  }
+  info.RowCount = rowCount;
+  info.WidthRow = h.FirstComplete;
+}
+
+bool AnalyseTable(word::Table& table, TTableInfo& info) {
+  info.Uniform = table.Uniform() != 0;
+  info.NestingLevel = table.NestingLevel();
+  info.Cells.clear();
+  bool ok = false;
+  try {
+    AnalyseTableGrid(table, info, false);
+    AnalyseTableGrid(table, info, true);
+    info.ColumnCount = static_cast<int>(info.ColumnEdges.size()) - 1;
+    ok = info.ColumnCount >= 1;
+    if (!ok) ReportTableError("the table has no columns of any width");
+  } catch (const ERequestException&) {
+    throw;
+  } catch (const WideException& e) {
+    ReportTableError(e.what());
+  } catch (const std::exception& e) {
+    ReportTableError(e.what());
+  }
+  if (!ok) {
+    info.WidthRow = 0;
+    info.ColumnCount = kUndefined;
+    info.Cells.clear();
+  }
+  info.Analysed = ok;
+  return ok;
+}
+
+int GetRowWidth(word::Cell& cell) {
+  auto range = cell.Range();
+  range->Expand(word::wd::wdRow);
+  long long sum = 0;
+  bool stopped = false;
+  try {
+    WalkItems<word::Cell>(range->Cells()->Enumerate(), [&](const std::shared_ptr<word::Cell>& c, int) {
+      const float w = c->Width();
+      if (IsUndefined(w)) {
+        stopped = true;
+        return false;
+      }
+      sum += std::lrint(w);
+      return true;
+    });
+  } catch (const ERequestException&) {
+    throw;
+  } catch (const std::exception&) {
+    stopped = true;
+  }
+  if (stopped || sum >= kUndefined) return kUndefined;
+  return static_cast<int>(sum);
+}
+
+}  // namespace brv

@@ -1,0 +1,56 @@
+#pragma once
+// The grid of one table and the emission state of its nesting level.
+#include <string>
+#include <vector>
+
+namespace brv {
+
+struct TRowInfo {
+  int Height = 0;  // pixels
+  bool HeightSet = false;
+};
+
+struct TCellInfo {
+  int ColSpan = 1;
+  int RowSpan = 1;
+  bool FirstInRow = false;
+};
+
+// The regular grid of a Word table: distinct column edges, each cell's spans.
+struct TTableInfo {
+  bool Uniform = false;
+  bool Analysed = false;
+  int NestingLevel = 0;
+  int RowCount = 0;
+  std::vector<TRowInfo> RowHeights;
+  int ColumnCount = 0;
+  int WidthRow = 0;
+  std::vector<float> ColumnEdges;  // points, ascending, first 0
+  std::vector<TCellInfo> Cells;    // document order
+};
+
+// Element kinds on a level's element stack.
+enum TTableElementKind { tekTable = 0, tekRow = 1, tekCell = 2, tekBody = 3, tekHead = 4 };
+
+struct TTableElement {
+  int Kind = 0;
+  std::string ClassText;
+};
+
+// What table emission keeps per nesting level.
+struct TTableEmission {
+  int ElementCount = 0;
+  int RowIndex = -1;
+  int CellIndex = -1;
+  float CellWidth = 0;
+  float PercentSum = 0;
+  float LastPercent = 0;
+  float TableWidth = 9999999.0f;
+  float WidthRowCellWidth = 0;
+  bool HeadOpen = false;
+  bool BodyOpen = false;
+  TCellInfo CurCell;
+  std::vector<TTableElement> Elements;
+};
+
+}  // namespace brv

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/table_attrs.h"
+#include "engine/table_emit.h"
+#include "engine/table_grid.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "services/exceptions.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::para;
+using test::run;
+
+// WordprocessingML pieces of a table.
+std::string Tc(const std::string& text, const std::string& tcPr = "") {
+  return "<w:tc>" + (tcPr.empty() ? std::string() : "<w:tcPr>" + tcPr + "</w:tcPr>") + para(run(text)) + "</w:tc>";
+}
+std::string TcBody(const std::string& body, const std::string& tcPr = "") {
+  return "<w:tc>" + (tcPr.empty() ? std::string() : "<w:tcPr>" + tcPr + "</w:tcPr>") + body + "</w:tc>";
+}
+std::string Tr(const std::string& cells, const std::string& trPr = "") {
+  return "<w:tr>" + (trPr.empty() ? std::string() : "<w:trPr>" + trPr + "</w:trPr>") + cells + "</w:tr>";
+}
+std::string Tbl(std::initializer_list<int> gridTwips, const std::string& rows, const std::string& tblPr = "") {
+  std::string grid;
+  for (int w : gridTwips) grid += "<w:gridCol w:w=\"" + std::to_string(w) + "\"/>";
+  return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct TableConversion {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir, output;
+
+  explicit TableConversion(const std::string& body) {
+    test::DocxSpec spec;
+    spec.body = body;
+    dir = test::temp_dir();
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
+  }
+  ~TableConversion() { fs::remove_all(dir); }
+
+  int Run(const EngineOptions& options) {
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = options;
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    return ConvertToOutput(false);
+  }
+  std::string Body() const {
+    const std::string html = ReadAll(output);
+    const std::size_t b = html.find("<body>");
+    const std::size_t e = html.rfind("</body>");
+    if (b == std::string::npos || e == std::string::npos) return html;
+    return html.substr(b + 6, e - b - 6);
+  }
+};
+
+// Options that leave only the table structure: no widths, borders or formatting.
+EngineOptions StructureOnly() {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
+  auto& t = o.TableClear;
+  t.ProcessCellpadding = t.ProcessCellspacing = t.ProcessBorder = t.ProcessBordercolor = false;
+  t.ProcessLeftMargin = t.TableAlignment = t.ProcessCellsWidth = t.ProcessTableWidth = false;
+  t.ProcessValign = t.ProcessBgColor = false;
+  return o;
+}
+
+// Strips line breaks so that expectations read as one line.
+std::string Flat(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+TEST(TableStructure, Cases) {
+  const std::string w = "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"two by two",
+       Tbl({2000, 2000}, Tr(Tc("a") + Tc("b")) + Tr(Tc("c") + Tc("d"))) + para(""),
+       "<table><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td><td><p>d</p></td></tr>"
+       "</table>"},
+      {"horizontal merge",
+       Tbl({2000, 2000}, Tr(Tc("ab", "<w:gridSpan w:val=\"2\"/>")) + Tr(Tc("c") + Tc("d"))) + para(""),
+       "<table><tr><td colspan=\"2\"><p>ab</p></td></tr><tr><td><p>c</p></td><td><p>d</p></td></tr>"
+       "</table>"},
+      {"vertical merge",
+       Tbl({2000, 2000},
+           Tr(Tc("a", "<w:vMerge w:val=\"restart\"/>") + Tc("b")) + Tr(TcBody(para(""), "<w:vMerge/>") + Tc("d"))) +
+           para(""),
+       "<table><tr><td rowspan=\"2\"><p>a</p></td><td><p>b</p></td></tr><tr><td><p>d</p></td></tr>"
+       "</table>"},
+      {"uneven rows",
+       Tbl({1000, 1000, 2000}, Tr(Tc("a", "<w:gridSpan w:val=\"2\"/>") + Tc("b")) +
+                                   Tr(Tc("c") + Tc("d", "<w:gridSpan w:val=\"2\"/>"))) +
+           para(""),
+       "<table><tr><td colspan=\"2\"><p>a</p></td><td><p>b</p></td></tr>"
+       "<tr><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr></table>"},
+      {"heading row",
+       Tbl({2000}, Tr(Tc("h"), "<w:tblHeader/>") + Tr(Tc("x"))) + para(""),
+       "<table><thead><tr><td><p>h</p></td></tr></thead><tbody><tr><td><p>x</p></td></tr></tbody></table>"},
+      {"only heading rows", Tbl({2000}, Tr(Tc("h"), "<w:tblHeader/>")) + para(""),
+       "<table><tr><td><p>h</p></td></tr></table>"},
+      {"nested table at the start of a cell",
+       Tbl({4000, 2000},
+           Tr(TcBody(Tbl({2000}, Tr(Tc("in"))) + para(run("after"))) + Tc("b"))) + para(""),
+       "<table><tr><td><table><tr><td><p>in</p></td></tr></table><p>after</p></td>"
+       "<td><p>b</p></td></tr></table>"},
+      {"paragraphs before and after",
+       para(run("x")) + Tbl({2000}, Tr(Tc("a"))) + para(run("y")),
+       "<p>x</p><table><tr><td><p>a</p></td></tr></table><p>y</p>"},
+  };
+  (void)w;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(c.body);
+    ASSERT_EQ(conv.Run(StructureOnly()), 0);
+    EXPECT_EQ(Flat(conv.Body()), c.expected);
+  }
+}
+
+// Option forms of the emission: row heights, col elements for widths, attributes for colours.
+TEST(TableEmission, OptionForms) {
+  const std::string body =
+      Tbl({1000, 1000, 2000},
+          Tr(Tc("a", "<w:gridSpan w:val=\"2\"/><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/>") + Tc("b"),
+             "<w:trHeight w:val=\"600\" w:hRule=\"exact\"/>") +
+              Tr(Tc("c") + Tc("d", "<w:gridSpan w:val=\"2\"/>"))) +
+      para("");
+  struct Case {
+    const char* name;
+    void (*options)(EngineOptions&);
+    std::string expected;
+  } cases[] = {
+      // Cells without shading read as white, which differs from the mixed shading of the first row.
+      {"hidden row of widths, heights as CSS, background as CSS",
+       [](EngineOptions& o) { o.TableClear.ProcessRowsHeight = true; },
+       "<table cellspacing=\"0\"><tr style=\"display:none;\"><td width=\"25%\"></td><td width=\"25%\"></td>"
+       "<td width=\"50%\"></td></tr><tr style=\"vertical-align:top;height:40px;\">"
+       "<td style=\"background-color:#ff0000;\" colspan=\"2\"><p>a</p></td>"
+       "<td style=\"background-color:#ffffff;\"><p>b</p></td></tr>"
+       "<tr style=\"background-color:#ffffff;vertical-align:top;\"><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr>"
+       "</table>"},
+      {"col elements and bgcolor",
+       [](EngineOptions& o) {
+         o.TableClear.UseColTagForCellsWidth = true;
+         o.TableClear.UseStyledBgColor = false;
+         o.TableClear.ProcessValign = false;
+       },
+       "<table cellspacing=\"0\"><colgroup><col width=\"25%\"><col width=\"25%\"><col width=\"50%\"></colgroup>"
+       "<tr><td bgcolor=\"#ff0000\" colspan=\"2\"><p>a</p></td><td bgcolor=\"#ffffff\"><p>b</p></td></tr>"
+       "<tr bgcolor=\"#ffffff\"><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr></table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(body);
+    EngineOptions o;
+    o.OutputEncoding = 65001;
+    o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
+    o.TableClear.ProcessTableWidth = false;
+    c.options(o);
+    ASSERT_EQ(conv.Run(o), 0);
+    EXPECT_EQ(Flat(conv.Body()), c.expected);
+  }
+}
+
+TEST(TableGrid, AddToArrayMatchesWithinATenthOfAPoint) {
+  std::vector<float> edges{0.0f, 100.0f};
+  EXPECT_EQ(AddToArray(edges, 0, 0.1f, 100.05f), 1);
+  EXPECT_EQ(edges.size(), 2u);
+  EXPECT_EQ(AddToArray(edges, 0, 0.1f, 100.2f), 2);  // further than 0.1 apart: a new edge
+  EXPECT_EQ(AddToArray(edges, 0, 0.1f, 50.0f), 1);   // inserted in order
+  EXPECT_EQ(edges, (std::vector<float>{0.0f, 50.0f, 100.0f, 100.2f}));
+  EXPECT_EQ(AddToArray(edges, 0, 0.1f, 100.0f), 2);  // an exact duplicate is a match
+}
+
+// The grid of each table: spans, the width row and the column edges.
+TEST(TableGrid, AnalysedGrids) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<float> edges;
+    std::vector<std::pair<int, int>> spans;  // (colspan, rowspan) per cell
+    int widthRow;
+  } cases[] = {
+      {"regular", Tbl({2000, 3000}, Tr(Tc("a") + Tc("b")) + Tr(Tc("c") + Tc("d"))), {0, 100, 250},
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 0},
+      {"merged across and down",
+       Tbl({1000, 1000, 2000}, Tr(Tc("a", "<w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/>") + Tc("b")) +
+                                   Tr(TcBody(para(""), "<w:gridSpan w:val=\"2\"/><w:vMerge/>") + Tc("c")) +
+                                   Tr(Tc("d") + Tc("e") + Tc("f"))),
+       {0, 50, 100, 200}, {{2, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, 2},
+      {"no complete row",
+       Tbl({1000, 1000, 1000}, Tr(Tc("a", "<w:gridSpan w:val=\"2\"/>") + Tc("b")) +
+                                   Tr(Tc("c") + Tc("d", "<w:gridSpan w:val=\"2\"/>"))),
+       {0, 50, 100, 150}, {{2, 1}, {1, 1}, {1, 1}, {2, 1}}, -1},
+      {"cell with two paragraphs", Tbl({2000}, Tr(TcBody(para(run("x")) + para(run("y"))))), {0, 100}, {{1, 1}}, 0},
+      {"nested table skipped",
+       Tbl({4000}, Tr(TcBody(Tbl({1000, 1000}, Tr(Tc("p") + Tc("q"))) + para(run("z"))))), {0, 200}, {{1, 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(c.body + para(""));
+    test::FreshState();
+    auto table = conv.doc->Tables()->Item(1);
+    TTableInfo info;
+    ASSERT_TRUE(AnalyseTable(*table, info));
+    EXPECT_TRUE(info.Analysed);
+    EXPECT_EQ(info.ColumnEdges, c.edges);
+    EXPECT_EQ(info.ColumnCount, static_cast<int>(c.edges.size()) - 1);
+    std::vector<std::pair<int, int>> spans;
+    for (const TCellInfo& cell : info.Cells) spans.emplace_back(cell.ColSpan, cell.RowSpan);
+    EXPECT_EQ(spans, c.spans);
+    EXPECT_EQ(info.WidthRow, c.widthRow);
+  }
+}
+
+// Zero widths give no grid: the analysis fails with a report item and nothing divides by zero.
+TEST(TableGrid, ZeroWidthsFailCleanly) {
+  TableConversion conv(Tbl({0, 0}, Tr(Tc("a") + Tc("b"))) + para(""));
+  test::FreshState();
+  TTableInfo info;
+  EXPECT_FALSE(AnalyseTable(*conv.doc->Tables()->Item(1), info));
+  EXPECT_FALSE(info.Analysed);
+  EXPECT_EQ(info.ColumnCount, 9999999);
+  EXPECT_EQ(info.WidthRow, 0);
+  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+}
+
+TEST(TableGrid, RowHeightsOnlyWithTheOption) {
+  const std::string body =
+      Tbl({2000}, Tr(Tc("a"), "<w:trHeight w:val=\"720\" w:hRule=\"exact\"/>") + Tr(Tc("b"))) + para("");
+  TableConversion conv(body);
+  EngineOptions o;
+  test::FreshState(o);
+  TTableInfo info;
+  AnalyseTable(*conv.doc->Tables()->Item(1), info);
+  EXPECT_TRUE(info.RowHeights.empty());
+  o.TableClear.ProcessRowsHeight = true;
+  test::FreshState(o);
+  AnalyseTable(*conv.doc->Tables()->Item(1), info);
+  ASSERT_EQ(info.RowHeights.size(), 2u);
+  EXPECT_EQ(info.RowHeights[0].Height, 48);  // 36 pt
+  EXPECT_TRUE(info.RowHeights[0].HeightSet);
+  EXPECT_FALSE(info.RowHeights[1].HeightSet);
+}
+
+TEST(TableAttributes, Writers) {
+  struct Case {
+    const char* name;
+    TTableFormat format;
+    void (*options)(EngineOptions&);
+    std::string attributes, css;
+  } cases[] = {
+      {"border and padding", {4, 4, 4, 4, 8, 0xFF, 0, 0}, [](EngineOptions&) {},
+       " border=\"2\" cellspacing=\"0\" cellpadding=\"4\"", ""},
+      {"quarter-point border", {0, 0, 0, 0, 2, 0, 0, 0}, [](EngineOptions&) {}, " border=\"0\" cellspacing=\"0\"", ""},
+      {"uneven paddings", {2, 2, 2, 3, 0, 0, 0, 0}, [](EngineOptions&) {}, " cellspacing=\"0\"", ""},
+      {"centred ignores indent", {0, 0, 0, 0, 0, 0, 20, 1}, [](EngineOptions&) {}, " cellspacing=\"0\"",
+       "margin-left: auto; margin-right: auto;"},
+      {"indent", {0, 0, 0, 0, 0, 0, 20, 0}, [](EngineOptions&) {}, " cellspacing=\"0\"", "margin-left: 20pt;"},
+      {"right as attribute", {0, 0, 0, 0, 0, 0, 0, 2}, [](EngineOptions& o) { o.TableClear.CSSTableAlignment = false; },
+       " align=\"right\" cellspacing=\"0\"", ""},
+      {"border colour only for Explorer", {0, 0, 0, 0, 4, 0x0000FF, 0, 0},
+       [](EngineOptions& o) { o.TargetBrowser = TTargetBrowser::tbExplorer; },
+       " border=\"1\" bordercolor=\"#ff0000\" cellspacing=\"0\"", ""},
+      {"border colour not for others", {0, 0, 0, 0, 4, 0x0000FF, 0, 0}, [](EngineOptions&) {},
+       " border=\"1\" cellspacing=\"0\"", ""},
+      {"undefined", {9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999},
+       [](EngineOptions&) {}, " cellspacing=\"0\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineOptions o;
+    c.options(o);
+    test::FreshState(o);
+    const TableAttributeText t = TableAttributes(c.format);
+    EXPECT_EQ(t.Attributes, c.attributes);
+    EXPECT_EQ(t.Css, c.css);
+  }
+}
+
+TEST(TableEmission, FormatPercent) {
+  test::FreshState();
+  struct Case {
+    int kind;
+    double value;
+    const char* text;
+  } cases[] = {{1, 50.0, "50%"},  {1, 33.3333, "33.3%"}, {2, 0.5, "0.5%"},   {2, 1.005, "1%"},
+               {2, 9.876, "9.88%"}, {0, 100.0, "100%"},  {1, 0.0, "0%"},    {2, 12.5, "12.5%"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatPercent(c.kind, c.value), c.text) << c.value;
+  EngineOptions o;
+  o.TableClear.NoDecimalsPercentsCells = true;
+  test::FreshState(o);
+  EXPECT_EQ(FormatPercent(2, 12.5), "12%");  // halves to even
+  EXPECT_EQ(FormatPercent(1, 12.5), "12.5%");
+  EXPECT_THROW(FormatPercent(3, 1.0), WideException);
+}
+
+// Width of each row of a table in grid columns, rowspans from above included.
+std::vector<int> RowWidths(pugi::xml_node table) {
+  std::vector<int> widths;
+  std::map<int, int> carried;  // column -> rows still covered
+  auto rows = [&](auto&& self, pugi::xml_node parent) -> void {
+    for (pugi::xml_node n : parent.children()) {
+      const std::string name = n.name();
+      if (name == "thead" || name == "tbody") self(self, n);
+      if (name != "tr" || std::string(n.attribute("style").value()).find("display") != std::string::npos) continue;
+      int column = 0, width = 0;
+      std::map<int, int> next;
+      auto skipCovered = [&] {
+        while (carried.count(column) && carried[column] > 0) {
+          if (carried[column] > 1) next[column] = carried[column] - 1;
+          ++column;
+          ++width;
+        }
+      };
+      for (pugi::xml_node td : n.children("td")) {
+        skipCovered();
+        const int colspan = std::max(1, td.attribute("colspan").as_int(1));
+        const int rowspan = std::max(1, td.attribute("rowspan").as_int(1));
+        for (int k = 0; k < colspan; ++k)
+          if (rowspan > 1) next[column + k] = rowspan - 1;
+        column += colspan;
+        width += colspan;
+      }
+      skipCovered();
+      carried = next;
+      widths.push_back(width);
+    }
+  };
+  rows(rows, table);
+  return widths;
+}
+
+// The corpus documents with tables come out with one table element per Word
+// table, one row element per Word row and a rectangular grid in every table.
+TEST(TableCorpus, TablesKeepTheirStructure) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx")) {
+    const std::string name = e.path().filename().string();
+    if (name.find("table") != std::string::npos && e.path().extension() == ".docx") files.push_back(e.path());
+  }
+  ASSERT_GE(files.size(), 10u);
+  const fs::path out = test::temp_dir();
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    word::Application app;
+    auto doc = app.Documents()->Open(from_utf8(file.string()), word::OpenOptions{false, true});
+    // Word's tables and rows, nested ones included.
+    std::set<std::pair<int, int>> tables;
+    int wordRows = 0;
+    for (const auto& p : doc->Paragraphs()->Enumerate().items) {
+      auto r = p->Range();
+      if (r->Information(word::wd::wdWithInTable) == 0) continue;
+      auto t = r->Tables()->Item(1);
+      auto tr = t->Range();
+      if (tables.insert({tr->Start(), tr->End()}).second) wordRows += tr->Rows()->Count();
+    }
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt.OutputFormat = TOutputFormat::ofXML10;
+    State.Opt.OutputEncoding = 65001;
+    InitResultFileName();
+    State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    ASSERT_EQ(ConvertToOutput(false), 0);
+    EXPECT_EQ(State.Stat.TablesErrorsCount, 0);
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_file(to_utf8(State.RI.ResultFileName).c_str(), pugi::parse_default | pugi::parse_doctype));
+    const auto htmlTables = x.select_nodes("//table");
+    EXPECT_EQ(htmlTables.size(), tables.size());
+    int htmlRows = 0;
+    for (const auto& t : htmlTables) {
+      const std::vector<int> widths = RowWidths(t.node());
+      htmlRows += static_cast<int>(widths.size());
+      // Rows that skip grid columns before their first cell (w:gridBefore) are
+      // placed from the left edge, as Word's cell widths place them: they may be shorter.
+      const bool skipsColumns = file.filename().string().find("gridbefore") != std::string::npos;
+      const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+      for (int w : widths) {
+        if (skipsColumns) EXPECT_GE(w, widest - 1);
+        else EXPECT_EQ(w, widest) << "uneven grid in a table";
+      }
+    }
+    EXPECT_EQ(htmlRows, wordRows);
+  }
+  ResetConversionContext(nullptr, false);
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Checks every converted file of one output format with that format's validator.
+#   validate.sh FORMAT FOLDER [VNU_FOLDER]
+# FORMAT: xhtml10 (xmllint against the XHTML 1.0 Transitional DTD through the
+# local catalog), html401 (onsgmls against HTML 4.01 Transitional), html5 (the Nu
+# validator, Java), xhtml20 (well-formedness: no DTD of it is published).
+# Exit 77 (skipped) when the validator is not installed.
+set -uo pipefail
+format="$1"
+folder="$2"
+vnu_dir="${3:-}"
+dtds=/usr/share/xml/w3c-sgml-lib/schema/dtd
+
+shopt -s nullglob
+files=("$folder"/*.html)
+if [ "${#files[@]}" -eq 0 ]; then
+  echo "no converted files in $folder" >&2
+  exit 1
+fi
+
+skip() {
+  echo "SKIPPED: $*" >&2
+  exit 77
+}
+
+case "$format" in
+  xhtml10)
+    command -v xmllint >/dev/null || skip "xmllint is missing (Debian package libxml2-utils)"
+    [ -f "$dtds/catalog.xml" ] || skip "the W3C DTDs are missing (Debian package w3c-sgml-lib)"
+    # Every file names the XHTML 1.0 Transitional DTD; the catalog maps it to the local copy.
+    XML_CATALOG_FILES="$dtds/catalog.xml" xmllint --nonet --noout --valid "${files[@]}"
+    ;;
+  xhtml20)
+    command -v xmllint >/dev/null || skip "xmllint is missing (Debian package libxml2-utils)"
+    [ -f "$dtds/catalog.xml" ] || skip "the W3C entity sets are missing (Debian package w3c-sgml-lib)"
+    # The XHTML 2.0 public identifier is mapped to a DTD of the XHTML entity sets alone.
+    catalog="$(dirname "$folder")/xhtml2-catalog.xml"
+    here="$(cd "$(dirname "$0")" && pwd)"
+    cat >"$catalog" <<CATALOG
+<?xml version="1.0"?>
+<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <public publicId="-//W3C//DTD XHTML 2.0//EN" uri="file://$here/xhtml2-entities.dtd"/>
+  <nextCatalog catalog="file://$dtds/catalog.xml"/>
+</catalog>
+CATALOG
+    XML_CATALOG_FILES="$catalog" xmllint --nonet --loaddtd --noout "${files[@]}"
+    ;;
+  html401)
+    command -v onsgmls >/dev/null || skip "onsgmls is missing (Debian package opensp)"
+    [ -f "$dtds/sgml.soc" ] || skip "the W3C DTDs are missing (Debian package w3c-sgml-lib)"
+    status=0
+    for f in "${files[@]}"; do
+      # -s: errors only; the HTML 4.01 declaration and DTD come from the catalog.
+      out=$(SP_CHARSET_FIXED=YES SP_ENCODING=utf-8 onsgmls -s -c "$dtds/sgml.soc" "$f" 2>&1)
+      if [ -n "$out" ]; then
+        echo "$out"
+        status=1
+      fi
+    done
+    exit $status
+    ;;
+  html5)
+    command -v java >/dev/null || skip "java is missing (Debian package default-jre-headless)"
+    jar="$vnu_dir/node_modules/vnu-jar/build/dist/vnu.jar"
+    if [ ! -f "$jar" ]; then
+      command -v npm >/dev/null || skip "npm is missing, so the Nu validator (vnu-jar) cannot be installed"
+      mkdir -p "$vnu_dir"
+      # The jar is all that is needed: the package's install script (which would fetch a Java runtime) is not run.
+      npm install --ignore-scripts --no-audit --no-fund --prefix "$vnu_dir" vnu-jar >&2 || skip "npm could not install vnu-jar"
+    fi
+    [ -f "$jar" ] || skip "vnu.jar was not found after installing vnu-jar"
+    java -Xss8m -jar "$jar" --errors-only --format gnu "${files[@]}"
+    ;;
+  *)
+    echo "unknown format $format" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,169 @@
+// Converts the engine's fixture documents and the shared corpus into every
+// output format, one folder per format, for the validators of validate.sh.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/alg_state.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace fs = std::filesystem;
+using namespace brv;
+using test::para;
+using test::run;
+
+namespace {
+
+std::string Tc(const std::string& body, const std::string& tcPr = "") {
+  return "<w:tc>" + (tcPr.empty() ? std::string() : "<w:tcPr>" + tcPr + "</w:tcPr>") + body + "</w:tc>";
+}
+std::string Tr(const std::string& cells, const std::string& trPr = "") {
+  return "<w:tr>" + (trPr.empty() ? std::string() : "<w:trPr>" + trPr + "</w:trPr>") + cells + "</w:tr>";
+}
+std::string Tbl(const std::string& grid, const std::string& rows, const std::string& tblPr = "") {
+  return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
+}
+std::string Col(int twips) { return "<w:gridCol w:w=\"" + std::to_string(twips) + "\"/>"; }
+
+// The engine's fixtures: small documents that exercise paragraphs, character
+// formatting, tables of every shape and lists.
+std::vector<std::pair<std::string, std::string>> Fixtures() {
+  const std::string borders =
+      "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" w:sz=\"8\" "
+      "w:color=\"00FF00\"/><w:insideV w:val=\"single\" w:sz=\"8\" w:color=\"00FF00\"/></w:tblBorders>";
+  const std::string shade = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>";
+  return {
+      {"fx_paragraphs", para(run("Plain text &amp; more")) + para("") + para(run("bold", "<w:b/>") + run(" and ") +
+                                                                               run("italic", "<w:i/>")) +
+                            para(run("centred"), "<w:jc w:val=\"center\"/>")},
+      {"fx_table_simple", Tbl(Col(2000) + Col(3000), Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
+                                                         Tr(Tc(para(run("c"))) + Tc(para(run("d"))))) +
+                              para("")},
+      {"fx_table_merges",
+       Tbl(Col(1000) + Col(1000) + Col(2000),
+           Tr(Tc(para(run("a")), "<w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/>") + Tc(para(run("b")))) +
+               Tr(Tc(para(""), "<w:gridSpan w:val=\"2\"/><w:vMerge/>") + Tc(para(run("c")))) +
+               Tr(Tc(para(run("d"))) + Tc(para(run("e")), "<w:gridSpan w:val=\"2\"/>"))) +
+           para("")},
+      {"fx_table_nested",
+       Tbl(Col(4000) + Col(2000),
+           Tr(Tc(Tbl(Col(2000) + Col(2000), Tr(Tc(para(run("x"))) + Tc(para(run("y"))))) + para(run("after"))) +
+              Tc(para(run("b"))))) +
+           para(run("end"))},
+      {"fx_table_formatted",
+       Tbl(Col(3000) + Col(3000),
+           Tr(Tc(para(run("head 1")), shade) + Tc(para(run("head 2")), "<w:vAlign w:val=\"center\"/>"),
+              "<w:tblHeader/><w:trHeight w:val=\"600\" w:hRule=\"exact\"/>") +
+               Tr(Tc(para(run("x")) + para(run("y"))) + Tc(para(run("z")))),
+           "<w:tblW w:w=\"5000\" w:type=\"pct\"/><w:jc w:val=\"center\"/>" + borders +
+               "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/>"
+               "</w:tblCellMar>") +
+           para("")},
+      {"fx_table_uneven", Tbl(Col(1500) + Col(1500) + Col(1500),
+                              Tr(Tc(para(run("1"))) + Tc(para(run("2")), "<w:gridSpan w:val=\"2\"/>")) +
+                                  Tr(Tc(para(run("3")), "<w:gridSpan w:val=\"2\"/>") + Tc(para(run("4"))))) +
+                              para("")},
+      {"fx_table_uneven_head",
+       Tbl(Col(1500) + Col(1500) + Col(1500),
+           Tr(Tc(para(run("1"))) + Tc(para(run("2")), "<w:gridSpan w:val=\"2\"/>"), "<w:tblHeader/>") +
+               Tr(Tc(para(run("3")), "<w:gridSpan w:val=\"2\"/>") + Tc(para(run("4"))))) +
+           para("")},
+      {"fx_table_zero_widths", Tbl(Col(0) + Col(0), Tr(Tc(para(run("a"))) + Tc(para(run("b"))))) + para("")},
+      {"fx_table_no_grid", "<w:tbl><w:tblPr/>" + Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
+                               Tr(Tc(para(run("c")))) + "</w:tbl>" + para("")},
+  };
+}
+
+// The table options that write attributes instead of CSS, row heights and col elements.
+void TableAttributeOptions(EngineOptions& o) {
+  o.TableClear.ProcessRowsHeight = true;
+  o.TableClear.UseColTagForCellsWidth = true;
+  o.TableClear.CSSValign = false;
+  o.TableClear.UseStyledBgColor = false;
+  o.TableClear.CSSTableAlignment = false;
+}
+
+bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, bool tableAttributes = false) {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  try {
+    doc = app.Documents()->Open(from_utf8(input.string()), word::OpenOptions{false, true});
+  } catch (const word::Error& e) {
+    std::cerr << "skipped (not opened): " << input << ": " << e.what() << "\n";
+    return true;
+  }
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  State.Opt.OutputFormat = format;
+  State.Opt.OutputEncoding = 65001;
+  if (tableAttributes) TableAttributeOptions(State.Opt);
+  InitResultFileName();
+  State.RI.ResultFileName = output.u16string();
+  InitPageCountAndMetaTags(false);
+  EnforceXhtmlOptions();
+  InitOutputTokens();
+  try {
+    if (ConvertToOutput(false) != 0) {
+      std::cerr << "conversion failed: " << input << "\n";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "conversion error: " << input << ": " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: validation_dump OUTPUT_FOLDER CORPUS_FOLDER\n";
+    return 2;
+  }
+  const fs::path out = argv[1];
+  const fs::path corpus = argv[2];
+  std::vector<fs::path> inputs;
+  const fs::path fixtures = out / "fixtures";
+  fs::create_directories(fixtures);
+  for (const auto& [name, body] : Fixtures()) {
+    test::DocxSpec spec;
+    spec.body = body;
+    inputs.push_back(test::write_docx(spec, (fixtures / (name + ".docx")).string()));
+  }
+  std::vector<fs::path> corpusFiles;
+  std::error_code ec;
+  for (const auto& e : fs::recursive_directory_iterator(corpus / "docx", ec))
+    if (e.is_regular_file() && e.path().extension() == ".docx") corpusFiles.push_back(e.path());
+  std::sort(corpusFiles.begin(), corpusFiles.end());
+  inputs.insert(inputs.end(), corpusFiles.begin(), corpusFiles.end());
+  const std::pair<const char*, TOutputFormat> formats[] = {{"html401", TOutputFormat::ofHTML401},
+                                                           {"xhtml10", TOutputFormat::ofXML10},
+                                                           {"html5", TOutputFormat::ofHTML50},
+                                                           {"xhtml20", TOutputFormat::ofXML20}};
+  int failures = 0;
+  for (const auto& [folder, format] : formats) {
+    const fs::path dir = out / folder;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const fs::path& input : inputs) {
+      // Corpus names repeat between collections: the collection prefixes the name.
+      const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
+      if (!Convert(input, dir / name, format)) ++failures;
+    }
+    // The fixtures once more with the attribute forms of the table options.
+    for (const fs::path& input : inputs)
+      if (input.parent_path() == fixtures &&
+          !Convert(input, dir / ("attrs_" + input.stem().string() + ".html"), format, true))
+        ++failures;
+  }
+  ResetConversionContext(nullptr, false);
+  std::cout << inputs.size() << " documents in 4 formats, " << failures << " failures\n";
+  return failures == 0 ? 0 : 1;
+}
