@@ -419,3 +419,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+std::string Cell(const std::string& content) {
+  return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
+}
+
+// A list that runs through two cells is closed at the end of the first cell
+// and opened again inside the second; a list before the table closes first.
+TEST(Lists, AcrossTableCells) {
+  const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                            "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+                            Cell(Item("a", 1) + Item("b", 1)) + Cell(Item("c", 1)) + "</w:tr></w:tbl>";
+  Conversion conv(Spec(kNumbered + Num(1, 0), Item("before", 1) + table + para(run("after"))));
+  EngineOptions o = Plain();
+  o.OutputFormat = TOutputFormat::ofXML10;
+  ASSERT_EQ(conv.Run(o), 0);
+  const std::string html = conv.Html();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+  const auto cells = d.select_nodes("//td");
+  ASSERT_EQ(cells.size(), 2u) << html;
+  EXPECT_EQ(cells[0].node().select_nodes("ol/li").size(), 2u) << html;
+  EXPECT_EQ(cells[1].node().select_nodes("ol/li").size(), 1u) << html;
+  EXPECT_EQ(d.select_nodes("//ol//table").size(), 0u) << html;
+  const std::string body = conv.Body();
+  EXPECT_LT(body.find("</ol>"), body.find("<table")) << body;
+  EXPECT_EQ(State.IndentLevel, 0);
+}
+
+}  // namespace
+}  // namespace brv
