@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"StartsAtThirdLevel", kNumbered + Num(1, 0), Item("deep", 1, 2),
                  "<ol><li><ol style=\"list-style-type:lower-latin;\"><li><ol style=\"list-style-type:lower-roman;\"><li>deep</li>"
                  "</ol></li></ol></li></ol>"},
-        // Bulleted middle levels without an item (the default).
+        // Bulleted middle levels get an item without a marker, so the markup stays valid.
         ListCase{"BulletsStartAtSecondLevel", kBullets + Num(2, 1), Item("deep", 2, 1),
-                 "<ul><ul><li>deep</li></ul></ul>"},
+                 "<ul><li style=\"list-style-type:none;\"><ul><li>deep</li></ul></li></ul>"},
         ListCase{"Bullets", kBullets + Num(2, 1), Item("x", 2) + Item("y", 2),
                  "<ul><li>x</li><li>y</li></ul>"},
         // Two lists of different templates one after the other are two lists.
