@@ -207,6 +207,26 @@ int main(int argc, char** argv) {
     }
     generated.push_back(doc);
   }
+  // Measured before this process grows: a child's peak counts the memory of the process
+  // that started it. A run that only prints the version gives the program's own floor.
+  const ChildRun floor_run = run_child({a["--brenvolta"], "--version"}, log);
+  std::printf("Peak memory of a brenvolta run against the uncompressed XML (program floor %ld KiB):\n",
+              floor_run.peak_kib);
+  std::vector<long> peaks;
+  std::vector<std::uint64_t> xml;
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    const ChildRun r = run_child({a["--brenvolta"], "convert", "--quiet", "--output-dir", (work / "mem-out").string(),
+                                  generated[i].string()},
+                                 log);
+    peaks.push_back(r.peak_kib);
+    xml.push_back(xml_bytes(generated[i]));
+    std::printf("  %4dx: XML %8.1f KiB, peak %8ld KiB, above the floor %8ld KiB (%.1f times the XML), exit %d\n",
+                sizes[i], xml[i] / 1024.0, r.peak_kib, r.peak_kib - floor_run.peak_kib,
+                (r.peak_kib - floor_run.peak_kib) * 1024.0 / std::max<std::uint64_t>(xml[i], 1), r.exit_code);
+  }
+  const double growth = (peaks[2] - peaks[0]) * 1024.0 / std::max<double>(1.0, double(xml[2]) - double(xml[0]));
+  std::printf("  growth from 1x to 100x: %.1f bytes of memory per byte of XML (target: under 10)\n", growth);
+
   std::vector<double> times;
   {
     InProcessConverter converter;
@@ -235,21 +255,6 @@ int main(int argc, char** argv) {
   }
   std::printf("  100x/10x ratio: %.1f (linear: 10; the 100x target is at most about 110x the 1x time)\n",
               times[2] / times[1]);
-
-  std::printf("Peak memory of a brenvolta run against the uncompressed XML:\n");
-  std::vector<long> peaks;
-  std::vector<std::uint64_t> xml;
-  for (std::size_t i = 0; i < generated.size(); ++i) {
-    const ChildRun r = run_child({a["--brenvolta"], "convert", "--quiet", "--output-dir", (work / "mem-out").string(),
-                                  generated[i].string()},
-                                 log);
-    peaks.push_back(r.peak_kib);
-    xml.push_back(xml_bytes(generated[i]));
-    std::printf("  %4dx: XML %8.1f KiB, peak %8ld KiB (ratio %.1f, includes the program itself), exit %d\n", sizes[i],
-                xml[i] / 1024.0, r.peak_kib, r.peak_kib * 1024.0 / std::max<std::uint64_t>(xml[i], 1), r.exit_code);
-  }
-  const double growth = (peaks[2] - peaks[0]) * 1024.0 / std::max<double>(1.0, double(xml[2]) - double(xml[0]));
-  std::printf("  growth from 1x to 100x: %.1f bytes of memory per byte of XML (target: under 10)\n", growth);
 
   // ---- 4. mammoth side by side ----
   if (!a.count("--mammoth")) {

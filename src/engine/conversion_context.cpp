@@ -10,6 +10,7 @@
 #include "engine/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "engine/options_bridge.h"
 #include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
@@ -45,7 +46,7 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
                             std::shared_ptr<IConversionProgress3> progress) {
   GlobalSettings = std::make_unique<TSettings>();
   State = TAlgState();
-  State.Opt = SnapshotOptions(GlobalSettings->CurrentOpt());
+  State.Opt = EngineOptionsFrom(GlobalSettings->CurrentOpt());
   ConversionProgress.reset();
   if (!document) return;
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));

@@ -8,6 +8,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/options_bridge.h"
 #include "engine/scope_guard.h"
 #include "platform/strings.h"
 #include "options/options_files.h"
@@ -51,7 +52,7 @@ void OptionsFileDialogs::LoadOptions(int mode, EngineOptions& options) {
     // Missing or unreadable options files leave the options as they are.
   }
   const std::vector<EngineMetaTag> keptTags = options.MetaTags;
-  options = SnapshotOptions(GlobalSettings->CurrentOpt());
+  options = EngineOptionsFrom(GlobalSettings->CurrentOpt());
   // The document's values read before this load stay with their tags.
   for (std::size_t i = 0; i < options.MetaTags.size() && i < keptTags.size(); ++i)
     if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = keptTags[i].DocumentValue;
