@@ -7,6 +7,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/field_codes.h"
 #include "engine/formatting_reader.h"
 #include "engine/paragraph_content.h"
 #include "engine/table_emit.h"
@@ -119,6 +120,42 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
     if (r->Start() <= last && last < r->End()) return link;
   }
   return nullptr;
+}
+
+// A REF field in the range links to the bookmark it names. When the range begins
+// the field, its result's characters that follow count down as the same link.
+void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
+  std::vector<std::shared_ptr<word::Field>> fields;
+  try {
+    fields = range.Fields()->Enumerate().items;
+  } catch (const word::Error&) {
+    return;
+  }
+  for (const auto& field : fields) {
+    try {
+      if (field->Type() != 3) continue;
+      // A range that only touches the field's hidden marks is not in the field.
+      auto result = field->Result();
+      if (result->End() <= range.Start() || result->Start() >= std::max(range.End(), range.Start() + 1)) continue;
+      auto link = field->LinkFormat();
+      if (!link || link->Type() != 3) continue;
+      std::u16string name;
+      if (!ParseRefField(field->Code()->Text(), name)) continue;
+      info.HyperlinkSubAddress = name;
+      info.HyperlinkAddress.clear();
+      field->Select();
+      int selectionStart = -1;
+      if (auto doc = range.Document())
+        if (auto window = doc->ActiveWindow()) selectionStart = window->Selection()->Start();
+      // The field's code is hidden: its first shown character is its result's.
+      if (selectionStart == range.Start() || result->Start() == range.Start()) {
+        State.RefFieldRemaining = static_cast<int>(result->Text().size());
+        State.RefFieldBookmark = name;
+      }
+      return;
+    } catch (const word::Error&) {
+    }
+  }
 }
 
 void ReadBookmarks(TFontInfo& info, word::Range& range) {
@@ -262,9 +299,13 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           State.RefFieldBookmark.clear();
         }
         try {
-          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkSubAddress = link->SubAddress();
+          if (auto link = HyperlinkAt(*range, oneCharacter)) {
+            info.HyperlinkSubAddress = link->SubAddress();
+            break;
+          }
         } catch (const word::Error&) {
         }
+        ReadRefFieldLink(info, *range);
         break;
       case 15:
         if (range) ReadBookmarks(info, *range);

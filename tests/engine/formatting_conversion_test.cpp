@@ -6,6 +6,7 @@
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
+#include "engine/field_codes.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -169,6 +170,40 @@ TEST(StoryWalk, HyperlinksAndBookmarks) {
                    "<w:bookmarkStart w:id=\"1\" w:name=\"here\"/>" + run("mark") + "<w:bookmarkEnd w:id=\"1\"/>");
   EXPECT_EQ(ConvertDocx(spec), "\r\n<p>first</p>\r\n<p>see <a href=\"http://example.com/?a=1&amp;b=2\">site</a> and "
                                "<a name=\"here\">mark</a></p>\r\n");
+}
+
+// A REF field's result links to the bookmark it names, all of its characters.
+TEST(StoryWalk, RefFieldResultLinksToItsBookmark) {
+  test::DocxSpec spec;
+  spec.body = para("<w:bookmarkStart w:id=\"1\" w:name=\"Target\"/>" + run("T") + "<w:bookmarkEnd w:id=\"1\"/>") +
+              para(run("see ") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+                   "<w:r><w:instrText xml:space=\"preserve\"> REF Target \\h </w:instrText></w:r>"
+                   "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("ab") + run("cd", "<w:b/>") +
+                   "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run(" end"));
+  // The result text is black and not underlined, unlike a link: that is written too.
+  EXPECT_EQ(ConvertDocx(spec),
+            "\r\n<p><a name=\"Target\">T</a></p>\r\n<p>see <a href=\"#Target\"><font color=\"#000000\">"
+            "<span style=\"text-decoration:none;\">ab<b>cd</b></span></font></a> end</p>\r\n");
+}
+
+TEST(FieldCodes, RefFieldNamesItsBookmark) {
+  struct Case {
+    std::u16string code;
+    const char16_t* name;  // null: not accepted
+  } cases[] = {
+      {u" REF Target \\h ", u"Target"},
+      {u"\x13 REF _Ref123 \\h", u"_Ref123"},
+      {u"REF \u00c4bc-d", u"\u00c4bc"},
+      {u"  REF x", nullptr},  // only one blank is skipped
+      {u" ref x", nullptr},   // the keyword is case-sensitive
+      {u" REF \\h", nullptr},
+      {u" PAGEREF x", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::u16string name;
+    EXPECT_EQ(ParseRefField(c.code, name), c.name != nullptr) << to_utf8(c.code);
+    if (c.name) EXPECT_EQ(name, c.name) << to_utf8(c.code);
+  }
 }
 
 TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
