@@ -177,7 +177,36 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   ReadFontFormat(styleFont, style.Font, true, first);
   TFontInfo paraFont = CurrentFontLevel();
   ReadFontFormat(paraFont, FontOf(*fontRange), true, first, nullptr, fontRange.get());
-  if (!o.ParaClear.DontMergeFontParamsWithP) css += FontFormatToCss(styleFont, paraFont, true, nullptr, true);
+  // The span that carries the style's bottom-border underline (a block cannot).
+  const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
+  const ParagraphSpan span = OpenParagraphSpan(spanClass);
+  if (UnderlineAsBorder(styleFont)) styleFont.BorderUnderline = true;
+  if (!o.ParaClear.DontMergeFontParamsWithP) css += FontFormatToCss(styleFont, paraFont, true);
+
+  // What the block cannot carry (underline and background, or with separate
+  // font elements every property) becomes elements around the whole paragraph,
+  // compared with the style's font.
+  std::string paraOpen, paraClose;
+  {
+    TFontInfo& base = CurrentFontLevel();
+    const TFontInfo savedBase = base;
+    base = styleFont;
+    const int savedIndex = State.FontInfoIndex;
+    State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)] = styleFont;
+    State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)] = paraFont;
+    const int savedTop = State.TagTop;
+    const bool keepOpen = o.ParaClear.DontMergeFontParamsWithP;
+    paraOpen = WriteRunFormatting(keepOpen, !keepOpen, true);
+    paraClose = CloseInlineElements(savedTop);
+    // The paragraph's own underline and its border form are the runs' base.
+    paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel().BorderUnderline;
+    base = savedBase;
+    State.FontInfoIndex = savedIndex;
+  }
+  // With elements around the paragraph, the wrapper stays outside them for good;
+  // otherwise it stays on the stack, where an underline change may end it.
+  bool wrapperOnStack = span.IsStackEntry && paraOpen.empty();
+  if (span.IsStackEntry && !wrapperOnStack) State.TagTop = 0;
 
   // The runs' level: what varies inside the paragraph is read per character,
   // against the style's value.
@@ -192,7 +221,7 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   level.BookmarkName.clear();
 
   if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
-  startTag += ">";
+  startTag += ">" + span.OpenTag + paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
 
@@ -224,9 +253,15 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         EmitCharacter(w, c, unit.get());
       }
     }
-    if (perCharacter) w.out += CloseInlineElements(0);
+    if (perCharacter) w.out += CloseInlineElements(wrapperOnStack ? 1 : 0);
   }
   PopFontLevel();
+  // The wrapper is ended once: by an underline change inside, or here.
+  if (wrapperOnStack && (State.TagTop < 1 || State.TagStack[1].Key != 3 || State.TagStack[1].OpenTag != span.OpenTag))
+    endTag = paraClose + endTag;
+  else
+    endTag = paraClose + span.CloseTag + endTag;
+  State.TagTop = 0;
 
   std::string html;
   if (w.out.empty()) {
@@ -260,7 +295,8 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         endTag.clear();
       } else {
         startTag = "<" + FormatTagName("div") + startTag.substr(1 + FormatTagName("p").size());
-        endTag = MakeCloseTag("div");
+        endTag = endTag.substr(0, endTag.size() - std::min(endTag.size(), MakeCloseTag("p").size())) +
+                 MakeCloseTag("div");
       }
     }
     html = startTag.empty() ? BeginContentLine(w.out) : BeginContentLine(startTag) + w.out + endTag;

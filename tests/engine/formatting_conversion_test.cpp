@@ -94,6 +94,18 @@ TEST(FormattingConversion, Html5WritesColoursAndFacesAsCssAndAnchorsById) {
   EXPECT_EQ(ConvertBody(para(run("a") + bookmark), o), "\r\n<p>a<a name=\"here\">b</a></p>\r\n");
 }
 
+// A block cannot carry an underline or a character background: they become
+// elements around the whole paragraph, inside the block.
+TEST(FormattingConversion, ParagraphUnderlineAndBackgroundWrapItsText) {
+  EngineOptions o;
+  o.FontClear.ProcessUnderlineColorStyle = false;
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:u w:val=\"single\"/>")), o), "\r\n<p><u>all</u></p>\r\n");
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>")), o),
+            "\r\n<p><span style=\"background-color:#ffff00;\">all</span></p>\r\n");
+  EXPECT_EQ(ConvertBody(para(run("a", "<w:u w:val=\"single\"/>") + run("b", "<w:u w:val=\"single\"/><w:b/>")), o),
+            "\r\n<p><u>a<b>b</b></u></p>\r\n");
+}
+
 TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   const std::string red = "<w:color w:val=\"FF0000\"/>";
   const std::string black = "<w:color w:val=\"000000\"/>";
