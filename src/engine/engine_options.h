@@ -151,7 +151,4 @@ struct EngineOptions {
   EngineOptions();
 };
 
-// The snapshot of the options one conversion reads.
-EngineOptions SnapshotOptions(const TOpt& options);
-
 }  // namespace brv

@@ -214,7 +214,9 @@ TEST(FieldCodes, RefFieldNamesItsBookmark) {
   for (const auto& c : cases) {
     std::u16string name;
     EXPECT_EQ(ParseRefField(c.code, name), c.name != nullptr) << to_utf8(c.code);
-    if (c.name) EXPECT_EQ(name, c.name) << to_utf8(c.code);
+    if (c.name) {
+      EXPECT_EQ(name, c.name) << to_utf8(c.code);
+    }
   }
 }
 

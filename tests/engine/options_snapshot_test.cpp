@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/engine_options.h"
+#include "engine/options_bridge.h"
 #include "options/opt.h"
 
 namespace brv {
@@ -8,7 +8,7 @@ namespace {
 
 TEST(OptionsSnapshot, TakesTheOptionsOfTheRun) {
   TOpt t;
-  const EngineOptions defaults = SnapshotOptions(t);
+  const EngineOptions defaults = EngineOptionsFrom(t);
   EXPECT_EQ(defaults.OutputFormat, TOutputFormat::ofHTML401);
   EXPECT_TRUE(defaults.SecondSpaceAsNBSP);
   EXPECT_TRUE(defaults.FontClear.ProcessBold);
@@ -26,7 +26,7 @@ TEST(OptionsSnapshot, TakesTheOptionsOfTheRun) {
   t.MetaTags.GetTag(1).Replace = true;
   t.HTMLTemplate.Templates.GetFragment(1).Text = u"<nav/>";
   t.HTMLTemplate.Templates.GetFragment(1).Active = true;
-  const EngineOptions o = SnapshotOptions(t);
+  const EngineOptions o = EngineOptionsFrom(t);
   EXPECT_EQ(o.OutputFormat, TOutputFormat::ofXML10);
   EXPECT_EQ(o.OutputEncoding, 0x0800FDE9u);
   EXPECT_TRUE(o.FontClear.UseStrongInsteadOfBold);
