@@ -158,6 +158,27 @@ TEST(SectionViews, HeadersFootersAndPageSetup) {
   EXPECT_FLOAT_EQ(doc->PageSetup()->BottomMargin(), 72.f);
 }
 
+TEST(SectionViews, HeaderTextBoxesStayOutOfTheTextFrameStory) {
+  auto box = [](const std::string& text) {
+    return "<w:r><w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><wp:docPr id=\"2\" name=\"b\"/>"
+           "<a:graphic><a:graphicData><wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:txbx><w:txbxContent>" +
+           para(run(text)) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  word::Application app;
+  DocxSpec spec;
+  spec.add_header("rIdH1", "header1.xml", para(run("Head") + box("in header")));
+  spec.body = para(run("body") + box("in body")) +
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr>";
+  auto doc = open(app, spec);
+  EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), u"Head\r");
+  ASSERT_EQ(doc->Shapes()->Count(), 1);
+  auto frame = doc->Shapes()->Item(1)->TextFrame()->TextRange();
+  EXPECT_EQ(frame->Text(), u"in body\r");
+  // The whole text-frame story is the main story's box alone.
+  frame->Expand(wd::wdStory);
+  EXPECT_EQ(frame->Text(), u"in body\r");
+}
+
 TEST(PageViews, PagesFromBreaksAndStatistics) {
   word::Application app;
   DocxSpec spec;
