@@ -128,6 +128,37 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
 }
 
+TEST(TableViews, RowHeightFollowsTheTableStyle) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = R"(<w:style w:type="table" w:styleId="Base"><w:name w:val="Base"/>
+      <w:trPr><w:trHeight w:val="600" w:hRule="exact"/></w:trPr></w:style>
+    <w:style w:type="table" w:styleId="Grid"><w:name w:val="Grid"/><w:basedOn w:val="Base"/>
+      <w:tblStylePr w:type="firstRow"><w:trPr><w:trHeight w:val="800"/></w:trPr></w:tblStylePr>
+      <w:tblStylePr w:type="firstCol"><w:trPr><w:trHeight w:val="100"/></w:trPr></w:tblStylePr></w:style>)";
+  auto cell = [](const std::string& t) { return "<w:tc>" + para(run(t)) + "</w:tc>"; };
+  spec.body = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:firstRow=\"1\" w:firstColumn=\"1\"/>"
+              "</w:tblPr><w:tr>" + cell("h") + "</w:tr><w:tr>" + cell("a") + "</w:tr>"
+              "<w:tr><w:trPr><w:trHeight w:val=\"200\" w:hRule=\"auto\"/></w:trPr>" + cell("b") + "</w:tr></w:tbl>" +
+              para(run("after"));
+  auto doc = open(app, spec);
+  auto rows = doc->Tables()->Item(1)->Rows();
+  struct Case {
+    int32_t row;
+    float height;
+    int32_t rule;
+  } cases[] = {
+      {1, 40.f, wd::wdRowHeightAtLeast},  // first-row block over the inherited whole-table height
+      {2, 30.f, wd::wdRowHeightExactly},  // inherited from the base style; column blocks do not apply
+      {3, 10.f, wd::wdRowHeightAuto},     // direct formatting wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_FLOAT_EQ(rows->Item(c.row)->Height(), c.height);
+    EXPECT_EQ(rows->Item(c.row)->HeightRule(), c.rule);
+  }
+}
+
 TEST(SectionViews, HeadersFootersAndPageSetup) {
   word::Application app;
   DocxSpec spec;
