@@ -175,7 +175,8 @@ void InitOutputTokens() {
   const EngineOptions& o = Opt();
   const bool xml = IsXmlOutputFormat(o.OutputFormat);
   State.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
-  State.AnchorAttr = xml ? "id" : "name";
+  // HTML5 has no name attribute on anchors: the target is the id there too.
+  State.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
   State.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
   BuildEscapeTable();
   State.LineBreak = o.NoCrLf ? "" : "\r\n";

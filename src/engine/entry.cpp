@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -76,17 +77,44 @@ void ShowConversionErrors(IConversionDialogs& dialogs) {
 void RememberWordOptions(TWordOptionsState& state, word::Application& app) {
   state = TWordOptionsState();
   state.ScreenUpdating = app.ScreenUpdating();
+  // The first failure ends the block: what was read before it is kept.
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    state.Pagination = options->Pagination();
+    state.CheckGrammarAsYouType = options->CheckGrammarAsYouType();
+    state.CheckSpellingAsYouType = options->CheckSpellingAsYouType();
+    state.ConfirmConversions = options->ConfirmConversions();
+    state.AutoWordSelection = options->AutoWordSelection();
+    state.CheckGrammarWithSpelling = options->CheckGrammarWithSpelling();
+  } catch (const std::exception&) {
+    DebugOut(u"Remember Options: Error");
+  }
   try {
     state.DisplayAlerts = app.DisplayAlerts();
   } catch (const std::exception&) {
     state.DisplayAlerts.reset();
+    DebugOut(u"Security settings remembering: Error");
   }
 }
 
 void SetWordOptionsForConversion(word::Application& app) {
+  // Pagination and the checks as you type only slow the conversion down.
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    options->SetPagination(false);
+    options->SetCheckSpellingAsYouType(false);
+    options->SetCheckGrammarAsYouType(false);
+    options->SetAutoWordSelection(false);
+    options->SetCheckGrammarWithSpelling(false);
+  } catch (const std::exception&) {
+    DebugOut(u"Set Options For Conversion: Error");
+  }
   try {
     app.SetDisplayAlerts(0);
   } catch (const std::exception&) {
+    DebugOut(u"Security settings altering for conversion: Error");
   }
   app.SetScreenUpdating(false);
   if (!State.Doc) return;
@@ -109,10 +137,23 @@ void SetWordOptionsForConversion(word::Application& app) {
 
 void RestoreWordOptions(const TWordOptionsState& state, word::Application& app) {
   if (state.ScreenUpdating) app.SetScreenUpdating(*state.ScreenUpdating);
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    if (state.Pagination) options->SetPagination(*state.Pagination);
+    if (state.CheckGrammarAsYouType) options->SetCheckGrammarAsYouType(*state.CheckGrammarAsYouType);
+    if (state.AutoWordSelection) options->SetAutoWordSelection(*state.AutoWordSelection);
+    if (state.CheckGrammarWithSpelling) options->SetCheckGrammarWithSpelling(*state.CheckGrammarWithSpelling);
+    if (state.CheckSpellingAsYouType) options->SetCheckSpellingAsYouType(*state.CheckSpellingAsYouType);
+    if (state.ConfirmConversions) options->SetConfirmConversions(*state.ConfirmConversions);
+  } catch (const std::exception&) {
+    DebugOut(u"Restore Options: Error");
+  }
   if (state.DisplayAlerts) {
     try {
       app.SetDisplayAlerts(*state.DisplayAlerts);
     } catch (const std::exception&) {
+      DebugOut(u"Security settings restoring: Error");
     }
   }
 }
