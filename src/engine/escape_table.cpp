@@ -59,26 +59,51 @@ std::string_view EscapeEntry(char16_t unit) {
   return std::string_view(e, ::strnlen(e, kEscapeEntrySize));
 }
 
+namespace {
+
+// "&#N;" straight into a table entry (the entry is already zero-filled).
+void PutNumericEntity(char* e, std::uint32_t code) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + code % 10);
+    code /= 10;
+  } while (code != 0);
+  *e++ = '&';
+  *e++ = '#';
+  while (n > 0) *e++ = digits[--n];
+  *e = ';';
+}
+
+void PutBytes(char* e, std::string_view bytes) { std::memcpy(e, bytes.data(), bytes.size()); }
+
+}  // namespace
+
 void BuildEscapeTable() {
   const EngineOptions& o = Opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
   State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+  char* table = State.EscapeTable.data();
+  BmpUnitBytes encoded;
+  // A code page that cannot be converted leaves every unit without bytes.
+  if (cp != 65001 && !EncodeBmpUnits(cp, encoded)) encoded.Start.assign(0x10001, 0);
   for (std::uint32_t u = 0; u < 0xFFFF; ++u) {
     const char16_t unit = static_cast<char16_t>(u);
     if (IsHigh(unit) || IsLow(unit)) continue;
+    char* e = table + static_cast<std::size_t>(u) * kEscapeEntrySize;
     if (u >= 128 && o.UseNumericEntities) {
-      SetEscapeEntry(unit, NumericEntity(u));
+      PutNumericEntity(e, u);
       continue;
     }
     if (cp == 65001) {
-      SetEscapeEntry(unit, Utf8Of(unit));
+      PutBytes(e, Utf8Of(unit));
       continue;
     }
-    auto bytes = EncodeStrict(cp, std::u16string_view(&unit, 1));
-    if (!bytes || (bytes->empty() && u != 0) || bytes->size() >= kEscapeEntrySize)
-      SetEscapeEntry(unit, NumericEntity(u));
+    const std::string_view bytes = encoded.Of(unit);
+    if ((bytes.empty() && u != 0) || bytes.size() >= kEscapeEntrySize)
+      PutNumericEntity(e, u);
     else
-      SetEscapeEntry(unit, *bytes);
+      PutBytes(e, bytes);
   }
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");

@@ -4,6 +4,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
+#include <unicode/uset.h>
 
 #include <atomic>
 #include <map>
@@ -407,6 +408,116 @@ bool EncodeText(std::uint32_t encoding, std::u16string_view text, std::string& o
   bool ok = convert_from_unicode(c.get(), text, out);
   if (used_default) *used_default = ctx.used;
   return ok;
+}
+
+namespace {
+
+struct MissFlag {
+  bool missed = false;
+};
+
+// Writes nothing for a unit the code page cannot represent, and notes it.
+void U_CALLCONV skip_missing(const void* context, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
+                             UConverterCallbackReason reason, UErrorCode* err) {
+  if (reason > UCNV_IRREGULAR) return;
+  if (context) static_cast<MissFlag*>(const_cast<void*>(context))->missed = true;
+  *err = U_ZERO_ERROR;
+}
+
+// One conversion of all units gives each unit the bytes it gets alone only when the
+// converter keeps no state between characters and maps no sequence of characters.
+bool converts_units_independently(UConverter* c) {
+  switch (ucnv_getType(c)) {
+    case UCNV_SBCS:
+    case UCNV_DBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+    case UCNV_UTF8:
+    case UCNV_UTF16_BigEndian:
+    case UCNV_UTF16_LittleEndian:
+      break;
+    default:
+      return false;
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  USet* set = uset_openEmpty();
+  ucnv_getUnicodeSet(c, set, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+  bool sequences = U_FAILURE(err);
+  if (!sequences) {
+    const int32_t items = uset_getItemCount(set);
+    UChar32 start = 0, end = 0;
+    UChar str[8];
+    for (int32_t i = items - 1; i >= 0 && !sequences; --i) {
+      UErrorCode e = U_ZERO_ERROR;
+      // Strings follow the ranges; a non-zero length marks one.
+      if (uset_getItem(set, i, &start, &end, str, 8, &e) != 0) sequences = true;
+      else break;
+    }
+  }
+  uset_close(set);
+  return !sequences;
+}
+
+bool is_bmp_table_unit(std::uint32_t u) { return u < 0xFFFF && !(u >= 0xD800 && u <= 0xDFFF); }
+
+}  // namespace
+
+bool EncodeBmpUnits(std::uint32_t encoding, BmpUnitBytes& out) {
+  out.Bytes.clear();
+  out.Start.assign(0x10001, 0);
+  auto c = open_converter(encoding);
+  if (!c) return false;
+  UErrorCode err = U_ZERO_ERROR;
+
+  if (converts_units_independently(c.get())) {
+    std::u16string source;
+    source.reserve(0x10000);
+    for (std::uint32_t u = 0; u < 0x10000; ++u)
+      if (is_bmp_table_unit(u)) source += static_cast<char16_t>(u);
+    ucnv_reset(c.get());
+    ucnv_setFromUCallBack(c.get(), skip_missing, nullptr, nullptr, nullptr, &err);
+    if (U_FAILURE(err)) return false;
+    const std::size_t cap = source.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(c.get())) + 16;
+    std::string bytes(cap, '\0');
+    std::vector<int32_t> offsets(cap, -1);
+    char* target = bytes.data();
+    const UChar* src = source.data();
+    ucnv_fromUnicode(c.get(), &target, bytes.data() + cap, &src, source.data() + source.size(), offsets.data(), true,
+                     &err);
+    if (U_FAILURE(err)) return false;
+    const std::size_t n = static_cast<std::size_t>(target - bytes.data());
+    // Bytes of one unit are consecutive and units come in source order; count per unit.
+    std::vector<std::uint32_t> count(0x10000, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int32_t at = offsets[i];
+      if (at < 0 || static_cast<std::size_t>(at) >= source.size()) return false;
+      ++count[source[static_cast<std::size_t>(at)]];
+    }
+    for (std::uint32_t u = 0; u < 0x10000; ++u) out.Start[u + 1] = out.Start[u] + count[u];
+    bytes.resize(n);
+    out.Bytes = std::move(bytes);
+    return true;
+  }
+
+  // Stateful converters: each unit on its own, as EncodeText does, on one converter.
+  MissFlag flag;
+  ucnv_setFromUCallBack(c.get(), skip_missing, &flag, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return false;
+  char buffer[64];
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    out.Start[u + 1] = out.Start[u];
+    if (!is_bmp_table_unit(u)) continue;
+    const UChar unit = static_cast<UChar>(u);
+    ucnv_reset(c.get());
+    flag.missed = false;
+    err = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(c.get(), buffer, sizeof buffer, &unit, 1, &err);
+    if (flag.missed || (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) || n <= 0) continue;
+    out.Bytes.append(buffer, static_cast<std::size_t>(n));
+    out.Start[u + 1] += static_cast<std::uint32_t>(n);
+  }
+  return true;
 }
 
 bool DecodeText(std::uint32_t encoding, std::string_view bytes, std::u16string& out) {

@@ -69,6 +69,19 @@ bool EncodeText(std::uint32_t encoding, std::u16string_view text, std::string& o
                 bool* used_default = nullptr);
 bool DecodeText(std::uint32_t encoding, std::string_view bytes, std::u16string& out);
 
+// Every BMP unit but the surrogates and U+FFFF, each converted as EncodeText converts
+// it alone, in one pass. Unit u's bytes are Bytes[Start[u], Start[u + 1]); a unit the
+// code page cannot represent has none. False (and no bytes) when the code page is
+// not available.
+struct BmpUnitBytes {
+  std::string Bytes;
+  std::vector<std::uint32_t> Start;  // 0x10001 entries
+  std::string_view Of(char16_t unit) const {
+    return std::string_view(Bytes).substr(Start[unit], Start[unit + 1u] - Start[unit]);
+  }
+};
+bool EncodeBmpUnits(std::uint32_t encoding, BmpUnitBytes& out);
+
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool IsSurrogatePair(char16_t high, char16_t low) { return IsHighSurrogate(high) && IsLowSurrogate(low); }

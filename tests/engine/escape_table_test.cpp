@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/codepage_port.h"
 #include "engine/escape_table.h"
+#include "platform/strings.h"
 #include "engine_test_util.h"
 
 namespace brv {
@@ -76,6 +78,38 @@ TEST(EscapeTable, MarkupTextKeepsMarkupAndRestoresTable) {
 TEST(EscapeTable, EntriesNeverExceedTenBytes) {
   FreshState(WithEncoding(65000));  // UTF-7 has long forms
   for (char16_t u : {u'\u00e9', u'\u4e2d', u'\uffee'}) EXPECT_LE(EscapeEntry(u).size(), 10u);
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// What an entry held when each unit went through the code page on its own.
+std::string EntryFromUnitAlone(std::uint32_t cp, char16_t unit) {
+  if (cp == 65001) return to_utf8(std::u16string(1, unit));
+  auto bytes = EncodeStrict(cp, std::u16string_view(&unit, 1));
+  if (!bytes || bytes->empty() || bytes->size() >= 11) return "&#" + std::to_string(unit) + ";";
+  return *bytes;
+}
+
+TEST(EscapeTable, EntriesMatchUnitsConvertedOneAtATime) {
+  for (std::uint32_t cp : {1252u, 1251u, 932u, 936u, 949u, 950u, 65001u, 28591u}) {
+    SCOPED_TRACE(cp);
+    FreshState(WithEncoding(cp));
+    BuildEscapeTable();  // the table alone, without the output tokens' own entries
+    int mismatches = 0;
+    for (std::uint32_t u = 32; u < 0xFFFF && mismatches < 5; ++u) {
+      const char16_t unit = static_cast<char16_t>(u);
+      if (IsHighSurrogate(unit) || IsLowSurrogate(unit) || u == 38 || u == 60 || u == 62 || u == 160) continue;
+      if (EscapeEntry(unit) != EntryFromUnitAlone(cp, unit)) {
+        ++mismatches;
+        ADD_FAILURE() << "unit " << u << ": " << EscapeEntry(unit);
+      }
+    }
+    EXPECT_EQ(EscapeEntry(0xFFFF), "");
+  }
 }
 
 }  // namespace

@@ -138,3 +138,36 @@ TEST(CodePages, CharacterSteppingAndComparison) {
 }
 
 }  // namespace brv
+
+namespace brv {
+
+// The one-pass table against each unit converted on its own, across single-byte,
+// double-byte, four-byte, EBCDIC and stateful code pages.
+TEST(CodePages, BmpUnitsInOnePassMatchUnitsConvertedAlone) {
+  for (std::uint32_t cp : {1252u, 1251u, 1258u, 932u, 936u, 949u, 950u, 20932u, 54936u, 37u, 28591u, 65001u,
+                           50220u, 52936u, 65000u}) {
+    SCOPED_TRACE(cp);
+    BmpUnitBytes table;
+    ASSERT_TRUE(EncodeBmpUnits(cp, table));
+    ASSERT_EQ(table.Start.size(), 0x10001u);
+    int mismatches = 0;
+    for (std::uint32_t u = 0; u < 0x10000 && mismatches < 5; ++u) {
+      const char16_t unit = static_cast<char16_t>(u);
+      std::string alone;
+      bool used_default = false;
+      const bool skipped = IsHighSurrogate(unit) || IsLowSurrogate(unit) || u == 0xFFFF;
+      if (!skipped && (!EncodeText(cp, std::u16string_view(&unit, 1), alone, &used_default) || used_default))
+        alone.clear();
+      if (skipped) alone.clear();
+      if (table.Of(unit) != alone) {
+        ++mismatches;
+        ADD_FAILURE() << "unit " << u;
+      }
+    }
+  }
+  BmpUnitBytes none;
+  EXPECT_FALSE(EncodeBmpUnits(99999, none));
+  EXPECT_TRUE(none.Bytes.empty());
+}
+
+}  // namespace brv
