@@ -36,6 +36,12 @@ TTagInfo Element(int key, std::string_view name, std::string_view attr = {}, std
   return t;
 }
 
+// HTML5 has no font element: the colour becomes a span with its CSS.
+TTagInfo ColorElement(int key, const std::string& colour) {
+  if (Opt().OutputFormat != TOutputFormat::ofHTML50) return Element(key, "font", "color", colour);
+  return Element(key, "span", "style", CssDeclaration("color", colour, ""));
+}
+
 TTagInfo SpanElement(int key, const std::string& decls) {
   TTagInfo t = Element(key, "span", "style", decls);
   return t;
@@ -134,8 +140,12 @@ bool ElementFor(int id, const TFontInfo& n, TTagInfo& out) {
     case 1: out = Element(id, f.UseStrongInsteadOfBold ? "strong" : "b"); return true;
     case 2: out = Element(id, f.UseEmInsteadOfItalic ? "em" : "i"); return true;
     case 3: out = Element(id, "u"); return true;
-    case 5: out = Element(id, "font", "color", ColorToHtml(static_cast<std::uint32_t>(NormalColor(n.Color)))); return true;
-    case 7: out = Element(id, "font", "face", EscapeText(n.Name)); return true;
+    case 5: out = ColorElement(id, ColorToHtml(static_cast<std::uint32_t>(NormalColor(n.Color)))); return true;
+    case 7:
+      out = Opt().OutputFormat == TOutputFormat::ofHTML50
+                ? Element(id, "span", "style", CssDeclaration("font-family", CssFontName(n.Name), ""))
+                : Element(id, "font", "face", EscapeText(n.Name));
+      return true;
     case 9: out = Element(id, "sub"); return true;
     case 10: out = Element(id, "sup"); return true;
     case 11: out = Element(id, "s"); return true;
@@ -145,6 +155,8 @@ bool ElementFor(int id, const TFontInfo& n, TTagInfo& out) {
 
 struct Transition {
   std::vector<TTagInfo> queue;
+  // Written between the end tags and the start tags: anchors that may not nest.
+  std::string between;
   std::array<bool, 32> marks{};
   int markCount = 0;
   void Mark(int key) {
@@ -197,9 +209,13 @@ void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, 
   if (mark) t.Mark(3);
 }
 
-void LinkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
-  if (n.HyperlinkAddress == o.HyperlinkAddress && n.HyperlinkSubAddress == o.HyperlinkSubAddress) return;
+// Split: the link is ended and begun again around this character (an anchor
+// must stand between them, as an a element may not hold another).
+void LinkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, bool split = false) {
+  if (!split && n.HyperlinkAddress == o.HyperlinkAddress && n.HyperlinkSubAddress == o.HyperlinkSubAddress) return;
   const bool oldIn = InLink(o), newIn = InLink(n);
+  // An anchor still open would hold the link: it is ended here (its name was written).
+  if (newIn) t.Mark(15);
   if (oldIn) {
     const TFontInfo& linkBase = CurrentFontLevel();
     if (o.Underline != linkBase.Underline) t.Mark(3);
@@ -236,9 +252,13 @@ void LinkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
   }
 }
 
+bool AnchorDue(const TFontInfo& n, const TFontInfo& o) {
+  return n.BookmarkName != o.BookmarkName && !n.BookmarkName.empty() && NeedBookmarkAnchor(n.BookmarkName);
+}
+
 void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
   if (n.BookmarkName == o.BookmarkName) return;
-  if (!n.BookmarkName.empty() && NeedBookmarkAnchor(n.BookmarkName)) {
+  if (AnchorDue(n, o)) {
     TTagInfo a;
     a.Key = 15;
     const std::string name = EscapeText(n.BookmarkName);
@@ -247,7 +267,13 @@ void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
     else
       MakeTag(a.OpenTag, a.CloseTag, "a", State.AnchorAttr, name, State.CompatAnchorAttr, name);
     a.Bookmark = n.BookmarkName;
-    t.queue.push_back(a);
+    if (InLink(n)) {
+      // Inside a link the anchor is an empty element just before the link's start.
+      t.between += a.OpenTag + a.CloseTag;
+      State.WrittenAnchors.insert(n.BookmarkName);
+    } else {
+      t.queue.push_back(a);
+    }
   }
   if (!o.BookmarkName.empty() && NeedBookmarkAnchor(o.BookmarkName)) {
     State.WrittenAnchors.insert(o.BookmarkName);
@@ -382,7 +408,12 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
   const TFontReadRow row = CurrentFontRow();
   Transition t;
   const bool linksAndAnchors = !keepOpen && !underlineAndBackgroundOnly;
-  if (linksAndAnchors && f.ProcessAddress && (RowHas(row, 8) || RowHas(row, 14))) LinkTransition(t, n, o);
+  if (linksAndAnchors && f.ProcessAddress && (RowHas(row, 8) || RowHas(row, 14))) {
+    const bool sameLink = InLink(n) && InLink(o) && n.HyperlinkAddress == o.HyperlinkAddress &&
+                          n.HyperlinkSubAddress == o.HyperlinkSubAddress;
+    const bool anchorInLink = f.ProcessBookmarks && RowHas(row, 15) && AnchorDue(n, o);
+    LinkTransition(t, n, o, sameLink && anchorInLink);
+  }
   for (int k = 1; k <= row[0] && k < kFontRowSize; ++k) {
     const int id = row[static_cast<std::size_t>(k)];
     if (underlineAndBackgroundOnly && id != 3 && id != 6) continue;
@@ -432,11 +463,13 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
       if (e.Key >= 0 && e.Key < 32 && t.marks[static_cast<std::size_t>(e.Key)]) {
         t.marks[static_cast<std::size_t>(e.Key)] = false;
         --t.markCount;
-      } else {
+      } else if (e.Key != 15) {
+        // An anchor is not begun again: its name would be written twice.
         t.queue.push_back(e);
       }
     }
   }
+  html += t.between;
   for (auto it = t.queue.rbegin(); it != t.queue.rend(); ++it) {
     html += it->OpenTag;
     Push(*it);

@@ -10,6 +10,7 @@
 #include "engine/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "engine/options_bridge.h"
 #include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
@@ -45,7 +46,7 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
                             std::shared_ptr<IConversionProgress3> progress) {
   GlobalSettings = std::make_unique<TSettings>();
   State = TAlgState();
-  State.Opt = SnapshotOptions(GlobalSettings->CurrentOpt());
+  State.Opt = EngineOptionsFrom(GlobalSettings->CurrentOpt());
   ConversionProgress.reset();
   if (!document) return;
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
@@ -174,7 +175,8 @@ void InitOutputTokens() {
   const EngineOptions& o = Opt();
   const bool xml = IsXmlOutputFormat(o.OutputFormat);
   State.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
-  State.AnchorAttr = xml ? "id" : "name";
+  // HTML5 has no name attribute on anchors: the target is the id there too.
+  State.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
   State.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
   BuildEscapeTable();
   State.LineBreak = o.NoCrLf ? "" : "\r\n";

@@ -42,6 +42,8 @@ const MessageConst kEngineMessages[] = {
     {"sUnableReopenInputFile", u"Unable to reopen input file"},
     {"sError", u"Error"},
     {"sProcessStart", u"%s process start"},
+    {"sErrorTableProc",
+     u"Error during table processing!!\r\nPlease send the Word document to the support e-mail address.\r\n%s"},
 };
 
 void EnsureRegistered() {

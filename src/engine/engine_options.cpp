@@ -56,11 +56,13 @@ EngineOptions SnapshotOptions(const TOpt& t) {
   o.SpecialCharsFont = t.SpecialCharsFont;
   o.InsertGenMeta = t.InsertGenMeta;
   o.UseHyperlinks = t.UseHyperlinks;
+  o.DetectHyperlinks = t.DetectHyperlinks;
   o.DontIncludeStyles = t.DontIncludeStyles;
   o.InlineStylesEverwhere = t.InlineStylesEverwhere;
   o.InlineDefaultStyle = t.InlineDefaultStyle;
   o.InlineHeadingsStyle = t.InlineHeadingsStyle;
   o.ExternalCSS = t.ExternalCSS;
+  o.EscapeCharsCSS = t.EscapeCharsCSS;
   o.SplittingLevel = t.SplittingLevel;
   o.DontSaveImages = t.DontSaveImages;
   o.SeparateImagesFolder = t.SeparateImagesFolder;
@@ -105,6 +107,10 @@ EngineOptions SnapshotOptions(const TOpt& t) {
   o.ParaClear.MergeAttributesWithLI = p.MergeAttributesWithLI;
   o.ParaClear.ZeroMarginsForEmptyPars = p.ZeroMarginsForEmptyPars;
   o.ParaClear.WrapThreshold = p.WrapThreshold;
+  o.ParaClear.DontIncludeListStylesToCSS = p.DontIncludeListStylesToCSS;
+  o.ParaClear.OmitPaddingLeftMarginLeftForLI = p.OmitPaddingLeftMarginLeftForLI;
+  o.ParaClear.OmitMiddleLI = p.OmitMiddleLI;
+  o.ParaClear.DontMergeSubsequentItemsForOL = p.DontMergeSubsequentItemsForOL;
   o.TableClear.CalculateWidthRelativeToFullPageWidth = t.TableClear.CalculateWidthRelativeToFullPageWidth;
   o.BodyClear.ConvertPageMargins = t.BodyClear.ConvertPageMargins;
   o.BodyClear.UseColTagForOuterTable = t.BodyClear.UseColTagForOuterTable;

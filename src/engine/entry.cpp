@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/options_bridge.h"
 #include "engine/scope_guard.h"
 #include "platform/strings.h"
 #include "options/options_files.h"
@@ -50,7 +52,7 @@ void OptionsFileDialogs::LoadOptions(int mode, EngineOptions& options) {
     // Missing or unreadable options files leave the options as they are.
   }
   const std::vector<EngineMetaTag> keptTags = options.MetaTags;
-  options = SnapshotOptions(GlobalSettings->CurrentOpt());
+  options = EngineOptionsFrom(GlobalSettings->CurrentOpt());
   // The document's values read before this load stay with their tags.
   for (std::size_t i = 0; i < options.MetaTags.size() && i < keptTags.size(); ++i)
     if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = keptTags[i].DocumentValue;
@@ -75,17 +77,44 @@ void ShowConversionErrors(IConversionDialogs& dialogs) {
 void RememberWordOptions(TWordOptionsState& state, word::Application& app) {
   state = TWordOptionsState();
   state.ScreenUpdating = app.ScreenUpdating();
+  // The first failure ends the block: what was read before it is kept.
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    state.Pagination = options->Pagination();
+    state.CheckGrammarAsYouType = options->CheckGrammarAsYouType();
+    state.CheckSpellingAsYouType = options->CheckSpellingAsYouType();
+    state.ConfirmConversions = options->ConfirmConversions();
+    state.AutoWordSelection = options->AutoWordSelection();
+    state.CheckGrammarWithSpelling = options->CheckGrammarWithSpelling();
+  } catch (const std::exception&) {
+    DebugOut(u"Remember Options: Error");
+  }
   try {
     state.DisplayAlerts = app.DisplayAlerts();
   } catch (const std::exception&) {
     state.DisplayAlerts.reset();
+    DebugOut(u"Security settings remembering: Error");
   }
 }
 
 void SetWordOptionsForConversion(word::Application& app) {
+  // Pagination and the checks as you type only slow the conversion down.
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    options->SetPagination(false);
+    options->SetCheckSpellingAsYouType(false);
+    options->SetCheckGrammarAsYouType(false);
+    options->SetAutoWordSelection(false);
+    options->SetCheckGrammarWithSpelling(false);
+  } catch (const std::exception&) {
+    DebugOut(u"Set Options For Conversion: Error");
+  }
   try {
     app.SetDisplayAlerts(0);
   } catch (const std::exception&) {
+    DebugOut(u"Security settings altering for conversion: Error");
   }
   app.SetScreenUpdating(false);
   if (!State.Doc) return;
@@ -108,10 +137,23 @@ void SetWordOptionsForConversion(word::Application& app) {
 
 void RestoreWordOptions(const TWordOptionsState& state, word::Application& app) {
   if (state.ScreenUpdating) app.SetScreenUpdating(*state.ScreenUpdating);
+  try {
+    std::shared_ptr<word::Options> options = app.Options();
+    if (!options) throw std::runtime_error("no Options object");
+    if (state.Pagination) options->SetPagination(*state.Pagination);
+    if (state.CheckGrammarAsYouType) options->SetCheckGrammarAsYouType(*state.CheckGrammarAsYouType);
+    if (state.AutoWordSelection) options->SetAutoWordSelection(*state.AutoWordSelection);
+    if (state.CheckGrammarWithSpelling) options->SetCheckGrammarWithSpelling(*state.CheckGrammarWithSpelling);
+    if (state.CheckSpellingAsYouType) options->SetCheckSpellingAsYouType(*state.CheckSpellingAsYouType);
+    if (state.ConfirmConversions) options->SetConfirmConversions(*state.ConfirmConversions);
+  } catch (const std::exception&) {
+    DebugOut(u"Restore Options: Error");
+  }
   if (state.DisplayAlerts) {
     try {
       app.SetDisplayAlerts(*state.DisplayAlerts);
     } catch (const std::exception&) {
+      DebugOut(u"Security settings restoring: Error");
     }
   }
 }

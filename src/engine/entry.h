@@ -66,8 +66,11 @@ class OptionsFileDialogs : public NonInteractiveDialogs {
 };
 
 // Word's settings that a conversion switches off; what could not be read is not restored.
+// Word's settings as found before a conversion; a value that could not be read
+// stays empty and is not restored.
 struct TWordOptionsState {
-  std::optional<bool> ScreenUpdating;
+  std::optional<bool> Pagination, CheckGrammarAsYouType, AutoWordSelection, CheckGrammarWithSpelling,
+      CheckSpellingAsYouType, ScreenUpdating, ConfirmConversions;
   std::optional<int> DisplayAlerts;
 };
 

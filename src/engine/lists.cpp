@@ -202,10 +202,8 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
     }
     out += tag + ">";
     IncIndent(1);
-    if (l < level && o.ParaClear.OmitMiddleLI && !info.Ordered) {
-      info.ItemOmitted = true;
-      continue;
-    }
+    // A middle level always gets its item (its marker hidden when bulleted):
+    // a list directly inside a list is not valid in any of the output formats.
     std::string item = "<" + FormatTagName("li");
     if (l == level) {
       item += LeftMarginAttr(cur);

@@ -18,6 +18,7 @@
 #include "engine/structure.h"
 #include "engine/style_sheet.h"
 #include "engine/word_walk.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {
@@ -104,7 +105,20 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       std::string text = EscapeText(one);
       const std::u16string& special = Opt().SpecialCharsFont;
       const std::u16string& font = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].Name;
-      if (real != c && !special.empty() && special != font) text = MakeElementW("font", one, "face", special);
+      if (real != c && !special.empty() && special != font) {
+        // HTML5 has no font element: the face goes into a span's CSS there.
+        if (Opt().OutputFormat == TOutputFormat::ofHTML50) {
+          std::u16string quoted;
+          for (char16_t q : special) {
+            if (q == u'\'' || q == u'\\') quoted += u'\\';
+            quoted += q;
+          }
+          text = MakeElementW("span", one, "style",
+                              from_utf8(CssDeclaration("font-family", "'" + to_utf8(quoted) + "'", "")));
+        } else {
+          text = MakeElementW("font", one, "face", special);
+        }
+      }
       w.out += text;
       ++w.column;
       return;

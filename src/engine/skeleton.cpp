@@ -83,7 +83,8 @@ void WriteHeadMeta() {
   if (IsHtmlOutputFormat(o.OutputFormat) || o.PreserveHTMLCompatibility || o.XMLOpt.DontInsertXMLDeclaration)
     AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Type", "content",
                             u"text/html; charset=" + CharsetNameReported()));
-  if (o.UseJavaScript)
+  // HTML5 has no default script language declaration (JavaScript is the only one).
+  if (o.UseJavaScript && o.OutputFormat != TOutputFormat::ofHTML50)
     AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Script-Type", "content", u"text/javascript"));
   for (const EngineMetaTag& tag : o.MetaTags)
     if (!tag.MetaName.empty() && !tag.EffectiveValue().empty())

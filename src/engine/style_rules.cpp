@@ -52,7 +52,8 @@ void AddExtraStyleRules() {
   AppendRules(ListStyleRules());
   if (State.HeaderFooterWritten)
     AppendRules(IndentSpaces(2) + "#HEADER, #FOOTER " + "{width: 100%; border: black solid 1px; }" + State.LineBreak);
-  if (State.StyleUsed > 0 && !o.HTMLTemplate.SkipHead)
+  // HTML5 knows no default style language declaration (CSS is the only one).
+  if (State.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
     AppendToBuffer(State.HeadBuffer,
                    IndentSpaces(1) + MakeElementW("meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
                        State.LineBreak,

@@ -409,7 +409,8 @@ void OpenRow(word::Paragraph* paragraph, std::string& out) {
     try {
       auto rows = paragraph->Range()->Rows();
       if (rows->Count() > 0 && rows->HeadingFormat() == 0) {
-        out += EmitTableElementTag(tekHead, true, nullptr) + EmitTableElementTag(tekBody, false, nullptr);
+        out += EmitTableElementTag(tekHead, true, nullptr);
+        out += EmitTableElementTag(tekBody, false, nullptr);
         t.HeadOpen = false;
         t.BodyOpen = true;
       }
@@ -543,9 +544,12 @@ void CloseCellsAndRows(word::Paragraph* paragraph, std::string& out) {
 void CloseTable(word::Paragraph* /*paragraph*/, std::string& out) {
   if (Prev().TableNesting <= Cur().TableNesting) return;
   TTableAggrInfo& t = State.CurTable();
-  if (t.HeadOpen)
-    out += EmitTableElementTag(tekHead, true, nullptr) + EmitTableElementTag(tekBody, false, nullptr) +
-           EmitTableElementTag(tekBody, true, nullptr);
+  if (t.HeadOpen) {
+    // Each call moves the indentation: they run in this order.
+    out += EmitTableElementTag(tekHead, true, nullptr);
+    out += EmitTableElementTag(tekBody, false, nullptr);
+    out += EmitTableElementTag(tekBody, true, nullptr);
+  }
   if (t.BodyOpen) out += EmitTableElementTag(tekBody, true, nullptr);
   out += EmitTableElementTag(tekTable, true, nullptr);
   t.HeadOpen = false;

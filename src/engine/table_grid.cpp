@@ -126,8 +126,7 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
 }
 
 void ReportTableError(const std::string& what) {
-  AddReportItem(4, u"Error during table processing!!\r\nPlease send the Word document to the support address.\r\n" +
-                       from_utf8(what));
+  AddReportItem(4, EngineMsgFmt("sErrorTableProc", {from_utf8(what)}));
 }
 
 }  // namespace

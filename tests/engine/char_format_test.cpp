@@ -180,12 +180,70 @@ TEST_F(RunFormatting, DeepNestingGrowsTheStack) {
   f.Scaling = 150;
   f.BookmarkName = u"b";
   f.HyperlinkSubAddress = u"b";
+  // The paragraph's span wrapper is below them all.
+  TTagInfo wrapper;
+  wrapper.Key = 3;
+  wrapper.OpenTag = "<span class=\"U\">";
+  wrapper.CloseTag = "</span>";
+  State.TagStack[1] = wrapper;
+  State.TagTop = 1;
   const std::string open = Next(f);
   EXPECT_GE(State.TagTop, 18);  // beyond the 18 entries the stack starts with
+  // The bookmark inside the link is an empty anchor before the link's start.
+  EXPECT_EQ(open.rfind("<a name=\"b\"></a>", 0), 0u) << open;
+  EXPECT_EQ(open.find("<a name", 1), std::string::npos) << open;
   const std::string close = CloseInlineElements(0);
   EXPECT_EQ(State.TagTop, 0);
   EXPECT_FALSE(open.empty());
   EXPECT_FALSE(close.empty());
+}
+
+// Anchors never nest in links and a bookmark's name is written once.
+TEST_F(RunFormatting, AnchorsStayOutsideLinksAndAreWrittenOnce) {
+  TFontInfo base = Plain();
+  auto start = [&] {
+    Start(base, {8, 14, 1, 15});
+    State.HyperlinkUnderline = 0;
+    State.HyperlinkColor = kAutoColor;
+  };
+  start();
+  TFontInfo bm = base;
+  bm.BookmarkName = u"bm";
+  TFontInfo linked = bm;
+  linked.HyperlinkSubAddress = u"target";
+  // A link that begins where the anchor begins: the anchor stands before it, empty.
+  EXPECT_EQ(Next(linked), "<a name=\"bm\"></a><a href=\"#target\">");
+  EXPECT_EQ(Next(base), "</a>");
+
+  // A bookmark that begins inside an open link splits the link around the anchor.
+  start();
+  TFontInfo link = base;
+  link.HyperlinkSubAddress = u"target";
+  EXPECT_EQ(Next(link), "<a href=\"#target\">");
+  TFontInfo inner = link;
+  inner.BookmarkName = u"in";
+  EXPECT_EQ(Next(inner), "</a><a name=\"in\"></a><a href=\"#target\">");
+  EXPECT_EQ(CloseInlineElements(0), "</a>");
+
+  // An anchor open when a link begins is ended first; a change of an inner
+  // property does not begin the anchor again.
+  start();
+  EXPECT_EQ(Next(bm), "<a name=\"bm\">");
+  TFontInfo boldBm = bm;
+  boldBm.Bold = -1;
+  EXPECT_EQ(Next(boldBm), "<b>");
+  EXPECT_EQ(Next(bm), "</b>");
+  TFontInfo boldOnly = bm;
+  boldOnly.Bold = -1;
+  Next(boldOnly);
+  TFontInfo linkBm = bm;
+  linkBm.HyperlinkSubAddress = u"t";
+  const std::string html = Next(linkBm);
+  EXPECT_EQ(html.find("name="), std::string::npos) << html;
+  EXPECT_NE(html.find("<a href=\"#t\">"), std::string::npos) << html;
+  const std::string rest = html + CloseInlineElements(0);
+  // No anchor is open when the link begins.
+  EXPECT_LT(rest.find("</a>"), rest.find("<a href")) << rest;
 }
 
 TEST(FontCss, DifferencesOnly) {

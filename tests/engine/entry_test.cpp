@@ -95,12 +95,48 @@ TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
   EXPECT_TRUE(s.app.Visible());
   EXPECT_TRUE(s.app.ScreenUpdating());
   EXPECT_EQ(s.app.DisplayAlerts(), -2);
+  EXPECT_TRUE(s.app.Options()->Pagination());
+  EXPECT_TRUE(s.app.Options()->CheckSpellingAsYouType());
   ASSERT_EQ(s.app.Documents()->Count(), 1);
   EXPECT_EQ(s.app.Documents()->Item(1)->FullName(), fs::absolute(s.input).u16string());
   EXPECT_EQ(fs::last_write_time(s.input), before);
   EXPECT_EQ(TempCopies(), temps);
   EXPECT_FALSE(State.Doc);
   EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+}
+
+// Word's option switches are off during the conversion and as they were afterwards.
+TEST(Entry, WordOptionsAreSwitchedOffAndRestored) {
+  word::Application app;
+  word::Options& opts = *app.Options();
+  opts.SetPagination(true);
+  opts.SetCheckGrammarAsYouType(false);
+  opts.SetCheckSpellingAsYouType(true);
+  opts.SetAutoWordSelection(true);
+  opts.SetCheckGrammarWithSpelling(false);
+  opts.SetConfirmConversions(true);
+  State.Doc = nullptr;
+  TWordOptionsState saved;
+  RememberWordOptions(saved, app);
+  SetWordOptionsForConversion(app);
+  EXPECT_FALSE(opts.Pagination());
+  EXPECT_FALSE(opts.CheckGrammarAsYouType());
+  EXPECT_FALSE(opts.CheckSpellingAsYouType());
+  EXPECT_FALSE(opts.AutoWordSelection());
+  EXPECT_FALSE(opts.CheckGrammarWithSpelling());
+  EXPECT_TRUE(opts.ConfirmConversions());  // left as it is
+  opts.SetConfirmConversions(false);
+  RestoreWordOptions(saved, app);
+  EXPECT_TRUE(opts.Pagination());
+  EXPECT_FALSE(opts.CheckGrammarAsYouType());
+  EXPECT_TRUE(opts.CheckSpellingAsYouType());
+  EXPECT_TRUE(opts.AutoWordSelection());
+  EXPECT_FALSE(opts.CheckGrammarWithSpelling());
+  EXPECT_TRUE(opts.ConfirmConversions());
+  // Settings that were never read are not restored as off.
+  opts.SetPagination(true);
+  RestoreWordOptions(TWordOptionsState(), app);
+  EXPECT_TRUE(opts.Pagination());
 }
 
 TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {

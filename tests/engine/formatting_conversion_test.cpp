@@ -78,6 +78,21 @@ TEST(FormattingConversion, CharacterDifferencesBecomeInlineElements) {
   }
 }
 
+// HTML5 has no font element and no name attribute on anchors.
+TEST(FormattingConversion, Html5WritesColoursAndFacesAsCssAndAnchorsById) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofHTML50;
+  EXPECT_EQ(ConvertBody(para(run("a ") + run("x", "<w:color w:val=\"0000FF\"/>") +
+                             run("y", "<w:rFonts w:ascii=\"O'Neil\" w:hAnsi=\"O'Neil\"/>")),
+                        o),
+            "\r\n<p>a <span style=\"color:#0000ff;\">x</span><span style=\"font-family:'O\\'Neil';\">y</span></p>\r\n");
+  const std::string bookmark =
+      "<w:bookmarkStart w:id=\"1\" w:name=\"here\"/>" + run("b") + "<w:bookmarkEnd w:id=\"1\"/>";
+  EXPECT_EQ(ConvertBody(para(run("a") + bookmark), o), "\r\n<p>a<a id=\"here\">b</a></p>\r\n");
+  o.OutputFormat = TOutputFormat::ofHTML401;
+  EXPECT_EQ(ConvertBody(para(run("a") + bookmark), o), "\r\n<p>a<a name=\"here\">b</a></p>\r\n");
+}
+
 TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   const std::string red = "<w:color w:val=\"FF0000\"/>";
   const std::string black = "<w:color w:val=\"000000\"/>";

@@ -9,6 +9,7 @@
 #include "engine/css_names.h"
 #include "engine/driver.h"
 #include "engine/lists.h"
+#include "engine/structure.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -148,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"StartsAtThirdLevel", kNumbered + Num(1, 0), Item("deep", 1, 2),
                  "<ol><li><ol style=\"list-style-type:lower-latin;\"><li><ol style=\"list-style-type:lower-roman;\"><li>deep</li>"
                  "</ol></li></ol></li></ol>"},
-        // Bulleted middle levels without an item (the default).
+        // Bulleted middle levels get an item without a marker, so the markup stays valid.
         ListCase{"BulletsStartAtSecondLevel", kBullets + Num(2, 1), Item("deep", 2, 1),
-                 "<ul><ul><li>deep</li></ul></ul>"},
+                 "<ul><li style=\"list-style-type:none;\"><ul><li>deep</li></ul></li></ul>"},
         ListCase{"Bullets", kBullets + Num(2, 1), Item("x", 2) + Item("y", 2),
                  "<ul><li>x</li><li>y</li></ul>"},
         // Two lists of different templates one after the other are two lists.
@@ -298,6 +299,155 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
     EXPECT_EQ(items > 0, listParagraphs > 0);
     EXPECT_EQ(State.IndentLevel, 0);
   }
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// A whole document a reviewer can read: a numbered list with a bulleted
+// sub-list, a paragraph, and the list numbered on; then its style element.
+TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
+  const std::string numbering = Abstract(0, {"decimal", "bullet"}) + Num(1, 0);
+  Conversion conv(Spec(numbering, Item("Prepare", 1) + Item("flour", 1, 1) + Item("water", 1, 1) + Item("Knead", 1) +
+                                      para(run("Rest an hour.")) + Item("Bake", 1)));
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(conv.Body(),
+            "\r\n"
+            "  <ol class=\"A1_1\">\r\n"
+            "    <li>Prepare\r\n"
+            "      <ul class=\"A1_2\">\r\n"
+            "        <li>flour</li>\r\n"
+            "        <li>water</li>\r\n"
+            "      </ul></li>\r\n"
+            "    <li>Knead</li>\r\n"
+            "  </ol>\r\n"
+            "  <p>Rest an hour.</p>\r\n"
+            "  <ol class=\"A1_1\" start=\"3\">\r\n"
+            "    <li>Bake</li>\r\n"
+            "  </ol>\r\n");
+  const std::string html = conv.Html();
+  const std::size_t b = html.find("<style"), e = html.find("</style>");
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_EQ(html.substr(b, e - b),
+            "<style type=\"text/css\">\r\n"
+            "    ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
+            "    li p {margin:0;padding:0;text-indent:0;}\r\n"
+            "    li, li div {margin:0;padding:0;}\r\n"
+            "    ol.A1_1{margin-left:36pt;}\r\n"
+            "    ul.A1_2{margin-left:36pt;}\r\n"
+            "  ");
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// Between two paragraphs: lists close first, the text between follows, and
+// the new list opens last.
+TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
+  Conversion conv(Spec(kNumbered + kBullets + Num(1, 0) + Num(2, 1), Item("x", 2)));
+  EngineOptions o = Plain();
+  test::FreshState(o);
+  State.Doc = conv.doc;
+  State.ListDepth = 1;
+  State.ListLevels[0] = {true, 0, 2, false};
+  TParagraphInfo& prev = State.ParaInfos[0];
+  TParagraphInfo& cur = State.ParaInfos[1];
+  State.ParaInfoIndex = 1;
+  prev.ListType = 3;
+  prev.ListLevel = 1;
+  prev.ListTemplateName = u"first";
+  cur.ListType = 2;
+  cur.ListLevel = 1;
+  cur.ListTemplateName = u"second";
+  bool rowEnd = true;
+  auto paragraph = conv.doc->Paragraphs()->Item(1);
+  EXPECT_EQ(EmitStructureTransitions(rowEnd, paragraph.get(), "<hr>"), "</li></ol><hr><ul><li>");
+  EXPECT_FALSE(rowEnd);
+  EXPECT_EQ(State.ListDepth, 1);
+}
+
+struct KeepCase {
+  const char* name;
+  int prevLevel, prevType, prevColumn;
+  int curLevel, curType, curColumn;
+  bool dontMerge;
+  int keep;
+  const char* closing;
+};
+
+class CloseListsKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(CloseListsKeeps, ClosesWhatEnds) {
+  const KeepCase& c = GetParam();
+  EngineOptions o = Plain();
+  o.ParaClear.DontMergeSubsequentItemsForOL = c.dontMerge;
+  test::FreshState(o);
+  for (int l = 1; l <= c.prevLevel; ++l) State.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
+  State.ListDepth = c.prevLevel;
+  TParagraphInfo prev, cur;
+  prev.ListLevel = c.prevLevel;
+  prev.ListType = c.prevType;
+  prev.CellColumn = c.prevColumn;
+  cur.ListLevel = c.curLevel;
+  cur.ListType = c.curType;
+  cur.CellColumn = c.curColumn;
+  prev.ListTemplateName = cur.ListTemplateName = u"T";
+  std::string out;
+  EXPECT_EQ(CloseLists(prev, cur, out), c.keep);
+  EXPECT_EQ(out, c.closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CloseListsKeeps,
+    ::testing::Values(KeepCase{"NextItem", 1, 3, 0, 1, 3, 0, false, 1, "</li>"},
+                      KeepCase{"Deeper", 1, 3, 0, 2, 3, 0, false, 1, ""},
+                      KeepCase{"Shallower", 2, 3, 0, 1, 3, 0, false, 1, "</li></ol></li>"},
+                      KeepCase{"OtherTypeSameLevel", 1, 3, 0, 1, 2, 0, false, 0, "</li></ol>"},
+                      KeepCase{"OtherCell", 2, 3, 1, 2, 3, 2, false, 0, "</li></ol></li></ol>"},
+                      KeepCase{"NoMergeOfDeeperNumbered", 1, 3, 0, 2, 3, 0, true, 0, "</li></ol>"},
+                      KeepCase{"ListEnds", 2, 3, 0, 0, 0, 0, false, 0, "</li></ol></li></ol>"}),
+    [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+std::string Cell(const std::string& content) {
+  return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";
+}
+
+// A list that runs through two cells is closed at the end of the first cell
+// and opened again inside the second; a list before the table closes first.
+TEST(Lists, AcrossTableCells) {
+  const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                            "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+                            Cell(Item("a", 1) + Item("b", 1)) + Cell(Item("c", 1)) + "</w:tr></w:tbl>";
+  Conversion conv(Spec(kNumbered + Num(1, 0), Item("before", 1) + table + para(run("after"))));
+  EngineOptions o = Plain();
+  o.OutputFormat = TOutputFormat::ofXML10;
+  ASSERT_EQ(conv.Run(o), 0);
+  const std::string html = conv.Html();
+  pugi::xml_document d;
+  ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+  const auto cells = d.select_nodes("//td");
+  ASSERT_EQ(cells.size(), 2u) << html;
+  EXPECT_EQ(cells[0].node().select_nodes("ol/li").size(), 2u) << html;
+  EXPECT_EQ(cells[1].node().select_nodes("ol/li").size(), 1u) << html;
+  EXPECT_EQ(d.select_nodes("//ol//table").size(), 0u) << html;
+  const std::string body = conv.Body();
+  EXPECT_LT(body.find("</ol>"), body.find("<table")) << body;
+  EXPECT_EQ(State.IndentLevel, 0);
 }
 
 }  // namespace

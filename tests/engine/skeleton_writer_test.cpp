@@ -9,6 +9,8 @@
 #include "engine/code_layout.h"
 #include "engine/output_writer.h"
 #include "engine/skeleton.h"
+#include "engine/style_rules.h"
+#include "engine/html_writer.h"
 #include "engine_test_util.h"
 #include "services/exceptions.h"
 
@@ -71,6 +73,30 @@ TEST_F(WriterTest, Html5Skeleton) {
             "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
             "\r\n</head>\r\n<body>\r\n</body>\r\n</html>");
+}
+
+// HTML5 declares neither a default script nor a default style language.
+TEST_F(WriterTest, Html5HeadHasNoScriptOrStyleTypeMeta) {
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofHTML50;
+  o.UseJavaScript = true;
+  FreshState(o);
+  State.StyleUsed = 0;
+  AppendToBuffer(State.StyleBuffer, "  p {}\r\n", State.StyleUsed);
+  AddExtraStyleRules();
+  WriteHeadMeta();
+  const std::string head = State.HeadBuffer.substr(0, static_cast<std::size_t>(State.HeadUsed));
+  EXPECT_EQ(head.find("Content-Style-Type"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Content-Script-Type"), std::string::npos) << head;
+  o.OutputFormat = TOutputFormat::ofHTML401;
+  FreshState(o);
+  State.StyleUsed = 0;
+  AppendToBuffer(State.StyleBuffer, "  p {}\r\n", State.StyleUsed);
+  AddExtraStyleRules();
+  WriteHeadMeta();
+  const std::string head4 = State.HeadBuffer.substr(0, static_cast<std::size_t>(State.HeadUsed));
+  EXPECT_NE(head4.find("Content-Style-Type"), std::string::npos) << head4;
+  EXPECT_NE(head4.find("Content-Script-Type"), std::string::npos) << head4;
 }
 
 TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {

@@ -136,6 +136,10 @@ TEST(TableStructure, Cases) {
            Tr(TcBody(Tbl({2000}, Tr(Tc("in"))) + para(run("after"))) + Tc("b"))) + para(""),
        "<table><tr><td><table><tr><td><p>in</p></td></tr></table><p>after</p></td>"
        "<td><p>b</p></td></tr></table>"},
+      // A broken file whose body ends inside a table: every table is still closed.
+      {"table at the very end", Tbl({2000}, Tr(Tc("a"))), "<table><tr><td><p>a</p></td></tr></table>"},
+      {"nested table at the very end", Tbl({4000}, Tr(TcBody(Tbl({2000}, Tr(Tc("in")))))),
+       "<table><tr><td><table><tr><td><p>in</p></td></tr></table></td></tr></table>"},
       {"paragraphs before and after",
        para(run("x")) + Tbl({2000}, Tr(Tc("a"))) + para(run("y")),
        "<p>x</p><table><tr><td><p>a</p></td></tr></table><p>y</p>"},
@@ -192,6 +196,66 @@ TEST(TableEmission, OptionForms) {
     ASSERT_EQ(conv.Run(o), 0);
     EXPECT_EQ(Flat(conv.Body()), c.expected);
   }
+}
+
+// A whole document with a heading row, a merged cell and a nested table, written
+// with indentation and the default table options. Only the cells of the first row
+// that has a cell in every column carry widths.
+TEST(TableEmission, GoldenIndentedDocument) {
+  const std::string body =
+      para(run("Before")) +
+      Tbl({2000, 2000},
+          Tr(Tc("Name") + Tc("Value"), "<w:tblHeader/>") +
+              Tr(Tc("merged", "<w:gridSpan w:val=\"2\"/>")) +
+              Tr(TcBody(Tbl({1000}, Tr(Tc("inner"))) + para(run("x"))) + Tc("y")),
+          "<w:jc w:val=\"center\"/>") +
+      para(run("After"));
+  TableConversion conv(body);
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.IndentHTMLCode = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  const std::string expected = R"(
+  <p>Before</p>
+  <table width="42.7%" cellspacing="0" style="margin-left: auto; margin-right: auto;">
+    <thead>
+      <tr style="vertical-align:top;">
+        <td width="50%">
+          <p>Name</p>
+        </td>
+        <td width="50%">
+          <p>Value</p>
+        </td>
+      </tr>
+    </thead>
+    <tbody>
+      <tr style="vertical-align:top;">
+        <td colspan="2">
+          <p>merged</p>
+        </td>
+      </tr>
+      <tr style="vertical-align:top;">
+        <td>
+          <table width="50%" cellspacing="0">
+            <tr style="vertical-align:top;">
+              <td>
+                <p>inner</p>
+              </td>
+            </tr>
+          </table>
+          <p>x</p>
+        </td>
+        <td>
+          <p>y</p>
+        </td>
+      </tr>
+    </tbody>
+  </table>
+  <p>After</p>
+)";
+  std::string got = conv.Body();
+  got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());
+  EXPECT_EQ(got, expected);
 }
 
 TEST(TableGrid, AddToArrayMatchesWithinATenthOfAPoint) {
@@ -254,7 +318,9 @@ TEST(TableGrid, ZeroWidthsFailCleanly) {
   EXPECT_FALSE(info.Analysed);
   EXPECT_EQ(info.ColumnCount, 9999999);
   EXPECT_EQ(info.WidthRow, 0);
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 4);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
 }
 
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks every converted file of one output format with that format's validator.
-#   validate.sh FORMAT FOLDER [VNU_FOLDER]
+#   validate.sh FORMAT FOLDER [VNU_FOLDER] [SET]
+# SET: "fixtures" (the engine's own fixtures, with and without the attribute forms),
+# "corpus" (the shared corpus documents) or "all" (the default).
 # FORMAT: xhtml10 (xmllint against the XHTML 1.0 Transitional DTD through the
 # local catalog), html401 (onsgmls against HTML 4.01 Transitional), html5 (the Nu
 # validator, Java), xhtml20 (well-formedness: no DTD of it is published).
@@ -9,10 +11,15 @@ set -uo pipefail
 format="$1"
 folder="$2"
 vnu_dir="${3:-}"
+set_name="${4:-all}"
 dtds=/usr/share/xml/w3c-sgml-lib/schema/dtd
 
 shopt -s nullglob
-files=("$folder"/*.html)
+case "$set_name" in
+  fixtures) files=("$folder"/fixtures_*.html "$folder"/attrs_*.html) ;;
+  corpus) files=("$folder"/pandoc_*.html "$folder"/mammoth_*.html) ;;
+  *) files=("$folder"/*.html) ;;
+esac
 if [ "${#files[@]}" -eq 0 ]; then
   echo "no converted files in $folder" >&2
   exit 1

@@ -100,6 +100,43 @@ TEST(Application, HostRegistriesAndDocumentExtras) {
 
 namespace {
 
+TEST(Application, HostSeesVisibilityActivationScrollingAndBars) {
+  using Kind = word::HeadlessHost::Kind;
+  word::Application app;
+  auto bar = app.CommandBars()->Register(u"Tools", true);  // registered before the host is set
+  auto host = std::make_shared<word::HeadlessHost>();
+  app.set_host(host);
+  auto doc = app.Documents()->Open(brv::from_utf8(docx_with_body(para(run("abc")))));
+  app.SetVisible(false);
+  EXPECT_FALSE(app.Visible());
+  doc->ActiveWindow()->Activate();
+  doc->ActiveWindow()->ScrollIntoView(doc->Range(1, 2), false);
+  bar->SetEnabled(false);
+  bar->SetVisible(false);
+  EXPECT_FALSE(bar->Enabled());
+  ASSERT_EQ(host->calls.size(), 5u);
+  EXPECT_EQ(host->calls[0].kind, Kind::Visible);
+  EXPECT_FALSE(host->calls[0].flag);
+  EXPECT_EQ(host->calls[1].kind, Kind::Activate);
+  EXPECT_EQ(host->calls[1].target, doc->Name());
+  const auto& scroll = host->calls[2];
+  EXPECT_EQ(scroll.kind, Kind::Scroll);
+  EXPECT_EQ(scroll.story_type, wd::wdMainTextStory);
+  EXPECT_EQ(scroll.start, 1);
+  EXPECT_EQ(scroll.end, 2);
+  EXPECT_FALSE(scroll.flag);
+  EXPECT_EQ(host->calls[3].kind, Kind::CommandBar);
+  EXPECT_EQ(host->calls[3].target, u"Tools");
+  EXPECT_FALSE(host->calls[3].flag);
+  EXPECT_TRUE(host->calls[3].flag2);
+  EXPECT_FALSE(host->calls[4].flag2);
+  EXPECT_THROW(doc->ActiveWindow()->ScrollIntoView(nullptr), word::Error);
+  // Back to the headless default: the old host hears nothing more.
+  app.set_host(nullptr);
+  app.SetVisible(true);
+  EXPECT_EQ(host->calls.size(), 5u);
+}
+
 TEST(Application, RevertReloadsIntoTheSameObject) {
   word::Application app;
   std::string path = docx_with_body(para(run("orig")));

@@ -85,6 +85,39 @@ TEST(CharacterUnits, HiddenPositionsJoinTheNextDisplayedCharacter) {
   EXPECT_EQ(c->Move(wd::wdCharacter, -2), -2);
 }
 
+TEST(CharacterUnits, ExpandAndMoveSnapToWholeUnits) {
+  // a=0, field begin=1, code 2..23, separator 24, "site" 25..28, end 29, b=30, mark 31
+  Fixture fx(para(run("a") + kLink + run("b")));
+  struct Case {
+    int32_t start, end, want_start, want_end;
+  } cases[] = {
+      {0, 3, 0, 26},    // ends inside the field code: the unit runs on through 's'
+      {5, 27, 1, 27},   // starts inside the code: back to the field's begin
+      {0, 26, 0, 26},   // already whole units
+      {29, 30, 29, 31}, // the hidden end mark belongs to 'b'
+      {3, 3, 1, 26},    // an insertion point inside a unit takes that unit
+      {32, 32, 32, 32}, // story end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+    auto r = fx.doc->Range(c.start, std::min(c.end, fx.doc->Content()->End()));
+    int32_t before = r->End() - r->Start();
+    int32_t added = r->Expand(wd::wdCharacter);
+    EXPECT_EQ(r->Start(), std::min(c.want_start, fx.doc->Content()->End()));
+    EXPECT_EQ(r->End(), std::min(c.want_end, fx.doc->Content()->End()));
+    EXPECT_EQ(added, (r->End() - r->Start()) - before);
+  }
+  // Moving back from inside a unit stops at that unit's start first.
+  auto m = fx.doc->Range(5, 5);
+  EXPECT_EQ(m->Move(wd::wdCharacter, -1), -1);
+  EXPECT_EQ(m->Start(), 1);
+  auto ms = fx.doc->Range(3, 27);
+  EXPECT_EQ(ms->MoveStart(wd::wdCharacter, -1), -1);
+  EXPECT_EQ(ms->Start(), 1);
+  EXPECT_EQ(ms->MoveEnd(wd::wdCharacter, -1), -1);
+  EXPECT_EQ(ms->End(), 26);
+}
+
 TEST(CharacterUnits, TextOffsetsMapToPositions) {
   Fixture fx("<w:tbl><w:tr><w:tc>" + para(run("x") + kLink) + "</w:tc></w:tr></w:tbl>" + para(run("yz")));
   auto r = fx.doc->Content();

@@ -128,6 +128,37 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
 }
 
+TEST(TableViews, RowHeightFollowsTheTableStyle) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = R"(<w:style w:type="table" w:styleId="Base"><w:name w:val="Base"/>
+      <w:trPr><w:trHeight w:val="600" w:hRule="exact"/></w:trPr></w:style>
+    <w:style w:type="table" w:styleId="Grid"><w:name w:val="Grid"/><w:basedOn w:val="Base"/>
+      <w:tblStylePr w:type="firstRow"><w:trPr><w:trHeight w:val="800"/></w:trPr></w:tblStylePr>
+      <w:tblStylePr w:type="firstCol"><w:trPr><w:trHeight w:val="100"/></w:trPr></w:tblStylePr></w:style>)";
+  auto cell = [](const std::string& t) { return "<w:tc>" + para(run(t)) + "</w:tc>"; };
+  spec.body = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:firstRow=\"1\" w:firstColumn=\"1\"/>"
+              "</w:tblPr><w:tr>" + cell("h") + "</w:tr><w:tr>" + cell("a") + "</w:tr>"
+              "<w:tr><w:trPr><w:trHeight w:val=\"200\" w:hRule=\"auto\"/></w:trPr>" + cell("b") + "</w:tr></w:tbl>" +
+              para(run("after"));
+  auto doc = open(app, spec);
+  auto rows = doc->Tables()->Item(1)->Rows();
+  struct Case {
+    int32_t row;
+    float height;
+    int32_t rule;
+  } cases[] = {
+      {1, 40.f, wd::wdRowHeightAtLeast},  // first-row block over the inherited whole-table height
+      {2, 30.f, wd::wdRowHeightExactly},  // inherited from the base style; column blocks do not apply
+      {3, 10.f, wd::wdRowHeightAuto},     // direct formatting wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_FLOAT_EQ(rows->Item(c.row)->Height(), c.height);
+    EXPECT_EQ(rows->Item(c.row)->HeightRule(), c.rule);
+  }
+}
+
 TEST(SectionViews, HeadersFootersAndPageSetup) {
   word::Application app;
   DocxSpec spec;
@@ -156,6 +187,27 @@ TEST(SectionViews, HeadersFootersAndPageSetup) {
   EXPECT_FLOAT_EQ(secs->Item(2)->PageSetup()->LeftMargin(), 90.f);
   EXPECT_FLOAT_EQ(doc->PageSetup()->PageWidth(), static_cast<float>(wd::wdUndefined));
   EXPECT_FLOAT_EQ(doc->PageSetup()->BottomMargin(), 72.f);
+}
+
+TEST(SectionViews, HeaderTextBoxesStayOutOfTheTextFrameStory) {
+  auto box = [](const std::string& text) {
+    return "<w:r><w:drawing><wp:anchor><wp:extent cx=\"100\" cy=\"100\"/><wp:docPr id=\"2\" name=\"b\"/>"
+           "<a:graphic><a:graphicData><wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:txbx><w:txbxContent>" +
+           para(run(text)) + "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  };
+  word::Application app;
+  DocxSpec spec;
+  spec.add_header("rIdH1", "header1.xml", para(run("Head") + box("in header")));
+  spec.body = para(run("body") + box("in body")) +
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr>";
+  auto doc = open(app, spec);
+  EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), u"Head\r");
+  ASSERT_EQ(doc->Shapes()->Count(), 1);
+  auto frame = doc->Shapes()->Item(1)->TextFrame()->TextRange();
+  EXPECT_EQ(frame->Text(), u"in body\r");
+  // The whole text-frame story is the main story's box alone.
+  frame->Expand(wd::wdStory);
+  EXPECT_EQ(frame->Text(), u"in body\r");
 }
 
 TEST(PageViews, PagesFromBreaksAndStatistics) {

@@ -62,6 +62,47 @@ TEST(Unprotect, IteratedHashRightAndWrongPassword) {
   doc->AcceptAllRevisions();  // edits are allowed again
 }
 
+TEST(Unprotect, EveryOfferedHashByNameAndBySid) {
+  ASSERT_GE(sodium_init(), 0);
+  // Salt 1..16, password "s3cret", 100 spins; values from an independent implementation.
+  const std::string salt = b64({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  struct Case {
+    const char* name;
+    int sid;
+    const char* hash;
+  } cases[] = {
+      {"MD5", 3, "gn6u08RJHNDN+506ylT8JA=="},
+      {"SHA-1", 4, "k9RPzWVHhxl1ALxfpTmnn2yfDq4="},
+      {"SHA-384", 13, "9fPJWyF+OT9Ny0f/s+0U02iLnbno2luHrrix2cd/9AZ0iwH4r7SWPOli7xE8QtFI"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string by_name = std::string("w:algorithmName=\"") + c.name + "\" w:hashValue=\"" + c.hash +
+                                "\" w:saltValue=\"" + salt + "\" w:spinCount=\"100\"";
+    const std::string by_sid = "w:cryptProviderType=\"rsaAES\" w:cryptAlgorithmClass=\"hash\" "
+                               "w:cryptAlgorithmType=\"typeAny\" w:cryptAlgorithmSid=\"" + std::to_string(c.sid) +
+                               "\" w:cryptSpinCount=\"100\" w:hash=\"" + c.hash + "\" w:salt=\"" + salt + "\"";
+    for (const std::string& attrs : {by_name, by_sid}) {
+      word::Application app;
+      auto doc = protected_doc(app, attrs);
+      EXPECT_THROW(doc->Unprotect(u"s3creT"), word::Error);
+      doc->Unprotect(u"s3cret");
+      EXPECT_EQ(doc->ProtectionType(), word::wd::wdNoProtection);
+    }
+  }
+  // A hash we do not offer is refused as such and the protection stays.
+  word::Application app;
+  auto doc = protected_doc(app, "w:algorithmName=\"WHIRLPOOL\" w:hashValue=\"AAAA\" w:saltValue=\"" + salt +
+                                    "\" w:spinCount=\"1\"");
+  try {
+    doc->Unprotect(u"s3cret");
+    FAIL();
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.kind(), word::ErrorKind::Unsupported);
+  }
+  EXPECT_EQ(doc->ProtectionType(), word::wd::wdAllowOnlyFormFields);
+}
+
 TEST(Unprotect, WithoutHashAnyPasswordWorks) {
   word::Application app;
   auto doc = protected_doc(app, "");

@@ -2,6 +2,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -51,11 +52,70 @@ Bytes sha1(const Bytes& data) {
   return out;
 }
 
-enum class Algo { None, Sha1, Sha256, Sha512 };
+// MD5 (RFC 1321): the oldest hash the protection element names that documents still carry.
+Bytes md5(const Bytes& data) {
+  static const auto kK = [] {
+    std::array<uint32_t, 64> k{};
+    for (int i = 0; i < 64; ++i) k[i] = static_cast<uint32_t>(std::floor(std::fabs(std::sin(i + 1.0)) * 4294967296.0));
+    return k;
+  }();
+  static const int kS[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+  uint32_t h[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
+  Bytes msg = data;
+  uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
+  msg.push_back(0x80);
+  while (msg.size() % 64 != 56) msg.push_back(0);
+  for (int i = 0; i < 8; ++i) msg.push_back(static_cast<uint8_t>(bits >> (i * 8)));
+  auto rol = [](uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
+  for (size_t off = 0; off < msg.size(); off += 64) {
+    uint32_t x[16];
+    for (int i = 0; i < 16; ++i)
+      x[i] = uint32_t{msg[off + 4 * i]} | (uint32_t{msg[off + 4 * i + 1]} << 8) | (uint32_t{msg[off + 4 * i + 2]} << 16) |
+             (uint32_t{msg[off + 4 * i + 3]} << 24);
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
+    for (int i = 0; i < 64; ++i) {
+      uint32_t f;
+      int g;
+      if (i < 16) f = (b & c) | (~b & d), g = i;
+      else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
+      else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
+      else f = c ^ (b | ~d), g = (7 * i) % 16;
+      uint32_t t = d;
+      d = c;
+      c = b;
+      b = b + rol(a + f + kK[i] + x[g], kS[i / 16][i % 4]);
+      a = t;
+    }
+    h[0] += a, h[1] += b, h[2] += c, h[3] += d;
+  }
+  Bytes out;
+  for (uint32_t v : h)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (i * 8)));
+  return out;
+}
+
+// SHA-384 is SHA-512 started from its own initial values and cut to 48 bytes.
+Bytes sha384(const Bytes& data) {
+  static const uint64_t kIv[8] = {0xcbbb9d5dc1059ed8ULL, 0x629a292a367cd507ULL, 0x9159015a3070dd17ULL,
+                                  0x152fecd8f70e5939ULL, 0x67332667ffc00b31ULL, 0x8eb44a8768581511ULL,
+                                  0xdb0c2e0d64f98fa7ULL, 0x47b5481dbefa4fa4ULL};
+  crypto_hash_sha512_state st;
+  crypto_hash_sha512_init(&st);
+  std::memcpy(st.state, kIv, sizeof kIv);
+  crypto_hash_sha512_update(&st, data.data(), data.size());
+  Bytes out(crypto_hash_sha512_BYTES);
+  crypto_hash_sha512_final(&st, out.data());
+  out.resize(48);
+  return out;
+}
+
+enum class Algo { None, Md5, Sha1, Sha256, Sha384, Sha512 };
 
 Bytes hash(Algo a, const Bytes& d) {
   switch (a) {
+    case Algo::Md5: return md5(d);
     case Algo::Sha1: return sha1(d);
+    case Algo::Sha384: return sha384(d);
     case Algo::Sha256: {
       Bytes out(crypto_hash_sha256_BYTES);
       crypto_hash_sha256(out.data(), d.data(), d.size());
@@ -143,17 +203,23 @@ Bytes iterated(Algo a, const Bytes& salt, const Bytes& secret, uint32_t spins) {
   return h;
 }
 
+// MD2, MD4, RIPEMD-128/160 and WHIRLPOOL are not supported: none of the libraries we link offers them.
 Algo algo_by_name(std::string_view n) {
-  if (n == "SHA-1") return Algo::Sha1;
-  if (n == "SHA-256") return Algo::Sha256;
-  if (n == "SHA-512") return Algo::Sha512;
+  static const std::pair<std::string_view, Algo> kNames[] = {
+      {"MD5", Algo::Md5}, {"SHA-1", Algo::Sha1}, {"SHA-256", Algo::Sha256}, {"SHA-384", Algo::Sha384},
+      {"SHA-512", Algo::Sha512}};
+  for (const auto& [name, algo] : kNames)
+    if (brv::ascii_equal_ci(n, name)) return algo;
   return Algo::None;
 }
 
+// w:cryptAlgorithmSid values of the hashes above.
 Algo algo_by_sid(long sid) {
   switch (sid) {
+    case 3: return Algo::Md5;
     case 4: return Algo::Sha1;
     case 12: return Algo::Sha256;
+    case 13: return Algo::Sha384;
     case 14: return Algo::Sha512;
     default: return Algo::None;
   }

@@ -956,4 +956,19 @@ RowProps FormatResolver::row(pugi::xml_node tr) const {
   return acc;
 }
 
+RowProps FormatResolver::row(const TableContext& ctx) {
+  // Only the whole-table and row conditions can shape a row; the position is taken at its first cell.
+  TableContext at = ctx;
+  at.tc = {};
+  at.col = ctx.row >= 0 ? 0 : -1;
+  at.col_count = std::max(1, ctx.col_count);
+  TableStyleUse use = Impl::table_style(*this, at);
+  use.mask &= cond_bit(TableCond::WholeTable) | cond_bit(TableCond::FirstRow) | cond_bit(TableCond::LastRow) |
+              cond_bit(TableCond::Band1Horz) | cond_bit(TableCond::Band2Horz);
+  RowProps acc;
+  Impl::for_each_block(use, [&](const PropertyNodes& n) { apply_trpr(n.trpr, acc); });
+  apply_trpr(child(ctx.tr, "trPr"), acc);
+  return acc;
+}
+
 }  // namespace word

@@ -84,8 +84,11 @@ class FormatResolver {
   // Effective cell properties (table style blocks + direct w:tcPr; shading
   // falls back to the table style's, then w:tblPr/w:shd).
   FormatId cell(const TableContext& ctx);
-  // Row properties (table style w:trPr + direct w:trPr).
+  // Direct row properties (w:trPr only).
   RowProps row(pugi::xml_node tr) const;
+  // Row properties through the cascade: table-style w:trPr (whole table, then the row's conditional
+  // blocks) under direct w:trPr. ctx.tc is not used.
+  RowProps row(const TableContext& ctx);
 
   const RunProps& run_props(FormatId id) const { return runs_.get(id); }
   const ParaProps& para_props(FormatId id) const { return paras_.get(id); }

@@ -142,6 +142,9 @@ int DocModel::endnote_story() {
   return endnotes_;
 }
 
+// The text-frame story holds the text boxes of the main story only. Text boxes anchored in headers and
+// footers stay out of it, as in Word, where they are reached through the header's own shapes and never
+// through the document's text-frame story; this model offers no header shapes, so their text is not exposed.
 void DocModel::build_frames() {
   story(0);
   std::vector<pugi::xml_node> containers;

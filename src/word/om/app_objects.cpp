@@ -35,8 +35,23 @@ std::shared_ptr<CommandBar> CommandBars::Item(const std::u16string& name) const 
   throw_no_such_item();
 }
 
+void CommandBar::SetEnabled(bool v) {
+  enabled_ = v;
+  changed();
+}
+
+void CommandBar::SetVisible(bool v) {
+  visible_ = v;
+  changed();
+}
+
+void CommandBar::changed() const {
+  if (auto slot = host_.lock())
+    if (slot->host) slot->host->CommandBarChanged(name_, enabled_, visible_);
+}
+
 std::shared_ptr<CommandBar> CommandBars::Register(const std::u16string& name, bool built_in) {
-  bars_.push_back(std::make_shared<CommandBar>(name, built_in));
+  bars_.push_back(std::make_shared<CommandBar>(name, built_in, host_));
   return bars_.back();
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "word/om/host.h"
+
 #include "word/om/fwd.h"
 
 namespace word {
@@ -114,22 +116,26 @@ class Templates {
 // Bars registered by the host's user interface; Enabled/Visible are forwarded to it.
 class CommandBar {
  public:
-  CommandBar(std::u16string name, bool built_in) : name_(std::move(name)), built_in_(built_in) {}
+  CommandBar(std::u16string name, bool built_in, std::weak_ptr<HostSlot> host = {})
+      : name_(std::move(name)), built_in_(built_in), host_(std::move(host)) {}
   std::u16string Name() const { return name_; }
   bool BuiltIn() const { return built_in_; }
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool v) { enabled_ = v; }
+  void SetEnabled(bool v);
   bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; }
+  void SetVisible(bool v);
 
  private:
+  void changed() const;
   std::u16string name_;
   bool built_in_;
   bool enabled_ = true, visible_ = true;
+  std::weak_ptr<HostSlot> host_;
 };
 
 class CommandBars {
  public:
+  explicit CommandBars(std::weak_ptr<HostSlot> host = {}) : host_(std::move(host)) {}
   int32_t Count() const { return static_cast<int32_t>(bars_.size()); }
   std::shared_ptr<CommandBar> Item(int32_t i) const;
   std::shared_ptr<CommandBar> Item(const std::u16string& name) const;
@@ -137,6 +143,7 @@ class CommandBars {
   std::shared_ptr<CommandBar> Register(const std::u16string& name, bool built_in);
 
  private:
+  std::weak_ptr<HostSlot> host_;
   std::vector<std::shared_ptr<CommandBar>> bars_;
 };
 

@@ -75,7 +75,17 @@ std::u16string Window::Caption() const {
 
 void Window::Activate() {
   auto d = doc_.lock();
-  if (d && d->Application()) d->Application()->set_active(d);
+  if (!d || !d->Application()) return;
+  d->Application()->set_active(d);
+  d->Application()->host().ActivateWindow(Caption());
+}
+
+void Window::ScrollIntoView(const std::shared_ptr<Range>& range, bool start) {
+  if (m_->closed) throw_deleted();
+  if (!range) throw_not_available();
+  auto d = doc_.lock();
+  if (!d || !d->Application()) return;
+  d->Application()->host().ScrollIntoView(Caption(), range->StoryType(), range->Start(), range->End(), start);
 }
 
 std::shared_ptr<Window> Windows::Item(int32_t i) const {
@@ -736,6 +746,15 @@ void Documents::remove(const Document* d) {
 // --- Application ---------------------------------------------------------------------------
 
 Application::Application() : documents_(std::make_shared<word::Documents>(this)) {}
+
+void Application::SetVisible(bool v) {
+  visible_ = v;
+  host().SetVisible(v);
+}
+
+void Application::set_host(std::shared_ptr<IHost> host) {
+  host_->host = host ? std::move(host) : std::make_shared<HeadlessHost>();
+}
 
 Application::~Application() {
   for (auto& d : documents_->Enumerate()) d->mark_closed();

@@ -49,7 +49,7 @@ class Window {
   std::u16string Caption() const;
   int32_t Type() const { return template_ ? 1 : 0; }
   void Activate();
-  void ScrollIntoView(const std::shared_ptr<Range>&, bool = true) {}
+  void ScrollIntoView(const std::shared_ptr<Range>& range, bool start = true);
 
  private:
   std::weak_ptr<word::Document> doc_;
@@ -230,7 +230,7 @@ class Application {
   int32_t DisplayAlerts() const { return display_alerts_; }
   void SetDisplayAlerts(int32_t v) { display_alerts_ = v; }
   bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; }
+  void SetVisible(bool v);
   float PointsToPixels(float points, bool vertical = false) const;
   std::shared_ptr<word::Options> Options() const { return options_; }
   std::shared_ptr<word::Templates> Templates() const;
@@ -242,6 +242,9 @@ class Application {
   void OnDocumentBeforeClose(BeforeClose handler) { before_close_.push_back(std::move(handler)); }
 
   AppSettings& settings() { return settings_; }
+  // Extension: the program showing the documents (a headless recorder unless one is set).
+  IHost& host() const { return *host_->host; }
+  void set_host(std::shared_ptr<IHost> host);
   VirtualClipboard& clipboard() { return clipboard_; }
 
   // Used by Documents/Document.
@@ -259,7 +262,8 @@ class Application {
   AppSettings settings_;
   VirtualClipboard clipboard_;
   std::shared_ptr<word::Options> options_ = std::make_shared<word::Options>();
-  std::shared_ptr<word::CommandBars> command_bars_ = std::make_shared<word::CommandBars>();
+  std::shared_ptr<HostSlot> host_ = std::make_shared<HostSlot>();
+  std::shared_ptr<word::CommandBars> command_bars_ = std::make_shared<word::CommandBars>(host_);
   std::shared_ptr<word::COMAddIns> com_add_ins_ = std::make_shared<word::COMAddIns>();
   std::vector<BeforeClose> before_close_;
   std::vector<const Document*> closing_;

@@ -92,7 +92,10 @@ int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
   return e;
 }
 
-int32_t prev_unit_start(model::DocModel& m, int id, int32_t p) {
+namespace {
+
+// Start of the unit whose end is the boundary p.
+int32_t unit_start_before_boundary(model::DocModel& m, int id, int32_t p) {
   story::Story& s = m.story(id);
   const auto& d = m.displayed(id);
   if (p <= 0) return 0;
@@ -104,6 +107,21 @@ int32_t prev_unit_start(model::DocModel& m, int id, int32_t p) {
   int32_t r = q - 1;
   while (r >= 0 && !d[r]) --r;
   return r + 1;
+}
+
+}  // namespace
+
+int32_t unit_start_of(model::DocModel& m, int id, int32_t p) {
+  int32_t n = m.story(id).length();
+  if (p >= n) return n;
+  if (p <= 0) return 0;
+  return unit_start_before_boundary(m, id, next_unit_end(m, id, p));
+}
+
+int32_t prev_unit_start(model::DocModel& m, int id, int32_t p) {
+  if (p <= 0) return 0;
+  // From inside a unit the nearest boundary back is that unit's own start.
+  return unit_start_of(m, id, std::min(p, m.story(id).length()) - 1);
 }
 
 int32_t section_count(model::DocModel& m) {

@@ -152,7 +152,11 @@ int32_t Range::Expand(int32_t unit) {
   };
   switch (unit) {
     case wd::wdCharacter: {
-      if (start_ == end_) end_ = internal::next_unit_end(*model_, story_, start_);
+      // Both ends snap outwards to whole units; an insertion point takes the unit that follows it.
+      int32_t last = end_ > start_ ? end_ - 1 : start_;
+      start_ = internal::unit_start_of(*model_, story_, start_);
+      end_ = internal::next_unit_end(*model_, story_, internal::unit_start_of(*model_, story_, last));
+      if (end_ < start_) end_ = start_;
       break;
     }
     case wd::wdParagraph: {

@@ -217,22 +217,34 @@ int32_t Row::HeadingFormat() const {
   return row_heading(s, s.rows[resolve(ref_, s.rows, row_key)]);
 }
 
+namespace {
+
+RowProps row_props(model::DocModel& m, int story, const story::RowRec& r) {
+  const Story& s = m.story(story);
+  const auto& t = s.tables[r.table];
+  TableContext ctx;
+  ctx.tbl = t.tbl;
+  ctx.tr = r.tr;
+  ctx.row = r.index - 1;
+  ctx.row_count = static_cast<int32_t>(t.rows.size());
+  ctx.col_count = static_cast<int32_t>(r.cells.size());
+  return m.formats().row(ctx);
+}
+
+}  // namespace
+
 float Row::Height() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.rows[resolve(ref_, s.rows, row_key)];
-  pugi::xml_node h = xml::child(*s.ns, xml::child(*s.ns, r.tr, Ns::W, "trPr"), Ns::W, "trHeight");
-  return internal::twips(xml::attr(*s.ns, h, Ns::W, "val").value(), 0.f);
+  RowProps p = row_props(*ref_.model, ref_.story, r);
+  return p.set.has(RowField::Height) ? p.height : 0.f;
 }
 
 int32_t Row::HeightRule() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.rows[resolve(ref_, s.rows, row_key)];
-  pugi::xml_node h = xml::child(*s.ns, xml::child(*s.ns, r.tr, Ns::W, "trPr"), Ns::W, "trHeight");
-  if (!h) return wd::wdRowHeightAuto;
-  std::string_view rule = xml::attr(*s.ns, h, Ns::W, "hRule").value();
-  if (rule == "exact") return wd::wdRowHeightExactly;
-  if (rule == "auto") return wd::wdRowHeightAuto;
-  return wd::wdRowHeightAtLeast;
+  RowProps p = row_props(*ref_.model, ref_.story, r);
+  return p.set.has(RowField::HeightRule) ? p.height_rule : wd::wdRowHeightAuto;
 }
 
 Rows::Rows(ModelPtr m, int story, int32_t table, std::vector<int32_t> rows) : m_(std::move(m)), story_(story) {

@@ -1,0 +1,84 @@
+// Options written by the options model reach the output of a batch conversion run by
+// the add-in library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "addin/automation_server.h"
+#include "addin/identities.h"
+#include "com_temp_config.h"
+#include "options/options_files.h"
+#include "options/opt.h"
+#include "platform/com/activation.h"
+#include "platform/com/addin_framework.h"
+#include "platform/strings.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace com;
+
+// Converts the corpus document through the loaded add-in with Opt as the INI text;
+// returns the output file's bytes.
+std::string convert_with(const TOpt& opt, const fs::path& output) {
+  const fs::path input = fs::canonical(fs::path(BRV_CORPUS_DIR) / "docx" / "mammoth" / "single-paragraph.docx");
+  std::string ini;
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+  auto app = std::make_shared<word::Application>();
+  auto application = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, app,
+                                                  std::vector<Guid>{IID_WordApplication});
+  {
+    AddInHost host(u"Word", ComPtr<IDispatch>(application.get()));
+    host.load(kServerProgId);
+    host.startup_complete();
+    auto server = host.add_in_object(kServerProgId).query<IAutomationServer>();
+    if (!server) return {};
+    Variant options = Variant::from_bytes(std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    std::int32_t result = -1;
+    EXPECT_EQ(server->Convert(from_utf8(input.string()), from_utf8(output.string()), options, nullptr, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    host.shutdown();
+  }
+  std::ifstream in(output, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BatchOptions, ChangedOptionsShowInTheOutput) {
+  testing::TempConfigHome home;
+  ASSERT_EQ(ComLibrary::load(TARQUESSO_LIBRARY)->register_server(), S_OK);
+
+  const std::string plain = convert_with(TOpt(), home.folder() / "plain.html");
+  ASSERT_NE(plain.find("<p"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("HTML 4.01"), std::string::npos);
+  EXPECT_NE(plain.find('\n'), std::string::npos);
+
+  TOpt xhtml;
+  xhtml.OutputFormat = TOutputFormat::ofXML10;
+  xhtml.OutputEncoding = 65001;
+  xhtml.NoCrLf = true;
+  const std::string x = convert_with(xhtml, home.folder() / "xhtml.html");
+  EXPECT_NE(x.find("XHTML 1.0"), std::string::npos) << x;
+  EXPECT_NE(ascii_lower(x).find("encoding=\"utf-8\""), std::string::npos) << x;
+  EXPECT_EQ(x.find("HTML 4.01"), std::string::npos);
+  EXPECT_LT(std::count(x.begin(), x.end(), '\n'), std::count(plain.begin(), plain.end(), '\n')) << x;
+
+  TOpt upper;
+  upper.UpperCaseTagNames = true;
+  upper.MetaTags.GetTag(1).SetOuterValue(u"Ann Smith");
+  upper.MetaTags.GetTag(1).Replace = true;
+  const std::string u = convert_with(upper, home.folder() / "upper.html");
+  EXPECT_NE(u.find("<P"), std::string::npos) << u;
+  EXPECT_EQ(u.find("<p"), std::string::npos) << u;
+  EXPECT_NE(u.find("\"Ann Smith\""), std::string::npos) << u;
+  EXPECT_EQ(u.find("Williamson"), std::string::npos) << u;
+}
+
+}  // namespace
+}  // namespace brv
