@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
@@ -79,19 +80,16 @@ void PutBytes(char* e, std::string_view bytes) { std::memcpy(e, bytes.data(), by
 
 }  // namespace
 
-void BuildEscapeTable() {
-  const EngineOptions& o = Opt();
-  const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
-  State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
-  char* table = State.EscapeTable.data();
-  BmpUnitBytes encoded;
+// The entries that come from the code page alone, before the ones options set.
+void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numericEntities) {
+  table.assign(kEscapeEntries * kEscapeEntrySize, '\0');
   // A code page that cannot be converted leaves every unit without bytes.
-  if (cp != 65001 && !EncodeBmpUnits(cp, encoded)) encoded.Start.assign(0x10001, 0);
+  const BmpUnitBytes* encoded = cp == 65001 ? nullptr : EncodeBmpUnits(cp);
   for (std::uint32_t u = 0; u < 0xFFFF; ++u) {
     const char16_t unit = static_cast<char16_t>(u);
     if (IsHigh(unit) || IsLow(unit)) continue;
-    char* e = table + static_cast<std::size_t>(u) * kEscapeEntrySize;
-    if (u >= 128 && o.UseNumericEntities) {
+    char* e = table.data() + static_cast<std::size_t>(u) * kEscapeEntrySize;
+    if (u >= 128 && numericEntities) {
       PutNumericEntity(e, u);
       continue;
     }
@@ -99,12 +97,31 @@ void BuildEscapeTable() {
       PutBytes(e, Utf8Of(unit));
       continue;
     }
-    const std::string_view bytes = encoded.Of(unit);
+    const std::string_view bytes = encoded ? encoded->Of(unit) : std::string_view();
     if ((bytes.empty() && u != 0) || bytes.size() >= kEscapeEntrySize)
       PutNumericEntity(e, u);
     else
       PutBytes(e, bytes);
   }
+}
+
+void BuildEscapeTable() {
+  const EngineOptions& o = Opt();
+  const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
+  // Consecutive conversions nearly always write the same code page; the thread keeps
+  // the last one's entries.
+  struct Built {
+    std::uint32_t cp = 0;
+    bool numericEntities = false;
+    std::vector<char> table;
+  };
+  thread_local Built last;
+  if (last.table.empty() || last.cp != cp || last.numericEntities != o.UseNumericEntities) {
+    FillCodePageEntries(last.table, cp, o.UseNumericEntities);
+    last.cp = cp;
+    last.numericEntities = o.UseNumericEntities;
+  }
+  State.EscapeTable = last.table;
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
   SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");

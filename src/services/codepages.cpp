@@ -463,7 +463,7 @@ bool is_bmp_table_unit(std::uint32_t u) { return u < 0xFFFF && !(u >= 0xD800 && 
 
 }  // namespace
 
-bool EncodeBmpUnits(std::uint32_t encoding, BmpUnitBytes& out) {
+static bool encode_bmp_units(std::uint32_t encoding, BmpUnitBytes& out) {
   out.Bytes.clear();
   out.Start.assign(0x10001, 0);
   auto c = open_converter(encoding);
@@ -518,6 +518,21 @@ bool EncodeBmpUnits(std::uint32_t encoding, BmpUnitBytes& out) {
     out.Start[u + 1] += static_cast<std::uint32_t>(n);
   }
   return true;
+}
+
+const BmpUnitBytes* EncodeBmpUnits(std::uint32_t encoding) {
+  const char* name = icu_name_for(encoding);
+  if (!name) return nullptr;
+  // Keyed by converter name: every encoding value that reaches the same converter
+  // gives the same bytes.
+  thread_local std::map<std::string, std::unique_ptr<BmpUnitBytes>> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    auto table = std::make_unique<BmpUnitBytes>();
+    if (!encode_bmp_units(encoding, *table)) table.reset();
+    it = cache.emplace(name, std::move(table)).first;
+  }
+  return it->second.get();
 }
 
 bool DecodeText(std::uint32_t encoding, std::string_view bytes, std::u16string& out) {

@@ -71,8 +71,8 @@ bool DecodeText(std::uint32_t encoding, std::string_view bytes, std::u16string& 
 
 // Every BMP unit but the surrogates and U+FFFF, each converted as EncodeText converts
 // it alone, in one pass. Unit u's bytes are Bytes[Start[u], Start[u + 1]); a unit the
-// code page cannot represent has none. False (and no bytes) when the code page is
-// not available.
+// code page cannot represent has none. Null when the code page is not available.
+// Worked out once per code page and thread; the table stays valid for the thread's life.
 struct BmpUnitBytes {
   std::string Bytes;
   std::vector<std::uint32_t> Start;  // 0x10001 entries
@@ -80,7 +80,7 @@ struct BmpUnitBytes {
     return std::string_view(Bytes).substr(Start[unit], Start[unit + 1u] - Start[unit]);
   }
 };
-bool EncodeBmpUnits(std::uint32_t encoding, BmpUnitBytes& out);
+const BmpUnitBytes* EncodeBmpUnits(std::uint32_t encoding);
 
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

@@ -147,8 +147,9 @@ TEST(CodePages, BmpUnitsInOnePassMatchUnitsConvertedAlone) {
   for (std::uint32_t cp : {1252u, 1251u, 1258u, 932u, 936u, 949u, 950u, 20932u, 54936u, 37u, 28591u, 65001u,
                            50220u, 52936u, 65000u}) {
     SCOPED_TRACE(cp);
-    BmpUnitBytes table;
-    ASSERT_TRUE(EncodeBmpUnits(cp, table));
+    const BmpUnitBytes* found = EncodeBmpUnits(cp);
+    ASSERT_TRUE(found);
+    const BmpUnitBytes& table = *found;
     ASSERT_EQ(table.Start.size(), 0x10001u);
     int mismatches = 0;
     for (std::uint32_t u = 0; u < 0x10000 && mismatches < 5; ++u) {
@@ -165,9 +166,8 @@ TEST(CodePages, BmpUnitsInOnePassMatchUnitsConvertedAlone) {
       }
     }
   }
-  BmpUnitBytes none;
-  EXPECT_FALSE(EncodeBmpUnits(99999, none));
-  EXPECT_TRUE(none.Bytes.empty());
+  EXPECT_EQ(EncodeBmpUnits(99999), nullptr);
+  EXPECT_EQ(EncodeBmpUnits(1252), EncodeBmpUnits(1252));  // worked out once
 }
 
 }  // namespace brv
