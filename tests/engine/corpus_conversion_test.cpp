@@ -21,30 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary folder of this test's own, so that other programs' files do not count.
-class PrivateTemp {
- public:
-  PrivateTemp() {
-    const char* old = std::getenv("TMPDIR");
-    if (old) old_ = old;
-    had_ = old != nullptr;
-    dir_ = fs::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    ::setenv("TMPDIR", dir_.c_str(), 1);
-  }
-  ~PrivateTemp() {
-    if (had_)
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path dir_;
-  std::string old_;
-  bool had_ = false;
-};
 
 std::vector<fs::path> CorpusDocuments() {
   std::vector<fs::path> files;
@@ -66,7 +42,7 @@ std::size_t TempEntries() {
 // Every corpus document converts to well-formed XHTML with a result code and
 // leaves no temporary file behind.
 TEST(CorpusConversion, EveryDocumentConverts) {
-  PrivateTemp temp;
+  test::PrivateTemp temp;
   const auto files = CorpusDocuments();
   ASSERT_FALSE(files.empty());
   const fs::path out = test::temp_dir();
@@ -126,7 +102,7 @@ namespace {
 // entry in each output format: a result code, the format's DOCTYPE, well-formed
 // XHTML, Word restored and nothing left in the temporary folder.
 TEST(CorpusConversion, DocumentEntryInEveryFormat) {
-  PrivateTemp temp;
+  test::PrivateTemp temp;
   const auto files = CorpusDocuments();
   ASSERT_FALSE(files.empty());
   const fs::path work = test::temp_dir();

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -18,5 +22,34 @@ inline std::string Bytes(std::initializer_list<int> values) {
   for (int v : values) s += static_cast<char>(v);
   return s;
 }
+
+// A temporary folder of the test's own (TMPDIR points at it while it lives), so that
+// other programs' files do not count when a test looks for leftovers.
+class PrivateTemp {
+ public:
+  PrivateTemp() {
+    const char* old = std::getenv("TMPDIR");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    dir_ = std::filesystem::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~PrivateTemp() {
+    if (had_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  PrivateTemp(const PrivateTemp&) = delete;
+  PrivateTemp& operator=(const PrivateTemp&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+  std::string old_;
+  bool had_ = false;
+};
 
 }  // namespace brv::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine_test_util.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,30 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary folder of this test's own, so that other programs' files do not count.
-class PrivateTemp {
- public:
-  PrivateTemp() {
-    const char* old = std::getenv("TMPDIR");
-    if (old) old_ = old;
-    had_ = old != nullptr;
-    dir_ = fs::temp_directory_path() / ("brv_engine_tmp_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    ::setenv("TMPDIR", dir_.c_str(), 1);
-  }
-  ~PrivateTemp() {
-    if (had_)
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    fs::remove_all(dir_);
-  }
-
- private:
-  fs::path dir_;
-  std::string old_;
-  bool had_ = false;
-};
 using test::para;
 using test::run;
 
@@ -78,7 +56,7 @@ struct Session {
 };
 
 TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
-  PrivateTemp temp;
+  test::PrivateTemp temp;
   Session s(para(run("Hello")));
   const auto before = fs::last_write_time(s.input);
   const std::size_t temps = TempCopies();
