@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/strings.h"
+#include "word/xml/vml_style.h"
 #include "word/edit/edit.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
@@ -63,24 +64,6 @@ double emu_attr(pugi::xml_node n, const char* name) { return std::atof(n.attribu
 
 std::string twips_of_emu(double emu) { return std::to_string(static_cast<long long>(std::llround(emu / 635.0))); }
 
-float vml_pt(const std::string& style, const char* key) {
-  std::string k = std::string(key) + ":";
-  size_t p = 0;
-  while ((p = style.find(k, p)) != std::string::npos) {
-    if (p == 0 || style[p - 1] == ';' || style[p - 1] == ' ') break;
-    p += k.size();
-  }
-  if (p == std::string::npos) return 0.f;
-  const char* v = style.c_str() + p + k.size();
-  char* end = nullptr;
-  double x = std::strtod(v, &end);
-  std::string unit(end, std::min<size_t>(2, std::strlen(end)));
-  if (unit == "in") x *= 72;
-  else if (unit == "cm") x *= 72 / 2.54;
-  else if (unit == "mm") x *= 72 / 25.4;
-  else if (unit == "px") x *= 0.75;
-  return static_cast<float>(x);
-}
 
 std::string vml_value(const std::string& style, const char* key) {
   std::string k = std::string(key) + ":";
@@ -207,14 +190,14 @@ std::shared_ptr<Frame> Shape::ConvertToFrame() {
   } else {
     std::string style = a.node.attribute("style").value();
     auto tw = [](float pt) { return std::to_string(static_cast<long long>(std::lround(pt * 20))); };
-    fp.push_back({"w", tw(vml_pt(style, "width"))});
-    fp.push_back({"h", tw(vml_pt(style, "height"))});
+    fp.push_back({"w", tw(xml::vml_style_length(style, "width"))});
+    fp.push_back({"h", tw(xml::vml_style_length(style, "height"))});
     fp.push_back({"hRule", style.find("mso-fit-shape-to-text:t") != std::string::npos ? "atLeast" : "exact"});
     auto rel = [](const std::string& v) -> std::string { return v == "page" ? "page" : v == "margin" ? "margin" : "text"; };
     fp.push_back({"hAnchor", rel(vml_value(style, "mso-position-horizontal-relative"))});
     fp.push_back({"vAnchor", rel(vml_value(style, "mso-position-vertical-relative"))});
-    fp.push_back({"x", tw(vml_pt(style, "margin-left"))});
-    fp.push_back({"y", tw(vml_pt(style, "margin-top"))});
+    fp.push_back({"x", tw(xml::vml_style_length(style, "margin-left"))});
+    fp.push_back({"y", tw(xml::vml_style_length(style, "margin-top"))});
     fp.push_back({"wrap", "around"});
   }
   pugi::xml_node anchor_para = s.paras[std::min<int32_t>(a.para, static_cast<int32_t>(s.paras.size()) - 1)].node;

@@ -5,6 +5,7 @@
 
 #include "platform/strings.h"
 #include "word/om/clipboard.h"
+#include "word/xml/vml_style.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/format_objects.h"
@@ -30,24 +31,6 @@ float vml_fraction(const char* v) {
   return static_cast<float>(x);
 }
 
-float vml_length(const std::string& style, const char* key) {
-  std::string k = std::string(key) + ":";
-  size_t p = 0;
-  while ((p = style.find(k, p)) != std::string::npos) {
-    if (p == 0 || style[p - 1] == ';' || style[p - 1] == ' ') break;
-    p += k.size();
-  }
-  if (p == std::string::npos) return 0.f;
-  const char* v = style.c_str() + p + k.size();
-  char* end = nullptr;
-  double x = std::strtod(v, &end);
-  std::string unit(end, std::min<size_t>(2, std::strlen(end)));
-  if (unit == "in") x *= 72;
-  else if (unit == "cm") x *= 72 / 2.54;
-  else if (unit == "mm") x *= 72 / 25.4;
-  else if (unit == "px") x *= 0.75;
-  return static_cast<float>(x);
-}
 
 uint32_t be32(const std::string& b, size_t o) {
   return (uint32_t(uint8_t(b[o])) << 24) | (uint32_t(uint8_t(b[o + 1])) << 16) | (uint32_t(uint8_t(b[o + 2])) << 8) |
@@ -129,8 +112,8 @@ PictureData picture_data(model::DocModel& m, int id, const story::InlineRec& rec
   std::string rid;
   if (xml::ns_of(ns, rec.node) == Ns::V) {
     std::string style = rec.node.attribute("style").value();
-    d.width_pt = vml_length(style, "width");
-    d.height_pt = vml_length(style, "height");
+    d.width_pt = xml::vml_style_length(style, "width");
+    d.height_pt = xml::vml_style_length(style, "height");
     pugi::xml_node img = xml::child(ns, rec.node, Ns::V, "imagedata");
     rid = xml::attr(ns, img, Ns::R, "id").value();
     d.crop_left = vml_fraction(img.attribute("cropleft").value());

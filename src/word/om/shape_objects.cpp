@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "word/xml/vml_style.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/resolve.h"
@@ -27,27 +28,6 @@ pugi::xml_node find_desc(const xml::NsMap& ns, pugi::xml_node n, Ns want, std::s
   return {};
 }
 
-// A length from a VML style ("width:72pt;height:1in").
-float vml_length(const char* style, const char* key) {
-  std::string s(style ? style : "");
-  std::string k = std::string(key) + ":";
-  size_t pos = 0;
-  while ((pos = s.find(k, pos)) != std::string::npos) {
-    if (pos == 0 || s[pos - 1] == ';' || s[pos - 1] == ' ') break;
-    pos += k.size();
-  }
-  if (pos == std::string::npos) return 0.f;
-  const char* v = s.c_str() + pos + k.size();
-  char* end = nullptr;
-  double x = std::strtod(v, &end);
-  std::string unit(end, std::min<size_t>(2, std::strlen(end)));
-  if (unit == "in") x *= 72;
-  else if (unit == "cm") x *= 72 / 2.54;
-  else if (unit == "mm") x *= 72 / 25.4;
-  else if (unit == "px") x *= 0.75;
-  else if (unit == "pc") x *= 12;
-  return static_cast<float>(x);
-}
 
 int32_t picture_type(const xml::NsMap& ns, pugi::xml_node node, pugi::xml_node container) {
   if (xml::is(ns, container, Ns::W, "object")) {
@@ -109,14 +89,14 @@ std::u16string InlineShape::AlternativeText() const {
 float InlineShape::Width() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.inlines[resolve(ref_, s.inlines, inline_key)];
-  if (xml::ns_of(*s.ns, r.node) == Ns::V) return vml_length(r.node.attribute("style").value(), "width");
+  if (xml::ns_of(*s.ns, r.node) == Ns::V) return xml::vml_style_length(r.node.attribute("style").value(), "width");
   return static_cast<float>(std::atof(xml::child(*s.ns, r.node, Ns::WP, "extent").attribute("cx").value()) / 12700.0);
 }
 
 float InlineShape::Height() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.inlines[resolve(ref_, s.inlines, inline_key)];
-  if (xml::ns_of(*s.ns, r.node) == Ns::V) return vml_length(r.node.attribute("style").value(), "height");
+  if (xml::ns_of(*s.ns, r.node) == Ns::V) return xml::vml_style_length(r.node.attribute("style").value(), "height");
   return static_cast<float>(std::atof(xml::child(*s.ns, r.node, Ns::WP, "extent").attribute("cy").value()) / 12700.0);
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+// Lengths in a VML shape's style attribute ("width:72pt;height:1in;margin-left:3cm").
+#include <string_view>
+
+namespace word::xml {
+
+// The value of `key` in points (units pt, in, cm, mm, px, pc; a bare number is points);
+// 0 when the key is absent.
+float vml_style_length(std::string_view style, std::string_view key);
+
+}  // namespace word::xml
