@@ -215,7 +215,7 @@ const MessageConst kSharedMessages[] = {
     {"sUnableAccessDocBrowser", u"Unable to access Document Interface of WebBrowser"},
     {"sUnableConvertPicture", u"Unable to convert picture. Exception message:"},
     {"sUnableCreateOutputFile", u"Unable to create output file\r\n%s"},
-    {"sUnableDetermineCellWidth", u"Unable to determine width of one of table cells.\r\nSome columns in output HTML table may have wrong specification of its width\r\nYou may send the original MS Word document to us for analysis."},
+    {"sUnableDetermineCellWidth", u"Unable to determine width of one of table cells.\r\nSome columns of the output HTML table may have a wrong width\r\nYou may send the original MS Word document to us for analysis."},
     {"sUnableFindAlt", u"Unable to find \"Alt\" text for image # %d"},
     {"sUnableInitializeGDIPLUS", u"Unable to initialize GDIPLUS image processing library\r\nWhile processing image #%d"},
     {"sUnableObtainPageMargins", u"Unable to obtain page margins parameters. Used default."},
