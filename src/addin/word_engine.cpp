@@ -5,6 +5,7 @@
 // engine takes its snapshot of them from there.
 #include "addin/word_engine.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "addin/identities.h"
@@ -52,14 +53,19 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    // Read as every options file is read: unreadable values keep their defaults.
-    TOpt opt;
-    try {
-      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      ReadProgramOptions(opt, IniBytesToLines(text), kOptionsSection);
-    } catch (const std::exception&) {
+    // The second load (with the document) gets the same bytes: what they gave is reused.
+    if (!opt_ || !std::equal(bytes.begin(), bytes.end(), opt_bytes_.begin(), opt_bytes_.end())) {
+      // Read as every options file is read: unreadable values keep their defaults.
+      opt_ = std::make_unique<TOpt>();
+      opt_bytes_.assign(bytes.begin(), bytes.end());
+      try {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ReadProgramOptions(*opt_, IniBytesToLines(text), kOptionsSection);
+      } catch (const std::exception&) {
+      }
+      opt_->AfterLoad();
     }
-    opt.AfterLoad();
+    const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
     temp_file_name_ = opt.TempFileName;
     skip_format_checking_ = opt.SkipFormatChecking;
@@ -189,6 +195,8 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<word::Document> doc_;
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
+  std::unique_ptr<TOpt> opt_;  // the options read from opt_bytes_
+  std::vector<std::uint8_t> opt_bytes_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;
