@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/alg_state.h"
@@ -17,9 +20,12 @@ std::string NumericEntity(std::uint32_t code) { return "&#" + std::to_string(cod
 bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
 bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 
-void EnsureTable() {
-  if (State.EscapeTable.size() != kEscapeEntries * kEscapeEntrySize)
-    State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+// The entry of a unit, or null when no table was built (every entry empty).
+const char* EntryOf(char16_t unit) {
+  const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  if (unit < 256) return State.EscapeLow.data() + offset;
+  if (!State.EscapeOwn.empty()) return State.EscapeOwn.data() + offset;
+  return State.EscapeShared ? State.EscapeShared->data() + offset : nullptr;
 }
 
 // The UTF-8 form of one unit, without a converter (the common case, and fast).
@@ -47,17 +53,26 @@ std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
 }  // namespace
 
 void SetEscapeEntry(char16_t unit, std::string_view bytes) {
-  EnsureTable();
-  char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  char* e = nullptr;
+  if (unit < 256) {
+    e = State.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  } else {
+    if (State.EscapeOwn.empty()) {
+      if (State.EscapeShared)
+        State.EscapeOwn = *State.EscapeShared;
+      else
+        State.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+    }
+    e = State.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  }
   std::size_t n = std::min(bytes.size(), kEscapeEntrySize - 1);
   std::memset(e, 0, kEscapeEntrySize);
   std::memcpy(e, bytes.data(), n);
 }
 
 std::string_view EscapeEntry(char16_t unit) {
-  EnsureTable();
-  const char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
-  return std::string_view(e, ::strnlen(e, kEscapeEntrySize));
+  const char* e = EntryOf(unit);
+  return e ? std::string_view(e, ::strnlen(e, kEscapeEntrySize)) : std::string_view();
 }
 
 namespace {
@@ -105,23 +120,31 @@ void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numeri
   }
 }
 
+namespace {
+
+// The code page's entries never change for a code page and the numeric-entities choice:
+// they are worked out once per process and shared by the conversions.
+std::shared_ptr<const std::vector<char>> CodePageEntries(std::uint32_t cp, bool numericEntities) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const std::vector<char>>> built;
+  std::lock_guard lock(mutex);
+  auto& entry = built[{cp, numericEntities}];
+  if (!entry) {
+    auto table = std::make_shared<std::vector<char>>();
+    FillCodePageEntries(*table, cp, numericEntities);
+    entry = std::move(table);
+  }
+  return entry;
+}
+
+}  // namespace
+
 void BuildEscapeTable() {
   const EngineOptions& o = Opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
-  // Consecutive conversions nearly always write the same code page; the thread keeps
-  // the last one's entries.
-  struct Built {
-    std::uint32_t cp = 0;
-    bool numericEntities = false;
-    std::vector<char> table;
-  };
-  thread_local Built last;
-  if (last.table.empty() || last.cp != cp || last.numericEntities != o.UseNumericEntities) {
-    FillCodePageEntries(last.table, cp, o.UseNumericEntities);
-    last.cp = cp;
-    last.numericEntities = o.UseNumericEntities;
-  }
-  State.EscapeTable = last.table;
+  State.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
+  State.EscapeOwn.clear();
+  std::memcpy(State.EscapeLow.data(), State.EscapeShared->data(), State.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
   SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
@@ -135,7 +158,6 @@ void BuildEscapeTable() {
 }
 
 std::string EscapeText(std::u16string_view text) {
-  EnsureTable();
   const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
   std::string buffer;
   int used = 0;
