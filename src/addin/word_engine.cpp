@@ -60,7 +60,7 @@ class WordEngine final : public IBatchEngine {
       opt_bytes_.assign(bytes.begin(), bytes.end());
       try {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ReadProgramOptions(*opt_, IniBytesToLines(text), kOptionsSection);
+        ReadProgramOptions(*opt_, IniBytesToMemIni(text), kOptionsSection);
       } catch (const std::exception&) {
       }
       opt_->AfterLoad();
