@@ -461,25 +461,35 @@ int run_convert(const std::vector<std::string>& argv) {
   std::size_t converted = 0;
   std::vector<std::u16string> statistics;
 
+  // The run's four request events, under fresh names; they start each file in their
+  // initial states. Every file gets the same options text.
+  std::array<EventHandle, 4> events;
+  std::array<std::u16string, 4> names;
+  std::u16string* name_slots[4] = {&names[0], &names[1], &names[2], &names[3]};
+  CreateNamedEvents(events, RequestEventStates, true, name_slots);
+  options->Data1 = names[reAbort];
+  options->Data2 = names[reTimeout];
+  options->Data3 = names[reSkip];
+  options->Data4 = names[reRun];
+  std::string ini;
+  WriteProgramOptions(*options, ini, kOptionsSection, true);
+  if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
+  const std::span ini_bytes(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size());
+
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     std::error_code ec;
     const fs::path input = fs::absolute(args.inputs[n], ec).lexically_normal();
     const std::string output = output_for(args, input);
 
-    std::array<EventHandle, 4> events;
-    std::array<std::u16string, 4> names;
-    std::u16string* name_slots[4] = {&names[0], &names[1], &names[2], &names[3]};
-    CreateNamedEvents(events, RequestEventStates, true, name_slots);
-    options->Data1 = names[reAbort];
-    options->Data2 = names[reTimeout];
-    options->Data3 = names[reSkip];
-    options->Data4 = names[reRun];
-    std::string ini;
-    WriteProgramOptions(*options, ini, kOptionsSection, true);
-    if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
-    com::Variant value =
-        com::Variant::from_bytes(std::span(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size()));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (!events[i]) continue;
+      if (RequestEventStates[i])
+        events[i]->set();
+      else
+        events[i]->reset();
+    }
+    com::Variant value = com::Variant::from_bytes(ini_bytes);
 
     progress->start_file(from_utf8(input.filename().string()));
     watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
@@ -487,7 +497,6 @@ int run_convert(const std::vector<std::string>& argv) {
     const com::HRESULT hr =
         host->server().Convert(from_utf8(input.string()), from_utf8(output), value, progress, &result);
     watcher.disarm();
-    CloseNamedEvents(events);
     progress->clear();
 
     FileStatistics stat = read_statistics(value);
@@ -511,6 +520,8 @@ int run_convert(const std::vector<std::string>& argv) {
       if (!args.quiet) std::cerr << "brenvolta: " << args.inputs[n] << ": asked \"" << one_line(question) << "\", answered No\n";
     }
   }
+
+  CloseNamedEvents(events);
 
   if (watcher.interrupted()) {
     worst = worst_result(worst, 3);
