@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "addin/identities.h"
 #include "addin/statistics_text.h"
@@ -16,6 +17,7 @@
 #include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
+#include "platform/ansi.h"
 #include "platform/com/addin_framework.h"
 #include "services/debug_trace.h"
 #include "platform/strings.h"
@@ -28,6 +30,39 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---- Options ----
+
+// The options an options text gives, read as every options file is read (unreadable
+// values keep their defaults). What a text gives depends only on the text and the ANSI
+// code page, and Convert loads the options twice, as a batch run gives every file the
+// same text: the last text's options are kept and shared.
+std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes) {
+  struct Last {
+    std::vector<std::uint8_t> bytes;
+    int ansi_code_page = 0;
+    std::shared_ptr<const TOpt> opt;
+  };
+  static std::mutex mutex;
+  static Last last;
+  const int ansi_code_page = system_ansi_code_page();
+  {
+    std::lock_guard lock(mutex);
+    if (last.opt && last.ansi_code_page == ansi_code_page &&
+        std::equal(bytes.begin(), bytes.end(), last.bytes.begin(), last.bytes.end()))
+      return last.opt;
+  }
+  auto opt = std::make_shared<TOpt>();
+  try {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ReadProgramOptions(*opt, IniBytesToMemIni(text), kOptionsSection);
+  } catch (const std::exception&) {
+  }
+  opt->AfterLoad();
+  std::lock_guard lock(mutex);
+  last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, opt};
+  return opt;
+}
 
 // ---- The engine ----
 
@@ -53,18 +88,7 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    // The second load (with the document) gets the same bytes: what they gave is reused.
-    if (!opt_ || !std::equal(bytes.begin(), bytes.end(), opt_bytes_.begin(), opt_bytes_.end())) {
-      // Read as every options file is read: unreadable values keep their defaults.
-      opt_ = std::make_unique<TOpt>();
-      opt_bytes_.assign(bytes.begin(), bytes.end());
-      try {
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ReadProgramOptions(*opt_, IniBytesToMemIni(text), kOptionsSection);
-      } catch (const std::exception&) {
-      }
-      opt_->AfterLoad();
-    }
+    opt_ = OptionsFromText(bytes);
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
     temp_file_name_ = opt.TempFileName;
@@ -195,8 +219,7 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<word::Document> doc_;
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
-  std::unique_ptr<TOpt> opt_;  // the options read from opt_bytes_
-  std::vector<std::uint8_t> opt_bytes_;
+  std::shared_ptr<const TOpt> opt_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;
