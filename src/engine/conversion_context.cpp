@@ -70,10 +70,15 @@ void InitConversionContext(const std::shared_ptr<word::Document>& document, word
 }
 
 void InitAppPath() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  State.AppPath = ec ? std::u16string() : exe.parent_path().u16string();
-  if (!State.AppPath.empty() && State.AppPath.back() != u'/') State.AppPath += u'/';
+  // The program's file does not change while it runs: its folder is looked up once.
+  static const std::u16string folder = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::u16string path = ec ? std::u16string() : exe.parent_path().u16string();
+    if (!path.empty() && path.back() != u'/') path += u'/';
+    return path;
+  }();
+  State.AppPath = folder;
 }
 
 void InitResultFileName() {
