@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -425,6 +426,11 @@ int run_convert(const std::vector<std::string>& argv) {
     std::cerr << "brenvolta: " << error << " (see brenvolta --help)\n";
     return 2;
   }
+
+  // Without TZ the C library looks at /etc/localtime again for every local time it
+  // works out (reading a .docx makes one per archive entry); naming that same file
+  // once spares the look-ups.
+  if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
 
   RegisterOptionClasses();
   RegisterStatisticsClasses();
