@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 
@@ -198,12 +201,13 @@ void InitOutputTokens() {
   }
 }
 
-void InitLeadBytes() {
-  State.LeadBytes.reset();
-  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+namespace {
+
+std::bitset<256> LeadBytesOf(std::uint32_t cp) {
+  std::bitset<256> lead;
   if (cp == 65001) {
-    for (int b = 0xC0; b <= 0xFD; ++b) State.LeadBytes.set(static_cast<std::size_t>(b));
-    return;
+    for (int b = 0xC0; b <= 0xFD; ++b) lead.set(static_cast<std::size_t>(b));
+    return lead;
   }
   // A byte leads a multi-byte character when it cannot stand alone but starts a
   // two-byte sequence of the code page.
@@ -215,11 +219,25 @@ void InitLeadBytes() {
       const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
       const std::u16string pair = DecodeFromCodePage(std::string_view(two, 2), cp);
       if (pair.size() == 1 && pair[0] != 0xFFFD && pair[0] != 0x1A) {
-        State.LeadBytes.set(static_cast<std::size_t>(b));
+        lead.set(static_cast<std::size_t>(b));
         break;
       }
     }
   }
+  return lead;
+}
+
+}  // namespace
+
+void InitLeadBytes() {
+  // A code page's lead bytes never change: each one's are worked out once per process.
+  static std::mutex mutex;
+  static std::map<std::uint32_t, std::bitset<256>> known;
+  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  std::lock_guard lock(mutex);
+  auto it = known.find(cp);
+  if (it == known.end()) it = known.emplace(cp, LeadBytesOf(cp)).first;
+  State.LeadBytes = it->second;
 }
 
 }  // namespace brv
