@@ -1,6 +1,7 @@
 #include "engine/escape_table.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,22 +27,6 @@ const char* EntryOf(char16_t unit) {
   if (unit < 256) return State.EscapeLow.data() + offset;
   if (!State.EscapeOwn.empty()) return State.EscapeOwn.data() + offset;
   return State.EscapeShared ? State.EscapeShared->data() + offset : nullptr;
-}
-
-// The UTF-8 form of one unit, without a converter (the common case, and fast).
-std::string Utf8Of(char16_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
 }
 
 std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
@@ -79,16 +64,24 @@ namespace {
 
 // "&#N;" straight into a table entry (the entry is already zero-filled).
 void PutNumericEntity(char* e, std::uint32_t code) {
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + code % 10);
-    code /= 10;
-  } while (code != 0);
   *e++ = '&';
   *e++ = '#';
-  while (n > 0) *e++ = digits[--n];
+  e = std::to_chars(e, e + 8, code).ptr;
   *e = ';';
+}
+
+// The UTF-8 form of a unit that is no surrogate, straight into a table entry.
+void PutUtf8(char* e, char16_t u) {
+  if (u < 0x80) {
+    e[0] = static_cast<char>(u);
+  } else if (u < 0x800) {
+    e[0] = static_cast<char>(0xC0 | (u >> 6));
+    e[1] = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    e[0] = static_cast<char>(0xE0 | (u >> 12));
+    e[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    e[2] = static_cast<char>(0x80 | (u & 0x3F));
+  }
 }
 
 void PutBytes(char* e, std::string_view bytes) { std::memcpy(e, bytes.data(), bytes.size()); }
@@ -109,7 +102,7 @@ void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numeri
       continue;
     }
     if (cp == 65001) {
-      PutBytes(e, Utf8Of(unit));
+      PutUtf8(e, unit);
       continue;
     }
     const std::string_view bytes = encoded ? encoded->Of(unit) : std::string_view();
