@@ -96,15 +96,19 @@ std::string BookmarkAnchors(word::Range& range) {
     const std::u16string name = bookmark->Name();
     if (!NeedBookmarkAnchor(name)) continue;
     State.WrittenAnchors.insert(name);
-    const std::string escaped = EscapeText(name);
-    std::string open, close;
-    if (State.CompatAnchorAttr.empty())
-      MakeTag(open, close, "a", State.AnchorAttr, escaped);
-    else
-      MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
-    out += open + close;
+    out += EmptyAnchor(name);
   }
   return out;
+}
+
+std::string EmptyAnchor(const std::u16string& name) {
+  const std::string escaped = EscapeText(name);
+  std::string open, close;
+  if (State.CompatAnchorAttr.empty())
+    MakeTag(open, close, "a", State.AnchorAttr, escaped);
+  else
+    MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
+  return open + close;
 }
 
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {

@@ -11,6 +11,8 @@ bool NeedBookmarkAnchor(const std::u16string& name);
 
 // The anchors of the range's bookmarks that still need one (marked as written).
 std::string BookmarkAnchors(word::Range& range);
+// An empty anchor element for the bookmark (not marked as written).
+std::string EmptyAnchor(const std::u16string& name);
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
