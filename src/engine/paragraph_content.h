@@ -28,6 +28,10 @@ bool IsScriptAddress(std::u16string_view address);
 
 // Turns the web and e-mail addresses in the paragraph's text into hyperlinks.
 void DetectHyperlinks(word::Range& range, const std::u16string& text);
+// For a walk over fields: sets whether the field shows its code or its result
+// (the result, unless it is written as a script placeholder) and updates it when
+// the options ask. Always goes on.
+bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
 
 // The HTML of one ordinary paragraph.
 std::string ParagraphToHtml(word::Paragraph& paragraph);

@@ -40,7 +40,7 @@ const std::vector<Row>& rows() {
         SAME(AllowQuotes), SAME(PreserveTabHorizontalDistance), SAME(IndentHTMLCode), SAME(IndentContentOfPLI),
         SAME(IndentNumber), SAME(ReplaceBrenvoltaInLinks), SAME(UseJavaScript),
         SAME(NoSpecialCharactersInSymbolFont), SAME(DontPreserveClipboard), SAME(SpecialCharsFont),
-        SAME(InsertGenMeta), SAME(UseHyperlinks), SAME(DontIncludeStyles), SAME(InlineStylesEverwhere),
+        SAME(InsertGenMeta), SAME(UseHyperlinks), SAME(DetectHyperlinks), SAME(UpdateFields), SAME(DontIncludeStyles), SAME(InlineStylesEverwhere),
         SAME(InlineDefaultStyle), SAME(InlineHeadingsStyle), SAME(ExternalCSS), SAME(SplittingLevel),
         SAME(DontSaveImages), SAME(SeparateImagesFolder), SAME(ImagesFolder), SAME(TranslitImagesFolder),
         SAME(OverwriteWithoutPrompt), SAME(ConfirmationLevel), SAME(ConvertFloatingPictures),
@@ -211,6 +211,32 @@ TEST(OptionsBridge, UnpublishedValuesFollow) {
   EXPECT_EQ(e.UnprotectPassword, u"s3cret");
   EXPECT_EQ(e.MetaTags[2].MetaName, u"description");
   EXPECT_EQ(e.MetaTags[2].EffectiveValue(), u"Report, Summer");
+}
+
+TEST(OptionsBridge, ScriptFieldsAndReplacementRules) {
+  TOpt opt;
+  EXPECT_FALSE(EngineOptionsFrom(opt).IsJavaScriptField(31));  // DATE: only with scripts on
+  opt.UseJavaScript = true;
+  EngineOptions e = EngineOptionsFrom(opt);
+  for (int type : {-1, 0, 2, 3, 31, 88, 91, 92, 1000}) EXPECT_EQ(e.IsJavaScriptField(type), opt.IsJavaScriptField(type)) << type;
+  EXPECT_TRUE(e.IsJavaScriptField(31));
+
+  EXPECT_TRUE(e.ReplacementRules.empty());
+  auto rule = std::make_unique<TReplaceItem>();
+  rule->SetFindText(u"cat");
+  rule->ReplaceText = u"dog";
+  rule->SearchMethod = TSearchMethod::smPerlRegExp;
+  rule->SearchOptions = 5;
+  rule->Checked = false;
+  opt.ReplacementRules.Add(std::move(rule));
+  opt.ReplacementRules.SetCount(2);  // an empty slot, as INI text may leave one
+  e = EngineOptionsFrom(opt);
+  ASSERT_EQ(e.ReplacementRules.size(), 1u);
+  EXPECT_EQ(e.ReplacementRules[0].FindText, u"cat");
+  EXPECT_EQ(e.ReplacementRules[0].ReplaceText, u"dog");
+  EXPECT_EQ(e.ReplacementRules[0].SearchMethod, TSearchMethod::smPerlRegExp);
+  EXPECT_EQ(e.ReplacementRules[0].SearchOptions, 5u);
+  EXPECT_FALSE(e.ReplacementRules[0].Checked);
 }
 
 TEST(OptionsBridge, TemplateAndTagListsKeepTheirPositions) {

@@ -205,6 +205,44 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
   }
 }
 
+// Adding links to a paragraph settles how its fields show: script placeholders
+// their code, the others their (updated) result.
+TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
+  auto field = [](const std::string& code, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + code +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  const std::string fields = field(" DATE ", "today") + run(" and ") + field(" REF target ", "old");
+  const std::string target = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
+                             "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  EngineOptions o = Compact();
+  o.UseJavaScript = true;
+  o.JavaScriptFieldSet[31] = true;  // DATE
+  o.UpdateFields = true;
+  for (const bool address : {true, false}) {
+    Conversion c(Body(para(run(address ? "see www.example.com: " : "see: ") + fields) + target));
+    test::FreshState(o);
+    auto range = c.doc->Paragraphs()->Item(1)->Range();
+    DetectHyperlinks(*range, range->Text());
+    auto list = c.doc->Fields();
+    ASSERT_EQ(list->Count(), address ? 3 : 2);
+    for (int i = 1; i <= list->Count(); ++i) {
+      auto f = list->Item(i);
+      SCOPED_TRACE(std::to_string(f->Type()) + (address ? " with a link" : " without a link"));
+      switch (f->Type()) {
+        case 31: EXPECT_EQ(f->ShowCodes(), address); break;
+        case 3:
+          EXPECT_FALSE(f->ShowCodes());
+          EXPECT_EQ(f->Result()->Text(), address ? u"new" : u"old");
+          break;
+        case 88: EXPECT_FALSE(f->ShowCodes()); break;
+        default: ADD_FAILURE();
+      }
+    }
+  }
+}
+
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})
