@@ -505,8 +505,8 @@ ParagraphSpan OpenParagraphSpan(const std::string& paragraphClass) {
     }
     return s;
   }
-  const auto it = State.StyleBorderDecls.find(paragraphClass);
-  if (it == State.StyleBorderDecls.end() || it->second.empty()) return s;
+  const auto it = State.StyleMap.find(paragraphClass);
+  if (it == State.StyleMap.end() || it->second.empty()) return s;
   TTagInfo e;
   e.Key = 3;
   if (!o.DontIncludeStyles)
