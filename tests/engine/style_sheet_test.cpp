@@ -273,6 +273,26 @@ TEST(StyleSheet, HeadingTagsAndClasses) {
   EXPECT_FALSE(IsHeadingTagOrClass(russian.substr(0, 11) + "0", "p"));
 }
 
+// A numbered heading opens no list when the options say so: a heading is what
+// is written as a heading element, not any paragraph with an outline level.
+TEST(StyleSheet, NumberedHeadingsStayOutOfLists) {
+  const std::string numPr = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  spec.body = para(run("Title"), "<w:pStyle w:val=\"Heading1\"/>" + numPr) +
+              para(run("Outlined"), numPr + "<w:outlineLvl w:val=\"0\"/>");
+  StyleConversion c(spec);
+  EngineOptions o;
+  o.ParaClear.DontEncloseHeadingsInto_OL_LI = true;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find("<body>\r\n<h1>Title</h1>\r\n<ol"), std::string::npos) << html;
+  EXPECT_NE(html.find("<li>Outlined</li>"), std::string::npos) << html;
+}
+
 // Paths of the CSS files as the result file sees them.
 TEST(MakeRelativeUrl, FolderCases) {
   EngineOptions o;
