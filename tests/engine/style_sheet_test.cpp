@@ -205,6 +205,22 @@ TEST(StyleSheetGolden, UnderlineOfTheWholeDocument) {
             "</body>");
 }
 
+// A property the notes do not share with the text varies in the document: the
+// notes' style rule carries it.
+TEST(StyleSheet, WhatOnlyTheNotesChangeVariesToo) {
+  test::DocxSpec spec;
+  spec.styles = Styles() + ParagraphStyle("FootnoteText", "footnote text", "<w:rPr><w:sz w:val=\"18\"/></w:rPr>");
+  spec.footnotes = "<w:footnote w:id=\"1\">" +
+                   para("<w:r><w:footnoteRef/></w:r>" + run(" Small print."), "<w:pStyle w:val=\"FootnoteText\"/>") +
+                   "</w:footnote>";
+  spec.body = para(run("Body") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + para(run("More body."));
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find(".Footnote_Text {font-size:9pt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("\np {font-size:12pt;"), std::string::npos) << html;
+}
+
 // The element and class of a style, by its kind and the options.
 TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
   test::DocxSpec spec;
