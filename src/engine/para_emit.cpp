@@ -147,15 +147,14 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   std::u16string text = range->Text();
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
-  // Element and class from the style; headings by outline level.
+  // Element and class from the style.
   WordStyle style;
   try {
     style = ParagraphStyleOf(paragraph);
   } catch (const word::Error&) {
     if (auto doc = range->Document()) style = NormalStyleOf(*doc);
   }
-  const int outline = ParagraphFormatOf(*range).outline_level;
-  const TagAndClass tc = StyleToTagAndClass(style, outline);
+  const ParagraphElement tc = ParagraphElementOf(style);
   std::string startTag, endTag;
   if (!tc.Class.empty() && o.ParaClear.ProcessClass)
     MakeTag(startTag, endTag, tc.Element, "class", tc.Class.substr(1));

@@ -115,12 +115,15 @@ TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   // Black text in a red paragraph style is written, automatic text too.
   EXPECT_EQ(ConvertBody(para(run("r") + run("k", black) + run("a", "<w:color w:val=\"auto\"/>"),
                              "<w:pStyle w:val=\"Red\"/>")),
-            "\r\n<p>r<font color=\"#000000\">ka</font></p>\r\n");
+            "\r\n<p class=\"Red\">r<font color=\"#000000\">ka</font></p>\r\n");
 }
 
 TEST(FormattingConversion, ParagraphWideFormattingGoesToItsStyleAttribute) {
-  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>")),
-            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n");
+  // What the other paragraph does not share is the paragraph's own.
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>") +
+                        para(run("plain"))),
+            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n"
+            "<p>plain</p>\r\n");
   EngineOptions o;
   o.SpacesInInlineStyles = true;
   EXPECT_EQ(ConvertBody(para(run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>") , o),
@@ -136,11 +139,12 @@ TEST(FormattingConversion, BoldAgainstTheStyle) {
             "\r\n<h2>b<span style=\"font-weight:normal;\">n</span></h2>\r\n");
 }
 
-TEST(FormattingConversion, HeadingsByOutlineLevel) {
+TEST(FormattingConversion, HeadingsFromBuiltInStyles) {
+  // An outline level alone makes no heading: the built-in heading styles do.
   EXPECT_EQ(ConvertBody(para(run("One"), "<w:pStyle w:val=\"Heading1\"/>") +
                         para(run("Two"), "<w:pStyle w:val=\"Heading2\"/>") +
                         para(run("Three"), "<w:outlineLvl w:val=\"2\"/>") + para(run("Body"))),
-            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<h3>Three</h3>\r\n<p>Body</p>\r\n");
+            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<p>Three</p>\r\n<p>Body</p>\r\n");
 }
 
 TEST(FormattingConversion, StrongEmAndUpperCaseTags) {

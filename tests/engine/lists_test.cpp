@@ -336,6 +336,10 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_EQ(html.substr(b, e - b),
             "<style type=\"text/css\">\r\n"
+            "    body {background-color:#ffffff;color:#000000;}\r\n"
+            "    p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:0pt;line-height:normal;"
+            "font-weight:normal;font-size:10pt;font-family:'Times New Roman';}\r\n"
+            "    a:link{color:#0000ff;}\r\n"
             "    ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
             "    li p {margin:0;padding:0;text-indent:0;}\r\n"
             "    li, li div {margin:0;padding:0;}\r\n"
