@@ -33,6 +33,7 @@ struct EngineParaClear {
   bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
        DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
        ZeroMarginsForEmptyPars = false;
+  bool DowngradeHeadings = false, RecognizeStylesDerivedFromHeadings = true;
   bool DontIncludeListStylesToCSS = false, OmitPaddingLeftMarginLeftForLI = false, OmitMiddleLI = true,
        DontMergeSubsequentItemsForOL = false;
   int WrapThreshold = 80;
@@ -54,10 +55,14 @@ struct EngineTableClear {
 
 struct EngineBodyClear {
   bool ConvertPageMargins = false, UseColTagForOuterTable = false, NoDecimalsPercents = false;
+  bool SpecifyBackground = true, CustomBackground = false;
+  int BgColorRGB = 0xFFFFFF;
+  bool SpecifyTextColor = true, CustomTextColor = false;
+  int TextColorRGB = 0;
 };
 
 struct EngineFrameClear {
-  bool ConvertTextBoxes = true, ConvertHeaderFooter = true, UseDivs = true;
+  bool ConvertTextBoxes = true, ConvertHeaderFooter = true, UseDivs = true, OmitHeaderFooterStyle = false;
 };
 
 struct EngineXMLOpt {
@@ -139,6 +144,12 @@ struct EngineOptions {
   bool InlineHeadingsStyle = false;
   bool ExternalCSS = false;
   bool EscapeCharsCSS = false;
+  bool CommentStyleScript = false;
+  // CSS files imported by the style sheet, and files whose text it includes.
+  bool IncludeLinksToCSSFiles = false;
+  std::vector<std::u16string> IncludeLinkToCSSFiles;
+  bool IncludeCSSFiles = false;
+  std::vector<std::u16string> IncludedCSSFiles;
   int SplittingLevel = 0;
   bool DontSaveImages = false;
   bool SeparateImagesFolder = false;

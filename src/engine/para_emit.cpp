@@ -162,15 +162,14 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   std::u16string text = range->Text();
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
-  // Element and class from the style; headings by outline level.
+  // Element and class from the style.
   WordStyle style;
   try {
     style = ParagraphStyleOf(paragraph);
   } catch (const word::Error&) {
     if (auto doc = range->Document()) style = NormalStyleOf(*doc);
   }
-  const int outline = ParagraphFormatOf(*range).outline_level;
-  const TagAndClass tc = StyleToTagAndClass(style, outline);
+  const ParagraphElement tc = ParagraphElementOf(style);
   const bool inList = info.ListType != 0;
   // The list item opened for this paragraph may take its attributes instead.
   const bool mergeWithItem = inList && o.ParaClear.MergeAttributesWithLI && o.ParaClear.DontUseSinglePinLI &&

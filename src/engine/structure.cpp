@@ -2,6 +2,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/lists.h"
+#include "engine/style_sheet.h"
 #include "engine/table_emit.h"
 #include "engine/word_format.h"
 
@@ -25,9 +26,14 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
 }
 
 bool IsHeadingParagraph(word::Paragraph& paragraph) {
-  auto range = paragraph.Range();
-  const int level = ParagraphFormatOf(*range).outline_level;
-  return level >= 1 && level <= 9;
+  WordStyle style;
+  try {
+    style = ParagraphStyleOf(paragraph);
+  } catch (const word::Error&) {
+    if (State.Doc) style = NormalStyleOf(*State.Doc);
+  }
+  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+  return IsHeadingTagOrClass(tc.Class, tc.Tag);
 }
 
 bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph) {

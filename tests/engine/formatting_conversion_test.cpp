@@ -116,12 +116,15 @@ TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   // Black text in a red paragraph style is written, automatic text too.
   EXPECT_EQ(ConvertBody(para(run("r") + run("k", black) + run("a", "<w:color w:val=\"auto\"/>"),
                              "<w:pStyle w:val=\"Red\"/>")),
-            "\r\n<p>r<font color=\"#000000\">ka</font></p>\r\n");
+            "\r\n<p class=\"Red\">r<font color=\"#000000\">ka</font></p>\r\n");
 }
 
 TEST(FormattingConversion, ParagraphWideFormattingGoesToItsStyleAttribute) {
-  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>")),
-            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n");
+  // What the other paragraph does not share is the paragraph's own.
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>") +
+                        para(run("plain"))),
+            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n"
+            "<p>plain</p>\r\n");
   EngineOptions o;
   o.SpacesInInlineStyles = true;
   EXPECT_EQ(ConvertBody(para(run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>") , o),
@@ -137,11 +140,12 @@ TEST(FormattingConversion, BoldAgainstTheStyle) {
             "\r\n<h2>b<span style=\"font-weight:normal;\">n</span></h2>\r\n");
 }
 
-TEST(FormattingConversion, HeadingsByOutlineLevel) {
+TEST(FormattingConversion, HeadingsFromBuiltInStyles) {
+  // An outline level alone makes no heading: the built-in heading styles do.
   EXPECT_EQ(ConvertBody(para(run("One"), "<w:pStyle w:val=\"Heading1\"/>") +
                         para(run("Two"), "<w:pStyle w:val=\"Heading2\"/>") +
                         para(run("Three"), "<w:outlineLvl w:val=\"2\"/>") + para(run("Body"))),
-            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<h3>Three</h3>\r\n<p>Body</p>\r\n");
+            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<p>Three</p>\r\n<p>Body</p>\r\n");
 }
 
 TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
@@ -241,8 +245,8 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
 }
 
-// The stages of a conversion begin in story order, each with its text; the main
-// text and the notes move their stage's position on.
+// The stages of a conversion begin in the order of the work, each with its text;
+// the style sheet, the main text and the notes move their stage's position on.
 TEST(StoryWalk, ProgressStagesInStoryOrder) {
   test::DocxSpec spec;
   spec.add_header("rIdH", "header1.xml", para(run("Head")));
@@ -259,6 +263,8 @@ TEST(StoryWalk, ProgressStagesInStoryOrder) {
     if (e.rfind("stage", 0) == 0 || e.rfind("text", 0) == 0 || e.rfind("position", 0) == 0) events.push_back(e);
   EXPECT_EQ(events, (std::vector<std::string>{
                         "stages 3,4,7,8,9,11,12",
+                        "stage 12", "text Generating stylesheet", "position 0", "position 20", "position 40",
+                        "position 60", "position 80", "position 100",
                         "stage 7", "text Header", "position 0", "text Processing Header...",
                         "stage 11", "text Processing main content", "position 0",
                         "position 25", "position 50", "position 75", "position 100",

@@ -254,7 +254,12 @@ class SingleParagraphInItem : public ::testing::TestWithParam<SingleParagraphCas
 TEST_P(SingleParagraphInItem, NeedsNoParagraphElement) {
   const SingleParagraphCase& c = GetParam();
   for (std::uint32_t encoding : {65001u, 65001u | 0x08000000u}) {
-    Conversion conv(Spec(kNumbered + Num(1, 0), c.body));
+    // A paragraph before the list, so that the list's formatting is not the document's.
+    DocxSpec spec = Spec(kNumbered + Num(1, 0), para(run("before")) + c.body);
+    spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+                  "<w:style w:type=\"paragraph\" w:styleId=\"Note\"><w:name w:val=\"Note\"/><w:basedOn w:val=\"Normal\"/>"
+                  "<w:rPr><w:i/></w:rPr></w:style>";
+    Conversion conv(spec);
     EngineOptions o = Plain();
     o.OutputEncoding = encoding;
     o.ParaClear.MergeAttributesWithLI = c.merge;
@@ -270,11 +275,12 @@ TEST_P(SingleParagraphInItem, NeedsNoParagraphElement) {
       const std::size_t b = narrow.find("<body>"), e = narrow.rfind("</body>");
       body = narrow.substr(b + 6, e - b - 6);
     }
-    EXPECT_EQ(body, c.expected) << "encoding " << encoding;
+    EXPECT_EQ(body, "<p>before</p>" + c.expected) << "encoding " << encoding;
     EXPECT_TRUE(Balanced(body));
   }
 }
 
+const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
 const std::string kCentred = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:jc w:val=\"center\"/>";
 const std::string kIndented = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
                               "<w:ind w:left=\"1440\" w:hanging=\"360\"/><w:jc w:val=\"center\"/>";
@@ -293,6 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
         SingleParagraphCase{"ElementsAroundTheText", true, false,
                             para(run("one", "<w:u w:val=\"single\"/>"), kCentred),
                             "<ol><li><p style=\"text-align:center;\"><u>one</u></p></li></ol>"},
+        SingleParagraphCase{"ClassMakesADivision", false, false,
+                            para(run("one"), "<w:pStyle w:val=\"Note\"/>" + kItem),
+                            "<ol><li><div class=\"Note\">one</div></li></ol>"},
+        SingleParagraphCase{"ClassAndStyleGoToTheItem", true, false,
+                            para(run("one"), "<w:pStyle w:val=\"Note\"/>" + kCentred),
+                            "<ol><li class=\"Note\" style=\"text-align:center;\">one</li></ol>"},
         SingleParagraphCase{"Empty", false, false,
                             para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
                             "<ol><li>&nbsp;</li></ol>"}),
@@ -396,6 +408,10 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_EQ(html.substr(b, e - b),
             "<style type=\"text/css\">\r\n"
+            "    body {background-color:#ffffff;color:#000000;}\r\n"
+            "    p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:0pt;line-height:normal;"
+            "font-weight:normal;font-size:10pt;font-family:'Times New Roman';}\r\n"
+            "    a:link{color:#0000ff;}\r\n"
             "    ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
             "    li p {margin:0;padding:0;text-indent:0;}\r\n"
             "    li, li div {margin:0;padding:0;}\r\n"

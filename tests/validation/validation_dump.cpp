@@ -37,14 +37,48 @@ std::string Mark(const std::string& name, int id) {
          std::to_string(id) + "\"/>";
 }
 
+std::string ParagraphStyle(const std::string& id, const std::string& name, const std::string& inner) {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name +
+         "\"/><w:basedOn w:val=\"Normal\"/>" + inner + "</w:style>";
+}
+
+// Paragraph styles of every kind the style sheet writes: headings, classes
+// (one whose name begins with a digit), an underline written as a border.
+const std::string& StyledFixtureStyles() {
+  static const std::string styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"24\"/>"
+      "</w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+      ParagraphStyle("Heading1", "heading 1", "<w:pPr><w:spacing w:before=\"240\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
+      ParagraphStyle("Heading2", "heading 2", "<w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr>") +
+      ParagraphStyle("NoteBox", "Note Box", "<w:pPr><w:ind w:left=\"720\"/></w:pPr><w:rPr><w:i/></w:rPr>") +
+      ParagraphStyle("Quote1", "1 Quote & more", "<w:rPr><w:color w:val=\"336699\"/></w:rPr>") +
+      ParagraphStyle("Under", "Under", "<w:rPr><w:u w:val=\"double\" w:color=\"FF0000\"/></w:rPr>");
+  return styles;
+}
+
+struct Fixture {
+  std::string name, body, styles;
+};
+
 // The engine's fixtures: small documents that exercise paragraphs, character
-// formatting, tables of every shape and lists.
-std::vector<std::pair<std::string, std::string>> Fixtures() {
+// formatting, tables of every shape, lists and the style sheet.
+std::vector<Fixture> Fixtures() {
   const std::string borders =
       "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" w:sz=\"8\" "
       "w:color=\"00FF00\"/><w:insideV w:val=\"single\" w:sz=\"8\" w:color=\"00FF00\"/></w:tblBorders>";
   const std::string shade = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>";
+  const auto style = [](const char* id) { return std::string("<w:pStyle w:val=\"") + id + "\"/>"; };
+  const std::string styled =
+      para(run("Heading"), style("Heading1")) + para(run("Plain, ") + run("bold", "<w:b/>")) +
+      para(run("A note"), style("NoteBox")) + para(run("Quoted"), style("Quote1")) +
+      para(run("Underlined"), style("Under")) + para(run("Centred"), "<w:jc w:val=\"center\"/>") +
+      Tbl(Col(2000) + Col(2000),
+          Tr(Tc(para(run("Name"), style("Heading2"))) + Tc(para(run("Size"), style("Heading2")))) +
+              Tr(Tc(para(run("Box"))) + Tc(para(run("large"), "<w:jc w:val=\"center\"/>"), shade))) +
+      para("");
   return {
+      {"fx_styles", styled, StyledFixtureStyles()},
       {"fx_paragraphs", para(run("Plain text &amp; more")) + para("") + para(run("bold", "<w:b/>") + run(" and ") +
                                                                                run("italic", "<w:i/>")) +
                             para(run("centred"), "<w:jc w:val=\"center\"/>")},
@@ -91,8 +125,10 @@ std::vector<std::pair<std::string, std::string>> Fixtures() {
            para(run("one"), kItem) + para(run("centred") + Mark("item", 1), kItem + "<w:jc w:val=\"center\"/>") +
            para(run("indented"), kItem + "<w:ind w:left=\"1440\" w:hanging=\"360\"/><w:jc w:val=\"right\"/>") +
            para(run("underlined", "<w:u w:val=\"single\"/>"), kItem + "<w:jc w:val=\"center\"/>") +
+           para(run("styled"), "<w:pStyle w:val=\"NoteBox\"/>" + kItem + "<w:jc w:val=\"center\"/>") +
            Tbl(Col(3000), Tr(Tc(para(run("in a cell"), kItem + "<w:jc w:val=\"center\"/>")))) +
-           para(run("last") + Mark("end", 2))},
+           para(run("last") + Mark("end", 2)),
+       StyledFixtureStyles()},
   };
 }
 
@@ -113,7 +149,12 @@ void TableAttributeOptions(EngineOptions& o) {
   o.TableClear.CSSTableAlignment = false;
 }
 
-bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, bool tableAttributes = false) {
+// The style sheet in a file of its own, and a commented style element.
+void ExternalStyleSheet(EngineOptions& o) { o.ExternalCSS = true; }
+void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
+
+bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format,
+             void (*options)(EngineOptions&) = nullptr) {
   word::Application app;
   std::shared_ptr<word::Document> doc;
   try {
@@ -125,7 +166,7 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
   InitConversionContext(doc, &app, 0, nullptr, true);
   State.Opt.OutputFormat = format;
   State.Opt.OutputEncoding = 65001;
-  if (tableAttributes) TableAttributeOptions(State.Opt);
+  if (options) options(State.Opt);
   InitResultFileName();
   State.RI.ResultFileName = output.u16string();
   InitPageCountAndMetaTags(false);
@@ -155,11 +196,12 @@ int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
   const fs::path fixtures = out / "fixtures";
   fs::create_directories(fixtures);
-  for (const auto& [name, body] : Fixtures()) {
+  for (const Fixture& f : Fixtures()) {
     test::DocxSpec spec;
-    spec.body = body;
+    spec.body = f.body;
+    spec.styles = f.styles;
     spec.numbering = kNumbering;
-    inputs.push_back(test::write_docx(spec, (fixtures / (name + ".docx")).string()));
+    inputs.push_back(test::write_docx(spec, (fixtures / (f.name + ".docx")).string()));
   }
   std::vector<fs::path> corpusFiles;
   std::error_code ec;
@@ -181,11 +223,15 @@ int main(int argc, char** argv) {
       const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
       if (!Convert(input, dir / name, format)) ++failures;
     }
-    // The fixtures once more with the attribute forms of the table options.
-    for (const fs::path& input : inputs)
-      if (input.parent_path() == fixtures &&
-          !Convert(input, dir / ("attrs_" + input.stem().string() + ".html"), format, true))
-        ++failures;
+    // The fixtures once more with the attribute forms of the table options, and
+    // with the other forms of the style element.
+    for (const fs::path& input : inputs) {
+      if (input.parent_path() != fixtures) continue;
+      const std::string stem = input.stem().string();
+      if (!Convert(input, dir / ("attrs_" + stem + ".html"), format, TableAttributeOptions)) ++failures;
+      if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, ExternalStyleSheet)) ++failures;
+      if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, CommentedStyles)) ++failures;
+    }
   }
   ResetConversionContext(nullptr, false);
   std::cout << inputs.size() << " documents in 4 formats, " << failures << " failures\n";
