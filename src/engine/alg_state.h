@@ -204,6 +204,9 @@ struct TAlgState {
   bool ListsUsed = false;
   std::vector<TUsedListTemplateInfo> UsedListTemplates;
   std::map<std::u16string, std::size_t> ListStyleNames;
+  // The start tag of the list item just opened for the paragraph being written
+  // (empty when none): the paragraph may still write its attributes into it.
+  std::string ListItemTag;
   // The too narrow wrapping width was reported.
   bool WrapWarningGiven = false;
   // Script addresses that were reported and written as plain text.

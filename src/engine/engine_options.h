@@ -2,11 +2,13 @@
 // The options one conversion reads, as plain values. The options model keeps its
 // settings as published properties; the engine takes this snapshot of the ones it
 // reads once the options are final (and tests fill it directly).
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "options/opt.h"
+#include "options/replace_item.h"
 
 namespace brv {
 
@@ -83,6 +85,15 @@ struct EngineHTMLTemplate {
   EngineHTMLTemplate();
 };
 
+// One search-and-replace rule as the user wrote it.
+struct EngineReplaceRule {
+  TSearchMethod SearchMethod = TSearchMethod::smSimpleSearch;
+  std::u16string FindText;
+  std::u16string ReplaceText;
+  TReplaceSearchOptions SearchOptions = 0;
+  bool Checked = true;
+};
+
 // One meta tag: its meta name, the user's value and the document's value.
 struct EngineMetaTag {
   std::u16string MetaName;
@@ -119,6 +130,14 @@ struct EngineOptions {
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
   bool DetectHyperlinks = true;
+  bool UpdateFields = false;
+  // Field types written as script placeholders (only with UseJavaScript).
+  std::bitset<kLastFieldType + 1> JavaScriptFieldSet;
+  bool IsJavaScriptField(int fieldType) const {
+    return fieldType >= kFirstFieldType && fieldType <= kLastFieldType &&
+           JavaScriptFieldSet[static_cast<std::size_t>(fieldType)];
+  }
+  std::vector<EngineReplaceRule> ReplacementRules;
   bool DontIncludeStyles = false;
   bool InlineStylesEverwhere = false;
   bool InlineDefaultStyle = false;

@@ -107,6 +107,9 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.SpecialCharsFont = t.SpecialCharsFont;
   o.InsertGenMeta = t.InsertGenMeta;
   o.UseHyperlinks = t.UseHyperlinks;
+  o.UpdateFields = t.UpdateFields;
+  for (int type = kFirstFieldType; type <= kLastFieldType; ++type)
+    o.JavaScriptFieldSet[static_cast<std::size_t>(type)] = t.IsJavaScriptField(type);
   o.DontIncludeStyles = t.DontIncludeStyles;
   o.InlineStylesEverwhere = t.InlineStylesEverwhere;
   o.InlineDefaultStyle = t.InlineDefaultStyle;
@@ -181,6 +184,11 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.XMLOpt.DontInsertXMLDeclaration = t.XMLOpt.DontInsertXMLDeclaration;
   o.XMLOpt.DontUseCDATA = t.XMLOpt.DontUseCDATA;
   o.HTMLTemplate = html_template(t.HTMLTemplate);
+  for (std::size_t i = 0; i < t.ReplacementRules.Count(); ++i) {
+    const TReplaceItem* r = t.ReplacementRules.At(i);
+    if (!r) continue;
+    o.ReplacementRules.push_back({r->SearchMethod, r->FindText(), r->ReplaceText, r->SearchOptions, r->Checked});
+  }
   // The nine tags keep their positions (0 the title, 4 the hyperlink base); an empty
   // slot keeps the default tag of its position.
   const std::size_t tags = t.MetaTags.Count();

@@ -14,6 +14,7 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
+  State.ListItemTag.clear();
   // Closing half, innermost first: lists, then cells, rows and tables; then the text
   // between; then the opening half, outermost first: tables, rows and cells, then lists.
   const int keep = CloseLists(prev, cur, out);

@@ -31,6 +31,11 @@ std::string Tbl(const std::string& grid, const std::string& rows, const std::str
   return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
 }
 std::string Col(int twips) { return "<w:gridCol w:w=\"" + std::to_string(twips) + "\"/>"; }
+const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+std::string Mark(const std::string& name, int id) {
+  return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" +
+         std::to_string(id) + "\"/>";
+}
 
 std::string ParagraphStyle(const std::string& id, const std::string& name, const std::string& inner) {
   return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name +
@@ -112,11 +117,31 @@ std::vector<Fixture> Fixtures() {
       {"fx_table_zero_widths", Tbl(Col(0) + Col(0), Tr(Tc(para(run("a"))) + Tc(para(run("b"))))) + para("")},
       {"fx_table_no_grid", "<w:tbl><w:tblPr/>" + Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
                                Tr(Tc(para(run("c")))) + "</w:tbl>" + para("")},
+      // List items of one paragraph with and without attributes, in and out of a cell,
+      // and bookmarks at paragraph ends that links point to.
+      {"fx_lists_and_anchors",
+       para(run("to ") + "<w:hyperlink w:anchor=\"end\"><w:r><w:t>end</w:t></w:r></w:hyperlink>" +
+            "<w:hyperlink w:anchor=\"item\"><w:r><w:t>item</w:t></w:r></w:hyperlink>") +
+           para(run("one"), kItem) + para(run("centred") + Mark("item", 1), kItem + "<w:jc w:val=\"center\"/>") +
+           para(run("indented"), kItem + "<w:ind w:left=\"1440\" w:hanging=\"360\"/><w:jc w:val=\"right\"/>") +
+           para(run("underlined", "<w:u w:val=\"single\"/>"), kItem + "<w:jc w:val=\"center\"/>") +
+           para(run("styled"), "<w:pStyle w:val=\"NoteBox\"/>" + kItem + "<w:jc w:val=\"center\"/>") +
+           Tbl(Col(3000), Tr(Tc(para(run("in a cell"), kItem + "<w:jc w:val=\"center\"/>")))) +
+           para(run("last") + Mark("end", 2)),
+       StyledFixtureStyles()},
   };
 }
 
-// The table options that write attributes instead of CSS, row heights and col elements.
+const std::string kNumbering =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+
+// The table options that write attributes instead of CSS, row heights and col elements,
+// for the oldest target browser; list items take their paragraph's attributes.
 void TableAttributeOptions(EngineOptions& o) {
+  o.TargetBrowser = TTargetBrowser::tbExplorer;
+  o.ParaClear.MergeAttributesWithLI = true;
   o.TableClear.ProcessRowsHeight = true;
   o.TableClear.UseColTagForCellsWidth = true;
   o.TableClear.CSSValign = false;
@@ -175,6 +200,7 @@ int main(int argc, char** argv) {
     test::DocxSpec spec;
     spec.body = f.body;
     spec.styles = f.styles;
+    spec.numbering = kNumbering;
     inputs.push_back(test::write_docx(spec, (fixtures / (f.name + ".docx")).string()));
   }
   std::vector<fs::path> corpusFiles;
