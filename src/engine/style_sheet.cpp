@@ -92,7 +92,7 @@ void ReadBuiltInStyleNames() {
 }  // namespace
 
 void AppendStyleLine(std::string_view text) {
-  AppendToBuffer(State.StyleBuffer, IndentSpaces(2) + std::string(text) + State.LineBreak, State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, IndentSpaces(2) + EntitiesToCssEscapes(text) + State.LineBreak, State.StyleUsed);
 }
 
 void AppendStyleRule(std::string_view selector, std::string_view declarations) {

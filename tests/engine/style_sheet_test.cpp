@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/conversion_context.h"
+#include "engine/css_names.h"
 #include "engine/driver.h"
 #include "engine/escape_table.h"
 #include "engine/style_rules.h"
@@ -203,6 +204,26 @@ TEST(StyleSheetGolden, UnderlineOfTheWholeDocument) {
             "<p><span>One</span></p>\r\n"
             "<p><span>Two</span></p>\r\n"
             "</body>");
+}
+
+// A font name in a rule is written with CSS escapes, not entities: the style
+// element does not decode "&amp;", and a character the code page lacks would
+// otherwise arrive as "&#937;". The paragraph's own style attribute keeps the
+// entities, which an attribute does decode.
+TEST(StyleSheet, FontNamesInRulesUseCssEscapes) {
+  test::DocxSpec spec;
+  spec.styles = Styles() + ParagraphStyle("Fancy", "Fancy",
+                                          "<w:rPr><w:rFonts w:ascii=\"A&amp;B \u03a9\" w:hAnsi=\"A&amp;B \u03a9\"/></w:rPr>");
+  spec.body = para(run("Fancy."), "<w:pStyle w:val=\"Fancy\"/>") + para(run("Plain.")) +
+              para(run("Direct.", "<w:rFonts w:ascii=\"C&amp;D\" w:hAnsi=\"C&amp;D\"/>"));
+  StyleConversion c(spec);
+  EngineOptions options;
+  options.OutputEncoding = 1252;
+  ASSERT_EQ(c.Run(options), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find(".Fancy {font-family:'A\\000026B \\0003a9';}"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-family:'C&amp;D'"), std::string::npos) << html;
+  EXPECT_EQ(EntitiesToCssEscapes("a &lt;&#x41;&#66;&nbsp; &bogus; & &#;"), "a \\00003c\\000041\\000042\\0000a0 &bogus; & &#;");
 }
 
 // A property the notes do not share with the text varies in the document: the
