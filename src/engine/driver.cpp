@@ -166,7 +166,8 @@ void ConvertDocumentBody() {
   }
   BuildDocumentStart();
   WriteHeadMeta();
-  BuildDefaultStyleRules();
+  WriteCssImports();
+  IncludeCssFiles();
   WriteStyleSheet();
   BuildBodyStart(ReadPageMargins(doc));
   ConvertStories();
