@@ -33,10 +33,22 @@ namespace fs = std::filesystem;
 
 // ---- Options ----
 
+// True when the text holds an enciphered password: reading it deciphers with the
+// per-user key file, which may change between readings.
+bool HoldsEncipheredPassword(const MemIniFile& ini) {
+  const MemIniFile::Section* options = ini.FindSection(kOptionsSection);
+  for (std::u16string_view key : {u"EncPassword", u"EncUnprotectPassword"}) {
+    const std::u16string* value = MemIniFile::FindValue(options, key);
+    if (value && !value->empty()) return true;
+  }
+  return false;
+}
+
 // The options an options text gives, read as every options file is read (unreadable
-// values keep their defaults). What a text gives depends only on the text and the ANSI
-// code page, and Convert loads the options twice, as a batch run gives every file the
-// same text: the last text's options are kept and shared.
+// values keep their defaults). Convert loads the options twice, and a batch run gives
+// every file the same text: what a text gives depends only on the text and the ANSI
+// code page (unless it holds an enciphered password), so the last text's options are
+// kept and shared.
 std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes) {
   struct Last {
     std::vector<std::uint8_t> bytes;
@@ -53,14 +65,20 @@ std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes)
       return last.opt;
   }
   auto opt = std::make_shared<TOpt>();
+  bool keep = true;
   try {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    ReadProgramOptions(*opt, IniBytesToMemIni(text), kOptionsSection);
+    const MemIniFile ini = IniBytesToMemIni(text);
+    keep = !HoldsEncipheredPassword(ini);
+    ReadProgramOptions(*opt, ini, kOptionsSection);
   } catch (const std::exception&) {
   }
   opt->AfterLoad();
   std::lock_guard lock(mutex);
-  last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, opt};
+  if (keep)
+    last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, opt};
+  else
+    last = {};
   return opt;
 }
 
