@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <bitset>
-#include <map>
-#include <mutex>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
