@@ -13,6 +13,7 @@
 
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
+#include "engine/escape_table.h"
 #include "engine/formatting_types.h"
 #include "services/report_items.h"
 #include "word/word.h"
@@ -22,11 +23,6 @@ namespace brv {
 class IConversionPrompts;
 template <class CharT>
 class BasicRegExpr;
-
-// Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
-inline constexpr std::size_t kEscapeEntrySize = 11;
-// U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
-inline constexpr std::size_t kEscapeEntries = 65536;
 
 // A problem that does not stop the conversion.
 struct EngineReportItem {
@@ -125,7 +121,7 @@ struct TAlgState {
   // entries, shared by every conversion that writes it, until the conversion sets one of
   // them (it then gets its own copy of the whole table).
   std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
-  std::shared_ptr<const std::vector<char>> EscapeShared;  // kEscapeEntries entries
+  std::shared_ptr<const CodePageEscapes> EscapeShared;
   std::vector<char> EscapeOwn;                            // empty, or kEscapeEntries entries
   std::bitset<256> LeadBytes;
 
