@@ -21,6 +21,7 @@
 namespace brv {
 
 class IConversionPrompts;
+struct TCharacterLinks;
 template <class CharT>
 class BasicRegExpr;
 
@@ -160,6 +161,8 @@ struct TAlgState {
   int FontInfoIndex = 0;
   bool FirstParagraphDone = false;
   int RefFieldRemaining = 0;
+  // The links of the paragraph whose characters are being read (CharacterLinkScope).
+  TCharacterLinks* CharacterLinks = nullptr;
   std::u16string RefFieldBookmark;
 
   // Inline elements of the paragraph being written; entry 0 is its block element.
