@@ -11,7 +11,9 @@ function(brv_library name)
       add_library(${name} SHARED ${srcs})
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
       if(ARG_EXPORTS)
-        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}")
+        # Calls inside the library bind to its own functions when it is built, so the
+        # loader resolves only what other objects use.
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}" "LINKER:-Bsymbolic-functions")
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
       endif()
     else()

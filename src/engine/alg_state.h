@@ -13,6 +13,7 @@
 
 #include "engine/body_buffer.h"
 #include "engine/engine_options.h"
+#include "engine/escape_table.h"
 #include "engine/formatting_types.h"
 #include "services/report_items.h"
 #include "word/word.h"
@@ -20,13 +21,9 @@
 namespace brv {
 
 class IConversionPrompts;
+struct TCharacterLinks;
 template <class CharT>
 class BasicRegExpr;
-
-// Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
-inline constexpr std::size_t kEscapeEntrySize = 11;
-// U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
-inline constexpr std::size_t kEscapeEntries = 65536;
 
 // A problem that does not stop the conversion.
 struct EngineReportItem {
@@ -125,7 +122,7 @@ struct TAlgState {
   // entries, shared by every conversion that writes it, until the conversion sets one of
   // them (it then gets its own copy of the whole table).
   std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
-  std::shared_ptr<const std::vector<char>> EscapeShared;  // kEscapeEntries entries
+  std::shared_ptr<const CodePageEscapes> EscapeShared;
   std::vector<char> EscapeOwn;                            // empty, or kEscapeEntries entries
   std::bitset<256> LeadBytes;
 
@@ -164,6 +161,8 @@ struct TAlgState {
   int FontInfoIndex = 0;
   bool FirstParagraphDone = false;
   int RefFieldRemaining = 0;
+  // The links of the paragraph whose characters are being read (CharacterLinkScope).
+  TCharacterLinks* CharacterLinks = nullptr;
   std::u16string RefFieldBookmark;
 
   // Inline elements of the paragraph being written; entry 0 is its block element.

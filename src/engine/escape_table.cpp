@@ -26,7 +26,7 @@ const char* EntryOf(char16_t unit) {
   const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
   if (unit < 256) return State.EscapeLow.data() + offset;
   if (!State.EscapeOwn.empty()) return State.EscapeOwn.data() + offset;
-  return State.EscapeShared ? State.EscapeShared->data() + offset : nullptr;
+  return State.EscapeShared ? State.EscapeShared->Entry(unit) : nullptr;
 }
 
 std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
@@ -43,10 +43,11 @@ void SetEscapeEntry(char16_t unit, std::string_view bytes) {
     e = State.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   } else {
     if (State.EscapeOwn.empty()) {
+      State.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
       if (State.EscapeShared)
-        State.EscapeOwn = *State.EscapeShared;
-      else
-        State.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+        for (std::size_t u = 0; u < kEscapeEntries; ++u)
+          std::memcpy(State.EscapeOwn.data() + u * kEscapeEntrySize,
+                      State.EscapeShared->Entry(static_cast<char16_t>(u)), kEscapeEntrySize);
     }
     e = State.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   }
@@ -88,20 +89,29 @@ void PutBytes(char* e, std::string_view bytes) { std::memcpy(e, bytes.data(), by
 
 }  // namespace
 
-// The entries that come from the code page alone, before the ones options set.
-void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numericEntities) {
-  table.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+CodePageEscapes::CodePageEscapes(std::uint32_t codePage, bool numericEntities)
+    : codePage_(codePage), numericEntities_(numericEntities) {}
+
+CodePageEscapes::~CodePageEscapes() {
+  for (auto& block : blocks_) delete[] block.load();
+}
+
+const char* CodePageEscapes::Fill(unsigned block) const {
+  std::lock_guard lock(mutex_);
+  if (const char* done = blocks_[block].load(std::memory_order_relaxed)) return done;
+  char* table = new char[256 * kEscapeEntrySize]();
   // A code page that cannot be converted leaves every unit without bytes.
-  const BmpUnitBytes* encoded = cp == 65001 ? nullptr : EncodeBmpUnits(cp);
-  for (std::uint32_t u = 0; u < 0xFFFF; ++u) {
+  const BmpUnitBytes* encoded = codePage_ == 65001 ? nullptr : EncodeBmpUnits(codePage_);
+  const std::uint32_t first = block << 8;
+  for (std::uint32_t u = first; u < first + 256 && u < 0xFFFF; ++u) {
     const char16_t unit = static_cast<char16_t>(u);
     if (IsHigh(unit) || IsLow(unit)) continue;
-    char* e = table.data() + static_cast<std::size_t>(u) * kEscapeEntrySize;
-    if (u >= 128 && numericEntities) {
+    char* e = table + static_cast<std::size_t>(u - first) * kEscapeEntrySize;
+    if (u >= 128 && numericEntities_) {
       PutNumericEntity(e, u);
       continue;
     }
-    if (cp == 65001) {
+    if (codePage_ == 65001) {
       PutUtf8(e, unit);
       continue;
     }
@@ -111,22 +121,19 @@ void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numeri
     else
       PutBytes(e, bytes);
   }
+  blocks_[block].store(table, std::memory_order_release);
+  return table;
 }
 
 namespace {
 
-// The code page's entries never change for a code page and the numeric-entities choice:
-// they are worked out once per process and shared by the conversions.
-std::shared_ptr<const std::vector<char>> CodePageEntries(std::uint32_t cp, bool numericEntities) {
+// One object per code page and numeric-entities choice for the whole process.
+std::shared_ptr<const CodePageEscapes> CodePageEntries(std::uint32_t cp, bool numericEntities) {
   static std::mutex mutex;
-  static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const std::vector<char>>> built;
+  static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const CodePageEscapes>> built;
   std::lock_guard lock(mutex);
   auto& entry = built[{cp, numericEntities}];
-  if (!entry) {
-    auto table = std::make_shared<std::vector<char>>();
-    FillCodePageEntries(*table, cp, numericEntities);
-    entry = std::move(table);
-  }
+  if (!entry) entry = std::make_shared<CodePageEscapes>(cp, numericEntities);
   return entry;
 }
 
@@ -137,7 +144,7 @@ void BuildEscapeTable() {
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
   State.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
   State.EscapeOwn.clear();
-  std::memcpy(State.EscapeLow.data(), State.EscapeShared->data(), State.EscapeLow.size());
+  std::memcpy(State.EscapeLow.data(), State.EscapeShared->Entry(0), State.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
   SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");

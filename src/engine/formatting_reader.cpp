@@ -161,6 +161,53 @@ const TParaReadRow& CurrentParaRow() {
   return t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
 }
 
+void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TParaReadRow& row) {
+  for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
+    switch (row[static_cast<std::size_t>(k)]) {
+      case 1:
+      case 2:
+        to.TableNesting = from.TableNesting;
+        to.CellColumn = from.CellColumn;
+        to.CellVerticalAlignment = from.CellVerticalAlignment;
+        to.CellBackgroundColor = from.CellBackgroundColor;
+        break;
+      case 3:
+        to.ListType = from.ListType;
+        to.ListString = from.ListString;
+        to.ListLevel = from.ListLevel;
+        to.ListTemplate = from.ListTemplate;
+        to.ListTemplateName = from.ListTemplateName;
+        break;
+      case 4: to.Alignment = from.Alignment; break;
+      case 5: to.FirstLineIndent = from.FirstLineIndent; break;
+      case 6: to.RightIndent = from.RightIndent; break;
+      case 7: to.LeftIndent = from.LeftIndent; break;
+      case 8:
+        to.SpaceBefore = from.SpaceBefore;
+        to.SpaceBeforeAuto = from.SpaceBeforeAuto;
+        break;
+      case 9:
+        to.SpaceAfter = from.SpaceAfter;
+        to.SpaceAfterAuto = from.SpaceAfterAuto;
+        break;
+      case 10: to.PageBreakBefore = from.PageBreakBefore; break;
+      case 11:
+        to.LineSpacingRule = from.LineSpacingRule;
+        to.LineSpacingFontSize = from.LineSpacingFontSize;
+        to.LineSpacing = from.LineSpacing;
+        break;
+      case 12: to.TabPosition = from.TabPosition; break;
+      case 13:
+        to.PageNumber = from.PageNumber;
+        to.TextColumns = from.TextColumns;
+        to.VerticalPosition = from.VerticalPosition;
+        break;
+      case 14: to.FrameStart = from.FrameStart; break;
+      default: break;
+    }
+  }
+}
+
 void MergeParagraphInfo(TParagraphInfo& acc, const TParagraphInfo& n) {
   if (n.TableNesting != 0) {
     acc.TableNesting = n.TableNesting;

@@ -25,6 +25,10 @@ void PopParaLevel();
 TParagraphInfo& CurrentParaLevel();
 const TParaReadRow& CurrentParaRow();
 
+// The fields that reading the ids of Row sets, taken from a record read from the
+// same range with at least those ids.
+void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TParaReadRow& row);
+
 // Merging one note's formatting into the document-wide record.
 void MergeParagraphInfo(TParagraphInfo& acc, const TParagraphInfo& note);
 void MergeFontInfo(TFontInfo& acc, const TFontInfo& note);

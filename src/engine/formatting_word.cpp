@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -114,18 +115,85 @@ void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange) 
   }
 }
 
+}  // namespace
+
+struct TCharacterLinks {
+  struct Link {
+    int Start = 0, End = 0;  // the link's text
+    std::shared_ptr<word::Hyperlink> Object;
+    std::optional<std::u16string> Address, SubAddress;
+  };
+  std::shared_ptr<word::Range> Range;
+  bool Read = false, Usable = false;
+  std::vector<Link> Links;
+};
+
+CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
+    : links_(std::make_unique<TCharacterLinks>()), previous_(State.CharacterLinks) {
+  links_->Range = range;
+  State.CharacterLinks = links_.get();
+}
+
+CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
+
+namespace {
+
+// The links of the paragraph in whose scope Range (one character) lies, or null.
+TCharacterLinks* ScopeLinks(word::Range& range) {
+  TCharacterLinks* c = State.CharacterLinks;
+  if (!c || range.Start() < c->Range->Start() || range.End() > c->Range->End()) return nullptr;
+  if (!c->Read) {
+    c->Read = true;
+    try {
+      for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
+        auto r = link->Range();
+        c->Links.push_back({r->Start(), r->End(), link, {}, {}});
+      }
+      c->Usable = true;
+    } catch (const word::Error&) {
+      c->Links.clear();  // each character asks for its own links
+    }
+  }
+  return c->Usable ? c : nullptr;
+}
+
 // The first hyperlink whose text holds the range's last position: the hidden
 // field marks around a link's text do not put the characters beside it in the link.
-std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharacter) {
-  auto links = range.Hyperlinks();
-  if (!oneCharacter) return links->Count() > 0 ? links->Item(1) : nullptr;
-  const int last = std::max(range.Start(), range.End() - 1);
-  for (int i = 1; i <= links->Count(); ++i) {
-    auto link = links->Item(i);
-    auto r = link->Range();
-    if (r->Start() <= last && last < r->End()) return link;
+// A character in a link scope finds it among the scope's links, which are the
+// same links in the same order.
+std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharacter,
+                                             TCharacterLinks::Link** cached = nullptr) {
+  if (cached) *cached = nullptr;
+  if (oneCharacter) {
+    const int last = std::max(range.Start(), range.End() - 1);
+    if (TCharacterLinks* scope = ScopeLinks(range)) {
+      for (auto& link : scope->Links)
+        if (link.Start <= last && last < link.End) {
+          if (cached) *cached = &link;
+          return link.Object;
+        }
+      return nullptr;
+    }
+    for (const auto& link : range.Hyperlinks()->Enumerate().items) {
+      auto r = link->Range();
+      if (r->Start() <= last && last < r->End()) return link;
+    }
+    return nullptr;
   }
-  return nullptr;
+  auto links = range.Hyperlinks();
+  return links->Count() > 0 ? links->Item(1) : nullptr;
+}
+
+std::u16string LinkAddress(const std::shared_ptr<word::Hyperlink>& link, TCharacterLinks::Link* cached) {
+  if (!cached) return link->Address();
+  if (!cached->Address) cached->Address = link->Address();
+  return *cached->Address;
+}
+
+std::u16string LinkSubAddress(const std::shared_ptr<word::Hyperlink>& link, TCharacterLinks::Link* cached) {
+  if (!cached) return link->SubAddress();
+  if (!cached->SubAddress) cached->SubAddress = link->SubAddress();
+  return *cached->SubAddress;
 }
 
 // A REF field in the range links to the bookmark it names. When the range begins
@@ -287,7 +355,8 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         if (!range || State.RefFieldRemaining > 0) break;
         info.HyperlinkAddress.clear();
         try {
-          if (auto link = HyperlinkAt(*range, oneCharacter)) info.HyperlinkAddress = link->Address();
+          TCharacterLinks::Link* cached = nullptr;
+          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) info.HyperlinkAddress = LinkAddress(link, cached);
           if (!AcceptLinkAddress(info.HyperlinkAddress)) info.HyperlinkAddress.clear();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
@@ -305,8 +374,9 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           State.RefFieldBookmark.clear();
         }
         try {
-          if (auto link = HyperlinkAt(*range, oneCharacter)) {
-            info.HyperlinkSubAddress = link->SubAddress();
+          TCharacterLinks::Link* cached = nullptr;
+          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) {
+            info.HyperlinkSubAddress = LinkSubAddress(link, cached);
             break;
           }
         } catch (const word::Error&) {

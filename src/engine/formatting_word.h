@@ -1,10 +1,14 @@
 #pragma once
 // Reading paragraph and character formatting from Word objects into the
 // engine's records, with the row of the current cache level.
+#include <memory>
+
 #include "engine/formatting_types.h"
 #include "engine/word_format.h"
 
 namespace brv {
+
+struct TCharacterLinks;
 
 void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph);
 void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range);
@@ -16,6 +20,19 @@ void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
 void ReadFontFormat(TFontInfo& info, const word::FontValues& font, bool force, bool readAll,
                     bool* someUndefined = nullptr, word::Range* range = nullptr, bool oneCharacter = false);
 TPageMargins ReadPageMargins(word::Document& document);
+// While it lives, reading the links of one character of Range looks them up among
+// Range's links, found once, instead of asking Word for each character's links.
+class CharacterLinkScope {
+ public:
+  explicit CharacterLinkScope(const std::shared_ptr<word::Range>& range);
+  ~CharacterLinkScope();
+  CharacterLinkScope(const CharacterLinkScope&) = delete;
+  CharacterLinkScope& operator=(const CharacterLinkScope&) = delete;
+
+ private:
+  std::unique_ptr<TCharacterLinks> links_;
+  TCharacterLinks* previous_;
+};
 // The formatting of every footnote and endnote merged into Info.
 void MergeNotesParagraphFormat(TParagraphInfo& info);
 void MergeNotesFontFormat(TFontInfo& info);

@@ -280,6 +280,7 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   const bool perCharacter = fontsRead && !chars.empty();
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
   if (!chars.empty()) {
+    const CharacterLinkScope linkScope(fontRange);
     auto units = fontRange->Characters()->Enumerate();
     for (const auto& unit : units.items) {
       const std::u16string unitText = unit->Text();

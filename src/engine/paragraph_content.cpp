@@ -18,9 +18,22 @@ namespace {
 
 const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
 
+// Every address the pattern below finds holds "://", "www." (in any case) or "@":
+// a text without them is not searched.
+bool MayHoldAddress(std::u16string_view text) {
+  if (text.find(u'@') != std::u16string_view::npos || text.find(u"://") != std::u16string_view::npos) return true;
+  for (std::size_t at = text.find(u'.', 3); at != std::u16string_view::npos; at = text.find(u'.', at + 1)) {
+    bool www = true;
+    for (std::size_t k = at - 3; k < at; ++k) www = www && (text[k] == u'w' || text[k] == u'W');
+    if (www) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void DetectHyperlinks(word::Range& range, const std::u16string& text) {
+  if (!MayHoldAddress(text)) return;
   if (!State.UrlRegExpr) {
     State.UrlRegExpr = std::make_shared<RegExprW>(
         u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"

@@ -240,13 +240,15 @@ DefaultStyleDecls BuildDefaultStyleRules() {
 
     // Paragraphs: what varies in the text and notes, then the common values.
     ReadRangeParagraphFormat(para1, *range);
+    // The common values are what this read gave: the range is not read again.
+    const TParagraphInfo read = para1;
     MergeNotesParagraphFormat(para1);
     SetLevels(t, 1, 0);
     BuildParagraphReadOrder(false);
     para1 = t.ParaInfos[0];
     RemoveIds(paraRow0, t.ParaReadOrder[1]);
     SetLevels(t, 0, 0);
-    ReadRangeParagraphFormat(para1, *range);
+    CopyParagraphIds(para1, read, paraRow0);
     d.Paragraph = ParagraphFormatToCss(t.ParaInfos[0], para1);
 
     // Characters likewise; the second pass keeps only the varying properties

@@ -463,78 +463,99 @@ bool is_bmp_table_unit(std::uint32_t u) { return u < 0xFFFF && !(u >= 0xD800 && 
 
 }  // namespace
 
-static bool encode_bmp_units(std::uint32_t encoding, BmpUnitBytes& out) {
-  out.Bytes.clear();
-  out.Start.assign(0x10001, 0);
-  auto c = open_converter(encoding);
-  if (!c) return false;
-  UErrorCode err = U_ZERO_ERROR;
+struct BmpUnitBytes::Converter {
+  ConverterPtr c;
+  bool independent = false;
+  USet* mapped = nullptr;  // units with a mapping (independent converters only)
+  ~Converter() {
+    if (mapped) uset_close(mapped);
+  }
+};
 
-  if (converts_units_independently(c.get())) {
+BmpUnitBytes::BmpUnitBytes(std::uint32_t encoding) {
+  ConverterPtr c = open_converter_uncached(encoding);
+  if (!c) return;
+  converter_ = std::make_unique<Converter>();
+  converter_->independent = converts_units_independently(c.get());
+  if (converter_->independent) {
     // Units the converter has no mapping for get no bytes; leaving them out spares a
     // call of the missing-character handler for each (most of the BMP for a small code page).
-    USet* mapped = uset_openEmpty();
-    ucnv_getUnicodeSet(c.get(), mapped, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+    UErrorCode err = U_ZERO_ERROR;
+    converter_->mapped = uset_openEmpty();
+    ucnv_getUnicodeSet(c.get(), converter_->mapped, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
     if (U_FAILURE(err)) {
-      err = U_ZERO_ERROR;
-      uset_clear(mapped);
-      uset_addRange(mapped, 0, 0xFFFF);
+      uset_clear(converter_->mapped);
+      uset_addRange(converter_->mapped, 0, 0xFFFF);
     }
-    // The set's ranges come in ascending order, as the units of the table must.
+  }
+  converter_->c = std::move(c);
+}
+
+BmpUnitBytes::~BmpUnitBytes() = default;
+
+bool BmpUnitBytes::Usable() const { return converter_ != nullptr; }
+
+std::string_view BmpUnitBytes::Of(char16_t unit) const {
+  if (!converter_) return {};
+  std::unique_ptr<Block>& block = blocks_[unit >> 8];
+  if (!block) {
+    block = std::make_unique<Block>();
+    Fill(*block, static_cast<std::uint32_t>(unit) & 0xFF00u);
+  }
+  const std::uint32_t k = unit & 0xFFu;
+  return std::string_view(block->Bytes).substr(block->Start[k], block->Start[k + 1] - block->Start[k]);
+}
+
+void BmpUnitBytes::Fill(Block& out, std::uint32_t first) const {
+  UConverter* c = converter_->c.get();
+  UErrorCode err = U_ZERO_ERROR;
+  if (converter_->independent) {
     std::u16string source;
-    source.reserve(0x10000);
-    const int32_t ranges = uset_getItemCount(mapped);
-    for (int32_t i = 0; i < ranges; ++i) {
-      UChar32 first = 0, last = 0;
-      UErrorCode e = U_ZERO_ERROR;
-      if (uset_getItem(mapped, i, &first, &last, nullptr, 0, &e) != 0) continue;  // a string, not a range
-      for (UChar32 u = first; u <= last && u < 0x10000; ++u)
-        if (is_bmp_table_unit(static_cast<std::uint32_t>(u))) source += static_cast<char16_t>(u);
-    }
-    uset_close(mapped);
-    ucnv_reset(c.get());
-    ucnv_setFromUCallBack(c.get(), skip_missing, nullptr, nullptr, nullptr, &err);
-    if (U_FAILURE(err)) return false;
-    const std::size_t cap = source.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(c.get())) + 16;
+    for (std::uint32_t u = first; u < first + 256; ++u)
+      if (is_bmp_table_unit(u) && uset_contains(converter_->mapped, static_cast<UChar32>(u)))
+        source += static_cast<char16_t>(u);
+    ucnv_reset(c);
+    ucnv_setFromUCallBack(c, skip_missing, nullptr, nullptr, nullptr, &err);
+    const std::size_t cap = source.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(c)) + 16;
     std::string bytes(cap, '\0');
     std::vector<int32_t> offsets(cap, -1);
     char* target = bytes.data();
     const UChar* src = source.data();
-    ucnv_fromUnicode(c.get(), &target, bytes.data() + cap, &src, source.data() + source.size(), offsets.data(), true,
-                     &err);
-    if (U_FAILURE(err)) return false;
-    const std::size_t n = static_cast<std::size_t>(target - bytes.data());
+    if (U_SUCCESS(err))
+      ucnv_fromUnicode(c, &target, bytes.data() + cap, &src, source.data() + source.size(), offsets.data(), true,
+                       &err);
+    const std::size_t n = U_FAILURE(err) ? 0 : static_cast<std::size_t>(target - bytes.data());
     // Bytes of one unit are consecutive and units come in source order; count per unit.
-    std::vector<std::uint32_t> count(0x10000, 0);
+    std::uint32_t count[256] = {};
     for (std::size_t i = 0; i < n; ++i) {
       const int32_t at = offsets[i];
-      if (at < 0 || static_cast<std::size_t>(at) >= source.size()) return false;
-      ++count[source[static_cast<std::size_t>(at)]];
+      if (at < 0 || static_cast<std::size_t>(at) >= source.size()) return;  // every unit left without bytes
+      ++count[source[static_cast<std::size_t>(at)] - first];
     }
-    for (std::uint32_t u = 0; u < 0x10000; ++u) out.Start[u + 1] = out.Start[u] + count[u];
+    for (std::uint32_t k = 0; k < 256; ++k) out.Start[k + 1] = out.Start[k] + count[k];
     bytes.resize(n);
     out.Bytes = std::move(bytes);
-    return true;
+    return;
   }
 
-  // Stateful converters: each unit on its own, as EncodeText does, on one converter.
+  // Stateful converters: each unit on its own, as EncodeText does.
   MissFlag flag;
-  ucnv_setFromUCallBack(c.get(), skip_missing, &flag, nullptr, nullptr, &err);
-  if (U_FAILURE(err)) return false;
+  ucnv_setFromUCallBack(c, skip_missing, &flag, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return;
   char buffer[64];
-  for (std::uint32_t u = 0; u < 0x10000; ++u) {
-    out.Start[u + 1] = out.Start[u];
+  for (std::uint32_t k = 0; k < 256; ++k) {
+    const std::uint32_t u = first + k;
+    out.Start[k + 1] = out.Start[k];
     if (!is_bmp_table_unit(u)) continue;
     const UChar unit = static_cast<UChar>(u);
-    ucnv_reset(c.get());
+    ucnv_reset(c);
     flag.missed = false;
     err = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c.get(), buffer, sizeof buffer, &unit, 1, &err);
+    const int32_t n = ucnv_fromUChars(c, buffer, sizeof buffer, &unit, 1, &err);
     if (flag.missed || (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) || n <= 0) continue;
     out.Bytes.append(buffer, static_cast<std::size_t>(n));
-    out.Start[u + 1] += static_cast<std::uint32_t>(n);
+    out.Start[k + 1] += static_cast<std::uint32_t>(n);
   }
-  return true;
 }
 
 const BmpUnitBytes* EncodeBmpUnits(std::uint32_t encoding) {
@@ -545,8 +566,8 @@ const BmpUnitBytes* EncodeBmpUnits(std::uint32_t encoding) {
   thread_local std::map<std::string, std::unique_ptr<BmpUnitBytes>> cache;
   auto it = cache.find(name);
   if (it == cache.end()) {
-    auto table = std::make_unique<BmpUnitBytes>();
-    if (!encode_bmp_units(encoding, *table)) table.reset();
+    auto table = std::make_unique<BmpUnitBytes>(encoding);
+    if (!table->Usable()) table.reset();
     it = cache.emplace(name, std::move(table)).first;
   }
   return it->second.get();

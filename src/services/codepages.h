@@ -3,6 +3,7 @@
 // output, and conversions through ICU with fallbacks off, so that "cannot be
 // represented" is exact.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,15 +71,28 @@ bool EncodeText(std::uint32_t encoding, std::u16string_view text, std::string& o
 bool DecodeText(std::uint32_t encoding, std::string_view bytes, std::u16string& out);
 
 // Every BMP unit but the surrogates and U+FFFF, each converted as EncodeText converts
-// it alone, in one pass. Unit u's bytes are Bytes[Start[u], Start[u + 1]); a unit the
-// code page cannot represent has none. Null when the code page is not available.
-// Worked out once per code page and thread; the table stays valid for the thread's life.
-struct BmpUnitBytes {
-  std::string Bytes;
-  std::vector<std::uint32_t> Start;  // 0x10001 entries
-  std::string_view Of(char16_t unit) const {
-    return std::string_view(Bytes).substr(Start[unit], Start[unit + 1u] - Start[unit]);
-  }
+// it alone; a unit the code page cannot represent has no bytes. The units of one block
+// of 256 are converted together, when one of them is first asked for: a conversion
+// touches only the few blocks its text uses. Null when the code page is not available.
+// One object per code page and thread, valid for the thread's life and used on it only.
+class BmpUnitBytes {
+ public:
+  explicit BmpUnitBytes(std::uint32_t encoding);
+  ~BmpUnitBytes();
+  BmpUnitBytes(const BmpUnitBytes&) = delete;
+  BmpUnitBytes& operator=(const BmpUnitBytes&) = delete;
+  bool Usable() const;
+  std::string_view Of(char16_t unit) const;
+
+ private:
+  struct Block {
+    std::string Bytes;
+    std::uint32_t Start[257] = {};  // unit k of the block: Bytes[Start[k], Start[k + 1])
+  };
+  struct Converter;
+  void Fill(Block& block, std::uint32_t first) const;
+  std::unique_ptr<Converter> converter_;
+  mutable std::unique_ptr<Block> blocks_[256];
 };
 const BmpUnitBytes* EncodeBmpUnits(std::uint32_t encoding);
 

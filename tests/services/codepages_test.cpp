@@ -141,7 +141,7 @@ TEST(CodePages, CharacterSteppingAndComparison) {
 
 namespace brv {
 
-// The one-pass table against each unit converted on its own, across single-byte,
+// The table against each unit converted on its own, across single-byte,
 // double-byte, four-byte, EBCDIC and stateful code pages.
 TEST(CodePages, BmpUnitsInOnePassMatchUnitsConvertedAlone) {
   for (std::uint32_t cp : {1252u, 1251u, 1258u, 932u, 936u, 949u, 950u, 20932u, 54936u, 37u, 28591u, 65001u,
@@ -150,7 +150,6 @@ TEST(CodePages, BmpUnitsInOnePassMatchUnitsConvertedAlone) {
     const BmpUnitBytes* found = EncodeBmpUnits(cp);
     ASSERT_TRUE(found);
     const BmpUnitBytes& table = *found;
-    ASSERT_EQ(table.Start.size(), 0x10001u);
     int mismatches = 0;
     for (std::uint32_t u = 0; u < 0x10000 && mismatches < 5; ++u) {
       const char16_t unit = static_cast<char16_t>(u);
