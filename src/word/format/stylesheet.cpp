@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/strings.h"
@@ -100,6 +101,13 @@ bool attr_on(pugi::xml_node n, std::string_view local) {
   return v == "1" || v == "true" || v == "on";
 }
 
+std::u16string ascii_lower16(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return out;
+}
+
 std::string hex_rgb(int32_t bgr_color) {
   static const char* digits = "0123456789ABCDEF";
   int r = bgr_color & 0xFF, g = (bgr_color >> 8) & 0xFF, b = (bgr_color >> 16) & 0xFF;
@@ -113,15 +121,48 @@ std::string hex_rgb(int32_t bgr_color) {
 
 }  // namespace
 
+bool equal_ci(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) {
+    // Full case folding may change lengths, but never of ASCII text.
+    if (is_ascii(a) && is_ascii(b)) return false;
+    return brv::wide_equal_ci(a, b);
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= 0x80 || y >= 0x80) return brv::wide_equal_ci(a.substr(i), b.substr(i));
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_ascii(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 int32_t builtin_style_number(std::u16string_view name) {
-  for (const auto& b : kBuiltins)
-    if (brv::wide_equal_ci(b.name, name)) return b.number;
-  return 0;
+  if (!is_ascii(name)) {
+    // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k").
+    for (const auto& b : kBuiltins)
+      if (brv::wide_equal_ci(b.name, name)) return b.number;
+    return 0;
+  }
+  // Every built-in name is ASCII: one lookup of the lower-cased name.
+  static const std::unordered_map<std::u16string, int32_t> by_lower_name = [] {
+    std::unordered_map<std::u16string, int32_t> m;
+    for (const auto& b : kBuiltins) m.emplace(ascii_lower16(b.name), b.number);
+    return m;
+  }();
+  auto it = by_lower_name.find(ascii_lower16(name));
+  return it == by_lower_name.end() ? 0 : it->second;
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
   for (const auto& [stored, shown] : kDisplayExceptions)
-    if (brv::wide_equal_ci(stored, name)) return std::u16string(shown);
+    if (equal_ci(stored, name)) return std::u16string(shown);
   if (builtin_style_number(name) == 0) return {};
   if (!lower_builtin(name)) return std::u16string(name);
   std::u16string out(name);
@@ -209,19 +250,19 @@ const StyleDef* StyleSheet::find(std::string_view id) const {
 
 const StyleDef* StyleSheet::find_by_name(std::u16string_view name) const {
   for (const StyleDef* s : stored_)
-    if (brv::wide_equal_ci(s->name, name)) return s;
+    if (equal_ci(s->name, name)) return s;
   for (const auto& s : synthesised_)
-    if (brv::wide_equal_ci(s->name, name)) return s.get();
+    if (equal_ci(s->name, name)) return s.get();
   return nullptr;
 }
 
 const StyleDef* StyleSheet::find_by_any_name(std::u16string_view name) const {
   if (const StyleDef* s = find_by_name(name)) return s;
   for (const StyleDef* s : stored_)
-    if (brv::wide_equal_ci(s->name_local(), name)) return s;
+    if (equal_ci(s->name_local(), name)) return s;
   // A built-in the file lacks, asked for by its display name.
   for (const auto& b : kBuiltins)
-    if (brv::wide_equal_ci(builtin_display_name(b.name), name)) return builtin(b.number);
+    if (equal_ci(builtin_display_name(b.name), name)) return builtin(b.number);
   return nullptr;
 }
 

@@ -130,6 +130,11 @@ class StyleSheet {
   mutable std::unordered_map<const StyleDef*, ParaProps> style_para_cache_;
 };
 
+// Equality as Word compares style names: without regard to case (Unicode case
+// folding; ASCII text, every built-in name among it, compared directly).
+bool equal_ci(std::u16string_view a, std::u16string_view b);
+bool is_ascii(std::u16string_view s);
+
 // Built-in style identity of a w:name ("heading 3" -> -4); 0 when not built-in.
 int32_t builtin_style_number(std::u16string_view name);
 // Word's English display name of a built-in w:name ("annotation text" ->

@@ -205,7 +205,7 @@ std::shared_ptr<Style> Styles::Item(const std::u16string& name) const {
   const StyleDef* d = ss.find_by_name(name);
   if (!d) {
     for (const StyleDef* s : ss.stored())
-      if (brv::wide_equal_ci(s->name_local(), name)) d = s;
+      if (equal_ci(s->name_local(), name)) d = s;
   }
   if (!d) {
     int32_t b = builtin_style_number(name);
