@@ -105,34 +105,56 @@ const std::string& Package::bytes(const std::string& name) {
   if (!p) return empty;
   if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
   if (!p->bytes) {
-    const auto& entries = zip_->entries();
-    if (p->zip_index < entries.size() && entries[p->zip_index].index == p->zip_index) {
-      p->bytes = zip_->read(entries[p->zip_index]);
-    } else {
-      for (const ZipEntry& e : entries)
-        if (e.index == p->zip_index) {
-          p->bytes = zip_->read(e);
-          break;
-        }
-    }
-    if (!p->bytes) p->bytes = std::string();
+    const ZipEntry* e = entry_of(*p);
+    p->bytes = e ? zip_->read(*e) : std::string();
   }
   return *p->bytes;
+}
+
+const ZipEntry* Package::entry_of(const Part& p) const {
+  if (!p.from_zip || !zip_) return nullptr;
+  const auto& entries = zip_->entries();
+  if (p.zip_index < entries.size() && entries[p.zip_index].index == p.zip_index) return &entries[p.zip_index];
+  for (const ZipEntry& e : entries)
+    if (e.index == p.zip_index) return &e;
+  return nullptr;
 }
 
 XmlPart* Package::xml(const std::string& name) {
   Part* p = part(name);
   if (!p) return nullptr;
   if (p->xml) return p->xml.get();
-  const std::string& data = bytes(name);
   auto x = std::make_unique<XmlPart>();
-  pugi::xml_parse_result r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+  pugi::xml_parse_result r;
+  size_t declarations = xml::NsMap::npos;
+  const ZipEntry* e = p->bytes ? nullptr : entry_of(*p);
+  if (e) {
+    // Read straight into a buffer the tree owns and parse it where it lies: no copy of
+    // the text stays beside the tree (untouched parts are saved from the package).
+    zip_->check_limits(*e);
+    const size_t size = static_cast<size_t>(e->size);
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (!buffer) throw std::bad_alloc();
+    try {
+      zip_->read_into(*e, buffer);
+    } catch (...) {
+      pugi::get_memory_deallocation_function()(buffer);
+      throw;
+    }
+    declarations = xml::count_xmlns(std::string_view(buffer, size));
+    r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
+  } else {
+    const std::string& data = bytes(name);
+    declarations = xml::count_xmlns(data);
+    r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+    // The tree is now the authority; text read from the package is read again if asked for.
+    if (p->from_zip && !p->dirty) p->bytes.reset();
+  }
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
-  x->ns.scan(x->doc);
+  x->ns.scan(x->doc, declarations);
   p->xml = std::move(x);
-  // The tree is now the authority; raw bytes stay for untouched copies.
   return p->xml.get();
 }
 

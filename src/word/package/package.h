@@ -83,6 +83,7 @@ class Package {
 
  private:
   Package() = default;
+  const ZipEntry* entry_of(const Part& p) const;
   void load_content_types();
   void load_rels(const std::string& source);
   void write_content_types_if_dirty();

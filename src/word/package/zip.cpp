@@ -62,22 +62,31 @@ ZipReader::~ZipReader() {
 }
 
 std::string ZipReader::read(const ZipEntry& e) {
+  check_limits(e);
+  std::string out;
+  out.resize(static_cast<size_t>(e.size));
+  read_into(e, out.data());
+  return out;
+}
+
+void ZipReader::check_limits(const ZipEntry& e) const {
   if (e.size > limits_.max_entry_size) bad_format("part too large: " + e.name);
   if (e.size > (1u << 20) && e.comp_size > 0 && e.size / e.comp_size > limits_.max_ratio)
     bad_format("suspicious compression ratio: " + e.name);
   if (total_read_ + e.size > limits_.max_total_size) bad_format("package too large");
+}
+
+void ZipReader::read_into(const ZipEntry& e, char* out) {
+  check_limits(e);
   zip_file_t* f = zip_fopen_index(za_, e.index, 0);
   if (!f) bad_format("cannot read " + e.name);
-  std::string out;
-  out.resize(static_cast<size_t>(e.size));
-  zip_int64_t got = e.size ? zip_fread(f, out.data(), e.size) : 0;
+  zip_int64_t got = e.size ? zip_fread(f, out, e.size) : 0;
   // A lying header must not let more than the stated size through.
   char extra;
   zip_int64_t more = zip_fread(f, &extra, 1);
   zip_fclose(f);
   if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read " + e.name);
   total_read_ += e.size;
-  return out;
 }
 
 void write_zip(const std::string& path, const std::vector<ZipOut>& items) {

@@ -36,7 +36,11 @@ class ZipReader {
   const std::vector<ZipEntry>& entries() const { return entries_; }
   // Reads one entry whole; throws word::Error (BadFormat) past the caps.
   std::string read(const ZipEntry& entry);
+  // The same into `out`, which holds entry.size bytes.
+  void read_into(const ZipEntry& entry, char* out);
   zip* handle() const { return za_; }
+  // Throws word::Error (BadFormat) when reading the entry would pass the caps.
+  void check_limits(const ZipEntry& entry) const;
 
  private:
   zip* za_ = nullptr;
