@@ -90,8 +90,25 @@ TableCond cond_type(std::string_view t, bool& ok) {
   return TableCond::WholeTable;
 }
 
+// Takes a property element into its slot when it is one (the first of each kind counts).
+bool take_property(pugi::xml_node c, std::string_view local, PropertyNodes& into) {
+  if (local.size() < 3 || local.size() > 5) return false;
+  pugi::xml_node* slot = local == "pPr"     ? &into.ppr
+                         : local == "rPr"   ? &into.rpr
+                         : local == "tblPr" ? &into.tblpr
+                         : local == "trPr"  ? &into.trpr
+                         : local == "tcPr"  ? &into.tcpr
+                                            : nullptr;
+  if (!slot) return false;
+  if (!*slot) *slot = c;
+  return true;
+}
+
 PropertyNodes read_nodes(pugi::xml_node n) {
-  return {child(n, "pPr"), child(n, "rPr"), child(n, "tblPr"), child(n, "trPr"), child(n, "tcPr")};
+  PropertyNodes out;
+  for (auto c = n.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) take_property(c, local_name(c.name()), out);
+  return out;
 }
 
 bool attr_on(pugi::xml_node n, std::string_view local) {
@@ -191,25 +208,37 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
+    std::string_view id = attr(n, "styleId").value();
+    if (id.empty()) continue;
+    if (by_id_.count(id)) continue;  // the first definition of an id wins
     auto s = std::make_unique<StyleDef>();
-    s->id = attr(n, "styleId").value();
-    s->name = brv::from_utf8(attr(child(n, "name"), "val").value());
+    s->id = id;
     s->type = style_type(attr(n, "type").value());
-    s->based_on = attr(child(n, "basedOn"), "val").value();
-    s->link = attr(child(n, "link"), "val").value();
     s->is_default = attr_on(n, "default");
     s->custom = attr_on(n, "customStyle");
-    s->builtin = builtin_style_number(s->name);
     s->node = n;
-    s->own = read_nodes(n);
+    // One pass over the style's children (the first of each kind counts).
+    pugi::xml_node name, based_on, link;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || local_name(c.name()) != "tblStylePr") continue;
-      bool ok = false;
-      TableCond cond = cond_type(attr(c, "type").value(), ok);
-      if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+      if (c.type() != pugi::node_element) continue;
+      std::string_view local = local_name(c.name());
+      if (take_property(c, local, s->own)) continue;
+      if (local == "name") {
+        if (!name) name = c;
+      } else if (local == "basedOn") {
+        if (!based_on) based_on = c;
+      } else if (local == "link") {
+        if (!link) link = c;
+      } else if (local == "tblStylePr") {
+        bool ok = false;
+        TableCond cond = cond_type(attr(c, "type").value(), ok);
+        if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+      }
     }
-    if (s->id.empty()) continue;
-    if (by_id_.count(s->id)) continue;  // the first definition of an id wins
+    s->name = brv::from_utf8(attr(name, "val").value());
+    s->based_on = attr(based_on, "val").value();
+    s->link = attr(link, "val").value();
+    s->builtin = builtin_style_number(s->name);
     by_id_.emplace(s->id, s.get());
     stored_.push_back(s.get());
     if (s->is_default) {
