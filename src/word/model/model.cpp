@@ -370,8 +370,11 @@ const StyleSheet& DocModel::styles() {
 
 const NumberingDefs& DocModel::numbering() {
   if (!numbering_) {
-    pkg::XmlPart* x = related_xml("numbering");
-    numbering_ = std::make_unique<NumberingDefs>(x ? &x->doc : nullptr);
+    // The part is read when a paragraph first asks for a list.
+    numbering_ = std::make_unique<NumberingDefs>([this]() -> const pugi::xml_document* {
+      pkg::XmlPart* x = related_xml("numbering");
+      return x ? &x->doc : nullptr;
+    });
   }
   return *numbering_;
 }

@@ -233,7 +233,17 @@ int32_t LevelDef::reset_on_higher_old() const { return restart != 0 ? kTrue : kF
 
 // --------------------------------------------------------------- NumberingDefs
 
-NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
+NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) { read(numbering); }
+
+NumberingDefs::NumberingDefs(std::function<const pugi::xml_document*()> load) : load_(std::move(load)) {}
+
+void NumberingDefs::read() const {
+  auto load = std::move(load_);
+  load_ = nullptr;
+  read(load());
+}
+
+void NumberingDefs::read(const pugi::xml_document* numbering) const {
   if (!numbering) return;
   auto root = numbering->document_element();
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
@@ -285,6 +295,7 @@ NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
 }
 
 const NumInstance* NumberingDefs::num(int32_t num_id) const {
+  ensure();
   auto it = nums_.find(num_id);
   return it == nums_.end() ? nullptr : &it->second;
 }
@@ -324,6 +335,8 @@ int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
 // --------------------------------------------------------------- the pass
 
 std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<NumberingInput>& paragraphs) {
+  if (std::none_of(paragraphs.begin(), paragraphs.end(), [](const NumberingInput& in) { return in.num_id != 0; }))
+    return std::vector<ListInfo>(paragraphs.size());
   struct Counters {
     std::array<int32_t, 9> value{};
     std::array<bool, 9> used{};
