@@ -2,9 +2,13 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "word/om/error.h"
 
@@ -32,9 +36,47 @@ bool safe_entry_name(const std::string& name) {
   return true;
 }
 
+namespace {
+// Packages up to this size are read whole with one read; their parts then come from
+// memory instead of a seek and a read each. Larger ones (pictures, media) are read
+// from the file as their parts are asked for.
+constexpr off_t kWholeFileLimit = 32 << 20;
+
+bool read_whole(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileLimit;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
 ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits) {
   int err = 0;
-  za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (read_whole(path, data_)) {
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* src = zip_source_buffer_create(data_.data(), data_.size(), 0, &error)) {
+      za_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+      if (!za_) zip_source_free(src);
+    }
+    zip_error_fini(&error);
+  } else {
+    data_.clear();
+    za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  }
   if (!za_) bad_format("not a zip package");
   zip_int64_t n = zip_get_num_entries(za_, 0);
   if (n < 0 || static_cast<uint64_t>(n) > limits_.max_entries) {

@@ -43,6 +43,7 @@ class ZipReader {
   void check_limits(const ZipEntry& entry) const;
 
  private:
+  std::string data_;  // the whole file, when it was read in one go (outlives za_)
   zip* za_ = nullptr;
   ZipLimits limits_;
   uint64_t total_read_ = 0;
