@@ -1,5 +1,6 @@
 #include "word/package/zip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <fcntl.h>
@@ -95,12 +96,16 @@ ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
+    e.crc = st.crc;
+    e.crc_known = (st.valid & ZIP_STAT_CRC) != 0;
+    e.encrypted = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE;
     entries_.push_back(std::move(e));
   }
 }
 
 ZipReader::~ZipReader() {
   if (za_) zip_discard(za_);
+  if (inflater_) libdeflate_free_decompressor(inflater_);
 }
 
 std::string ZipReader::read(const ZipEntry& e) {
@@ -118,8 +123,34 @@ void ZipReader::check_limits(const ZipEntry& e) const {
   if (total_read_ + e.size > limits_.max_total_size) bad_format("package too large");
 }
 
+// A deflated part of a package held in memory is inflated in one call, and its CRC
+// checked, without libzip's streaming layers (about twice as fast). Everything else
+// (stored or encrypted parts, packages read from the file) goes through libzip.
+bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
+  if (data_.empty() || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
+  if (e.comp_size > data_.size()) bad_format("cannot read " + e.name);
+  if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) return false;
+  zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
+  if (!f) bad_format("cannot read " + e.name);
+  compressed_.resize(static_cast<size_t>(e.comp_size));
+  zip_int64_t got = e.comp_size ? zip_fread(f, compressed_.data(), e.comp_size) : 0;
+  zip_fclose(f);
+  if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read " + e.name);
+  size_t produced = 0;
+  // The stated size bounds the output: a stream that would give more is refused.
+  libdeflate_result r = libdeflate_deflate_decompress(inflater_, compressed_.data(), compressed_.size(), out,
+                                                      static_cast<size_t>(e.size), &produced);
+  if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
+    bad_format("cannot read " + e.name);
+  return true;
+}
+
 void ZipReader::read_into(const ZipEntry& e, char* out) {
   check_limits(e);
+  if (inflate_whole(e, out)) {
+    total_read_ += e.size;
+    return;
+  }
   zip_file_t* f = zip_fopen_index(za_, e.index, 0);
   if (!f) bad_format("cannot read " + e.name);
   zip_int64_t got = e.size ? zip_fread(f, out, e.size) : 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct zip;
+struct libdeflate_decompressor;
 
 namespace word::pkg {
 
@@ -23,6 +24,9 @@ struct ZipEntry {
   uint64_t size = 0;
   uint64_t comp_size = 0;
   uint16_t method = 0;  // compression method as stored
+  uint32_t crc = 0;
+  bool crc_known = false;
+  bool encrypted = false;
 };
 
 class ZipReader {
@@ -43,7 +47,11 @@ class ZipReader {
   void check_limits(const ZipEntry& entry) const;
 
  private:
+  bool inflate_whole(const ZipEntry& entry, char* out);
+
   std::string data_;  // the whole file, when it was read in one go (outlives za_)
+  std::string compressed_;  // scratch for inflate_whole
+  libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;
   ZipLimits limits_;
   uint64_t total_read_ = 0;
