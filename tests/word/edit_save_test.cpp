@@ -241,20 +241,29 @@ TEST(Edits, RevisionsInPartsNotReadYet) {
   spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:del w:id=\"6\" w:author=\"a\">"
                    "<w:r><w:delText>old</w:delText></w:r></w:del>" + run("kept") + "</w:p></w:footnote>";
   for (bool accept : {true, false}) {
-    SCOPED_TRACE(accept ? "accept" : "reject");
-    std::string dir = temp_dir();
-    std::string src = write_docx(spec, dir + "/in.docx");
-    word::Application app;
-    auto doc = open_path(app, src);
-    if (accept) doc->AcceptAllRevisions();
-    else doc->RejectAllRevisions();
-    EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), accept ? u"head new\r" : u"head \r");
-    EXPECT_EQ(doc->Footnotes()->Item(1)->Range()->Text(), accept ? u"kept" : u"oldkept");
-    EXPECT_FALSE(doc->Saved());
-    doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
-    EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml"), raw_entry(src, "word/styles.xml"));
-    // The cell that had no paragraph got one.
-    EXPECT_NE(entry_text(dir + "/out.docx", "word/document.xml").find("<w:tcPr/><w:p/>"), std::string::npos);
+    for (bool read_first : {true, false}) {
+      SCOPED_TRACE(std::string(accept ? "accept" : "reject") + (read_first ? ", parts read" : ", parts not read"));
+      std::string dir = temp_dir();
+      std::string src = write_docx(spec, dir + "/in.docx");
+      word::Application app;
+      auto doc = open_path(app, src);
+      if (accept) doc->AcceptAllRevisions();
+      else doc->RejectAllRevisions();
+      if (read_first) {
+        EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), accept ? u"head new\r" : u"head \r");
+        EXPECT_EQ(doc->Footnotes()->Item(1)->Range()->Text(), accept ? u"kept" : u"oldkept");
+      }
+      EXPECT_FALSE(doc->Saved());
+      doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+      // Revised parts are written revised whether or not anybody read them.
+      std::string header = entry_text(dir + "/out.docx", "word/header1.xml");
+      EXPECT_EQ(header.find("w:ins"), std::string::npos);
+      EXPECT_EQ(header.find(">new<") != std::string::npos, accept);
+      EXPECT_EQ(entry_text(dir + "/out.docx", "word/footnotes.xml").find("w:del "), std::string::npos);
+      EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml"), raw_entry(src, "word/styles.xml"));
+      // The cell that had no paragraph got one.
+      EXPECT_NE(entry_text(dir + "/out.docx", "word/document.xml").find("<w:tcPr/><w:p/>"), std::string::npos);
+    }
   }
 }
 

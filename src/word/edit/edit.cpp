@@ -458,26 +458,8 @@ bool revision_element(std::string_view ln) {
   }
 }
 
-// Whether the text of a part has a start tag the revision pass may act on: a
-// revision element or a table cell (which may lack its paragraph). Text in comments
-// or CDATA sections may give a false yes, never a false no.
-bool text_needs_revision_pass(std::string_view text) {
-  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
-    ++i;
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
-           text[end] != '\r' && text[end] != '\n')
-      ++end;
-    std::string_view name = text.substr(i, end - i);
-    size_t colon = name.find(':');
-    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-    if (name == "tc" || revision_element(name)) return true;
-    i = end;
-  }
-  return false;
-}
-
-// The same question for a parsed part.
+// Whether a part has an element the revision pass may act on: a revision element or
+// a table cell without its paragraph.
 bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
   for (pugi::xml_node n = root; n;) {
     if (n.type() == pugi::node_element) {
@@ -496,6 +478,16 @@ bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
   return false;
 }
 
+// Accepts or rejects the revisions of one part; true when the tree changed.
+bool revise_part(pkg::XmlPart& x, bool accept) {
+  if (!tree_needs_revision_pass(x.ns, x.doc.document_element())) return false;
+  Reviser rv{x.ns, accept, {}, {}, {}};
+  rv.walk(x.doc.document_element(), 0);
+  rv.finish();
+  ensure_cell_paragraphs(x.ns, x.doc.document_element(), 0);
+  return true;
+}
+
 }  // namespace
 
 void apply_revisions(model::DocModel& m, bool accept) {
@@ -508,25 +500,18 @@ void apply_revisions(model::DocModel& m, bool accept) {
          kind == "styles" || kind == "numbering"))
       parts.push_back(r.resolved);
   }
+  // Parts not parsed yet are revised when they first are: nothing was built from
+  // them, and a part nobody reads is never parsed.
   bool changed = false;
   for (const auto& part : parts) {
-    pkg::XmlPart* x = nullptr;
-    try {
-      // A part nobody has parsed yet is looked at as text first: most have nothing to
-      // revise, and then they need not be parsed now (nor written back).
-      const pkg::Part* stored = p.part(part);
-      if (stored && !stored->xml && !text_needs_revision_pass(p.bytes(part))) continue;
-      x = p.xml(part);
-    } catch (const Error&) {
-      continue;
+    const pkg::Part* stored = p.part(part);
+    if (!stored) continue;
+    if (!stored->xml) {
+      p.edit(part, [accept](pkg::XmlPart& x) { return revise_part(x, accept); });
+    } else if (revise_part(*stored->xml, accept)) {
+      p.mark_dirty(part);
+      changed = true;
     }
-    if (!x || !tree_needs_revision_pass(x->ns, x->doc.document_element())) continue;
-    Reviser rv{x->ns, accept, {}, {}, {}};
-    rv.walk(x->doc.document_element(), 0);
-    rv.finish();
-    ensure_cell_paragraphs(x->ns, x->doc.document_element(), 0);
-    p.mark_dirty(part);
-    changed = true;
   }
   if (changed) {
     finish_bulk(m);

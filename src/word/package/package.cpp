@@ -103,6 +103,7 @@ const std::string& Package::bytes(const std::string& name) {
   static const std::string empty;
   Part* p = part(name);
   if (!p) return empty;
+  apply_pending(*p);
   if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
   if (!p->bytes) {
     const ZipEntry* e = entry_of(*p);
@@ -155,7 +156,21 @@ XmlPart* Package::xml(const std::string& name) {
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
   x->ns.scan(x->doc, declarations);
   p->xml = std::move(x);
+  std::vector<PartEdit> pending = std::move(p->pending);
+  p->pending.clear();
+  for (auto& e : pending)
+    if (e(*p->xml)) p->dirty = true;
   return p->xml.get();
+}
+
+void Package::edit(const std::string& name, PartEdit e) {
+  Part* p = part(name);
+  if (!p) return;
+  if (!p->xml) {
+    p->pending.push_back(std::move(e));
+    return;
+  }
+  if (e(*p->xml)) p->dirty = true;
 }
 
 void Package::mark_dirty(const std::string& name) {
@@ -173,6 +188,7 @@ void Package::put(const std::string& name, std::string data, const std::string& 
     parts_.push_back(std::move(np));
   }
   p->xml.reset();
+  p->pending.clear();
   p->bytes = std::move(data);
   p->dirty = true;
   if (!content_type.empty() && this->content_type(n) != content_type) {
@@ -405,7 +421,18 @@ std::vector<std::string> Package::part_names() const {
   return out;
 }
 
+void Package::apply_pending(Part& p) {
+  if (p.pending.empty()) return;
+  try {
+    xml(p.name);
+  } catch (const Error&) {
+    // A part that does not parse cannot be edited: it stays as it is.
+    p.pending.clear();
+  }
+}
+
 void Package::save(const std::string& path) {
+  for (const auto& p : parts_) apply_pending(*p);
   std::vector<std::string> fresh;  // serialised trees, alive until written
   fresh.reserve(parts_.size());
   std::vector<ZipOut> items;
