@@ -27,6 +27,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       auto tables = range.Tables();
       info.TableNesting = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
       info.CellColumn = 0;
+      // A range outside every table has no cells (asking would only throw).
+      if (info.TableNesting == 0) {
+        info.CellBackgroundColor = 0xFFFFFF;
+        break;
+      }
       try {
         auto cells = range.Cells();
         if (cells->Count() > 0) info.CellColumn = cells->Item(1)->ColumnIndex();

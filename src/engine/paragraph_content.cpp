@@ -110,6 +110,7 @@ std::string BookmarkAnchors(word::Range& range) {
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
   try {
     auto range = paragraph.Range();
+    if (range->Tables()->Count() == 0) return false;
     auto cells = range->Cells();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
