@@ -284,17 +284,31 @@ const std::vector<uint8_t>& DocModel::displayed(int id) {
 
 void DocModel::view_changed() { ++display_epoch; }
 
+void DocModel::register_range(Range* r) {
+  r->live_prev_ = nullptr;
+  r->live_next_ = live_;
+  if (live_) live_->live_prev_ = r;
+  live_ = r;
+}
+
+void DocModel::unregister_range(Range* r) {
+  if (r->live_prev_) r->live_prev_->live_next_ = r->live_next_;
+  else if (live_ == r) live_ = r->live_next_;
+  if (r->live_next_) r->live_next_->live_prev_ = r->live_prev_;
+  r->live_prev_ = r->live_next_ = nullptr;
+}
+
 void DocModel::adjust_insert(int id, int32_t p, int32_t n) {
-  for (Range* r : live_) r->adjust_insert(id, p, n);
+  for (Range* r = live_; r; r = r->live_next_) r->adjust_insert(id, p, n);
 }
 
 void DocModel::adjust_delete(int id, int32_t p, int32_t n) {
-  for (Range* r : live_) r->adjust_delete(id, p, n);
+  for (Range* r = live_; r; r = r->live_next_) r->adjust_delete(id, p, n);
 }
 
 void DocModel::collapse_all(int id) {
   int32_t len = story(id).length();
-  for (Range* r : live_) r->collapse_to(id, len);
+  for (Range* r = live_; r; r = r->live_next_) r->collapse_to(id, len);
 }
 
 void DocModel::rebuild(int id) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "word/format/resolver.h"
@@ -59,8 +58,8 @@ class DocModel {
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
   // Live ranges follow edits of their story.
-  void register_range(Range* r) { live_.insert(r); }
-  void unregister_range(Range* r) { live_.erase(r); }
+  void register_range(Range* r);
+  void unregister_range(Range* r);
   void adjust_insert(int story, int32_t p, int32_t n);
   void adjust_delete(int story, int32_t p, int32_t n);
   void collapse_all(int story);
@@ -147,7 +146,7 @@ class DocModel {
   std::vector<StorySlot> stories_;
   int footnotes_ = -1, endnotes_ = -1, frames_ = -1;
   std::map<std::string, int> hf_by_part_;
-  std::unordered_set<Range*> live_;
+  Range* live_ = nullptr;  // the live ranges, linked through the ranges themselves
   std::vector<story::TextBoxSource> boxes_;
   std::unique_ptr<Theme> theme_;
   std::unique_ptr<StyleSheet> styles_;

@@ -14,7 +14,11 @@ namespace word {
 using story::EndKind;
 
 std::shared_ptr<Range> Range::create(ModelPtr model, int story, int32_t start, int32_t end) {
-  return std::shared_ptr<Range>(new Range(std::move(model), story, start, end));
+  // One allocation for the range and its count (the constructor is not public).
+  struct Made : Range {
+    Made(ModelPtr m, int s, int32_t a, int32_t b) : Range(std::move(m), s, a, b) {}
+  };
+  return std::make_shared<Made>(std::move(model), story, start, end);
 }
 
 Range::Range(ModelPtr model, int story, int32_t start, int32_t end)
