@@ -401,6 +401,7 @@ FormatResolver& DocModel::formats() {
 void DocModel::formatting_changed() {
   // Cached answers are keyed by node identity, which edits may recycle.
   if (resolver_) resolver_->invalidate();
+  ++format_epoch_;
   lists_.clear();
   hidden_.clear();
   frames_cache_.clear();
@@ -409,6 +410,7 @@ void DocModel::formatting_changed() {
 void DocModel::styles_changed() {
   if (styles_) retired_styles_.push_back(std::move(styles_));
   resolver_.reset();
+  ++format_epoch_;
   lists_.clear();
   hidden_.clear();
   om_cache.clear();
@@ -416,6 +418,7 @@ void DocModel::styles_changed() {
 
 void DocModel::numbering_changed() {
   resolver_.reset();
+  ++format_epoch_;
   numbering_.reset();
   lists_.clear();
   hidden_.clear();
@@ -471,6 +474,22 @@ FormatId DocModel::para_format(int id, int32_t para) {
 }
 
 FormatId DocModel::char_format(int id, int32_t pos) {
+  story::Story& s = story(id);
+  int32_t seg = s.seg_at(pos);
+  if (seg < 0) return char_format_of(id, pos);
+  auto& slot = stories_[id];
+  if (slot.seg_formats_epoch != format_epoch_ || slot.seg_formats_generation != s.generation ||
+      slot.seg_formats.size() != s.segs.size()) {
+    slot.seg_formats.assign(s.segs.size(), kNoFormat);
+    slot.seg_formats_epoch = format_epoch_;
+    slot.seg_formats_generation = s.generation;
+  }
+  FormatId& f = slot.seg_formats[static_cast<size_t>(seg)];
+  if (f == kNoFormat) f = char_format_of(id, pos);
+  return f;
+}
+
+FormatId DocModel::char_format_of(int id, int32_t pos) {
   story::Story& s = story(id);
   int32_t para = s.para_at(pos);
   TableContext ctx;

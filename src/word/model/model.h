@@ -132,7 +132,11 @@ class DocModel {
     int32_t type = 1;
     std::array<std::vector<uint8_t>, 6> masks;
     std::array<uint64_t, 6> mask_epoch{};
+    // Run formatting per segment (every position of a segment has the same).
+    std::vector<FormatId> seg_formats;
+    uint64_t seg_formats_generation = 0, seg_formats_epoch = 0;
   };
+  FormatId char_format_of(int story, int32_t p);
   void build_main();
   void build_notes(bool endnote);
   void build_frames();
@@ -153,6 +157,7 @@ class DocModel {
   std::vector<std::unique_ptr<StyleSheet>> retired_styles_;
   std::unique_ptr<NumberingDefs> numbering_;
   std::unique_ptr<FormatResolver> resolver_;
+  uint64_t format_epoch_ = 1;  // changes whenever answers of the resolver may have
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
   std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
   std::map<int, std::pair<uint64_t, std::vector<std::pair<int32_t, int32_t>>>> frames_cache_;

@@ -100,9 +100,17 @@ std::shared_ptr<word::Font> Range::Font() {
   bool any = false;
   FontValues acc;
   FormatId prev = 0;
-  for (int32_t p = a; p < b && p < s.length(); ++p) {
-    if (!d[p] && b - a > 1) continue;
-    FormatId id = model_->char_format(story_, p);
+  // Segment by segment: every position of one has the same formatting.
+  const int32_t stop = std::min(b, s.length());
+  for (int32_t p = a; p < stop;) {
+    int32_t seg = s.seg_at(p);
+    int32_t seg_end = seg >= 0 ? std::min(stop, s.segs[seg].start + s.segs[seg].len) : p + 1;
+    int32_t q = p;
+    if (b - a > 1)
+      while (q < seg_end && !d[q]) ++q;
+    p = seg_end;
+    if (q == seg_end) continue;
+    FormatId id = model_->char_format(story_, q);
     if (any && id == prev) continue;
     FontValues v = font_values(f.run_props(id));
     if (!any) acc = v;
