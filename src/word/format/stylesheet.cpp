@@ -111,8 +111,7 @@ PropertyNodes read_nodes(pugi::xml_node n) {
   return out;
 }
 
-bool attr_on(pugi::xml_node n, std::string_view local) {
-  auto a = attr(n, local);
+bool on_value(pugi::xml_attribute a) {
   if (!a) return false;
   std::string_view v = a.value();
   return v == "1" || v == "true" || v == "on";
@@ -208,14 +207,25 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
-    std::string_view id = attr(n, "styleId").value();
+    // One pass over the attributes (the first of each name counts, as attr() has it).
+    pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view local = local_name(a.name());
+      pugi::xml_attribute* slot = local == "styleId"       ? &id_attr
+                                  : local == "type"        ? &type_attr
+                                  : local == "default"     ? &default_attr
+                                  : local == "customStyle" ? &custom_attr
+                                                           : nullptr;
+      if (slot && !*slot) *slot = a;
+    }
+    std::string_view id = id_attr.value();
     if (id.empty()) continue;
     if (by_id_.count(id)) continue;  // the first definition of an id wins
     auto s = std::make_unique<StyleDef>();
     s->id = id;
-    s->type = style_type(attr(n, "type").value());
-    s->is_default = attr_on(n, "default");
-    s->custom = attr_on(n, "customStyle");
+    s->type = style_type(type_attr.value());
+    s->is_default = on_value(default_attr);
+    s->custom = on_value(custom_attr);
     s->node = n;
     // One pass over the style's children (the first of each kind counts).
     pugi::xml_node name, based_on, link;
