@@ -16,6 +16,8 @@ void ConsoleProgress::start_file(const std::u16string& label) {
   ids_.clear();
   stage_index_ = -1;
   position_ = 0;
+  overall_base_ = 0;
+  item_count_ = current_item_ = 0;
   stage_name_.clear();
   last_line_.clear();
   questions_.clear();
@@ -32,18 +34,17 @@ void ConsoleProgress::clear() {
 }
 
 int ConsoleProgress::percent() const {
-  float total = 0, done = 0;
-  for (std::size_t i = 0; i < weights_.size(); ++i) {
-    const float w = std::max(0.0f, weights_[i]);
-    total += w;
-    if (static_cast<int>(i) < stage_index_) done += w;
-  }
-  if (stage_index_ >= 0 && static_cast<std::size_t>(stage_index_) < weights_.size()) {
-    done += std::max(0.0f, weights_[static_cast<std::size_t>(stage_index_)]) *
-            std::clamp(position_, 0.0f, 100.0f) / 100.0f;
-  }
-  if (total <= 0) return 0;
-  return static_cast<int>(std::lround(std::clamp(done / total, 0.0f, 1.0f) * 100.0f));
+  float overall = overall_base_;
+  if (stage_index_ >= 0) overall += stage_share(static_cast<std::size_t>(stage_index_)) * std::clamp(position_, 0.0f, 100.0f) / 100.0f;
+  return static_cast<int>(std::lround(std::clamp(overall, 0.0f, 100.0f)));
+}
+
+float ConsoleProgress::stage_share(std::size_t index) const {
+  float total = 0;
+  for (float w : weights_) total += std::max(0.0f, w);
+  const int items = std::max(1, item_count_);
+  if (total <= 0 || index >= weights_.size()) return 0;
+  return std::max(0.0f, weights_[index]) * 100.0f / total / static_cast<float>(items);
 }
 
 void ConsoleProgress::draw() {
@@ -64,9 +65,12 @@ void ConsoleProgress::draw() {
 
 SinkResult ConsoleProgress::SetStage(int id) {
   const auto it = std::find(ids_.begin(), ids_.end(), id);
-  if (it == ids_.end()) return kSinkOk;
-  stage_index_ = static_cast<int>(it - ids_.begin());
-  stage_name_ = names_[static_cast<std::size_t>(stage_index_)];
+  const int index = it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+  // Stages may begin in any order (the footer after the main text): the stage
+  // left counts as passed, so the percent never goes back.
+  if (index != stage_index_ && stage_index_ >= 0) overall_base_ += stage_share(static_cast<std::size_t>(stage_index_));
+  stage_index_ = index;
+  stage_name_ = index >= 0 ? names_[static_cast<std::size_t>(index)] : std::u16string();
   position_ = 0;
   draw();
   return kSinkOk;
@@ -90,6 +94,7 @@ SinkResult ConsoleProgress::DefineStages(const std::vector<std::u16string>& name
   ids_.assign(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n));
   stage_index_ = -1;
   position_ = 0;
+  overall_base_ = 0;
   return kSinkOk;
 }
 
@@ -149,6 +154,11 @@ SinkResult ConsoleProgress::GetCurrentItem(int& value) {
   return kSinkOk;
 }
 SinkResult ConsoleProgress::SetCurrentItem(int value) {
+  // A new item (a part of the output) starts where the items before it end.
+  if (value != current_item_) {
+    overall_base_ = static_cast<float>(value - 1) * 100.0f / static_cast<float>(std::max(1, item_count_));
+    stage_index_ = -1;
+  }
   current_item_ = value;
   return kSinkOk;
 }

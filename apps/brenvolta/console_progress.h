@@ -25,7 +25,8 @@ class ConsoleProgress final : public IConversionProgress3 {
   // Questions asked while converting (answered No: nobody is there to answer).
   const std::vector<std::u16string>& questions() const { return questions_; }
 
-  // The overall percent (0..100) from the stage weights; for tests.
+  // The overall percent (0..100): the shares of the stages passed, in the order the
+  // conversion began them, and the current stage's share up to its position.
   int percent() const;
   const std::u16string& stage_name() const { return stage_name_; }
 
@@ -53,6 +54,8 @@ class ConsoleProgress final : public IConversionProgress3 {
 
  private:
   void draw();
+  // One stage's share of the whole, in percent.
+  float stage_share(std::size_t index) const;
 
   bool enabled_;
   std::FILE* out_;
@@ -63,6 +66,7 @@ class ConsoleProgress final : public IConversionProgress3 {
   std::vector<int> ids_;
   int stage_index_ = -1;
   float position_ = 0;
+  float overall_base_ = 0;  // percent reached before the current stage
   bool batch_mode_ = true;
   int item_count_ = 0, current_item_ = 0;
   std::shared_ptr<void> automation_server_;

@@ -66,7 +66,8 @@ class WordEngine final : public IBatchEngine {
     specify_input_encoding_ = opt.SpecifyInputEncoding;
     password_ = opt.DocumentPassword;
 
-    InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false);
+    // The caller's sink receives the conversion's stages, texts and positions.
+    InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress);
     State.Opt = EngineOptionsFrom(opt);
     // The debug trace follows the batch options.
     if (auto problem = ApplyDebugOptions(opt)) {

@@ -69,6 +69,15 @@ struct TListLevelInfo {
   bool ItemOmitted = false;
 };
 
+// One element the style sheet writes a rule for after the body: entry 0 is "p",
+// entries 1 to 6 the heading elements.
+struct TNeedStyleInfo {
+  std::string Name;
+  // A table cell carries this element's name as its class.
+  bool UsedInCell = false;
+  std::string Css;
+};
+
 // A list template met while writing, for the style sheet's list rules.
 struct TUsedListTemplateInfo {
   std::shared_ptr<word::ListTemplate> Template;
@@ -169,11 +178,23 @@ struct TAlgState {
   // Link appearance of the document (the base of a hyperlink's characters).
   int HyperlinkColor = 0x00FF0000;  // blue
   int HyperlinkUnderline = 1;
+  int PageColor = 0xFFFFFF;
   bool DefaultFontCssSet = false;
   std::string DefaultUnderlineCss;
+  // The declarations of the document's default rule.
   std::string DefaultFontCss;
-  // Style class to the bottom-border declaration of its underline.
-  std::map<std::string, std::string> StyleBorderDecls;
+  // Style class (as the class attribute writes it) to the bottom-border
+  // declaration of its underline.
+  std::map<std::string, std::string> StyleMap;
+  // A class that is written as "div" when a style maps to it.
+  std::string ReplacementClass;
+  // Rules written after the body: "p" and the headings.
+  std::array<TNeedStyleInfo, 7> NeedStyles{};
+  // Ruby markup in its span form was written.
+  bool RubyStylesNeeded = false;
+  // Local names of the built-in styles Normal and Heading 1 to 6, read once.
+  std::array<std::u16string, 7> BuiltInStyleNames{};
+  bool BuiltInStyleNamesRead = false;
 
   // Lists: the open levels 1 to 9, the level of the paragraph last written, the
   // tab position of the current template level, and every template met.
@@ -183,6 +204,9 @@ struct TAlgState {
   bool ListsUsed = false;
   std::vector<TUsedListTemplateInfo> UsedListTemplates;
   std::map<std::u16string, std::size_t> ListStyleNames;
+  // The start tag of the list item just opened for the paragraph being written
+  // (empty when none): the paragraph may still write its attributes into it.
+  std::string ListItemTag;
   // The too narrow wrapping width was reported.
   bool WrapWarningGiven = false;
   // Script addresses that were reported and written as plain text.

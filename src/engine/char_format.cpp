@@ -479,7 +479,9 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
 
 std::string CloseInlineElements(int newTop) {
   std::string html;
-  for (int i = State.TagTop; i >= 1; --i) {
+  // Only the entries above the new top end: the ones below stay open (the
+  // paragraph's span wrapper is ended once, by the paragraph's end tag).
+  for (int i = State.TagTop; i > std::max(0, newTop); --i) {
     TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
     html += e.CloseTag;
     if (e.Key == 15 && !e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
@@ -505,8 +507,8 @@ ParagraphSpan OpenParagraphSpan(const std::string& paragraphClass) {
     }
     return s;
   }
-  const auto it = State.StyleBorderDecls.find(paragraphClass);
-  if (it == State.StyleBorderDecls.end() || it->second.empty()) return s;
+  const auto it = State.StyleMap.find(paragraphClass);
+  if (it == State.StyleMap.end() || it->second.empty()) return s;
   TTagInfo e;
   e.Key = 3;
   if (!o.DontIncludeStyles)

@@ -13,7 +13,7 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
 bool UnderlineAsBorder(const TFontInfo& info);
 // End and start tags for the change from the previous to the current character.
 std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, bool setBaseBorder);
-// End tags of the open inline elements; the stack top becomes NewTop.
+// End tags of the open inline elements above NewTop, which becomes the stack top.
 std::string CloseInlineElements(int newTop);
 // The span that carries a paragraph's bottom-border underline. Its tags are empty
 // when none is needed; IsStackEntry tells whether it was pushed.

@@ -56,4 +56,57 @@ std::string StyleNameToClass(std::u16string_view name, bool escape) {
   return out;
 }
 
+std::string EntitiesToCssEscapes(std::string_view text) {
+  static constexpr struct {
+    std::string_view name;
+    char32_t code;
+  } kNamed[] = {{"amp", 38}, {"lt", 60}, {"gt", 62}, {"quot", 34}, {"apos", 39}, {"nbsp", 160}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(text, i, amp - i);
+    const std::size_t semi = text.find(';', amp);
+    char32_t code = 0;
+    bool known = false;
+    if (semi != std::string_view::npos && semi - amp <= 10) {
+      const std::string_view body = text.substr(amp + 1, semi - amp - 1);
+      if (body.size() > 1 && body[0] == '#') {
+        const bool hex = body[1] == 'x' || body[1] == 'X';
+        const std::string_view digits = body.substr(hex ? 2 : 1);
+        known = !digits.empty();
+        for (char d : digits) {
+          int v = -1;
+          if (d >= '0' && d <= '9') v = d - '0';
+          else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+          else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+          if (v < 0 || code > 0x10FFFF) {
+            known = false;
+            break;
+          }
+          code = code * (hex ? 16 : 10) + static_cast<char32_t>(v);
+        }
+        known = known && code > 0 && code <= 0x10FFFF;
+      } else {
+        for (const auto& n : kNamed)
+          if (body == n.name) {
+            code = n.code;
+            known = true;
+          }
+      }
+    }
+    if (known) {
+      out += HexEscape(code);
+      i = semi + 1;
+    } else {
+      out += '&';
+      i = amp + 1;
+    }
+  }
+  out.append(text, i, std::string_view::npos);
+  return out;
+}
+
 }  // namespace brv

@@ -15,4 +15,9 @@ std::string EscapeCssChar(char32_t c);
 // "_" in both, so a name with a blank stays one class.
 std::string StyleNameToClass(std::u16string_view name, bool escape);
 
+// Style-sheet text with the escape table's entities (font names, for instance)
+// written as CSS escapes instead: neither a style element nor a .css file
+// decodes entities, so "&amp;" there would reach the browser as it stands.
+std::string EntitiesToCssEscapes(std::string_view text);
+
 }  // namespace brv

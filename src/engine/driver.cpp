@@ -153,7 +153,8 @@ void ConvertDocumentBody() {
   }
   BuildDocumentStart();
   WriteHeadMeta();
-  BuildDefaultStyleRules();
+  WriteCssImports();
+  IncludeCssFiles();
   WriteStyleSheet();
   BuildBodyStart(ReadPageMargins(doc));
   ConvertStories();

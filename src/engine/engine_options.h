@@ -2,11 +2,13 @@
 // The options one conversion reads, as plain values. The options model keeps its
 // settings as published properties; the engine takes this snapshot of the ones it
 // reads once the options are final (and tests fill it directly).
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "options/opt.h"
+#include "options/replace_item.h"
 
 namespace brv {
 
@@ -31,6 +33,7 @@ struct EngineParaClear {
   bool DontEncloseHeadingsInto_OL_LI = false, DontUseSinglePinLI = true,
        DontMergeFontParamsWithP = false, AutoWrap = false, MergeAttributesWithLI = false,
        ZeroMarginsForEmptyPars = false;
+  bool DowngradeHeadings = false, RecognizeStylesDerivedFromHeadings = true;
   bool DontIncludeListStylesToCSS = false, OmitPaddingLeftMarginLeftForLI = false, OmitMiddleLI = true,
        DontMergeSubsequentItemsForOL = false;
   int WrapThreshold = 80;
@@ -52,10 +55,14 @@ struct EngineTableClear {
 
 struct EngineBodyClear {
   bool ConvertPageMargins = false, UseColTagForOuterTable = false, NoDecimalsPercents = false;
+  bool SpecifyBackground = true, CustomBackground = false;
+  int BgColorRGB = 0xFFFFFF;
+  bool SpecifyTextColor = true, CustomTextColor = false;
+  int TextColorRGB = 0;
 };
 
 struct EngineFrameClear {
-  bool ConvertTextBoxes = true, ConvertHeaderFooter = true, UseDivs = true;
+  bool ConvertTextBoxes = true, ConvertHeaderFooter = true, UseDivs = true, OmitHeaderFooterStyle = false;
 };
 
 struct EngineXMLOpt {
@@ -76,6 +83,15 @@ struct EngineHTMLTemplate {
   bool SkipHead = false;
   std::vector<EngineTemplateFragment> Templates;
   EngineHTMLTemplate();
+};
+
+// One search-and-replace rule as the user wrote it.
+struct EngineReplaceRule {
+  TSearchMethod SearchMethod = TSearchMethod::smSimpleSearch;
+  std::u16string FindText;
+  std::u16string ReplaceText;
+  TReplaceSearchOptions SearchOptions = 0;
+  bool Checked = true;
 };
 
 // One meta tag: its meta name, the user's value and the document's value.
@@ -114,12 +130,26 @@ struct EngineOptions {
   bool InsertGenMeta = false;
   bool UseHyperlinks = true;
   bool DetectHyperlinks = true;
+  bool UpdateFields = false;
+  // Field types written as script placeholders (only with UseJavaScript).
+  std::bitset<kLastFieldType + 1> JavaScriptFieldSet;
+  bool IsJavaScriptField(int fieldType) const {
+    return fieldType >= kFirstFieldType && fieldType <= kLastFieldType &&
+           JavaScriptFieldSet[static_cast<std::size_t>(fieldType)];
+  }
+  std::vector<EngineReplaceRule> ReplacementRules;
   bool DontIncludeStyles = false;
   bool InlineStylesEverwhere = false;
   bool InlineDefaultStyle = false;
   bool InlineHeadingsStyle = false;
   bool ExternalCSS = false;
   bool EscapeCharsCSS = false;
+  bool CommentStyleScript = false;
+  // CSS files imported by the style sheet, and files whose text it includes.
+  bool IncludeLinksToCSSFiles = false;
+  std::vector<std::u16string> IncludeLinkToCSSFiles;
+  bool IncludeCSSFiles = false;
+  std::vector<std::u16string> IncludedCSSFiles;
   int SplittingLevel = 0;
   bool DontSaveImages = false;
   bool SeparateImagesFolder = false;

@@ -207,6 +207,7 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
     std::string item = "<" + FormatTagName("li");
     if (l == level) {
       item += LeftMarginAttr(cur);
+      State.ListItemTag = item + ">";
     } else if (!info.Ordered) {
       item += " style=" + QuoteAttrValue(CssDeclaration("list-style-type", "none", ""));
     } else {
@@ -231,6 +232,7 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
     if (info.Ordered) ++info.NextValue;
     item += LeftMarginAttr(cur);
     out += BeginLine(item + ">");
+    State.ListItemTag = item + ">";
     IncIndent(1);
     info.ItemOmitted = false;
   }

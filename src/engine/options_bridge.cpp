@@ -52,6 +52,9 @@ EngineParaClear para_clear(const TParagraphClearingParams& p) {
   o.AutoWrap = p.AutoWrap;
   o.MergeAttributesWithLI = p.MergeAttributesWithLI;
   o.ZeroMarginsForEmptyPars = p.ZeroMarginsForEmptyPars;
+  o.DowngradeHeadings = p.DowngradeHeadings;
+  o.RecognizeStylesDerivedFromHeadings = p.RecognizeStylesDerivedFromHeadings;
+  o.DontIncludeListStylesToCSS = p.DontIncludeListStylesToCSS;
   o.WrapThreshold = p.WrapThreshold;
   return o;
 }
@@ -104,11 +107,21 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.SpecialCharsFont = t.SpecialCharsFont;
   o.InsertGenMeta = t.InsertGenMeta;
   o.UseHyperlinks = t.UseHyperlinks;
+  o.UpdateFields = t.UpdateFields;
+  for (int type = kFirstFieldType; type <= kLastFieldType; ++type)
+    o.JavaScriptFieldSet[static_cast<std::size_t>(type)] = t.IsJavaScriptField(type);
   o.DontIncludeStyles = t.DontIncludeStyles;
   o.InlineStylesEverwhere = t.InlineStylesEverwhere;
   o.InlineDefaultStyle = t.InlineDefaultStyle;
   o.InlineHeadingsStyle = t.InlineHeadingsStyle;
   o.ExternalCSS = t.ExternalCSS;
+  o.EscapeCharsCSS = t.EscapeCharsCSS;
+  o.DetectHyperlinks = t.DetectHyperlinks;
+  o.CommentStyleScript = t.CommentStyleScript;
+  o.IncludeLinksToCSSFiles = t.IncludeLinksToCSSFiles;
+  o.IncludeLinkToCSSFiles = t.IncludeLinkToCSSFiles.Texts();
+  o.IncludeCSSFiles = t.IncludeCSSFiles;
+  o.IncludedCSSFiles = t.IncludedCSSFiles.Texts();
   o.SplittingLevel = t.SplittingLevel;
   o.DontSaveImages = t.DontSaveImages;
   o.SeparateImagesFolder = t.SeparateImagesFolder;
@@ -158,12 +171,24 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.BodyClear.NoDecimalsPercents = t.BodyClear.NoDecimalsPercents;
   o.BodyClear.ConvertPageMargins = t.BodyClear.ConvertPageMargins;
   o.BodyClear.UseColTagForOuterTable = t.BodyClear.UseColTagForOuterTable;
+  o.BodyClear.SpecifyBackground = t.BodyClear.SpecifyBackground;
+  o.BodyClear.CustomBackground = t.BodyClear.CustomBackground;
+  o.BodyClear.BgColorRGB = t.BodyClear.BgColorRGB;
+  o.BodyClear.SpecifyTextColor = t.BodyClear.SpecifyTextColor;
+  o.BodyClear.CustomTextColor = t.BodyClear.CustomTextColor;
+  o.BodyClear.TextColorRGB = t.BodyClear.TextColorRGB;
   o.FrameClear.ConvertTextBoxes = t.FrameClear.ConvertTextBoxes;
   o.FrameClear.ConvertHeaderFooter = t.FrameClear.ConvertHeaderFooter;
   o.FrameClear.UseDivs = t.FrameClear.UseDivs;
+  o.FrameClear.OmitHeaderFooterStyle = t.FrameClear.OmitHeaderFooterStyle;
   o.XMLOpt.DontInsertXMLDeclaration = t.XMLOpt.DontInsertXMLDeclaration;
   o.XMLOpt.DontUseCDATA = t.XMLOpt.DontUseCDATA;
   o.HTMLTemplate = html_template(t.HTMLTemplate);
+  for (std::size_t i = 0; i < t.ReplacementRules.Count(); ++i) {
+    const TReplaceItem* r = t.ReplacementRules.At(i);
+    if (!r) continue;
+    o.ReplacementRules.push_back({r->SearchMethod, r->FindText(), r->ReplaceText, r->SearchOptions, r->Checked});
+  }
   // The nine tags keep their positions (0 the title, 4 the hyperlink base); an empty
   // slot keeps the default tag of its position.
   const std::size_t tags = t.MetaTags.Count();

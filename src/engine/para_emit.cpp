@@ -6,6 +6,7 @@
 #include "engine/alg_state.h"
 #include "engine/char_format.h"
 #include "engine/code_layout.h"
+#include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
 #include "engine/formatting_reader.h"
@@ -13,6 +14,7 @@
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "engine/output_writer.h"
+#include "engine/paragraph_content.h"
 #include "engine/para_format.h"
 #include "engine/scope_guard.h"
 #include "engine/structure.h"
@@ -137,6 +139,19 @@ int TabDistance(int tabPosition, int fontSize) {
   return pos * 5 / std::max(1, 2 * size) + 1;
 }
 
+// Writes the paragraph's attributes (each with its blank) into the start tag of
+// the list item opened for it, unless the item carries one of them already: an
+// element may not have an attribute twice.
+bool MergeIntoListItem(const std::string& attributes) {
+  std::string& item = State.ListItemTag;
+  if (item.empty() || attributes.size() < 2) return false;
+  for (const char* name : {" class=", " style="})
+    if (attributes.find(name) != std::string::npos && item.find(name) != std::string::npos) return false;
+  if (!AppendToPreviousTag(std::string_view(attributes).substr(1))) return false;
+  item.insert(item.size() - 1, attributes);
+  return true;
+}
+
 }  // namespace
 
 std::string EmitParagraph(word::Paragraph& paragraph) {
@@ -147,17 +162,21 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   std::u16string text = range->Text();
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
-  // Element and class from the style; headings by outline level.
+  // Element and class from the style.
   WordStyle style;
   try {
     style = ParagraphStyleOf(paragraph);
   } catch (const word::Error&) {
     if (auto doc = range->Document()) style = NormalStyleOf(*doc);
   }
-  const int outline = ParagraphFormatOf(*range).outline_level;
-  const TagAndClass tc = StyleToTagAndClass(style, outline);
+  const ParagraphElement tc = ParagraphElementOf(style);
+  const bool inList = info.ListType != 0;
+  // The list item opened for this paragraph may take its attributes instead.
+  const bool mergeWithItem = inList && o.ParaClear.MergeAttributesWithLI && o.ParaClear.DontUseSinglePinLI &&
+                             !State.ListItemTag.empty();
   std::string startTag, endTag;
-  if (!tc.Class.empty() && o.ParaClear.ProcessClass)
+  if (!tc.Class.empty() && o.ParaClear.ProcessClass &&
+      !(mergeWithItem && MergeIntoListItem(" class=" + QuoteAttrValue(tc.Class.substr(1)))))
     MakeTag(startTag, endTag, tc.Element, "class", tc.Class.substr(1));
   else
     MakeTag(startTag, endTag, tc.Element);
@@ -177,6 +196,29 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   ReadFontFormat(styleFont, style.Font, true, first);
   TFontInfo paraFont = CurrentFontLevel();
   ReadFontFormat(paraFont, FontOf(*fontRange), true, first, nullptr, fontRange.get());
+  // A bookmark right after the last character lies in no character's range: it
+  // is taken from the paragraph's end and anchored after the characters.
+  std::u16string endBookmark;
+  if (o.FontClear.ProcessBookmarks) {
+    try {
+      auto end = fontRange->Duplicate();
+      end->Collapse(word::wd::wdCollapseEnd);
+      auto bookmarks = end->Bookmarks()->Enumerate();
+      for (const auto& bookmark : bookmarks.items) {
+        const std::u16string name = bookmark->Name();
+        if (!NeedBookmarkAnchor(name)) continue;
+        endBookmark = name;
+        break;
+      }
+    } catch (const word::Error& e) {
+      AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    }
+    // The runs' level then carries a bookmark, so the characters are read for it.
+    if (!endBookmark.empty() && paraFont.BookmarkName.empty()) {
+      paraFont.BookmarkName = endBookmark;
+      paraFont.BookmarkCount = 1;
+    }
+  }
   // The span that carries the style's bottom-border underline (a block cannot).
   const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
   const ParagraphSpan span = OpenParagraphSpan(spanClass);
@@ -221,6 +263,8 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   level.BookmarkName.clear();
 
   if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
+  // The element's own attributes, each with its blank.
+  const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
   startTag += ">" + span.OpenTag + paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
@@ -232,7 +276,8 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   const TFontReadRow row = CurrentFontRow();
   // Fonts are read per character only for what varies inside the paragraph; the
   // character ranges are still needed for symbols, notes and links.
-  const bool perCharacter = row[0] > 0 && !chars.empty();
+  const bool fontsRead = row[0] > 0;
+  const bool perCharacter = fontsRead && !chars.empty();
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
   if (!chars.empty()) {
     auto units = fontRange->Characters()->Enumerate();
@@ -253,7 +298,23 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         EmitCharacter(w, c, unit.get());
       }
     }
+  }
+  if (fontsRead) {
+    // The bookmark at the paragraph's end, unless the last character carried it.
+    std::string endAnchor;
+    const bool carried =
+        perCharacter && State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].BookmarkName == endBookmark;
+    if (!endBookmark.empty() && !carried && NeedBookmarkAnchor(endBookmark)) {
+      endAnchor = EmptyAnchor(endBookmark);
+      State.WrittenAnchors.insert(endBookmark);
+    }
+    // An anchor may not stand inside a link: it then follows the link's end.
+    bool linkOpen = false;
+    for (int i = State.TagTop; i >= 1; --i)
+      if (State.TagStack[static_cast<std::size_t>(i)].Key == 8) linkOpen = true;
+    if (!linkOpen) w.out += endAnchor;
     if (perCharacter) w.out += CloseInlineElements(wrapperOnStack ? 1 : 0);
+    if (linkOpen) w.out += endAnchor;
   }
   PopFontLevel();
   // The wrapper is ended once: by an underline change inside, or here.
@@ -263,48 +324,57 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
     endTag = paraClose + span.CloseTag + endTag;
   State.TagTop = 0;
 
+  // A list item's one paragraph, and a division without attributes, need no
+  // element of their own.
+  const std::string pEnd = MakeCloseTag("p");
+  const auto withoutEnd = [](const std::string& tags, const std::string& end) {
+    return tags.substr(0, tags.size() - std::min(tags.size(), end.size()));
+  };
+  if (inList && o.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
+    if (startTag == "<" + FormatTagName("p") + ">") {
+      startTag.clear();
+      endTag = withoutEnd(endTag, pEnd);
+    } else if (!blockAttrs.empty() && paraOpen.empty()) {
+      if (mergeWithItem && MergeIntoListItem(blockAttrs)) {
+        startTag = span.OpenTag;
+        endTag = withoutEnd(endTag, pEnd);
+      } else {
+        // A division may stand in a list item where a lone paragraph is not wanted.
+        startTag = "<" + FormatTagName("div") + blockAttrs + ">" + span.OpenTag;
+        endTag = withoutEnd(endTag, pEnd) + MakeCloseTag("div");
+      }
+    }
+  }
+  DropBareDivision(startTag, endTag, inList || (!text.empty() && text.back() == 7));
+
   std::string html;
+  // In a list item the content follows the item's start tag on its line.
+  const auto placed = [&](const std::string& start, const std::string& content) {
+    if (!inList) return BeginLine(start) + content + endTag;
+    return start.empty() ? BeginContentLine(content) + endTag : BeginContentLine(start) + content + endTag;
+  };
   if (w.out.empty()) {
-    switch (o.ParaClear.EmptyParagraphOptions) {
-      case TEmptyParagraphOptions::epoLeaveAsIs:
-        if (o.ParaClear.ZeroMarginsForEmptyPars && endTag == MakeCloseTag("p"))
-          html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag;
-        else
-          html = BeginLine(startTag) + "&nbsp;" + endTag;
-        break;
-      case TEmptyParagraphOptions::epoReplaceEachWithBr:
-        html = BeginLine(MakeEmptyTag("br"));
-        break;
-      case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
-        if (!State.EmptyParagraphRun) html = BeginLine(MakeEmptyTag("br"));
-        State.EmptyParagraphRun = true;
-        break;
-      case TEmptyParagraphOptions::epoOmitCompletely:
-        break;
+    if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs) {
+      const std::string filler = EmptyFiller(false);
+      if (!filler.empty()) html = inList ? BeginContentLine(filler) : BeginLine(filler);
+    } else if (o.ParaClear.ZeroMarginsForEmptyPars && endTag == "</" + FormatTagName("p") + ">") {
+      html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag;
+    } else {
+      html = placed(startTag, "&nbsp;");
     }
     return html;
   }
   State.EmptyParagraphRun = false;
-  if (perCharacter && IsOnlyTags(w.out)) w.out += "&nbsp;";
-  if (info.ListType != 0) {
-    // A list item's one plain paragraph is the item itself; with attributes it
-    // becomes a division, which may stand in an item.
-    if (o.ParaClear.DontUseSinglePinLI && tc.Element == "p") {
-      if (startTag == "<" + FormatTagName("p") + ">") {
-        startTag.clear();
-        endTag.clear();
-      } else {
-        startTag = "<" + FormatTagName("div") + startTag.substr(1 + FormatTagName("p").size());
-        endTag = endTag.substr(0, endTag.size() - std::min(endTag.size(), MakeCloseTag("p").size())) +
-                 MakeCloseTag("div");
-      }
-    }
-    html = startTag.empty() ? BeginContentLine(w.out) : BeginContentLine(startTag) + w.out + endTag;
-  } else {
-    html = BeginLine(startTag) + w.out + endTag;
-  }
+  if (fontsRead && IsOnlyTags(w.out)) w.out += "&nbsp;";
+  html = placed(startTag, w.out);
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
+}
+
+void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList) {
+  if (!ascii_equal_ci(startTag, "<div>")) return;
+  startTag.clear();
+  endTag = endsCellOrInList ? std::string() : MakeEmptyTag("br");
 }
 
 char16_t SymbolCharacter(word::Range& range, char16_t given) {

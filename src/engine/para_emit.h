@@ -8,6 +8,9 @@
 namespace brv {
 
 std::string EmitParagraph(word::Paragraph& paragraph);
+// A start tag that is exactly a division without attributes is dropped; its end
+// tag too at the end of a cell or in a list item, else a line break stands for it.
+void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList);
 // Writes into the start tag written last to the buffer (a list item's): the
 // attribute, or the text, goes before its ">". Whatever followed that tag (line
 // breaks, indentation) stays after it. False when the buffer holds no tag end.

@@ -1,8 +1,10 @@
 #include "engine/para_format.h"
 
 #include "engine/alg_state.h"
+#include "engine/char_format.h"
 #include "engine/code_layout.h"
 #include "engine/formatting_reader.h"
+#include "engine/formatting_word.h"
 #include "engine/html_strings.h"
 
 namespace brv {
@@ -83,6 +85,18 @@ std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInf
         break;
     }
   }
+  return decls;
+}
+
+std::string NormalStyleToCss(const WordStyle& normal) {
+  TParagraphInfo para = CurrentParaLevel();
+  ReadStyleParagraphFormat(para, normal);
+  std::string decls = ParagraphFormatToCss(CurrentParaLevel(), para);
+  TFontInfo& level = CurrentFontLevel();
+  if (UnderlineAsBorder(level)) level.BorderUnderline = true;
+  TFontInfo font = level;
+  ReadFontFormat(font, normal.Font, true, false);
+  decls += FontFormatToCss(level, font, false);
   return decls;
 }
 

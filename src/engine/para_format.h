@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/formatting_types.h"
+#include "engine/word_format.h"
 
 namespace brv {
 
@@ -12,6 +13,9 @@ std::string SpaceBeforeToCss(const TParagraphInfo& info);
 std::string SpaceAfterToCss(const TParagraphInfo& info);
 bool SpaceBeforeDiffers(const TParagraphInfo& info, const TParagraphInfo& base);
 bool SpaceAfterDiffers(const TParagraphInfo& info, const TParagraphInfo& base);
+// The Normal style's paragraph and character formatting against the current
+// cache levels, for the style sheet's "p" rule.
+std::string NormalStyleToCss(const WordStyle& normal);
 // Only blanks, tabs, line ends and complete tags.
 bool IsOnlyTags(std::string_view text);
 

@@ -6,7 +6,9 @@
 #include "engine/escape_table.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
+#include "engine/word_walk.h"
 #include "engine/para_emit.h"
+#include "engine/replace_rules.h"
 #include "engine/wrap_lines.h"
 #include "platform/regexpr.h"
 #include "platform/strings.h"
@@ -48,13 +50,34 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
     // A text the pattern cannot finish with keeps the addresses found so far.
   }
   // From the last to the first, so that earlier positions stay valid.
+  bool added = false;
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     auto target = range.Duplicate();
     target->SetStart(it->Start);
     target->SetEnd(it->End);
     if (target->Hyperlinks()->Count() > 0) continue;
     range.Document()->Hyperlinks()->Add(target, it->Address);
+    added = true;
   }
+  // The new links are fields among the paragraph's others: all show what they should.
+  if (added) WalkItems<word::Field>(range.Fields()->Enumerate(), PrepareFieldCallback);
+}
+
+bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index*/) {
+  const EngineOptions& o = Opt();
+  const int type = field->Type();
+  // These show their results, which the conversion writes; others show their code
+  // only when they become script placeholders.
+  const bool result = type == 3 || type == 58 || type == 67 || type == 88;
+  field->SetShowCodes(!result && o.IsJavaScriptField(type));
+  if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
+    try {
+      field->Update();
+    } catch (const word::Error&) {
+      // A field that cannot be updated keeps its last result.
+    }
+  }
+  return true;
 }
 
 bool IsScriptAddress(std::u16string_view address) {
@@ -96,15 +119,19 @@ std::string BookmarkAnchors(word::Range& range) {
     const std::u16string name = bookmark->Name();
     if (!NeedBookmarkAnchor(name)) continue;
     State.WrittenAnchors.insert(name);
-    const std::string escaped = EscapeText(name);
-    std::string open, close;
-    if (State.CompatAnchorAttr.empty())
-      MakeTag(open, close, "a", State.AnchorAttr, escaped);
-    else
-      MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
-    out += open + close;
+    out += EmptyAnchor(name);
   }
   return out;
+}
+
+std::string EmptyAnchor(const std::u16string& name) {
+  const std::string escaped = EscapeText(name);
+  std::string open, close;
+  if (State.CompatAnchorAttr.empty())
+    MakeTag(open, close, "a", State.AnchorAttr, escaped);
+  else
+    MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
+  return open + close;
 }
 
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
@@ -156,6 +183,9 @@ std::string ParagraphToHtml(word::Paragraph& paragraph) {
     if (o.UseHyperlinks && o.DetectHyperlinks) DetectHyperlinks(*range, text);
     html = EmitParagraph(paragraph);
   }
+  if (!o.ReplacementRules.empty())
+    State.Stat.TotalReplacementsMade +=
+        ApplyReplaceRules(html, o.ReplacementRules, o.OutputEncoding & 0xFFFFu, &State.Stat.ErrorMessages);
   if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);
   return html;
 }

@@ -11,6 +11,8 @@ bool NeedBookmarkAnchor(const std::u16string& name);
 
 // The anchors of the range's bookmarks that still need one (marked as written).
 std::string BookmarkAnchors(word::Range& range);
+// An empty anchor element for the bookmark (not marked as written).
+std::string EmptyAnchor(const std::u16string& name);
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
@@ -26,6 +28,10 @@ bool IsScriptAddress(std::u16string_view address);
 
 // Turns the web and e-mail addresses in the paragraph's text into hyperlinks.
 void DetectHyperlinks(word::Range& range, const std::u16string& text);
+// For a walk over fields: sets whether the field shows its code or its result
+// (the result, unless it is written as a script placeholder) and updates it when
+// the options ask. Always goes on.
+bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
 
 // The HTML of one ordinary paragraph.
 std::string ParagraphToHtml(word::Paragraph& paragraph);

@@ -92,6 +92,7 @@ void ConvertHeaderFooterRange(const std::shared_ptr<word::Range>& range, const c
 void WriteHeaderFooter(bool footer) {
   if (!Opt().FrameClear.ConvertHeaderFooter || !State.Doc) return;
   BeginStage(footer ? 8 : 7);
+  if (ConversionProgress) ConversionProgress->SetActionText(EngineMsg(footer ? "sProcessingFooter" : "sProcessingHeader"));
   auto sections = State.Doc->Sections();
   if (sections->Count() < 1) return;
   auto section = sections->Item(1);

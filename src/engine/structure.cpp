@@ -2,6 +2,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/lists.h"
+#include "engine/style_sheet.h"
 #include "engine/table_emit.h"
 #include "engine/word_format.h"
 
@@ -13,6 +14,7 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
+  State.ListItemTag.clear();
   // Closing half, innermost first: lists, then cells, rows and tables; then the text
   // between; then the opening half, outermost first: tables, rows and cells, then lists.
   const int keep = CloseLists(prev, cur, out);
@@ -24,9 +26,14 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
 }
 
 bool IsHeadingParagraph(word::Paragraph& paragraph) {
-  auto range = paragraph.Range();
-  const int level = ParagraphFormatOf(*range).outline_level;
-  return level >= 1 && level <= 9;
+  WordStyle style;
+  try {
+    style = ParagraphStyleOf(paragraph);
+  } catch (const word::Error&) {
+    if (State.Doc) style = NormalStyleOf(*State.Doc);
+  }
+  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+  return IsHeadingTagOrClass(tc.Class, tc.Tag);
 }
 
 bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph) {

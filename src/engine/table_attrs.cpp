@@ -55,9 +55,11 @@ TableAttributeText TableAttributes(const TTableFormat& f) {
   TableAttributeText t;
   auto attr = [&](const char* name, const std::string& value) { t.Attributes += std::string(" ") + name + "=" + QuoteAttrValue(value); };
   if (f.BorderWidth != kUndefined && f.BorderWidth != 0 && o.ProcessBorder) attr("border", std::to_string(f.BorderWidth / 4));
+  // Only Explorer knew a border colour attribute, and no document type allows it:
+  // the colour goes into the table's CSS, where every browser reads it.
   if (Opt().TargetBrowser == TTargetBrowser::tbExplorer && o.ProcessBordercolor && f.BorderColor != kUndefined &&
       f.BorderColor != 0)
-    attr("bordercolor", ColorToHtml(static_cast<std::uint32_t>(f.BorderColor)));
+    t.Css += "border-color: " + ColorToHtml(static_cast<std::uint32_t>(f.BorderColor)) + ";";
   if (f.LeftIndent != 0 && f.LeftIndent != kUndefined && o.ProcessLeftMargin && f.Alignment != 1 && f.Alignment != 2)
     t.Css += "margin-left: " + std::to_string(f.LeftIndent) + "pt;";
   if (o.TableAlignment) {

@@ -67,6 +67,19 @@ std::string RowOpenTag(word::Paragraph* paragraph) {
   return text;
 }
 
+// The style common to the range's paragraphs, else the document's Normal style.
+WordStyle ElementStyle(word::Range& range) {
+  try {
+    if (auto style = range.Paragraphs()->Style()) return StyleOf(style);
+  } catch (const word::Error&) {
+  }
+  try {
+    if (State.Doc) return NormalStyleOf(*State.Doc);
+  } catch (const word::Error&) {
+  }
+  return {};
+}
+
 std::shared_ptr<word::Cell> FirstCellOf(word::Range& range) {
   auto cells = range.Cells();
   return cells->Count() > 0 ? cells->Item(1) : nullptr;
@@ -187,34 +200,53 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
       AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));
     }
   }
-  // Class from the paragraphs' common style.
+  // Element text from the paragraphs' common style (the Normal style when they have none).
+  const WordStyle style = ElementStyle(*range);
+  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+  const std::string elementText = style.Name.empty() ? std::string("p") : tc.Class;
+  const EngineOptions& opt = Opt();
   std::string attrs;
-  std::string elementText = "p";
-  try {
-    auto paras = range->Paragraphs();
-    if (paras->Style() && paras->Count() > 0) {
-      const WordStyle style = ParagraphStyleOf(*paras->Item(1));
-      const TagAndClass tc = StyleToTagAndClass(style, ParagraphFormatOf(*paras->Item(1)->Range()).outline_level);
-      elementText = tc.Class.empty() ? tc.Element : tc.Class;
-    }
-  } catch (const word::Error&) {
-    elementText = "p";
-  }
+  bool styleNamed = false;  // the element carries the style (its class, or "p")
   if (elementText == "div") {
     push({});
   } else {
     push(elementText);
-    if (!elementText.empty() && elementText[0] == '.') {
-      if (Opt().ParaClear.ProcessClass) attrs += Attr("class", elementText.substr(1));
-    } else if (elementText != "p" && Opt().ParaClear.ProcessClass) {
-      attrs += Attr("class", elementText);
+    if (elementText[0] == '.') {
+      if (opt.ParaClear.ProcessClass) attrs += Attr("class", elementText.substr(1));
+      styleNamed = opt.ParaClear.ProcessClass;
+    } else if (elementText == "p" || IsHeadingTagOrClass(elementText, elementText)) {
+      // The style sheet writes this element's rule for cells too.
+      TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
+      need.UsedInCell = true;
+      need.Name = elementText;
+      if (elementText == "p") {
+        styleNamed = true;
+      } else if (opt.ParaClear.ProcessClass) {
+        attrs += Attr("class", elementText);
+        styleNamed = true;
+      }
     }
   }
-  // Background and vertical alignment where they differ from the enclosing level.
-  std::string css;
+  const bool inlineAll = opt.InlineStylesEverwhere && opt.DontIncludeStyles;
+  const bool useStyle = styleNamed && (elementText == "p" || !inlineAll);
+  const bool headingText = IsHeadingTagOrClass(elementText, elementText);
+  const bool defaultsInline =
+      inlineAll && ((elementText == "p" && opt.InlineDefaultStyle) || (headingText && opt.InlineHeadingsStyle));
+
+  // The element's formatting against its style's (or the enclosing level's),
+  // on the level its start pushed.
+  std::string css = inlineAll && kind == tekTable ? State.DefaultFontCss : std::string();
   const std::size_t level = static_cast<std::size_t>(t.ParaLevel);
   TParagraphInfo& mine = t.ParaInfos[level];
   const TParagraphInfo& outer = t.ParaInfos[level - 1];
+  TParagraphInfo paraBase = outer;
+  if (useStyle) ReadStyleParagraphFormat(paraBase, style);
+  mine = paraBase;
+  try {
+    ReadRangeParagraphFormat(mine, *range);
+  } catch (const word::Error&) {
+    mine = paraBase;
+  }
   try {
     auto cells = range->Cells();
     ReadCellFormat(mine, *cells);
@@ -223,7 +255,7 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
     mine.CellVerticalAlignment = kUndefined;
   }
   if (kind == tekTable) mine.CellVerticalAlignment = kUndefined;
-  const EngineTableClear& o = Opt().TableClear;
+  const EngineTableClear& o = opt.TableClear;
   if (mine.CellBackgroundColor != outer.CellBackgroundColor && mine.CellBackgroundColor != kUndefined &&
       o.ProcessBgColor) {
     State.CellBordersInherit = true;
@@ -239,6 +271,22 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
     if (o.CSSValign) css += CssDeclaration("vertical-align", word, "");
     else attrs += Attr("valign", word);
   }
+  if (defaultsInline) ResetParagraphInfo(paraBase);
+  css += ParagraphFormatToCss(paraBase, mine);
+
+  TFontInfo& font = t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
+  TFontInfo fontBase = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
+  if (useStyle) ReadFontFormat(fontBase, style.Font, true, false);
+  font = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
+  try {
+    ReadFontFormat(font, FontOf(*range), true, false);
+  } catch (const word::Error&) {
+    font = fontBase;
+  }
+  if (defaultsInline) ResetFontInfo(fontBase, false);
+  TFontInfo fontCopy = font;
+  css += FontFormatToCss(fontBase, fontCopy, true);
+
   std::string result = head + attrs;
   if (styleText) *styleText = css;
   else if (!css.empty()) result += Attr("style", css);

@@ -1,6 +1,7 @@
 #include "engine/table_grid.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -11,6 +12,7 @@
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 #include "services/exceptions.h"
+#include "services/progress.h"
 
 namespace brv {
 namespace {
@@ -54,9 +56,21 @@ struct TCurStateH {
 
 bool IsUndefined(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
 
+void ShowAction(const char* message, int number) {
+  if (ConversionProgress) ConversionProgress->SetActionText(EngineMsgFmt(message, {number}));
+}
+
+// The trace line of an edge found or added; formatted only when the trace is on.
+void TraceEdge(const char* what, float value, int index) {
+  if (!IsDebugOutputEnabled()) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "AddToArray %s Value - %0.2f, Index=%d", what, static_cast<double>(value), index);
+  DebugOut(from_utf8(line));
+}
+
 // One paragraph of the table's range; false ends the walk.
 bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n) {
-  (void)n;
+  ShowAction("sProcessingTableParaD", n);
   auto range = paragraph.Range();
   auto cells = range->Cells();
   if (cells->NestingLevel() != h.NestingLevel) return true;  // a nested table's paragraph
@@ -134,10 +148,14 @@ void ReportTableError(const std::string& what) {
 int AddToArray(std::vector<float>& edges, int startIndex, float tolerance, float value) {
   std::size_t i = static_cast<std::size_t>(std::max(0, startIndex));
   for (; i < edges.size(); ++i) {
-    if (std::fabs(edges[i] - value) < tolerance) return static_cast<int>(i);
+    if (std::fabs(edges[i] - value) < tolerance) {
+      TraceEdge("match", value, static_cast<int>(i));
+      return static_cast<int>(i);
+    }
     if (edges[i] >= value) break;
   }
   edges.insert(edges.begin() + static_cast<std::ptrdiff_t>(i), value);
+  TraceEdge("added", value, static_cast<int>(i));
   return static_cast<int>(i);
 }
 
@@ -149,6 +167,10 @@ void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
   h.NestingLevel = table.NestingLevel();
   h.Row = 0;
   if (!secondPass) {
+    if (IsDebugOutputEnabled()) {
+      DebugOut(u"CellCount=" + from_utf8(std::to_string(range->Cells()->Count())));
+      DebugOut(u"RowCount=" + from_utf8(std::to_string(rowCount)));
+    }
     info.ColumnEdges.assign(1, 0.0f);
     info.RowHeights.clear();
     if (Opt().TableClear.ProcessRowsHeight) {
@@ -156,6 +178,7 @@ void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
       try {
         WalkItems<word::Row>(table.Rows()->Enumerate(), [&](const std::shared_ptr<word::Row>& row, int index) {
           if (index < 1 || index > rowCount) return false;
+          ShowAction("sProcessingTableRow", index);
           const float height = row->Height();
           TRowInfo& r = info.RowHeights[static_cast<std::size_t>(index - 1)];
           if (height > 0 && !IsUndefined(height)) {
@@ -212,6 +235,12 @@ bool AnalyseTable(word::Table& table, TTableInfo& info) {
     AnalyseTableGrid(table, info, false);
     AnalyseTableGrid(table, info, true);
     info.ColumnCount = static_cast<int>(info.ColumnEdges.size()) - 1;
+    if (IsDebugOutputEnabled()) {
+      char line[96];
+      std::snprintf(line, sizeof line, "Table. Uniform:%d, Columns=%d, Rows=%d", info.Uniform ? 1 : 0,
+                    info.ColumnCount, info.RowCount);
+      DebugOut(from_utf8(line));
+    }
     ok = info.ColumnCount >= 1;
     if (!ok) ReportTableError("the table has no columns of any width");
   } catch (const ERequestException&) {

@@ -22,17 +22,18 @@ word::ParaFormatValues ValuesOf(const word::ParagraphFormat& f) {
   return v;
 }
 
-WordStyle FromStyle(const std::shared_ptr<word::Style>& style) {
+}  // namespace
+
+WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
   WordStyle s;
   if (!style) return s;
+  s.Object = style;
   s.Name = style->NameLocal();
   s.Type = style->Type();
   if (auto pf = style->ParagraphFormat()) s.Para = ValuesOf(*pf);
   if (auto f = style->Font()) s.Font = f->values();
   return s;
 }
-
-}  // namespace
 
 word::FontValues FontOf(word::Range& range) { return range.Font()->values(); }
 
@@ -44,11 +45,11 @@ WordStyle ParagraphStyleOf(word::Paragraph& paragraph) {
     auto doc = paragraph.Range()->Document();
     if (doc) return NormalStyleOf(*doc);
   }
-  return FromStyle(style);
+  return StyleOf(style);
 }
 
 WordStyle NormalStyleOf(word::Document& document) {
-  WordStyle s = FromStyle(document.Styles()->Item(-1));
+  WordStyle s = StyleOf(document.Styles()->Item(-1));
   if (s.Name.empty()) s.Name = u"Normal";
   return s;
 }

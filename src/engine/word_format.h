@@ -14,6 +14,8 @@ struct WordStyle {
   int Type = 1;  // 1 paragraph style
   word::ParaFormatValues Para;
   word::FontValues Font;
+  // The style itself (for its base style); none for a style made up in tests.
+  std::shared_ptr<word::Style> Object;
 };
 
 struct WordListFormat {
@@ -28,6 +30,7 @@ word::FontValues FontOf(word::Range& range);
 word::ParaFormatValues ParagraphFormatOf(word::Range& range);
 WordStyle ParagraphStyleOf(word::Paragraph& paragraph);
 WordStyle NormalStyleOf(word::Document& document);
+WordStyle StyleOf(const std::shared_ptr<word::Style>& style);
 WordListFormat ListFormatOf(word::Range& range);
 // Accepts or rejects every tracked change of the document.
 void SettleRevisions(word::Document& document, bool reject);

@@ -9,6 +9,7 @@
 
 #include "addin/automation_server.h"
 #include "addin/identities.h"
+#include "engine/recording_progress.h"
 #include "com_temp_config.h"
 #include "options/options_files.h"
 #include "options/opt.h"
@@ -25,7 +26,8 @@ using namespace com;
 
 // Converts the corpus document through the loaded add-in with Opt as the INI text;
 // returns the output file's bytes.
-std::string convert_with(const TOpt& opt, const fs::path& output) {
+std::string convert_with(const TOpt& opt, const fs::path& output,
+                         const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
   const fs::path input = fs::canonical(fs::path(BRV_CORPUS_DIR) / "docx" / "mammoth" / "single-paragraph.docx");
   std::string ini;
   WriteProgramOptions(opt, ini, kOptionsSection, true);
@@ -40,7 +42,7 @@ std::string convert_with(const TOpt& opt, const fs::path& output) {
     if (!server) return {};
     Variant options = Variant::from_bytes(std::vector<std::uint8_t>(ini.begin(), ini.end()));
     std::int32_t result = -1;
-    EXPECT_EQ(server->Convert(from_utf8(input.string()), from_utf8(output.string()), options, nullptr, &result), S_OK);
+    EXPECT_EQ(server->Convert(from_utf8(input.string()), from_utf8(output.string()), options, progress, &result), S_OK);
     EXPECT_EQ(result, 0);
     host.shutdown();
   }
@@ -78,6 +80,21 @@ TEST(BatchOptions, ChangedOptionsShowInTheOutput) {
   EXPECT_EQ(u.find("<p"), std::string::npos) << u;
   EXPECT_NE(u.find("\"Ann Smith\""), std::string::npos) << u;
   EXPECT_EQ(u.find("Williamson"), std::string::npos) << u;
+}
+
+// The batch program's sink hears the stages of the conversion as they begin.
+TEST(BatchOptions, TheCallersSinkReceivesTheStages) {
+  testing::TempConfigHome home;
+  ASSERT_EQ(ComLibrary::load(TARQUESSO_LIBRARY)->register_server(), S_OK);
+  auto progress = std::make_shared<test::RecordingProgress>();
+  ASSERT_FALSE(convert_with(TOpt(), home.folder() / "staged.html", progress).empty());
+  std::vector<std::string> stages;
+  for (const auto& e : progress->events)
+    if (e.rfind("stage", 0) == 0) stages.push_back(e);
+  // The style sheet comes first; header and footer come with the default options,
+  // the main text lies between them.
+  EXPECT_EQ(stages, (std::vector<std::string>{"stages 3,4,7,8,11,12", "stage 12", "stage 7", "stage 11", "stage 8"}));
+  EXPECT_TRUE(progress->Has("text Processing main content")) << ::testing::PrintToString(progress->events);
 }
 
 }  // namespace

@@ -65,6 +65,25 @@ TEST_F(RunFormatting, BoldInPlainAndPlainInBoldParagraph) {
   EXPECT_EQ(CloseInlineElements(0), "</span>");
 }
 
+TEST_F(RunFormatting, ClosingStopsAtTheNewTop) {
+  TFontInfo base = Plain();
+  Start(base, {1});
+  TTagInfo wrapper;
+  wrapper.Key = 3;
+  wrapper.OpenTag = "<span class=\"U\">";
+  wrapper.CloseTag = "</span>";
+  State.TagStack[1] = wrapper;
+  State.TagTop = 1;
+  TFontInfo bold = base;
+  bold.Bold = -1;
+  EXPECT_EQ(Next(bold), "<b>");
+  // The entries at and below the new top (the paragraph's wrapper) stay open.
+  EXPECT_EQ(CloseInlineElements(1), "</b>");
+  EXPECT_EQ(State.TagTop, 1);
+  EXPECT_EQ(CloseInlineElements(0), "</span>");
+  EXPECT_EQ(State.TagTop, 0);
+}
+
 TEST_F(RunFormatting, StrongAndEmOptions) {
   EngineOptions o;
   o.FontClear.UseStrongInsteadOfBold = true;

@@ -8,6 +8,7 @@
 #include "engine/driver.h"
 #include "engine/field_codes.h"
 #include "engine_test_util.h"
+#include "recording_progress.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -115,12 +116,15 @@ TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   // Black text in a red paragraph style is written, automatic text too.
   EXPECT_EQ(ConvertBody(para(run("r") + run("k", black) + run("a", "<w:color w:val=\"auto\"/>"),
                              "<w:pStyle w:val=\"Red\"/>")),
-            "\r\n<p>r<font color=\"#000000\">ka</font></p>\r\n");
+            "\r\n<p class=\"Red\">r<font color=\"#000000\">ka</font></p>\r\n");
 }
 
 TEST(FormattingConversion, ParagraphWideFormattingGoesToItsStyleAttribute) {
-  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>")),
-            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n");
+  // What the other paragraph does not share is the paragraph's own.
+  EXPECT_EQ(ConvertBody(para(run("all", "<w:b/><w:i/>"), "<w:jc w:val=\"center\"/><w:spacing w:after=\"240\"/>") +
+                        para(run("plain"))),
+            "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n"
+            "<p>plain</p>\r\n");
   EngineOptions o;
   o.SpacesInInlineStyles = true;
   EXPECT_EQ(ConvertBody(para(run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>") , o),
@@ -136,11 +140,12 @@ TEST(FormattingConversion, BoldAgainstTheStyle) {
             "\r\n<h2>b<span style=\"font-weight:normal;\">n</span></h2>\r\n");
 }
 
-TEST(FormattingConversion, HeadingsByOutlineLevel) {
+TEST(FormattingConversion, HeadingsFromBuiltInStyles) {
+  // An outline level alone makes no heading: the built-in heading styles do.
   EXPECT_EQ(ConvertBody(para(run("One"), "<w:pStyle w:val=\"Heading1\"/>") +
                         para(run("Two"), "<w:pStyle w:val=\"Heading2\"/>") +
                         para(run("Three"), "<w:outlineLvl w:val=\"2\"/>") + para(run("Body"))),
-            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<h3>Three</h3>\r\n<p>Body</p>\r\n");
+            "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<p>Three</p>\r\n<p>Body</p>\r\n");
 }
 
 TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
@@ -156,12 +161,14 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
 namespace brv {
 namespace {
 
-std::string ConvertDocx(test::DocxSpec spec, EngineOptions o = EngineOptions()) {
+std::string ConvertDocx(test::DocxSpec spec, EngineOptions o = EngineOptions(),
+                        const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
   word::Application app;
   if (spec.styles.empty()) spec.styles = kStyles;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
   InitConversionContext(doc, &app, 0, nullptr, true);
+  if (progress) test::UseUnthrottledProgress(progress);
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
   State.Opt = o;
   InitResultFileName();
@@ -236,6 +243,34 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
   o.FrameClear.ConvertHeaderFooter = false;
   o.ProcessFootnotes = false;
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
+}
+
+// The stages of a conversion begin in the order of the work, each with its text;
+// the style sheet, the main text and the notes move their stage's position on.
+TEST(StoryWalk, ProgressStagesInStoryOrder) {
+  test::DocxSpec spec;
+  spec.add_header("rIdH", "header1.xml", para(run("Head")));
+  spec.add_header("rIdF", "footer1.xml", para(run("Foot")), true);
+  spec.footnotes = "<w:footnote w:id=\"1\">" + para(run("Note")) + "</w:footnote>";
+  spec.body = para(run("one") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + para(run("two")) +
+              para(run("three")) + para(run("four")) +
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+              "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+  auto progress = std::make_shared<test::RecordingProgress>();
+  ConvertDocx(spec, EngineOptions(), progress);
+  std::vector<std::string> events;
+  for (const std::string& e : progress->events)
+    if (e.rfind("stage", 0) == 0 || e.rfind("text", 0) == 0 || e.rfind("position", 0) == 0) events.push_back(e);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "stages 3,4,7,8,9,11,12",
+                        "stage 12", "text Generating stylesheet", "position 0", "position 20", "position 40",
+                        "position 60", "position 80", "position 100",
+                        "stage 7", "text Header", "position 0", "text Processing Header...",
+                        "stage 11", "text Processing main content", "position 0",
+                        "position 25", "position 50", "position 75", "position 100",
+                        "stage 9", "text Footnotes processing", "position 0", "text Processing footnote #1", "position 100",
+                        "stage 8", "text Footer", "position 0", "text Processing Footer..."}))
+      << ::testing::PrintToString(progress->events);
 }
 
 TEST(StoryWalk, EmptyParagraphOptions) {

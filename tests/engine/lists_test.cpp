@@ -238,6 +238,78 @@ TEST(Lists, ItemMarginFollowsTheParagraphIndent) {
   EXPECT_EQ(conv.Body(), "<ol><li>one</li><li style=\"margin-left:36pt;\">two</li></ol>");
 }
 
+struct SingleParagraphCase {
+  const char* name;
+  bool merge;
+  bool itemMargin;  // the item carries its own margin (a style attribute)
+  std::string body;
+  std::string expected;
+};
+
+class SingleParagraphInItem : public ::testing::TestWithParam<SingleParagraphCase> {};
+
+// A list item's one paragraph: a plain one is the item's content; one with attributes
+// gives them to the item or becomes a division; one with elements around all its
+// characters stays a paragraph.
+TEST_P(SingleParagraphInItem, NeedsNoParagraphElement) {
+  const SingleParagraphCase& c = GetParam();
+  for (std::uint32_t encoding : {65001u, 65001u | 0x08000000u}) {
+    // A paragraph before the list, so that the list's formatting is not the document's.
+    DocxSpec spec = Spec(kNumbered + Num(1, 0), para(run("before")) + c.body);
+    spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+                  "<w:style w:type=\"paragraph\" w:styleId=\"Note\"><w:name w:val=\"Note\"/><w:basedOn w:val=\"Normal\"/>"
+                  "<w:rPr><w:i/></w:rPr></w:style>";
+    Conversion conv(spec);
+    EngineOptions o = Plain();
+    o.OutputEncoding = encoding;
+    o.ParaClear.MergeAttributesWithLI = c.merge;
+    o.ParaClear.OmitPaddingLeftMarginLeftForLI = !c.itemMargin;
+    o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
+    ASSERT_EQ(conv.Run(o), 0);
+    std::string body = conv.Body();
+    if (encoding != 65001u) {
+      // UTF-16LE: the ASCII text back to bytes, to compare.
+      const std::string html = conv.Html();
+      std::string narrow;
+      for (std::size_t i = 2; i + 1 < html.size(); i += 2) narrow += html[i];
+      const std::size_t b = narrow.find("<body>"), e = narrow.rfind("</body>");
+      body = narrow.substr(b + 6, e - b - 6);
+    }
+    EXPECT_EQ(body, "<p>before</p>" + c.expected) << "encoding " << encoding;
+    EXPECT_TRUE(Balanced(body));
+  }
+}
+
+const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+const std::string kCentred = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:jc w:val=\"center\"/>";
+const std::string kIndented = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+                              "<w:ind w:left=\"1440\" w:hanging=\"360\"/><w:jc w:val=\"center\"/>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SingleParagraphInItem,
+    ::testing::Values(
+        SingleParagraphCase{"Plain", false, false, Item("one", 1), "<ol><li>one</li></ol>"},
+        SingleParagraphCase{"AttributesMakeADivision", false, false, para(run("one"), kCentred),
+                            "<ol><li><div style=\"text-align:center;\">one</div></li></ol>"},
+        SingleParagraphCase{"AttributesGoToTheItem", true, false, para(run("one"), kCentred) + Item("two", 1),
+                            "<ol><li style=\"text-align:center;\">one</li><li>two</li></ol>"},
+        // The item has a style attribute of its own: a second one would be invalid.
+        SingleParagraphCase{"ItemWithItsOwnStyle", true, true, para(run("one"), kIndented),
+                            "<ol><li style=\"margin-left:36pt;\"><div style=\"text-align:center;\">one</div></li></ol>"},
+        SingleParagraphCase{"ElementsAroundTheText", true, false,
+                            para(run("one", "<w:u w:val=\"single\"/>"), kCentred),
+                            "<ol><li><p style=\"text-align:center;\"><u>one</u></p></li></ol>"},
+        SingleParagraphCase{"ClassMakesADivision", false, false,
+                            para(run("one"), "<w:pStyle w:val=\"Note\"/>" + kItem),
+                            "<ol><li><div class=\"Note\">one</div></li></ol>"},
+        SingleParagraphCase{"ClassAndStyleGoToTheItem", true, false,
+                            para(run("one"), "<w:pStyle w:val=\"Note\"/>" + kCentred),
+                            "<ol><li class=\"Note\" style=\"text-align:center;\">one</li></ol>"},
+        SingleParagraphCase{"Empty", false, false,
+                            para("", "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
+                            "<ol><li>&nbsp;</li></ol>"}),
+    [](const ::testing::TestParamInfo<SingleParagraphCase>& i) { return std::string(i.param.name); });
+
 TEST(Lists, IndentedCodeStaysBalanced) {
   Conversion conv(Spec(kNumbered + Num(1, 0), Item("one", 1) + Item("a", 1, 1) + Item("two", 1)));
   EngineOptions o = Plain();
@@ -336,6 +408,10 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
   ASSERT_NE(b, std::string::npos);
   EXPECT_EQ(html.substr(b, e - b),
             "<style type=\"text/css\">\r\n"
+            "    body {background-color:#ffffff;color:#000000;}\r\n"
+            "    p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:0pt;line-height:normal;"
+            "font-weight:normal;font-size:10pt;font-family:'Times New Roman';}\r\n"
+            "    a:link{color:#0000ff;}\r\n"
             "    ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
             "    li p {margin:0;padding:0;text-indent:0;}\r\n"
             "    li, li div {margin:0;padding:0;}\r\n"

@@ -41,7 +41,9 @@ const std::vector<Row>& rows() {
         SAME(IndentNumber), SAME(ReplaceBrenvoltaInLinks), SAME(UseJavaScript),
         SAME(NoSpecialCharactersInSymbolFont), SAME(DontPreserveClipboard), SAME(SpecialCharsFont),
         SAME(InsertGenMeta), SAME(UseHyperlinks), SAME(DontIncludeStyles), SAME(InlineStylesEverwhere),
-        SAME(InlineDefaultStyle), SAME(InlineHeadingsStyle), SAME(ExternalCSS), SAME(SplittingLevel),
+        SAME(InlineDefaultStyle), SAME(InlineHeadingsStyle), SAME(ExternalCSS), SAME(EscapeCharsCSS), SAME(DetectHyperlinks),
+        SAME(UpdateFields), SAME(CommentStyleScript), SAME(IncludeLinksToCSSFiles), SAME(IncludeCSSFiles),
+        SAME(SplittingLevel),
         SAME(DontSaveImages), SAME(SeparateImagesFolder), SAME(ImagesFolder), SAME(TranslitImagesFolder),
         SAME(OverwriteWithoutPrompt), SAME(ConfirmationLevel), SAME(ConvertFloatingPictures),
         SAME(DeleteWastedBookmarks), SAME(DeleteBrokenHyperlinks), SAME(RejectTrackedChanges),
@@ -62,7 +64,8 @@ const std::vector<Row>& rows() {
         SAME(ParaClear.EmptyParagraphOptions), SAME(ParaClear.DontEncloseHeadingsInto_OL_LI),
         SAME(ParaClear.DontUseSinglePinLI), SAME(ParaClear.DontMergeFontParamsWithP), SAME(ParaClear.AutoWrap),
         SAME(ParaClear.MergeAttributesWithLI), SAME(ParaClear.ZeroMarginsForEmptyPars),
-        SAME(ParaClear.WrapThreshold),
+        SAME(ParaClear.WrapThreshold), SAME(ParaClear.DowngradeHeadings),
+        SAME(ParaClear.RecognizeStylesDerivedFromHeadings), SAME(ParaClear.DontIncludeListStylesToCSS),
         SAME(TableClear.CalculateWidthRelativeToFullPageWidth),
         SAME(TableClear.ProcessCellpadding),
         SAME(TableClear.UseMiscPaggingValue),
@@ -91,6 +94,9 @@ const std::vector<Row>& rows() {
         SAME(TableClear.RestrictWidthTo100percents),
         SAME(BodyClear.NoDecimalsPercents),
         SAME(BodyClear.ConvertPageMargins), SAME(BodyClear.UseColTagForOuterTable),
+        SAME(BodyClear.SpecifyBackground), SAME(BodyClear.CustomBackground), SAME(BodyClear.BgColorRGB),
+        SAME(BodyClear.SpecifyTextColor), SAME(BodyClear.CustomTextColor), SAME(BodyClear.TextColorRGB),
+        SAME(FrameClear.OmitHeaderFooterStyle),
         SAME(FrameClear.ConvertTextBoxes), SAME(FrameClear.ConvertHeaderFooter), SAME(FrameClear.UseDivs),
         SAME(XMLOpt.DontInsertXMLDeclaration), SAME(XMLOpt.DontUseCDATA),
         SAME(HTMLTemplate.SkipHead),
@@ -211,6 +217,38 @@ TEST(OptionsBridge, UnpublishedValuesFollow) {
   EXPECT_EQ(e.UnprotectPassword, u"s3cret");
   EXPECT_EQ(e.MetaTags[2].MetaName, u"description");
   EXPECT_EQ(e.MetaTags[2].EffectiveValue(), u"Report, Summer");
+  opt.IncludedCSSFiles.Add(u"/srv/a.css");
+  opt.IncludeLinkToCSSFiles.Add(u"b.css");
+  opt.IncludeLinkToCSSFiles.Add(u"c d.css");
+  const EngineOptions lists = EngineOptionsFrom(opt);
+  EXPECT_EQ(lists.IncludedCSSFiles, std::vector<std::u16string>{u"/srv/a.css"});
+  EXPECT_EQ(lists.IncludeLinkToCSSFiles, (std::vector<std::u16string>{u"b.css", u"c d.css"}));
+}
+
+TEST(OptionsBridge, ScriptFieldsAndReplacementRules) {
+  TOpt opt;
+  EXPECT_FALSE(EngineOptionsFrom(opt).IsJavaScriptField(31));  // DATE: only with scripts on
+  opt.UseJavaScript = true;
+  EngineOptions e = EngineOptionsFrom(opt);
+  for (int type : {-1, 0, 2, 3, 31, 88, 91, 92, 1000}) EXPECT_EQ(e.IsJavaScriptField(type), opt.IsJavaScriptField(type)) << type;
+  EXPECT_TRUE(e.IsJavaScriptField(31));
+
+  EXPECT_TRUE(e.ReplacementRules.empty());
+  auto rule = std::make_unique<TReplaceItem>();
+  rule->SetFindText(u"cat");
+  rule->ReplaceText = u"dog";
+  rule->SearchMethod = TSearchMethod::smPerlRegExp;
+  rule->SearchOptions = 5;
+  rule->Checked = false;
+  opt.ReplacementRules.Add(std::move(rule));
+  opt.ReplacementRules.SetCount(2);  // an empty slot, as INI text may leave one
+  e = EngineOptionsFrom(opt);
+  ASSERT_EQ(e.ReplacementRules.size(), 1u);
+  EXPECT_EQ(e.ReplacementRules[0].FindText, u"cat");
+  EXPECT_EQ(e.ReplacementRules[0].ReplaceText, u"dog");
+  EXPECT_EQ(e.ReplacementRules[0].SearchMethod, TSearchMethod::smPerlRegExp);
+  EXPECT_EQ(e.ReplacementRules[0].SearchOptions, 5u);
+  EXPECT_FALSE(e.ReplacementRules[0].Checked);
 }
 
 TEST(OptionsBridge, TemplateAndTagListsKeepTheirPositions) {

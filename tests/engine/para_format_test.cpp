@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/formatting_reader.h"
+#include "engine/para_emit.h"
 #include "engine/para_format.h"
 #include "engine_test_util.h"
 
@@ -74,6 +75,29 @@ TEST(ParagraphCss, IsOnlyTags) {
   EXPECT_TRUE(IsOnlyTags("<b>  <i"));
   EXPECT_FALSE(IsOnlyTags("<b>x</b>"));
   EXPECT_FALSE(IsOnlyTags("&nbsp;"));
+}
+
+// A division without attributes adds nothing but a line break, which a cell's or a
+// list item's end gives already.
+TEST(ParagraphTags, BareDivisionIsDropped) {
+  FreshState();
+  struct Case {
+    const char* start;
+    bool endsCellOrInList;
+    const char* expectedStart;
+    const char* expectedEnd;
+  } cases[] = {
+      {"<div>", false, "", "<br>"},
+      {"<DIV>", true, "", ""},
+      {"<div class=\"x\">", false, "<div class=\"x\">", "</div>"},
+      {"<div><u>", false, "<div><u>", "</div>"},
+  };
+  for (const Case& c : cases) {
+    std::string start = c.start, end = "</div>";
+    DropBareDivision(start, end, c.endsCellOrInList);
+    EXPECT_EQ(start, c.expectedStart) << c.start;
+    EXPECT_EQ(end, c.expectedEnd) << c.start;
+  }
 }
 
 }  // namespace

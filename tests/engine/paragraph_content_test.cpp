@@ -132,6 +132,117 @@ TEST(ParagraphContent, DetectedAddressesBecomeLinks) {
   EXPECT_EQ(plain.Body(o), "<p>see www.example.com</p>");
 }
 
+// The paragraph and link elements of Html, without the attributes and elements that
+// carry the look (the look of link text depends on the document's link style).
+std::string LinksAndParagraphs(const std::string& html) {
+  std::string out;
+  for (std::size_t i = 0; i < html.size();) {
+    if (html[i] != '<') {
+      out += html[i++];
+      continue;
+    }
+    const std::size_t end = html.find('>', i);
+    const std::string tag = html.substr(i, end - i + 1);
+    if (tag.rfind("<a ", 0) == 0 || tag == "</a>" || tag == "</p>") out += tag;
+    if (tag.rfind("<p>", 0) == 0 || tag.rfind("<p ", 0) == 0) out += "<p>";
+    i = end + 1;
+  }
+  return out;
+}
+
+// A link is written whatever part of its paragraph it covers, the whole of it included.
+TEST(ParagraphContent, LinkCoveringTheWholeParagraph) {
+  const std::string link = "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web site</w:t></w:r></w:hyperlink>";
+  const std::string inner = "<w:hyperlink w:anchor=\"there\"><w:r><w:t>see there</w:t></w:r></w:hyperlink>";
+  const std::string field = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> HYPERLINK "
+                            "\"http://f.org/\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                            "<w:r><w:t>field</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  const std::string target = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"there\"/><w:r><w:t>there</w:t></w:r>"
+                             "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  DocxSpec s = Body(para(link) + para(run("a ") + link) + para(inner) + para(field) + para(run("www.example.com")) +
+                    target);
+  s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/", true});
+  Conversion c(s);
+  EXPECT_EQ(LinksAndParagraphs(c.Body(Compact())),
+            "<p><a href=\"http://example.com/\">web site</a></p>"
+            "<p>a <a href=\"http://example.com/\">web site</a></p>"
+            "<p><a href=\"#there\">see there</a></p>"
+            "<p><a href=\"http://f.org/\">field</a></p>"
+            "<p><a href=\"http://www.example.com\">www.example.com</a></p>"
+            "<p><a name=\"there\">there</a></p>");
+}
+
+// A bookmark right after a paragraph's last character belongs to no character,
+// yet links may point at it: it gets its anchor at the paragraph's end, once.
+TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
+  auto mark = [](const char* name, int id) {
+    return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" +
+           std::to_string(id) + "\"/>";
+  };
+  const std::string web = "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web</w:t></w:r></w:hyperlink>";
+  const std::string word = "<w:bookmarkStart w:id=\"9\" w:name=\"word\"/>" + run("word") + "<w:bookmarkEnd w:id=\"9\"/>";
+  DocxSpec s = Body(para(run("plain") + mark("plain", 1)) + para(run("a ") + run("bold", "<w:b/>") + mark("bold", 2)) +
+                    para(run("see ") + web + mark("link", 3)) + para(mark("empty", 4)) + para(run("a ") + word));
+  s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/", true});
+  Conversion c(s);
+  EngineOptions o = Compact();
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
+  EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
+            "<p>plain<a name=\"plain\"></a></p>"
+            "<p>a bold<a name=\"bold\"></a></p>"
+            "<p>see <a href=\"http://example.com/\">web</a><a name=\"link\"></a></p>"
+            "<p><a name=\"empty\"></a>&nbsp;</p>"
+            "<p>a <a name=\"word\">word</a></p>");
+  const std::string body = c.Body(o);
+  EXPECT_NE(body.find("<b>bold<a name=\"bold\"></a></b>"), std::string::npos) << body;
+  // Anchored once, also where a blank paragraph writes its bookmarks itself.
+  o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceEachWithBr;
+  const std::string again = c.Body(o);
+  EXPECT_NE(again.find("<a name=\"empty\"></a><br>"), std::string::npos) << again;
+  for (const char* name : {"plain", "bold", "link", "empty", "word"}) {
+    const std::string anchor = std::string("name=\"") + name + "\"";
+    EXPECT_EQ(again.find(anchor), again.rfind(anchor)) << name;
+  }
+}
+
+// Adding links to a paragraph settles how its fields show: script placeholders
+// their code, the others their (updated) result.
+TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
+  auto field = [](const std::string& code, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + code +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  const std::string fields = field(" DATE ", "today") + run(" and ") + field(" REF target ", "old");
+  const std::string target = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
+                             "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  EngineOptions o = Compact();
+  o.UseJavaScript = true;
+  o.JavaScriptFieldSet[31] = true;  // DATE
+  o.UpdateFields = true;
+  for (const bool address : {true, false}) {
+    Conversion c(Body(para(run(address ? "see www.example.com: " : "see: ") + fields) + target));
+    test::FreshState(o);
+    auto range = c.doc->Paragraphs()->Item(1)->Range();
+    DetectHyperlinks(*range, range->Text());
+    auto list = c.doc->Fields();
+    ASSERT_EQ(list->Count(), address ? 3 : 2);
+    for (int i = 1; i <= list->Count(); ++i) {
+      auto f = list->Item(i);
+      SCOPED_TRACE(std::to_string(f->Type()) + (address ? " with a link" : " without a link"));
+      switch (f->Type()) {
+        case 31: EXPECT_EQ(f->ShowCodes(), address); break;
+        case 3:
+          EXPECT_FALSE(f->ShowCodes());
+          EXPECT_EQ(f->Result()->Text(), address ? u"new" : u"old");
+          break;
+        case 88: EXPECT_FALSE(f->ShowCodes()); break;
+        default: ADD_FAILURE();
+      }
+    }
+  }
+}
+
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})

@@ -14,8 +14,10 @@
 #include "engine/table_emit.h"
 #include "engine/table_grid.h"
 #include "engine_test_util.h"
+#include "recording_progress.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "services/debug_trace.h"
 #include "services/exceptions.h"
 #include "word/word.h"
 
@@ -51,6 +53,7 @@ struct TableConversion {
   word::Application app;
   std::shared_ptr<word::Document> doc;
   fs::path dir, output;
+  std::shared_ptr<IConversionProgress3> progress;
 
   explicit TableConversion(const std::string& body) {
     test::DocxSpec spec;
@@ -62,6 +65,7 @@ struct TableConversion {
 
   int Run(const EngineOptions& options) {
     InitConversionContext(doc, &app, 0, nullptr, true);
+    if (progress) test::UseUnthrottledProgress(progress);
     State.Opt = options;
     InitResultFileName();
     InitPageCountAndMetaTags(false);
@@ -341,6 +345,33 @@ TEST(TableGrid, RowHeightsOnlyWithTheOption) {
   EXPECT_FALSE(info.RowHeights[1].HeightSet);
 }
 
+// While a table is analysed, the progress shows its rows and paragraphs, and the
+// trace (when on) follows the grid as it is built.
+TEST(TableGrid, ProgressTextsAndTraceLines) {
+  TableConversion conv(Tbl({2000, 3000}, Tr(Tc("a") + Tc("b")) + Tr(Tc("c") + Tc("d"))) + para(""));
+  auto progress = std::make_shared<test::RecordingProgress>();
+  conv.progress = progress;
+  std::vector<std::string> trace;
+  SetDebugOutputChannel([&](const std::u16string& line) { trace.push_back(to_utf8(line)); });
+  SetDebugOutputEnabled(true);
+  EngineOptions o;
+  o.TableClear.ProcessRowsHeight = true;
+  const int result = conv.Run(o);
+  SetDebugOutputEnabled(false);
+  SetDebugOutputChannel({});
+  ASSERT_EQ(result, 0);
+  for (const char* text : {"text Processing table row #1", "text Processing table row #2",
+                           "text Processing table paragraph #1", "text Processing table paragraph #6"})
+    EXPECT_TRUE(progress->Has(text)) << text;
+  for (const char* line : {"CellCount=4", "RowCount=2", "AddToArray added Value - 100.00, Index=1",
+                           "AddToArray added Value - 250.00, Index=2", "AddToArray match Value - 100.00, Index=1",
+                           "End Of Row", "Table. Uniform:1, Columns=2, Rows=2"}) {
+    const bool found = std::any_of(trace.begin(), trace.end(),
+                                   [&](const std::string& t) { return t.find(line) != std::string::npos; });
+    EXPECT_TRUE(found) << line;
+  }
+}
+
 TEST(TableAttributes, Writers) {
   struct Case {
     const char* name;
@@ -359,7 +390,7 @@ TEST(TableAttributes, Writers) {
        " align=\"right\" cellspacing=\"0\"", ""},
       {"border colour only for Explorer", {0, 0, 0, 0, 4, 0x0000FF, 0, 0},
        [](EngineOptions& o) { o.TargetBrowser = TTargetBrowser::tbExplorer; },
-       " border=\"1\" bordercolor=\"#ff0000\" cellspacing=\"0\"", ""},
+       " border=\"1\" cellspacing=\"0\"", "border-color: #ff0000;"},
       {"border colour not for others", {0, 0, 0, 0, 4, 0x0000FF, 0, 0}, [](EngineOptions&) {},
        " border=\"1\" cellspacing=\"0\"", ""},
       {"undefined", {9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999},
@@ -373,6 +404,32 @@ TEST(TableAttributes, Writers) {
     const TableAttributeText t = TableAttributes(c.format);
     EXPECT_EQ(t.Attributes, c.attributes);
     EXPECT_EQ(t.Css, c.css);
+  }
+}
+
+// The border attribute comes from the table's inside lines, also when only the
+// lines between rows are drawn.
+TEST(TableAttributes, BorderFromTheInsideLinesThatAreDrawn) {
+  struct Case {
+    const char* borders;
+    const char* table;
+  } cases[] = {
+      {"<w:insideH w:val=\"single\" w:sz=\"8\"/>", "<table border=\"2\" cellspacing=\"0\">"},
+      {"<w:insideV w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"nil\"/>", "<table border=\"1\" cellspacing=\"0\">"},
+      {"<w:insideH w:val=\"single\" w:sz=\"8\"/><w:insideV w:val=\"single\" w:sz=\"4\"/>",
+       "<table cellspacing=\"0\">"},
+      {"<w:top w:val=\"single\" w:sz=\"8\"/>", "<table cellspacing=\"0\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.borders);
+    TableConversion conv(Tbl({2000}, Tr(Tc("a")) + Tr(Tc("b")), std::string("<w:tblBorders>") + c.borders + "</w:tblBorders>") +
+                         para(run("x")));
+    EngineOptions o;
+    o.OutputEncoding = 65001;
+    o.TableClear.ProcessTableWidth = false;
+    ASSERT_EQ(conv.Run(o), 0);
+    const std::string body = Flat(conv.Body());
+    EXPECT_EQ(body.substr(0, body.find('>') + 1), c.table) << body;
   }
 }
 

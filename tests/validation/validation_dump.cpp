@@ -31,15 +31,54 @@ std::string Tbl(const std::string& grid, const std::string& rows, const std::str
   return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
 }
 std::string Col(int twips) { return "<w:gridCol w:w=\"" + std::to_string(twips) + "\"/>"; }
+const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+std::string Mark(const std::string& name, int id) {
+  return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" +
+         std::to_string(id) + "\"/>";
+}
+
+std::string ParagraphStyle(const std::string& id, const std::string& name, const std::string& inner) {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name +
+         "\"/><w:basedOn w:val=\"Normal\"/>" + inner + "</w:style>";
+}
+
+// Paragraph styles of every kind the style sheet writes: headings, classes
+// (one whose name begins with a digit), an underline written as a border.
+const std::string& StyledFixtureStyles() {
+  static const std::string styles =
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"24\"/>"
+      "</w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+      ParagraphStyle("Heading1", "heading 1", "<w:pPr><w:spacing w:before=\"240\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
+      ParagraphStyle("Heading2", "heading 2", "<w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr>") +
+      ParagraphStyle("NoteBox", "Note Box", "<w:pPr><w:ind w:left=\"720\"/></w:pPr><w:rPr><w:i/></w:rPr>") +
+      ParagraphStyle("Quote1", "1 Quote & more", "<w:rPr><w:color w:val=\"336699\"/></w:rPr>") +
+      ParagraphStyle("Under", "Under", "<w:rPr><w:u w:val=\"double\" w:color=\"FF0000\"/></w:rPr>");
+  return styles;
+}
+
+struct Fixture {
+  std::string name, body, styles;
+};
 
 // The engine's fixtures: small documents that exercise paragraphs, character
-// formatting, tables of every shape and lists.
-std::vector<std::pair<std::string, std::string>> Fixtures() {
+// formatting, tables of every shape, lists and the style sheet.
+std::vector<Fixture> Fixtures() {
   const std::string borders =
       "<w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"FF0000\"/><w:insideH w:val=\"single\" w:sz=\"8\" "
       "w:color=\"00FF00\"/><w:insideV w:val=\"single\" w:sz=\"8\" w:color=\"00FF00\"/></w:tblBorders>";
   const std::string shade = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>";
+  const auto style = [](const char* id) { return std::string("<w:pStyle w:val=\"") + id + "\"/>"; };
+  const std::string styled =
+      para(run("Heading"), style("Heading1")) + para(run("Plain, ") + run("bold", "<w:b/>")) +
+      para(run("A note"), style("NoteBox")) + para(run("Quoted"), style("Quote1")) +
+      para(run("Underlined"), style("Under")) + para(run("Centred"), "<w:jc w:val=\"center\"/>") +
+      Tbl(Col(2000) + Col(2000),
+          Tr(Tc(para(run("Name"), style("Heading2"))) + Tc(para(run("Size"), style("Heading2")))) +
+              Tr(Tc(para(run("Box"))) + Tc(para(run("large"), "<w:jc w:val=\"center\"/>"), shade))) +
+      para("");
   return {
+      {"fx_styles", styled, StyledFixtureStyles()},
       {"fx_paragraphs", para(run("Plain text &amp; more")) + para("") + para(run("bold", "<w:b/>") + run(" and ") +
                                                                                run("italic", "<w:i/>")) +
                             para(run("centred"), "<w:jc w:val=\"center\"/>")},
@@ -78,11 +117,31 @@ std::vector<std::pair<std::string, std::string>> Fixtures() {
       {"fx_table_zero_widths", Tbl(Col(0) + Col(0), Tr(Tc(para(run("a"))) + Tc(para(run("b"))))) + para("")},
       {"fx_table_no_grid", "<w:tbl><w:tblPr/>" + Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
                                Tr(Tc(para(run("c")))) + "</w:tbl>" + para("")},
+      // List items of one paragraph with and without attributes, in and out of a cell,
+      // and bookmarks at paragraph ends that links point to.
+      {"fx_lists_and_anchors",
+       para(run("to ") + "<w:hyperlink w:anchor=\"end\"><w:r><w:t>end</w:t></w:r></w:hyperlink>" +
+            "<w:hyperlink w:anchor=\"item\"><w:r><w:t>item</w:t></w:r></w:hyperlink>") +
+           para(run("one"), kItem) + para(run("centred") + Mark("item", 1), kItem + "<w:jc w:val=\"center\"/>") +
+           para(run("indented"), kItem + "<w:ind w:left=\"1440\" w:hanging=\"360\"/><w:jc w:val=\"right\"/>") +
+           para(run("underlined", "<w:u w:val=\"single\"/>"), kItem + "<w:jc w:val=\"center\"/>") +
+           para(run("styled"), "<w:pStyle w:val=\"NoteBox\"/>" + kItem + "<w:jc w:val=\"center\"/>") +
+           Tbl(Col(3000), Tr(Tc(para(run("in a cell"), kItem + "<w:jc w:val=\"center\"/>")))) +
+           para(run("last") + Mark("end", 2)),
+       StyledFixtureStyles()},
   };
 }
 
-// The table options that write attributes instead of CSS, row heights and col elements.
+const std::string kNumbering =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+
+// The table options that write attributes instead of CSS, row heights and col elements,
+// for the oldest target browser; list items take their paragraph's attributes.
 void TableAttributeOptions(EngineOptions& o) {
+  o.TargetBrowser = TTargetBrowser::tbExplorer;
+  o.ParaClear.MergeAttributesWithLI = true;
   o.TableClear.ProcessRowsHeight = true;
   o.TableClear.UseColTagForCellsWidth = true;
   o.TableClear.CSSValign = false;
@@ -90,7 +149,12 @@ void TableAttributeOptions(EngineOptions& o) {
   o.TableClear.CSSTableAlignment = false;
 }
 
-bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, bool tableAttributes = false) {
+// The style sheet in a file of its own, and a commented style element.
+void ExternalStyleSheet(EngineOptions& o) { o.ExternalCSS = true; }
+void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
+
+bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format,
+             void (*options)(EngineOptions&) = nullptr) {
   word::Application app;
   std::shared_ptr<word::Document> doc;
   try {
@@ -102,7 +166,7 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
   InitConversionContext(doc, &app, 0, nullptr, true);
   State.Opt.OutputFormat = format;
   State.Opt.OutputEncoding = 65001;
-  if (tableAttributes) TableAttributeOptions(State.Opt);
+  if (options) options(State.Opt);
   InitResultFileName();
   State.RI.ResultFileName = output.u16string();
   InitPageCountAndMetaTags(false);
@@ -132,10 +196,12 @@ int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
   const fs::path fixtures = out / "fixtures";
   fs::create_directories(fixtures);
-  for (const auto& [name, body] : Fixtures()) {
+  for (const Fixture& f : Fixtures()) {
     test::DocxSpec spec;
-    spec.body = body;
-    inputs.push_back(test::write_docx(spec, (fixtures / (name + ".docx")).string()));
+    spec.body = f.body;
+    spec.styles = f.styles;
+    spec.numbering = kNumbering;
+    inputs.push_back(test::write_docx(spec, (fixtures / (f.name + ".docx")).string()));
   }
   std::vector<fs::path> corpusFiles;
   std::error_code ec;
@@ -157,11 +223,15 @@ int main(int argc, char** argv) {
       const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
       if (!Convert(input, dir / name, format)) ++failures;
     }
-    // The fixtures once more with the attribute forms of the table options.
-    for (const fs::path& input : inputs)
-      if (input.parent_path() == fixtures &&
-          !Convert(input, dir / ("attrs_" + input.stem().string() + ".html"), format, true))
-        ++failures;
+    // The fixtures once more with the attribute forms of the table options, and
+    // with the other forms of the style element.
+    for (const fs::path& input : inputs) {
+      if (input.parent_path() != fixtures) continue;
+      const std::string stem = input.stem().string();
+      if (!Convert(input, dir / ("attrs_" + stem + ".html"), format, TableAttributeOptions)) ++failures;
+      if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, ExternalStyleSheet)) ++failures;
+      if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, CommentedStyles)) ++failures;
+    }
   }
   ResetConversionContext(nullptr, false);
   std::cout << inputs.size() << " documents in 4 formats, " << failures << " failures\n";

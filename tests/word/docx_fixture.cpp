@@ -68,7 +68,7 @@ std::string write_docx(const DocxSpec& spec, const std::string& path) {
     rels += "<Relationship Id=\"" + id + "\" Type=\"" + rel_type(type) + "\" Target=\"" + target + "\"" +
             (external ? " TargetMode=\"External\"" : "") + "/>";
   };
-  files.push_back({"word/document.xml", part_xml("w:document", "<w:body>" + spec.body + "</w:body>")});
+  files.push_back({"word/document.xml", part_xml("w:document", spec.background + "<w:body>" + spec.body + "</w:body>")});
   if (!spec.styles.empty()) {
     files.push_back({"word/styles.xml", part_xml("w:styles", spec.styles)});
     add_rel("rIdStyles", "styles", "styles.xml", false);

@@ -17,6 +17,7 @@ struct DocxRel {
 
 struct DocxSpec {
   std::string body;        // inner XML of w:body
+  std::string background;  // a w:background element before w:body ("" = none)
   std::string styles;      // inner XML of w:styles ("" = no styles part)
   std::string numbering;   // inner XML of w:numbering
   std::string footnotes;   // inner XML of w:footnotes (separator notes are added)

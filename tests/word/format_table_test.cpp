@@ -175,6 +175,13 @@ TEST(FormatTable, TablePropertiesPaddingBordersAndIndent) {
   const TableProps& v = f.resolver->table_props(f.resolver->table(f.tbl));
   EXPECT_EQ(v.inside_line_width(), kUndefined);
   EXPECT_EQ(v.inside_color(), kUndefined);
+
+  // Only one inside side drawn: its line is the inside border (the other has no width).
+  TableDoc g("", R"(<w:tblBorders><w:insideH w:val="single" w:sz="12" w:color="FF0000"/>
+                     <w:insideV w:val="nil"/></w:tblBorders>)", row(cell()));
+  const TableProps& w = g.resolver->table_props(g.resolver->table(g.tbl));
+  EXPECT_EQ(w.inside_line_width(), 12);
+  EXPECT_EQ(w.inside_color(), rgb(0xFF0000));
 }
 
 TEST(FormatTable, RowAndCellValues) {

@@ -45,6 +45,45 @@ TEST(FontViews, CascadeToggleAndMixedValues) {
   EXPECT_EQ(doc->Paragraphs()->Item(2)->Style(), doc->Styles()->Item(-1));
 }
 
+// What a style sheet asks of a document: the built-in styles by index, which
+// styles are in use, a style's base, the page colour and the formatting of
+// the whole content (undefined where it is mixed).
+TEST(StyleViews, BuiltInsBaseStylesPageColourAndWholeContent) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = std::string(kStyles) +
+                "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Mine\"><w:name w:val=\"Mine\"/>"
+                "<w:basedOn w:val=\"Heading1\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:style>";
+  spec.background = "<w:background w:color=\"FFFF00\"/>";
+  spec.body = para(run("Head"), "<w:pStyle w:val=\"Heading1\"/>") + para(run("mine"), "<w:pStyle w:val=\"Mine\"/>") +
+              para(run("plain", "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/>"));
+  auto doc = open(app, spec);
+  auto styles = doc->Styles();
+  const char16_t* names[] = {u"Normal",    u"Heading 1", u"Heading 2", u"Heading 3",
+                             u"Heading 4", u"Heading 5", u"Heading 6"};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(styles->Item(-1 - k)->NameLocal(), names[k]);
+  // Styles the document defines are in use; built-ins made up on request are not.
+  EXPECT_EQ(styles->Item(-2)->InUse(), wd::wdTrue);
+  EXPECT_EQ(styles->Item(-3)->InUse(), wd::wdFalse);
+  EXPECT_EQ(styles->Item(u"Mine")->BaseStyle(), styles->Item(-2));
+  EXPECT_EQ(styles->Item(-1)->BaseStyle(), nullptr);
+  // The Hyperlink character style, even where the document does not define it.
+  auto link = styles->Item(-86);
+  EXPECT_EQ(link->Type(), 2);
+  EXPECT_EQ(link->Font()->Underline(), 1);
+  EXPECT_EQ(link->Font()->Color(), 0xFF0000);
+  auto fill = doc->Background()->Fill();
+  EXPECT_EQ(fill->Visible(), wd::wdTrue);
+  EXPECT_EQ(fill->ForeColor()->RGB(), 0x00FFFF);
+  auto content = doc->Content();
+  EXPECT_EQ(content->Font()->Bold(), wd::wdUndefined);
+  EXPECT_FLOAT_EQ(content->Font()->Size(), static_cast<float>(wd::wdUndefined));
+  EXPECT_EQ(content->Font()->Name(), u"");
+  EXPECT_EQ(content->Font()->Italic(), wd::wdFalse);
+  EXPECT_EQ(content->ParagraphFormat()->Alignment(), wd::wdUndefined);
+  EXPECT_FLOAT_EQ(content->ParagraphFormat()->LeftIndent(), 0.f);
+}
+
 TEST(ListViews, NumbersAndTemplates) {
   word::Application app;
   DocxSpec spec;

@@ -83,10 +83,13 @@ int32_t FramePr::relative_vertical_position() const {
 int32_t TableProps::inside_line_width() const {
   const auto& h = borders[kTblInsideH];
   const auto& v = borders[kTblInsideV];
-  auto width = [](const BorderProps& b) { return b.line_style == 0 ? 0 : line_width_from_eighths(b.width); };
-  int32_t wh = width(h), wv = width(v);
-  if (wh == wv) return wh;
-  return kUndefined;
+  // A side without a line has no width of its own: the other side's width is the
+  // inside width (as for the colour); two lines of different widths are mixed.
+  if (h.line_style == 0 && v.line_style == 0) return 0;
+  if (h.line_style == 0) return line_width_from_eighths(v.width);
+  if (v.line_style == 0) return line_width_from_eighths(h.width);
+  const int32_t wh = line_width_from_eighths(h.width), wv = line_width_from_eighths(v.width);
+  return wh == wv ? wh : kUndefined;
 }
 
 int32_t TableProps::inside_color() const {

@@ -215,7 +215,8 @@ struct TableProps {
   int32_t row_band_size = 1, col_band_size = 1;
   std::array<BorderProps, 6> borders;  // indexed by TableBorder
 
-  // Table.Borders.InsideLineWidth: WdLineWidth of insideH/insideV; kUndefined when they differ; 0 none.
+  // Table.Borders.InsideLineWidth: WdLineWidth of the inside lines that are drawn (insideH and/or
+  // insideV); kUndefined when two drawn lines differ; 0 when none is drawn.
   int32_t inside_line_width() const;
   // Table.Borders.InsideColor; kUndefined when they differ.
   int32_t inside_color() const;

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/conversion_context.h"
+#include "engine/css_names.h"
+#include "engine/driver.h"
+#include "engine/escape_table.h"
+#include "engine/style_rules.h"
+#include "engine/style_sheet.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::para;
+using test::run;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Opens a fixture, converts it and keeps the result for the checks.
+struct StyleConversion {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir, output;
+
+  explicit StyleConversion(const test::DocxSpec& spec) {
+    dir = test::temp_dir();
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
+  }
+  ~StyleConversion() { fs::remove_all(dir); }
+
+  int Run(EngineOptions options) {
+    if (options.OutputEncoding == 0) options.OutputEncoding = 65001;
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = options;
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    return ConvertToOutput(false);
+  }
+  std::string Html() const { return ReadAll(output); }
+  // The head's style element and the body, the parts a style sheet shapes.
+  std::string StyleAndBody() const {
+    const std::string html = Html();
+    const std::size_t s = html.find("<style");
+    const std::size_t b = html.find("<body>");
+    const std::size_t e = html.rfind("</body>");
+    if (s == std::string::npos || b == std::string::npos || e == std::string::npos) return html;
+    return html.substr(s, html.find("</style>") + 8 - s) + "\r\n" + html.substr(b, e + 7 - b);
+  }
+};
+
+const char* const kDocDefaults =
+    "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:sz w:val=\"24\"/>"
+    "</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"160\"/></w:pPr></w:pPrDefault>"
+    "</w:docDefaults>";
+
+std::string ParagraphStyle(const std::string& id, const std::string& name, const std::string& inner,
+                           const std::string& basedOn = "Normal") {
+  return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name + "\"/>" +
+         (basedOn.empty() ? std::string() : "<w:basedOn w:val=\"" + basedOn + "\"/>") + inner + "</w:style>";
+}
+
+std::string Styles() {
+  return std::string(kDocDefaults) +
+         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>" +
+         ParagraphStyle("Heading1", "heading 1",
+                        "<w:pPr><w:spacing w:before=\"240\" w:after=\"60\"/><w:outlineLvl w:val=\"0\"/></w:pPr>"
+                        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr>") +
+         ParagraphStyle("Heading2", "heading 2",
+                        "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr>") +
+         ParagraphStyle("NoteBox", "Note Box", "<w:pPr><w:ind w:left=\"720\"/></w:pPr><w:rPr><w:i/></w:rPr>") +
+         ParagraphStyle("Quote1", "1 Quote", "<w:rPr><w:i/></w:rPr>") +
+         ParagraphStyle("Spare", "Spare", "<w:rPr><w:u w:val=\"single\"/></w:rPr>");
+}
+
+// A whole document a reviewer can read: what every paragraph shares is in the
+// default rule only; the style rules hold what each style adds to it; the
+// paragraphs hold what differs from their style; the runs what differs from
+// their paragraph. A built-in style the document does not define gets no rule.
+// A class name may not begin with a digit: the selector escapes it. A style's
+// underline is a bottom border, carried by a span of the style's class.
+TEST(StyleSheetGolden, TextStylesAndDirectFormatting) {
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.body = para(run("Report"), "<w:pStyle w:val=\"Heading1\"/>") +
+              para(run("Plain text, ") + run("bold", "<w:b/>") + run(" words.")) +
+              para(run("A note."), "<w:pStyle w:val=\"NoteBox\"/>") +
+              para(run("Quoted."), "<w:pStyle w:val=\"Quote1\"/>") +
+              para(run("Underlined by its style."), "<w:pStyle w:val=\"Spare\"/>") +
+              para(run("Centred and larger.", "<w:sz w:val=\"28\"/>"), "<w:jc w:val=\"center\"/>") +
+              para(run("Details"), "<w:pStyle w:val=\"Heading2\"/>");
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  EXPECT_EQ(c.StyleAndBody(),
+            "<style type=\"text/css\">\r\n"
+            "body {background-color:#ffffff;color:#000000;}\r\n"
+            "p,li,h1,h2,h3,h4,h5,table {line-height:normal;font-family:'Arial';}\r\n"
+            "a:link{color:#0000ff;}\r\n"
+            ".Note_Box {margin-left:36pt;margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-style:italic;"
+            "font-size:12pt;}\r\n"
+            ".\\000031_Quote {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-style:italic;font-size:12pt;}\r\n"
+            ".Spare {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-size:12pt;}\r\n"
+            "span.Spare {border-bottom:solid 1px #000000;}\r\n"
+            "h1 {margin-top:12pt;margin-bottom:3pt;font-weight:bold;font-size:16pt;}\r\n"
+            "h2 {margin-top:0pt;margin-bottom:8pt;font-weight:bold;font-size:14pt;}\r\n"
+            "p {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-size:12pt;}\r\n"
+            "</style>\r\n"
+            "<body>\r\n"
+            "<h1>Report</h1>\r\n"
+            "<p>Plain text, <b>bold</b> words.</p>\r\n"
+            "<p class=\"Note_Box\">A note.</p>\r\n"
+            "<p class=\"1_Quote\">Quoted.</p>\r\n"
+            "<p class=\"Spare\"><span class=\"Spare\">Underlined by its style.</span></p>\r\n"
+            "<p style=\"text-align:center;font-size:14pt;\">Centred and larger.</p>\r\n"
+            "<h2>Details</h2>\r\n"
+            "</body>");
+}
+
+// Cells are written against their paragraphs' common style: a cell of Heading 2
+// paragraphs carries the heading's class, so the heading rule names that class
+// too; the Normal rule then covers tables as well. Shaded cells let the borders
+// inside inherit their colour.
+TEST(StyleSheetGolden, TableCellsAndTheirStyles) {
+  auto cell = [](const std::string& paragraphs, const std::string& tcPr = "") {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + tcPr + "</w:tcPr>" + paragraphs + "</w:tc>";
+  };
+  const std::string heading = "<w:pStyle w:val=\"Heading2\"/>";
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.body = para(run("Before the table.")) +
+              "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr>"
+              "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+              "<w:tr>" + cell(para(run("Name"), heading)) + cell(para(run("Size"), heading)) + "</w:tr>"
+              "<w:tr>" + cell(para(run("Box"))) +
+              cell(para(run("large"), "<w:jc w:val=\"center\"/>"), "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>") +
+              "</w:tr></w:tbl>" +
+              para(run("After the table."));
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  EXPECT_EQ(c.StyleAndBody(),
+            "<style type=\"text/css\">\r\n"
+            "body {background-color:#ffffff;color:#000000;}\r\n"
+            "p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:8pt;line-height:normal;font-family:'Arial';}\r\n"
+            "a:link{color:#0000ff;}\r\n"
+            ".Note_Box {font-weight:normal;font-size:12pt;}\r\n"
+            ".\\000031_Quote {font-weight:normal;font-size:12pt;}\r\n"
+            ".Spare {font-weight:normal;font-size:12pt;}\r\n"
+            "h1 {font-weight:bold;font-size:16pt;}\r\n"
+            ".h2, h2 {font-weight:bold;font-size:14pt;}\r\n"
+            "p, table {font-weight:normal;font-size:12pt;}\r\n"
+            "table  * {border-color:inherit;}\r\n"
+            "</style>\r\n"
+            "<body>\r\n"
+            "<p>Before the table.</p>\r\n"
+            "<table width=\"42.7%\" cellspacing=\"0\">\r\n"
+            // The first row's cells are all white where the table's are mixed.
+            "<tr class=\"h2\" style=\"background-color:#ffffff;vertical-align:top;\">\r\n"
+            "<td class=\"h2\" width=\"50%\">\r\n"
+            "<h2>Name</h2></td>\r\n"
+            "<td class=\"h2\" width=\"50%\">\r\n"
+            "<h2>Size</h2></td></tr>\r\n"
+            "<tr style=\"vertical-align:top;\">\r\n"
+            "<td style=\"background-color:#ffffff;\">\r\n"
+            "<p>Box</p></td>\r\n"
+            "<td style=\"background-color:#ffff00;text-align:center;\">\r\n"
+            "<p style=\"text-align:center;\">large</p></td></tr>\r\n"
+            "</table>\r\n"
+            "<p>After the table.</p>\r\n"
+            "</body>");
+}
+
+// A document underlined throughout: the underline is a bottom border of every
+// span, so each paragraph's text is wrapped in a bare span.
+TEST(StyleSheetGolden, UnderlineOfTheWholeDocument) {
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  const std::string u = "<w:u w:val=\"single\"/>";
+  spec.body = para(run("One", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>") +
+              para(run("Two", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>");
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  EXPECT_EQ(c.StyleAndBody(),
+            "<style type=\"text/css\">\r\n"
+            "body {background-color:#ffffff;color:#000000;}\r\n"
+            "p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:8pt;line-height:normal;font-weight:normal;"
+            "font-size:12pt;font-family:'Arial';}\r\n"
+            "span {border-bottom:solid 1px #000000;}\r\n"
+            "a:link{color:#0000ff;}\r\n"
+            "</style>\r\n"
+            "<body>\r\n"
+            "<p><span>One</span></p>\r\n"
+            "<p><span>Two</span></p>\r\n"
+            "</body>");
+}
+
+// A font name in a rule is written with CSS escapes, not entities: the style
+// element does not decode "&amp;", and a character the code page lacks would
+// otherwise arrive as "&#937;". The paragraph's own style attribute keeps the
+// entities, which an attribute does decode.
+TEST(StyleSheet, FontNamesInRulesUseCssEscapes) {
+  test::DocxSpec spec;
+  spec.styles = Styles() + ParagraphStyle("Fancy", "Fancy",
+                                          "<w:rPr><w:rFonts w:ascii=\"A&amp;B \u03a9\" w:hAnsi=\"A&amp;B \u03a9\"/></w:rPr>");
+  spec.body = para(run("Fancy."), "<w:pStyle w:val=\"Fancy\"/>") + para(run("Plain.")) +
+              para(run("Direct.", "<w:rFonts w:ascii=\"C&amp;D\" w:hAnsi=\"C&amp;D\"/>"));
+  StyleConversion c(spec);
+  EngineOptions options;
+  options.OutputEncoding = 1252;
+  ASSERT_EQ(c.Run(options), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find(".Fancy {font-family:'A\\000026B \\0003a9';}"), std::string::npos) << html;
+  EXPECT_NE(html.find("font-family:'C&amp;D'"), std::string::npos) << html;
+  EXPECT_EQ(EntitiesToCssEscapes("a &lt;&#x41;&#66;&nbsp; &bogus; & &#;"), "a \\00003c\\000041\\000042\\0000a0 &bogus; & &#;");
+}
+
+// A property the notes do not share with the text varies in the document: the
+// notes' style rule carries it.
+TEST(StyleSheet, WhatOnlyTheNotesChangeVariesToo) {
+  test::DocxSpec spec;
+  spec.styles = Styles() + ParagraphStyle("FootnoteText", "footnote text", "<w:rPr><w:sz w:val=\"18\"/></w:rPr>");
+  spec.footnotes = "<w:footnote w:id=\"1\">" +
+                   para("<w:r><w:footnoteRef/></w:r>" + run(" Small print."), "<w:pStyle w:val=\"FootnoteText\"/>") +
+                   "</w:footnote>";
+  spec.body = para(run("Body") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + para(run("More body."));
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find(".Footnote_Text {font-size:9pt;"), std::string::npos) << html;
+  EXPECT_NE(html.find("\np {font-size:12pt;"), std::string::npos) << html;
+}
+
+// The element and class of a style, by its kind and the options.
+TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
+  test::DocxSpec spec;
+  spec.styles = Styles() + ParagraphStyle("SubHeading", "Sub Heading", "", "Heading2");
+  spec.body = para(run("x"));
+  StyleConversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  auto styles = c.doc->Styles();
+  struct Case {
+    std::u16string style;  // a name, or "-n" for Word's built-in style n
+    bool downgrade, derived, defaultTag, escape;
+    const char* tag;
+    const char* cls;
+  };
+  const Case cases[] = {
+      {u"-1", false, true, true, false, "p", "p"},
+      {u"-2", false, true, true, false, "h1", "h1"},
+      {u"-2", true, true, true, false, "h2", "h2"},
+      {u"-6", true, true, true, false, "h6", "h6"},
+      {u"-7", true, true, true, false, "h6", "h6"},
+      {u"-7", false, true, true, false, "h6", "h6"},
+      {u"Note Box", false, true, true, false, "p", ".Note_Box"},
+      {u"Sub Heading", false, true, false, false, "h2", ".Sub_Heading"},
+      {u"Sub Heading", true, true, false, false, "h3", ".Sub_Heading"},
+      {u"Sub Heading", false, false, false, false, "", ".Sub_Heading"},
+      {u"Sub Heading", false, false, true, false, "p", ".Sub_Heading"},
+      {u"1 Quote", false, true, true, false, "p", ".1_Quote"},
+      {u"1 Quote", false, true, true, true, "p", ".\\000031_Quote"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(to_utf8(k.style) + (k.downgrade ? " downgraded" : ""));
+    MutableOpt().ParaClear.DowngradeHeadings = k.downgrade;
+    MutableOpt().ParaClear.RecognizeStylesDerivedFromHeadings = k.derived;
+    const auto style = k.style[0] == u'-' ? styles->Item(-std::stoi(to_utf8(k.style.substr(1)))) : styles->Item(k.style);
+    const TagAndClass tc = StyleToTagAndClass(StyleOf(style), k.defaultTag, k.escape);
+    EXPECT_EQ(tc.Tag, k.tag);
+    EXPECT_EQ(tc.Class, k.cls);
+  }
+  MutableOpt().ParaClear.DowngradeHeadings = false;
+  // A replacement exchanges the replacement class; a style that maps to it is a division.
+  const std::string note = ".Note_Box";
+  EXPECT_EQ(StyleToTagAndClass(StyleOf(styles->Item(-1)), true, false, &note).Class, "div");
+  const TagAndClass replaced = StyleToTagAndClass(StyleOf(styles->Item(u"Note Box")), true, false);
+  EXPECT_EQ(replaced.Tag, "div");
+  EXPECT_EQ(replaced.Class, "div");
+  // A replacement class that is a class name turns the built-in elements into divisions too.
+  EXPECT_EQ(StyleToTagAndClass(StyleOf(styles->Item(-2)), true, false).Class, "div");
+}
+
+TEST(StyleSheet, HeadingTagsAndClasses) {
+  EngineOptions o;
+  o.OutputEncoding = 1251;
+  test::FreshState(o);
+  EXPECT_EQ(HeadingLevelOfTag("p"), 0);
+  EXPECT_EQ(HeadingLevelOfTag("P"), 0);
+  EXPECT_EQ(HeadingLevelOfTag("h1"), 1);
+  EXPECT_EQ(HeadingLevelOfTag("H6"), 6);
+  EXPECT_TRUE(IsHeadingTagOrClass("", "H3"));
+  EXPECT_TRUE(IsHeadingTagOrClass("h6", "div"));
+  EXPECT_FALSE(IsHeadingTagOrClass(".h1", "p"));
+  EXPECT_FALSE(IsHeadingTagOrClass("h7", "p"));
+  // Word's Russian heading styles, in the output code page.
+  const std::string russian = "." + EscapeText(u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A") + "_2";
+  EXPECT_EQ(russian.size(), 12u);
+  EXPECT_TRUE(IsHeadingTagOrClass(russian, "p"));
+  EXPECT_FALSE(IsHeadingTagOrClass(russian.substr(0, 11) + "0", "p"));
+}
+
+// A numbered heading opens no list when the options say so: a heading is what
+// is written as a heading element, not any paragraph with an outline level.
+TEST(StyleSheet, NumberedHeadingsStayOutOfLists) {
+  const std::string numPr = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  spec.body = para(run("Title"), "<w:pStyle w:val=\"Heading1\"/>" + numPr) +
+              para(run("Outlined"), numPr + "<w:outlineLvl w:val=\"0\"/>");
+  StyleConversion c(spec);
+  EngineOptions o;
+  o.ParaClear.DontEncloseHeadingsInto_OL_LI = true;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find("<body>\r\n<h1>Title</h1>\r\n<ol"), std::string::npos) << html;
+  EXPECT_NE(html.find("<li>Outlined</li>"), std::string::npos) << html;
+}
+
+// Paths of the CSS files as the result file sees them.
+TEST(MakeRelativeUrl, FolderCases) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  test::FreshState(o);
+  struct Case {
+    const char16_t* result;
+    const char16_t* file;
+    bool relative;
+    const char* url;  // nullptr: no address
+  };
+  const Case cases[] = {
+      {u"/out/sub/page.htm", u"/out/subx/y.css", true, "../subx/y.css"},
+      {u"/out/a/page.htm", u"/out/a.css", true, "../a.css"},
+      {u"/out/page.htm", u"/out/s.css", true, "s.css"},
+      {u"/out/page.htm", u"/out/css/s.css", true, "css/s.css"},
+      {u"/out/x/y/page.htm", u"/srv/s.css", true, "../../../srv/s.css"},
+      {u"/out/page.htm", u"/srv/css/s.css", false, "/srv/css/s.css"},
+      {u"/out/page.htm", u"/out/my \"x\".css", true, "my%20%22x%22.css"},
+      {u"/out/page.htm", u"rel/s.css", true, "rel/s.css"},
+      {u"/out/page.htm", u"/a", true, nullptr},
+      {u"/o", u"/out/s.css", true, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(to_utf8(k.file));
+    State.RI.ResultFileName = k.result;
+    const RelativeUrl r = MakeRelativeUrl(k.file, k.relative);
+    if (!k.url) {
+      EXPECT_EQ(r.ImportLine, "");
+      continue;
+    }
+    EXPECT_EQ(r.ImportLine, std::string("@import url(\"") + k.url + "\");\r\n");
+  }
+  State.RI.ResultFileName = u"/out/page.htm";
+  EXPECT_EQ(MakeRelativeUrl(u"/out/a b.css", true).Path, u"a b.css");
+}
+
+// The head brings the rules in by a style element, or by a link to the .css file
+// written beside the result.
+TEST(WriteStyleSheet, StyleElementOrLinkPerFormat) {
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.body = para(run("x"), "<w:pStyle w:val=\"NoteBox\"/>") + para(run("y"));
+  StyleConversion c(spec);
+  auto head = [&] {
+    const std::string html = c.Html();
+    return html.substr(0, html.find("<body"));
+  };
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_NE(head().find("<style type=\"text/css\">\r\n/* <![CDATA[ */\r\nbody {"), std::string::npos) << head();
+  EXPECT_NE(head().find("}\r\n/* ]]> */\r\n</style>"), std::string::npos) << head();
+  o.XMLOpt.DontUseCDATA = true;
+  o.CommentStyleScript = true;
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_NE(head().find("<style type=\"text/css\">\r\n<!--\r\nbody {"), std::string::npos) << head();
+  EXPECT_NE(head().find("}\r\n-->\r\n</style>"), std::string::npos) << head();
+  EXPECT_EQ(head().find("CDATA"), std::string::npos);
+
+  o.ExternalCSS = true;
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_NE(head().find("<link rel=\"StyleSheet\" type=\"text/css\" href=\"input.css\"/>"), std::string::npos)
+      << head();
+  EXPECT_EQ(head().find("<style"), std::string::npos);
+  const std::string css = ReadAll(c.dir / "input.css");
+  EXPECT_EQ(css.rfind("body {", 0), 0u) << css;
+  EXPECT_NE(css.find(".Note_Box {"), std::string::npos) << css;
+  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 2u);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, TOutputFileType::oftCSS);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, css.size());
+}
+
+// The options' CSS files: imported by address, or included by their text, both
+// before the generated rules; files that are missing or are no files are left out.
+TEST(WriteStyleSheet, ImportsAndIncludedFiles) {
+  test::DocxSpec spec;
+  spec.body = para(run("x"));
+  StyleConversion c(spec);
+  fs::create_directories(c.dir / "css" / "folder.css");
+  std::ofstream(c.dir / "css" / "site.css") << "h6 {color:red}";
+  std::ofstream(c.dir / "own.css", std::ios::binary) << "\xEF\xBB\xBFp.own {color:#123456}";
+  EngineOptions o;
+  o.IncludeLinksToCSSFiles = true;
+  o.IncludeLinkToCSSFiles = {(c.dir / "css" / "site.css").u16string(), (c.dir / "missing.css").u16string(),
+                             (c.dir / "css" / "folder.css").u16string()};
+  o.IncludeCSSFiles = true;
+  o.IncludedCSSFiles = {(c.dir / "own.css").u16string(), (c.dir / "css" / "folder.css").u16string(),
+                        (c.dir / "none.css").u16string()};
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  const std::size_t start = html.find("<style");
+  ASSERT_NE(start, std::string::npos) << html;
+  const std::string expected =
+      "<style type=\"text/css\">\r\n"
+      "@import url(\"css/site.css\");\r\n"
+      "p.own {color:#123456}\r\n"
+      "body {background-color:#ffffff;";
+  EXPECT_EQ(html.substr(start, expected.size()), expected) << html;
+  // Nothing is written but the result.
+  EXPECT_EQ(ReadAll(c.dir / "own.css"), "\xEF\xBB\xBFp.own {color:#123456}");
+  EXPECT_TRUE(fs::is_directory(c.dir / "css" / "folder.css"));
+}
+
+// The rules that depend on what the body used.
+TEST(AddExtraStyleRules, FixedRulesInOrder) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  test::FreshState(o);
+  State.RubyStylesNeeded = true;
+  State.Stat.ImagesCount = 2;
+  State.Stat.ImagesErrorsCount = 1;
+  State.Stat.TablesErrorsCount = 1;
+  State.NeedStyles[0] = {"p", true, "font-size:12pt;"};
+  State.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
+  State.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
+  State.NeedStyles[4] = {"h4", true, ""};
+  State.ListsUsed = true;
+  State.CellBordersInherit = true;
+  State.PageLayoutTable = true;
+  State.HeaderFooterWritten = true;
+  AddExtraStyleRules();
+  const std::string rules = State.StyleBuffer.substr(0, static_cast<std::size_t>(State.StyleUsed));
+  EXPECT_EQ(rules,
+            "span.ruby {display: inline-block; text-align: center;}\r\n"
+            "span.rt {display: block; margin: 0;}\r\n"
+            "span.rb {display: block; width: auto;text-align: center; }\r\n"
+            ".\\5f errimg{border:red solid medium}\r\n"
+            ".errtable{border:red solid medium}\r\n"
+            "h1 {font-size:16pt;}\r\n"
+            ".h3, h3 {font-size:13pt;}\r\n"
+            "p, table, li {font-size:12pt;}\r\n"
+            "table table * {border-color:inherit;}\r\n"
+            "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}\r\n"
+            "li p {margin:0;padding:0;text-indent:0;}\r\n"
+            "li, li div {margin:0;padding:0;}\r\n"
+            "#HEADER, #FOOTER {width: 100%; border: black solid 1px; }\r\n");
+  EXPECT_NE(State.HeadBuffer.find("Content-Style-Type"), std::string::npos);
+
+  o.FrameClear.OmitHeaderFooterStyle = true;
+  test::FreshState(o);
+  State.HeaderFooterWritten = true;
+  State.CellBordersInherit = true;
+  AddExtraStyleRules();
+  EXPECT_EQ(State.StyleBuffer.substr(0, static_cast<std::size_t>(State.StyleUsed)),
+            "table  * {border-color:inherit;}\r\n");
+
+  o.DontIncludeStyles = true;
+  test::FreshState(o);
+  State.HeaderFooterWritten = true;
+  State.NeedStyles[0] = {"p", false, "font-size:12pt;"};
+  AddExtraStyleRules();
+  EXPECT_EQ(State.StyleUsed, 0);
+  EXPECT_EQ(State.HeadUsed, 0);
+}
+
+// Without styles in the head, everything the rules set is still known: the
+// paragraphs are written against the same levels.
+TEST(BuildStyleRules, DontIncludeStylesKeepsWhatTheRulesSet) {
+  test::DocxSpec spec;
+  spec.styles = Styles();
+  spec.body = para(run("Head"), "<w:pStyle w:val=\"Heading1\"/>") + para(run("Under"), "<w:pStyle w:val=\"Spare\"/>") +
+              para(run("Plain"));
+  StyleConversion c(spec);
+  EngineOptions o;
+  o.DontIncludeStyles = true;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  EXPECT_EQ(html.find("<style"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Content-Style-Type"), std::string::npos) << html;
+  EXPECT_EQ(State.NeedStyles[1].Name, "h1");
+  EXPECT_NE(State.NeedStyles[1].Css.find("font-size:16pt;"), std::string::npos);
+  EXPECT_NE(State.DefaultFontCss.find("font-family:'Arial';"), std::string::npos);
+  ASSERT_TRUE(State.StyleMap.contains("Spare"));
+  EXPECT_EQ(State.CurTable().ParaLevel, 1);
+  EXPECT_EQ(State.CurTable().FontLevel, 1);
+}
+
+}  // namespace
+}  // namespace brv
