@@ -194,9 +194,12 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
-std::u16string StyleDef::name_local() const {
-  auto shown = builtin_display_name(name);
-  return shown.empty() ? name : shown;
+const std::u16string& StyleDef::name_local() const {
+  if (!shown_name) {
+    auto shown = builtin_display_name(name);
+    shown_name = shown.empty() ? name : std::move(shown);
+  }
+  return *shown_name;
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,9 +53,10 @@ struct StyleDef {
   PropertyNodes own;              // this level's property elements
   std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> conditional{};  // table styles
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
+  mutable std::optional<std::u16string> shown_name;  // name_local(), once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
-  std::u16string name_local() const;
+  const std::u16string& name_local() const;
   // Style.InUse: -1 for styles stored in the file, 0 for synthesised ones.
   int32_t in_use() const { return synthesised ? 0 : -1; }
 };
