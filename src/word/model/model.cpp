@@ -65,10 +65,7 @@ void DocModel::build_main() {
   stories_[0].mask_epoch = {};
 }
 
-story::Story& DocModel::story(int id) {
-  if (id < 0 || id >= static_cast<int>(stories_.size()) || !stories_[id].s) throw_deleted();
-  return *stories_[id].s;
-}
+void DocModel::missing_story() { throw_deleted(); }
 
 pugi::xml_node DocModel::note_element(bool endnote, const std::string& id) {
   const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, endnote ? "endnotes" : "footnotes");

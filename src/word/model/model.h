@@ -39,7 +39,10 @@ class DocModel {
   pugi::xml_node body() const { return body_; }
 
   // Story ids: 0 main; the others are created on first use.
-  story::Story& story(int id);
+  story::Story& story(int id) {
+    if (id < 0 || id >= static_cast<int>(stories_.size()) || !stories_[id].s) missing_story();
+    return *stories_[id].s;
+  }
   int story_count() const { return static_cast<int>(stories_.size()); }
   int footnote_story();
   int endnote_story();
@@ -137,6 +140,7 @@ class DocModel {
     uint64_t seg_formats_generation = 0, seg_formats_epoch = 0;
   };
   FormatId char_format_of(int story, int32_t p);
+  [[noreturn]] static void missing_story();
   void build_main();
   void build_notes(bool endnote);
   void build_frames();
