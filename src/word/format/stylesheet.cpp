@@ -177,8 +177,17 @@ int32_t builtin_style_number(std::u16string_view name) {
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
-  for (const auto& [stored, shown] : kDisplayExceptions)
-    if (equal_ci(stored, name)) return std::u16string(shown);
+  if (is_ascii(name)) {
+    static const std::unordered_map<std::u16string, std::u16string_view> by_lower_name = [] {
+      std::unordered_map<std::u16string, std::u16string_view> m;
+      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(ascii_lower16(stored), shown);
+      return m;
+    }();
+    if (auto it = by_lower_name.find(ascii_lower16(name)); it != by_lower_name.end()) return std::u16string(it->second);
+  } else {
+    for (const auto& [stored, shown] : kDisplayExceptions)
+      if (equal_ci(stored, name)) return std::u16string(shown);
+  }
   if (builtin_style_number(name) == 0) return {};
   if (!lower_builtin(name)) return std::u16string(name);
   std::u16string out(name);
@@ -388,15 +397,46 @@ std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
   return {out.rbegin(), out.rend()};
 }
 
-void StyleSheet::compute_style_props(const StyleDef& s) const {
-  RunProps level;
-  ParaProps para = default_para_;
-  for (const StyleDef* x : chain(s)) {
-    apply_rpr(x->own.rpr, theme_, level);
-    apply_ppr(x->own.ppr, theme_, para);
+const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
+  if (auto it = chain_cache_.find(&s); it != chain_cache_.end() && it->second.depth <= kMaxChainDepth)
+    return it->second.props;
+  // The styles up to the nearest one already done, then each over its base.
+  std::vector<const StyleDef*> path;
+  for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const StyleDef* x = *it;
+    ChainEntry e;
+    if (x->base) {
+      e = chain_cache_.at(x->base);
+    } else {
+      e.props.para = default_para_;
+    }
+    apply_rpr(x->own.rpr, theme_, e.props.run);
+    apply_ppr(x->own.ppr, theme_, e.props.para);
+    ++e.depth;
+    chain_cache_.emplace(x, std::move(e));
   }
+  const ChainEntry& done = chain_cache_.at(&s);
+  if (done.depth <= kMaxChainDepth) return done.props;
+  // A chain longer than chain() follows: only its nearest styles count.
+  auto deep = deep_chain_cache_.find(&s);
+  if (deep == deep_chain_cache_.end()) {
+    ChainProps c;
+    c.para = default_para_;
+    for (const StyleDef* x : chain(s)) {
+      apply_rpr(x->own.rpr, theme_, c.run);
+      apply_ppr(x->own.ppr, theme_, c.para);
+    }
+    deep = deep_chain_cache_.emplace(&s, std::move(c)).first;
+  }
+  return deep->second;
+}
+
+void StyleSheet::compute_style_props(const StyleDef& s) const {
+  const ChainProps& c = chain_props(s);
+  ParaProps para = c.para;
   RunProps run = default_run_;
-  merge_toggle_level(run, level);
+  merge_toggle_level(run, c.run);
   if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
   para.style = s.id;
   para.set.set(ParaField::Style);

@@ -108,6 +108,19 @@ class StyleSheet {
 
   // Chain root first (for the resolver).
   std::vector<const StyleDef*> chain(const StyleDef& s) const;
+  // What a style's chain sets, root first: run properties over nothing (the level
+  // the resolver merges) and paragraph properties over the document defaults.
+  // Each style's is built on its base's, once.
+  struct ChainProps {
+    RunProps run;
+    ParaProps para;
+  };
+  const ChainProps& chain_props(const StyleDef& s) const;
+  // After the styles' XML changed in place (revisions): chains are read anew.
+  void forget_chains() const {
+    chain_cache_.clear();
+    deep_chain_cache_.clear();
+  }
 
  private:
   const StyleDef* synthesise(int32_t wd_builtin) const;
@@ -128,6 +141,12 @@ class StyleSheet {
   const StyleDef* default_table_style_ = nullptr;
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
+  struct ChainEntry {
+    ChainProps props;
+    size_t depth = 0;  // styles in the chain
+  };
+  mutable std::unordered_map<const StyleDef*, ChainEntry> chain_cache_;
+  mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
   mutable std::unordered_map<const StyleDef*, RunProps> style_run_cache_;
   mutable std::unordered_map<const StyleDef*, ParaProps> style_para_cache_;
 };

@@ -415,6 +415,7 @@ void DocModel::styles_changed() {
 
 void DocModel::numbering_changed() {
   resolver_.reset();
+  if (styles_) styles_->forget_chains();  // bulk edits may have changed styles.xml in place
   ++format_epoch_;
   numbering_.reset();
   lists_.clear();
