@@ -117,13 +117,6 @@ bool on_value(pugi::xml_attribute a) {
   return v == "1" || v == "true" || v == "on";
 }
 
-std::u16string ascii_lower16(std::u16string_view s) {
-  std::u16string out(s);
-  for (char16_t& c : out)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return out;
-}
-
 std::string hex_rgb(int32_t bgr_color) {
   static const char* digits = "0123456789ABCDEF";
   int r = bgr_color & 0xFF, g = (bgr_color >> 8) & 0xFF, b = (bgr_color >> 16) & 0xFF;
@@ -159,6 +152,34 @@ bool is_ascii(std::u16string_view s) {
   return true;
 }
 
+namespace {
+// Hashing and equality of ASCII names without regard to case, for lookups that need
+// no lower-cased copy of the name asked for.
+struct AsciiCiHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char16_t c : s) h = (h ^ static_cast<size_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct AsciiCiEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      char16_t x = a[i], y = b[i];
+      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+      if (x != y) return false;
+    }
+    return true;
+  }
+};
+template <class V>
+using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
+}  // namespace
+
 int32_t builtin_style_number(std::u16string_view name) {
   if (!is_ascii(name)) {
     // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k").
@@ -167,23 +188,23 @@ int32_t builtin_style_number(std::u16string_view name) {
     return 0;
   }
   // Every built-in name is ASCII: one lookup of the lower-cased name.
-  static const std::unordered_map<std::u16string, int32_t> by_lower_name = [] {
-    std::unordered_map<std::u16string, int32_t> m;
-    for (const auto& b : kBuiltins) m.emplace(ascii_lower16(b.name), b.number);
+  static const AsciiCiMap<int32_t> by_name = [] {
+    AsciiCiMap<int32_t> m;
+    for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
     return m;
   }();
-  auto it = by_lower_name.find(ascii_lower16(name));
-  return it == by_lower_name.end() ? 0 : it->second;
+  auto it = by_name.find(name);
+  return it == by_name.end() ? 0 : it->second;
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
   if (is_ascii(name)) {
-    static const std::unordered_map<std::u16string, std::u16string_view> by_lower_name = [] {
-      std::unordered_map<std::u16string, std::u16string_view> m;
-      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(ascii_lower16(stored), shown);
+    static const AsciiCiMap<std::u16string_view> by_name = [] {
+      AsciiCiMap<std::u16string_view> m;
+      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
       return m;
     }();
-    if (auto it = by_lower_name.find(ascii_lower16(name)); it != by_lower_name.end()) return std::u16string(it->second);
+    if (auto it = by_name.find(name); it != by_name.end()) return std::u16string(it->second);
   } else {
     for (const auto& [stored, shown] : kDisplayExceptions)
       if (equal_ci(stored, name)) return std::u16string(shown);

@@ -95,7 +95,9 @@ bool Package::has(const std::string& name) const {
 }
 
 Part* Package::part(const std::string& name) {
-  auto it = by_lower_name_.find(brv::ascii_lower(strip_slash(name)));
+  std::string_view n(name);
+  if (!n.empty() && n[0] == '/') n.remove_prefix(1);
+  auto it = by_lower_name_.find(brv::ascii_lower(n));
   return it == by_lower_name_.end() ? nullptr : it->second;
 }
 
@@ -319,9 +321,12 @@ void Package::load_rels(const std::string& source) {
 }
 
 const std::vector<Relationship>& Package::rels(const std::string& source) {
-  std::string key = strip_slash(source);
-  if (!rels_.count(key)) load_rels(key);
-  return rels_[key];
+  std::string_view key(source);
+  if (!key.empty() && key[0] == '/') key.remove_prefix(1);
+  if (auto it = rels_.find(key); it != rels_.end()) return it->second;
+  std::string k(key);
+  load_rels(k);
+  return rels_[k];
 }
 
 const Relationship* Package::rel(const std::string& source, const std::string& id) {
@@ -331,8 +336,12 @@ const Relationship* Package::rel(const std::string& source, const std::string& i
 }
 
 const Relationship* Package::first_rel_of_kind(const std::string& source, const std::string& kind) {
-  for (const auto& r : rels(source))
-    if (rel_kind(r.type) == kind) return &r;
+  for (const auto& r : rels(source)) {
+    // The type's last segment, compared in place.
+    std::string_view t(r.type);
+    size_t slash = t.rfind('/');
+    if ((slash == std::string_view::npos ? t : t.substr(slash + 1)) == kind) return &r;
+  }
   return nullptr;
 }
 

@@ -104,7 +104,7 @@ class Package {
   std::map<std::string, std::string> defaults_;   // extension (lower) -> type
   std::map<std::string, std::string> overrides_;  // lower part name -> type
   bool content_types_dirty_ = false;
-  std::map<std::string, std::vector<Relationship>> rels_;
+  std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
 };
 
