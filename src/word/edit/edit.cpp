@@ -458,6 +458,26 @@ bool revision_element(std::string_view ln) {
   }
 }
 
+// Whether the text of a part has a start tag the revision pass may act on: a
+// revision element or a table cell (which may lack its paragraph). Every element
+// starts at a '<', so none is missed; text in comments, CDATA sections or attribute
+// values may give a false yes.
+bool text_needs_revision_pass(std::string_view text) {
+  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
+    ++i;
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
+           text[end] != '\r' && text[end] != '\n')
+      ++end;
+    std::string_view name = text.substr(i, end - i);
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (name == "tc" || revision_element(name)) return true;
+    i = end;
+  }
+  return false;
+}
+
 // Whether a part has an element the revision pass may act on: a revision element or
 // a table cell without its paragraph.
 bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
@@ -507,7 +527,7 @@ void apply_revisions(model::DocModel& m, bool accept) {
     const pkg::Part* stored = p.part(part);
     if (!stored) continue;
     if (!stored->xml) {
-      p.edit(part, [accept](pkg::XmlPart& x) { return revise_part(x, accept); });
+      p.edit(part, {[accept](pkg::XmlPart& x) { return revise_part(x, accept); }, text_needs_revision_pass});
     } else if (revise_part(*stored->xml, accept)) {
       p.mark_dirty(part);
       changed = true;

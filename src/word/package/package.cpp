@@ -145,10 +145,12 @@ XmlPart* Package::xml(const std::string& name) {
       throw;
     }
     declarations = xml::count_xmlns(std::string_view(buffer, size));
+    drop_pending_that_cannot_change(*p, std::string_view(buffer, size));
     r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
+    drop_pending_that_cannot_change(*p, data);
     r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
     // The tree is now the authority; text read from the package is read again if asked for.
     if (p->from_zip && !p->dirty) p->bytes.reset();
@@ -161,8 +163,15 @@ XmlPart* Package::xml(const std::string& name) {
   std::vector<PartEdit> pending = std::move(p->pending);
   p->pending.clear();
   for (auto& e : pending)
-    if (e(*p->xml)) p->dirty = true;
+    if (e.apply(*p->xml)) p->dirty = true;
   return p->xml.get();
+}
+
+void Package::drop_pending_that_cannot_change(Part& p, std::string_view text) {
+  if (p.pending.empty()) return;
+  // UTF-16 and UTF-32 texts hide their markup from a byte search.
+  if (text.size() < 2 || static_cast<unsigned char>(text[0]) >= 0xFE || text[0] == '\0' || text[1] == '\0') return;
+  std::erase_if(p.pending, [&](const PartEdit& e) { return e.may_change && !e.may_change(text); });
 }
 
 void Package::edit(const std::string& name, PartEdit e) {
@@ -172,7 +181,7 @@ void Package::edit(const std::string& name, PartEdit e) {
     p->pending.push_back(std::move(e));
     return;
   }
-  if (e(*p->xml)) p->dirty = true;
+  if (e.apply(*p->xml)) p->dirty = true;
 }
 
 void Package::mark_dirty(const std::string& name) {

@@ -32,8 +32,13 @@ struct XmlPart {
   xml::NsMap ns;
 };
 
-// An edit of a part's tree; true when it changed the tree.
-using PartEdit = std::function<bool(XmlPart&)>;
+// An edit of a part's tree: `apply` returns true when it changed the tree.
+// `may_change`, when given, tells from the part's text (8-bit encodings only)
+// whether the edit can change anything: a part not parsed yet is then spared it.
+struct PartEdit {
+  std::function<bool(XmlPart&)> apply;
+  std::function<bool(std::string_view text)> may_change;
+};
 
 struct Part {
   std::string name;            // as stored in the zip, without leading '/'
@@ -94,6 +99,7 @@ class Package {
   Package() = default;
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
+  static void drop_pending_that_cannot_change(Part& p, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);
   void write_content_types_if_dirty();
