@@ -240,6 +240,19 @@ TEST(Edits, RevisionsInPartsNotReadYet) {
               "<w:tbl><w:tr><w:tc><w:tcPr/></w:tc></w:tr></w:tbl>" + para(run("z"));
   spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:del w:id=\"6\" w:author=\"a\">"
                    "<w:r><w:delText>old</w:delText></w:r></w:del>" + run("kept") + "</w:p></w:footnote>";
+  // A footer stored as UTF-16, whose markup a byte search cannot see.
+  spec.add_header("rIdF1", "footer1.xml",
+                  para(run("foot ") + "<w:del w:id=\"7\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>"),
+                  true);
+  {
+    std::string utf8 = spec.parts.back().second;
+    utf8 = utf8.substr(utf8.find("?>") + 2);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8) utf16 += {c, '\0'};
+    spec.parts.back().second = utf16;
+  }
+  spec.body = spec.body.substr(0, spec.body.find("</w:sectPr>")) + "<w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>" +
+              spec.body.substr(spec.body.find("</w:sectPr>"));
   for (bool accept : {true, false}) {
     for (bool read_first : {true, false}) {
       SCOPED_TRACE(std::string(accept ? "accept" : "reject") + (read_first ? ", parts read" : ", parts not read"));
@@ -252,6 +265,7 @@ TEST(Edits, RevisionsInPartsNotReadYet) {
       if (read_first) {
         EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), accept ? u"head new\r" : u"head \r");
         EXPECT_EQ(doc->Footnotes()->Item(1)->Range()->Text(), accept ? u"kept" : u"oldkept");
+        EXPECT_EQ(doc->Sections()->Item(1)->Footers()->Item(1)->Range()->Text(), accept ? u"foot \r" : u"foot gone\r");
       }
       EXPECT_FALSE(doc->Saved());
       doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
@@ -260,6 +274,7 @@ TEST(Edits, RevisionsInPartsNotReadYet) {
       EXPECT_EQ(header.find("w:ins"), std::string::npos);
       EXPECT_EQ(header.find(">new<") != std::string::npos, accept);
       EXPECT_EQ(entry_text(dir + "/out.docx", "word/footnotes.xml").find("w:del "), std::string::npos);
+      EXPECT_EQ(entry_text(dir + "/out.docx", "word/footer1.xml").find("w:del "), std::string::npos);
       EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml"), raw_entry(src, "word/styles.xml"));
       // The cell that had no paragraph got one.
       EXPECT_NE(entry_text(dir + "/out.docx", "word/document.xml").find("<w:tcPr/><w:p/>"), std::string::npos);
