@@ -210,33 +210,37 @@ void Package::put(const std::string& name, std::string data, const std::string& 
       std::string pn = "/" + n;
       o.append_attribute("PartName") = pn.c_str();
       o.append_attribute("ContentType") = content_type.c_str();
-      overrides_[brv::ascii_lower(n)] = content_type;
       mark_dirty(kContentTypes);
     }
   }
 }
 
-void Package::load_content_types() {
-  defaults_.clear();
-  overrides_.clear();
-  XmlPart* ct = xml(kContentTypes);
-  if (!ct) return;
-  for (pugi::xml_node n : ct->doc.document_element().children()) {
-    std::string_view ln = xml::local_name(n.name());
-    if (ln == "Default")
-      defaults_[brv::ascii_lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
-    else if (ln == "Override")
-      overrides_[brv::ascii_lower(strip_slash(n.attribute("PartName").value()))] =
-          n.attribute("ContentType").value();
-  }
-}
+void Package::load_content_types() { xml(kContentTypes); }
 
 std::string Package::content_type(const std::string& name) const {
-  std::string lower = brv::ascii_lower(strip_slash(name));
-  auto o = overrides_.find(lower);
-  if (o != overrides_.end()) return o->second;
-  auto d = defaults_.find(extension_lower(lower));
-  return d == defaults_.end() ? std::string() : d->second;
+  // Read from the tree, which edits keep current: the last Override of the part,
+  // else the last Default of its extension.
+  auto it = by_lower_name_.find(brv::ascii_lower(kContentTypes));
+  if (it == by_lower_name_.end()) return {};
+  XmlPart* ct = it->second->xml ? it->second->xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
+  if (!ct) return {};
+  std::string_view want(name);
+  if (!want.empty() && want[0] == '/') want.remove_prefix(1);
+  const std::string ext = extension_lower(std::string(want));
+  const char* by_override = nullptr;
+  const char* by_default = nullptr;
+  for (pugi::xml_node n : ct->doc.document_element().children()) {
+    std::string_view ln = xml::local_name(n.name());
+    if (ln == "Override") {
+      std::string_view pn = n.attribute("PartName").value();
+      if (!pn.empty() && pn[0] == '/') pn.remove_prefix(1);
+      if (brv::ascii_equal_ci(pn, want)) by_override = n.attribute("ContentType").value();
+    } else if (ln == "Default") {
+      if (brv::ascii_equal_ci(n.attribute("Extension").value(), ext)) by_default = n.attribute("ContentType").value();
+    }
+  }
+  if (by_override) return by_override;
+  return by_default ? by_default : std::string();
 }
 
 void Package::set_content_type(const std::string& name, const std::string& type) {
@@ -255,7 +259,6 @@ void Package::set_content_type(const std::string& name, const std::string& type)
     o.append_attribute("PartName") = pn.c_str();
     o.append_attribute("ContentType") = type.c_str();
   }
-  overrides_[brv::ascii_lower(strip_slash(name))] = type;
   mark_dirty(kContentTypes);
 }
 
@@ -419,7 +422,6 @@ void Package::remove_part(const std::string& name) {
       o = next;
     }
     mark_dirty(kContentTypes);
-    overrides_.erase(lower);
   }
   for (const std::string& victim : {n, rels_name(n)}) {
     std::string vl = brv::ascii_lower(victim);

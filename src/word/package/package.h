@@ -107,8 +107,6 @@ class Package {
   std::unique_ptr<ZipReader> zip_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
   std::map<std::string, Part*> by_lower_name_;
-  std::map<std::string, std::string> defaults_;   // extension (lower) -> type
-  std::map<std::string, std::string> overrides_;  // lower part name -> type
   bool content_types_dirty_ = false;
   std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
