@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -39,19 +41,23 @@ namespace {
 
 // ---- Ctrl-C and the time-out ----
 
-// The signal handler only writes to this pipe; the watcher thread does the rest.
+// The signal handler only writes to this pipe; the watcher thread does the rest. The
+// watcher itself is woken through the same pipe with another byte.
 int g_signal_pipe[2] = {-1, -1};
+constexpr char kSignalByte = 1;
+constexpr char kWakeByte = 0;
 
 extern "C" void on_stop_signal(int) {
   const int saved = errno;
-  const char byte = 1;
+  const char byte = kSignalByte;
   [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
   errno = saved;
 }
 
 // Turns Ctrl-C into the add-in's SetAbortRequest (and the abort event, which the
 // client owns) and the end of --timeout into the time-out event. A second Ctrl-C
-// ends the process at once.
+// ends the process at once. The thread sleeps until a signal, a deadline or a change
+// of its state, so it never holds up the end of the run.
 class RequestWatcher {
  public:
   RequestWatcher() {
@@ -72,6 +78,7 @@ class RequestWatcher {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
+    wake();
     thread_.join();
     if (installed_) {
       ::sigaction(SIGINT, &old_int_, nullptr);
@@ -87,16 +94,20 @@ class RequestWatcher {
 
   void arm(const std::array<EventHandle, 4>& events, IAutomationServer* server, ConsoleProgress* progress,
            double timeout_seconds) {
-    std::lock_guard lock(mutex_);
-    events_ = events;
-    server_ = server;
-    progress_ = progress;
-    deadline_.reset();
-    if (timeout_seconds > 0) {
-      deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(timeout_seconds));
+    {
+      std::lock_guard lock(mutex_);
+      events_ = events;
+      server_ = server;
+      progress_ = progress;
+      deadline_.reset();
+      if (timeout_seconds > 0) {
+        deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(timeout_seconds));
+      }
+      if (interrupted_) abort_locked();
     }
-    if (interrupted_) abort_locked();
+    // The thread sleeps until the deadline it knew: it must learn the new one.
+    if (timeout_seconds > 0) wake();
   }
 
   void disarm() {
@@ -117,24 +128,51 @@ class RequestWatcher {
     if (server_) server_->SetAbortRequest();
   }
 
+  void wake() {
+    if (installed_) {
+      const char byte = kWakeByte;
+      // A full pipe already wakes the thread.
+      [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+    } else {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+      wakeup_.notify_all();
+    }
+  }
+
+  // Milliseconds until the deadline (rounded up), or -1 without one.
+  int wait_millis() const {
+    if (!deadline_) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
+  }
+
   void run() {
     for (;;) {
+      int millis = -1;
       {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (stop_) return;
         if (deadline_ && Clock::now() >= *deadline_) {
           if (events_[reTimeout]) events_[reTimeout]->set();
           deadline_.reset();
         }
-      }
-      if (!installed_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        continue;
+        millis = wait_millis();
+        if (!installed_) {
+          auto woken = [this] { return woken_ || stop_; };
+          if (millis < 0)
+            wakeup_.wait(lock, woken);
+          else
+            wakeup_.wait_for(lock, std::chrono::milliseconds(millis), woken);
+          woken_ = false;
+          continue;
+        }
       }
       pollfd pfd{g_signal_pipe[0], POLLIN, 0};
-      if (::poll(&pfd, 1, 50) <= 0) continue;
+      if (::poll(&pfd, 1, millis) <= 0) continue;
       char buffer[16];
-      if (::read(g_signal_pipe[0], buffer, sizeof buffer) <= 0) continue;
+      const ssize_t got = ::read(g_signal_pipe[0], buffer, sizeof buffer);
+      if (got <= 0 || std::find(buffer, buffer + got, kSignalByte) == buffer + got) continue;
       if (interrupted_.exchange(true)) {
         static const char text[] = "\nbrenvolta: interrupted again, quitting\n";
         [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
@@ -149,6 +187,8 @@ class RequestWatcher {
   }
 
   std::mutex mutex_;
+  std::condition_variable wakeup_;  // without the pipe
+  bool woken_ = false;
   bool stop_ = false;
   std::atomic<bool> interrupted_{false};
   bool installed_ = false;
@@ -387,6 +427,11 @@ int run_convert(const std::vector<std::string>& argv) {
     return 2;
   }
 
+  // Without TZ the C library looks at /etc/localtime again for every local time it
+  // works out (reading a .docx makes one per archive entry); naming that same file
+  // once spares the look-ups.
+  if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+
   RegisterOptionClasses();
   RegisterStatisticsClasses();
   TSettings settings;
@@ -422,25 +467,35 @@ int run_convert(const std::vector<std::string>& argv) {
   std::size_t converted = 0;
   std::vector<std::u16string> statistics;
 
+  // The run's four request events, under fresh names; they start each file in their
+  // initial states. Every file gets the same options text.
+  std::array<EventHandle, 4> events;
+  std::array<std::u16string, 4> names;
+  std::u16string* name_slots[4] = {&names[0], &names[1], &names[2], &names[3]};
+  CreateNamedEvents(events, RequestEventStates, true, name_slots);
+  options->Data1 = names[reAbort];
+  options->Data2 = names[reTimeout];
+  options->Data3 = names[reSkip];
+  options->Data4 = names[reRun];
+  std::string ini;
+  WriteProgramOptions(*options, ini, kOptionsSection, true);
+  if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
+  const std::span ini_bytes(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size());
+
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     std::error_code ec;
     const fs::path input = fs::absolute(args.inputs[n], ec).lexically_normal();
     const std::string output = output_for(args, input);
 
-    std::array<EventHandle, 4> events;
-    std::array<std::u16string, 4> names;
-    std::u16string* name_slots[4] = {&names[0], &names[1], &names[2], &names[3]};
-    CreateNamedEvents(events, RequestEventStates, true, name_slots);
-    options->Data1 = names[reAbort];
-    options->Data2 = names[reTimeout];
-    options->Data3 = names[reSkip];
-    options->Data4 = names[reRun];
-    std::string ini;
-    WriteProgramOptions(*options, ini, kOptionsSection, true);
-    if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
-    com::Variant value =
-        com::Variant::from_bytes(std::span(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size()));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (!events[i]) continue;
+      if (RequestEventStates[i])
+        events[i]->set();
+      else
+        events[i]->reset();
+    }
+    com::Variant value = com::Variant::from_bytes(ini_bytes);
 
     progress->start_file(from_utf8(input.filename().string()));
     watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
@@ -448,7 +503,6 @@ int run_convert(const std::vector<std::string>& argv) {
     const com::HRESULT hr =
         host->server().Convert(from_utf8(input.string()), from_utf8(output), value, progress, &result);
     watcher.disarm();
-    CloseNamedEvents(events);
     progress->clear();
 
     FileStatistics stat = read_statistics(value);
@@ -472,6 +526,8 @@ int run_convert(const std::vector<std::string>& argv) {
       if (!args.quiet) std::cerr << "brenvolta: " << args.inputs[n] << ": asked \"" << one_line(question) << "\", answered No\n";
     }
   }
+
+  CloseNamedEvents(events);
 
   if (watcher.interrupted()) {
     worst = worst_result(worst, 3);

@@ -3,7 +3,8 @@
 //  2. a generated document at 1x, 10x and 100x length, converted through the add-in's
 //     Convert in this process: the time ratio (linear growth expected);
 //  3. peak memory of a `brenvolta convert` run of each generated document against its
-//     uncompressed XML;
+//     uncompressed XML; where a corpus document's time goes (object model, Convert in
+//     process, the whole client run);
 //  4. with --mammoth DIR (a folder holding node_modules/mammoth): the same files through
 //     mammoth.convertToHtml in one node process, side by side.
 #include <fcntl.h>
@@ -126,6 +127,49 @@ class InProcessConverter {
   brv::com::ComPtr<brv::IAutomationServer> server_;
 };
 
+constexpr int kCorpusRuns = 3;
+
+struct StageTimes {
+  int documents = 0;
+  double open_close = 0, convert = 0;  // seconds, summed over the documents
+};
+
+// The corpus documents that convert, each opened and closed in the object model, then
+// converted through the add-in, all in this process; each measured as the best of three.
+StageTimes corpus_stages(const std::vector<fs::path>& corpus, const fs::path& out) {
+  StageTimes st;
+  fs::create_directories(out);
+  InProcessConverter converter;
+  if (!converter.ok()) return st;
+  word::Application app;
+  for (const auto& doc : corpus) {
+    double open_close = 1e9, convert = 1e9;
+    bool ok = true;
+    for (int r = 0; r < 3 && ok; ++r) {
+      const auto start = Clock::now();
+      try {
+        word::OpenOptions o;
+        o.ReadOnly = true;
+        o.AddToRecentFiles = false;
+        auto d = app.Documents()->Open(brv::from_utf8(doc.string()), o);
+        d->Close(0);
+      } catch (const std::exception&) {
+        ok = false;
+        break;
+      }
+      open_close = std::min(open_close, std::chrono::duration<double>(Clock::now() - start).count());
+      const double s = converter.convert(doc, out / (doc.stem().string() + "-" + std::to_string(st.documents) + ".html"));
+      if (s < 0) ok = false;
+      convert = std::min(convert, s);
+    }
+    if (!ok) continue;
+    ++st.documents;
+    st.open_close += open_close;
+    st.convert += convert;
+  }
+  return st;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -189,12 +233,23 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && e.path().extension() == ".docx") corpus.push_back(e.path());
   }
   std::sort(corpus.begin(), corpus.end());
-  std::vector<std::string> args{a["--brenvolta"], "convert", "--quiet", "--output-dir", (work / "corpus-out").string()};
-  for (const auto& f : corpus) args.push_back(f.string());
-  const ChildRun corpus_run = run_child(args, log);
-  std::printf("Corpus: %zu documents in one brenvolta run: %.2f s, %.1f documents/s, peak %ld KiB, exit %d\n",
+  // Three runs into fresh folders; the median counts (the machine may be shared).
+  std::vector<ChildRun> corpus_runs;
+  for (int run = 0; run < kCorpusRuns; ++run) {
+    const fs::path out = work / ("corpus-out-" + std::to_string(run));
+    fs::remove_all(out);
+    std::vector<std::string> args{a["--brenvolta"], "convert", "--quiet", "--output-dir", out.string()};
+    for (const auto& f : corpus) args.push_back(f.string());
+    corpus_runs.push_back(run_child(args, log));
+  }
+  std::sort(corpus_runs.begin(), corpus_runs.end(),
+            [](const ChildRun& x, const ChildRun& y) { return x.seconds < y.seconds; });
+  const ChildRun corpus_run = corpus_runs[corpus_runs.size() / 2];
+  std::printf("Corpus: %zu documents in one brenvolta run: %.2f s, %.1f documents/s, peak %ld KiB, exit %d"
+              " (median of %d runs, %.2f to %.2f s)\n",
               corpus.size(), corpus_run.seconds, corpus.size() / std::max(corpus_run.seconds, 1e-9),
-              corpus_run.peak_kib, corpus_run.exit_code);
+              corpus_run.peak_kib, corpus_run.exit_code, kCorpusRuns, corpus_runs.front().seconds,
+              corpus_runs.back().seconds);
 
   // ---- 2. and 3. Generated documents at 1x, 10x, 100x ----
   const int sizes[] = {1, 10, 100};
@@ -256,20 +311,43 @@ int main(int argc, char** argv) {
   std::printf("  100x/10x ratio: %.1f (linear: 10; the 100x target is at most about 110x the 1x time)\n",
               times[2] / times[1]);
 
+  // ---- Where a corpus document's time goes ----
+  {
+    const StageTimes st = corpus_stages(corpus, work / "stage-out");
+    if (st.documents > 0) {
+      const double per_run = corpus_run.seconds / corpus.size();
+      std::printf("Per corpus document (%d converted in this process; the run's figure is the median above):\n",
+                  st.documents);
+      std::printf("  open and close in the object model:        %7.3f ms\n", st.open_close / st.documents * 1000);
+      std::printf("  Convert through the add-in, in process:    %7.3f ms (engine, options and batch entry: %.3f ms)\n",
+                  st.convert / st.documents * 1000, (st.convert - st.open_close) / st.documents * 1000);
+      std::printf("  brenvolta convert, all in:                 %7.3f ms (process start and end, client: %.3f ms)\n",
+                  per_run * 1000, per_run * 1000 - st.convert / st.documents * 1000);
+    }
+  }
+
   // ---- 4. mammoth side by side ----
   if (!a.count("--mammoth")) {
     std::printf("mammoth: skipped (node or npm not available, or its install failed)\n");
     return 0;
   }
-  const MammothResult m = run_mammoth(a["--mammoth"], corpus, work);
+  std::vector<MammothResult> mammoth_runs;
+  for (int run = 0; run < kCorpusRuns; ++run) {
+    const MammothResult r = run_mammoth(a["--mammoth"], corpus, work);
+    if (r.ran) mammoth_runs.push_back(r);
+  }
+  std::sort(mammoth_runs.begin(), mammoth_runs.end(),
+            [](const MammothResult& x, const MammothResult& y) { return x.seconds < y.seconds; });
+  const MammothResult m = mammoth_runs.empty() ? MammothResult() : mammoth_runs[mammoth_runs.size() / 2];
   if (!m.ran) {
     std::printf("mammoth: failed to run; see %s\n", (work / "mammoth.log").c_str());
     return 0;
   }
   const double ours = corpus.size() / std::max(corpus_run.seconds, 1e-9);
   const double theirs = m.documents / std::max(m.seconds, 1e-9);
-  std::printf("mammoth (one node process, same corpus): %d converted, %d failed, %.2f s, %.1f documents/s\n",
-              m.documents, m.failures, m.seconds, theirs);
+  std::printf("mammoth (one node process, same corpus): %d converted, %d failed, %.2f s, %.1f documents/s"
+              " (median of %zu runs)\n",
+              m.documents, m.failures, m.seconds, theirs, mammoth_runs.size());
   std::printf("Throughput: brenvolta %.1f documents/s vs mammoth %.1f documents/s: %.2fx (target: at least 20x)\n",
               ours, theirs, ours / std::max(theirs, 1e-9));
   const MammothResult big = run_mammoth(a["--mammoth"], {generated[2]}, work);

@@ -5,7 +5,9 @@
 // engine takes its snapshot of them from there.
 #include "addin/word_engine.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "addin/identities.h"
 #include "addin/statistics_text.h"
@@ -15,6 +17,7 @@
 #include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
+#include "platform/ansi.h"
 #include "platform/com/addin_framework.h"
 #include "services/debug_trace.h"
 #include "platform/strings.h"
@@ -27,6 +30,57 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// ---- Options ----
+
+// True when the text holds an enciphered password: reading it deciphers with the
+// per-user key file, which may change between readings.
+bool HoldsEncipheredPassword(const MemIniFile& ini) {
+  const MemIniFile::Section* options = ini.FindSection(kOptionsSection);
+  for (std::u16string_view key : {u"EncPassword", u"EncUnprotectPassword"}) {
+    const std::u16string* value = MemIniFile::FindValue(options, key);
+    if (value && !value->empty()) return true;
+  }
+  return false;
+}
+
+// The options an options text gives, read as every options file is read (unreadable
+// values keep their defaults). Convert loads the options twice, and a batch run gives
+// every file the same text: what a text gives depends only on the text and the ANSI
+// code page (unless it holds an enciphered password), so the last text's options are
+// kept and shared.
+std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes) {
+  struct Last {
+    std::vector<std::uint8_t> bytes;
+    int ansi_code_page = 0;
+    std::shared_ptr<const TOpt> opt;
+  };
+  static std::mutex mutex;
+  static Last last;
+  const int ansi_code_page = system_ansi_code_page();
+  {
+    std::lock_guard lock(mutex);
+    if (last.opt && last.ansi_code_page == ansi_code_page &&
+        std::equal(bytes.begin(), bytes.end(), last.bytes.begin(), last.bytes.end()))
+      return last.opt;
+  }
+  auto opt = std::make_shared<TOpt>();
+  bool keep = true;
+  try {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const MemIniFile ini = IniBytesToMemIni(text);
+    keep = !HoldsEncipheredPassword(ini);
+    ReadProgramOptions(*opt, ini, kOptionsSection);
+  } catch (const std::exception&) {
+  }
+  opt->AfterLoad();
+  std::lock_guard lock(mutex);
+  if (keep)
+    last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, opt};
+  else
+    last = {};
+  return opt;
+}
 
 // ---- The engine ----
 
@@ -52,14 +106,8 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    // Read as every options file is read: unreadable values keep their defaults.
-    TOpt opt;
-    try {
-      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      ReadProgramOptions(opt, IniBytesToLines(text), kOptionsSection);
-    } catch (const std::exception&) {
-    }
-    opt.AfterLoad();
+    opt_ = OptionsFromText(bytes);
+    const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
     temp_file_name_ = opt.TempFileName;
     skip_format_checking_ = opt.SkipFormatChecking;
@@ -190,6 +238,7 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<word::Document> doc_;
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
+  std::shared_ptr<const TOpt> opt_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;

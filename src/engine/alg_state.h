@@ -120,7 +120,13 @@ struct TAlgState {
   std::string CompatAnchorAttr;
   std::string InlineStyleSpace;
   char DefaultChar = '?';
-  std::vector<char> EscapeTable;  // kEscapeEntries * kEscapeEntrySize
+  // The escape table (escape_table.cpp), kEscapeEntrySize bytes per unit. Units below 256,
+  // which the options change, are the conversion's own; the others are the code page's
+  // entries, shared by every conversion that writes it, until the conversion sets one of
+  // them (it then gets its own copy of the whole table).
+  std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
+  std::shared_ptr<const std::vector<char>> EscapeShared;  // kEscapeEntries entries
+  std::vector<char> EscapeOwn;                            // empty, or kEscapeEntries entries
   std::bitset<256> LeadBytes;
 
   // Output pieces.

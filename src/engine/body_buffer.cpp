@@ -1,5 +1,6 @@
 #include "engine/body_buffer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,16 @@ std::unique_ptr<BodyBuffer> BodyBuffer::InTempFile() {
   std::error_code ec;
   std::string tmp = std::filesystem::temp_directory_path(ec).string();
   if (ec || tmp.empty()) tmp = "/tmp";
+  // A file without a name where the file system allows it: nothing to clean up, ever.
+  const int unnamed = ::open(tmp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    b->file_ = ::fdopen(unnamed, "w+b");
+    if (b->file_) {
+      std::setvbuf(b->file_, nullptr, _IOFBF, 8192);
+      return b;
+    }
+    ::close(unnamed);
+  }
   std::string folder = tmp + "/brvXXXXXX";
   if (!::mkdtemp(folder.data()))
     throw EConvertException(u"Could not create temporary buffer file in folder\r\n" + from_utf8(tmp));
@@ -56,7 +67,10 @@ void BodyBuffer::Write(std::string_view bytes) {
   if (!file_) {
     memory_.append(bytes);
   } else {
-    if (std::fseek(file_, 0, SEEK_END) != 0) ThrowIo("Buffer seek failed");
+    // Seeking costs system calls even where the stream already is; only a read or a
+    // truncation moves it away from the end.
+    if (!at_end_ && std::fseek(file_, 0, SEEK_END) != 0) ThrowIo("Buffer seek failed");
+    at_end_ = true;
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ThrowIo("Buffer write failed");
   }
   size_ += bytes.size();
@@ -68,6 +82,7 @@ void BodyBuffer::Truncate(std::uint64_t newSize) {
     memory_.resize(static_cast<std::size_t>(newSize));
   } else {
     if (std::fflush(file_) != 0) ThrowIo("Buffer flush failed");
+    at_end_ = false;
     if (::ftruncate(::fileno(file_), static_cast<off_t>(newSize)) != 0) ThrowIo("Buffer truncate failed");
   }
   size_ = newSize;
@@ -87,6 +102,7 @@ void BodyBuffer::ReadAt(std::uint64_t offset, char* out, std::size_t n) {
     return;
   }
   if (std::fflush(file_) != 0) ThrowIo("Buffer flush failed");
+  at_end_ = false;
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) ThrowIo("Buffer seek failed");
   if (std::fread(out, 1, n, file_) != n) ThrowIo("Buffer read failed");
 }

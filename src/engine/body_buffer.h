@@ -13,8 +13,9 @@ namespace brv {
 class BodyBuffer {
  public:
   static std::unique_ptr<BodyBuffer> InMemory();
-  // A new empty file in a private folder of the temporary folder; throws
-  // EConvertException when it cannot be made.
+  // A new empty file in the temporary folder, without a name where the file system
+  // allows it, else in a private folder there; throws EConvertException when it
+  // cannot be made.
   static std::unique_ptr<BodyBuffer> InTempFile();
   ~BodyBuffer();
   BodyBuffer(const BodyBuffer&) = delete;
@@ -30,7 +31,6 @@ class BodyBuffer {
   // Hands the whole content to Sink in blocks of 8192 bytes.
   template <class Sink>
   void CopyTo(Sink&& sink);
-  const std::string& FilePath() const { return path_; }
 
  private:
   BodyBuffer() = default;
@@ -39,6 +39,7 @@ class BodyBuffer {
   std::FILE* file_ = nullptr;
   std::string path_, folder_;
   std::uint64_t size_ = 0;
+  bool at_end_ = true;  // the file's position is at its end (a fresh file's is)
 };
 
 template <class Sink>

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bitset>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
@@ -70,10 +73,15 @@ void InitConversionContext(const std::shared_ptr<word::Document>& document, word
 }
 
 void InitAppPath() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  State.AppPath = ec ? std::u16string() : exe.parent_path().u16string();
-  if (!State.AppPath.empty() && State.AppPath.back() != u'/') State.AppPath += u'/';
+  // The program's file does not change while it runs: its folder is looked up once.
+  static const std::u16string folder = [] {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::u16string path = ec ? std::u16string() : exe.parent_path().u16string();
+    if (!path.empty() && path.back() != u'/') path += u'/';
+    return path;
+  }();
+  State.AppPath = folder;
 }
 
 void InitResultFileName() {
@@ -193,12 +201,13 @@ void InitOutputTokens() {
   }
 }
 
-void InitLeadBytes() {
-  State.LeadBytes.reset();
-  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+namespace {
+
+std::bitset<256> LeadBytesOf(std::uint32_t cp) {
+  std::bitset<256> lead;
   if (cp == 65001) {
-    for (int b = 0xC0; b <= 0xFD; ++b) State.LeadBytes.set(static_cast<std::size_t>(b));
-    return;
+    for (int b = 0xC0; b <= 0xFD; ++b) lead.set(static_cast<std::size_t>(b));
+    return lead;
   }
   // A byte leads a multi-byte character when it cannot stand alone but starts a
   // two-byte sequence of the code page.
@@ -210,11 +219,25 @@ void InitLeadBytes() {
       const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
       const std::u16string pair = DecodeFromCodePage(std::string_view(two, 2), cp);
       if (pair.size() == 1 && pair[0] != 0xFFFD && pair[0] != 0x1A) {
-        State.LeadBytes.set(static_cast<std::size_t>(b));
+        lead.set(static_cast<std::size_t>(b));
         break;
       }
     }
   }
+  return lead;
+}
+
+}  // namespace
+
+void InitLeadBytes() {
+  // A code page's lead bytes never change: each one's are worked out once per process.
+  static std::mutex mutex;
+  static std::map<std::uint32_t, std::bitset<256>> known;
+  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  std::lock_guard lock(mutex);
+  auto it = known.find(cp);
+  if (it == known.end()) it = known.emplace(cp, LeadBytesOf(cp)).first;
+  State.LeadBytes = it->second;
 }
 
 }  // namespace brv

@@ -35,10 +35,23 @@ std::u16string WithoutExtension(const std::u16string& name) {
   return name.substr(0, dot);
 }
 
+bool HasDotElements(const fs::path& p) {
+  for (const fs::path& element : p)
+    if (element == "." || element == "..") return true;
+  return false;
+}
+
 // Input and output are the same file when their resolved paths are.
 bool SameFile(const std::u16string& a, const std::u16string& b) {
   std::error_code ec;
-  if (fs::equivalent(PathOf(a), PathOf(b), ec) && !ec) return true;
+  const bool same = fs::equivalent(PathOf(a), PathOf(b), ec);
+  // Both exist: the file system has answered.
+  if (!ec) return same;
+  // A file not yet made is no existing file, unless "." or ".." elements lead
+  // elsewhere once resolved: resolving the whole paths is left for those.
+  std::error_code ea, eb;
+  if (!fs::exists(PathOf(a), ea) && !ea && fs::exists(PathOf(b), eb) && !eb && !HasDotElements(PathOf(a)))
+    return false;
   const fs::path ca = fs::weakly_canonical(PathOf(a), ec);
   if (ec) return a == b;
   const fs::path cb = fs::weakly_canonical(PathOf(b), ec);

@@ -1,7 +1,11 @@
 #include "engine/escape_table.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/alg_state.h"
@@ -17,25 +21,12 @@ std::string NumericEntity(std::uint32_t code) { return "&#" + std::to_string(cod
 bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
 bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 
-void EnsureTable() {
-  if (State.EscapeTable.size() != kEscapeEntries * kEscapeEntrySize)
-    State.EscapeTable.assign(kEscapeEntries * kEscapeEntrySize, '\0');
-}
-
-// The UTF-8 form of one unit, without a converter (the common case, and fast).
-std::string Utf8Of(char16_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
+// The entry of a unit, or null when no table was built (every entry empty).
+const char* EntryOf(char16_t unit) {
+  const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  if (unit < 256) return State.EscapeLow.data() + offset;
+  if (!State.EscapeOwn.empty()) return State.EscapeOwn.data() + offset;
+  return State.EscapeShared ? State.EscapeShared->data() + offset : nullptr;
 }
 
 std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
@@ -47,33 +38,50 @@ std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
 }  // namespace
 
 void SetEscapeEntry(char16_t unit, std::string_view bytes) {
-  EnsureTable();
-  char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  char* e = nullptr;
+  if (unit < 256) {
+    e = State.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  } else {
+    if (State.EscapeOwn.empty()) {
+      if (State.EscapeShared)
+        State.EscapeOwn = *State.EscapeShared;
+      else
+        State.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+    }
+    e = State.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+  }
   std::size_t n = std::min(bytes.size(), kEscapeEntrySize - 1);
   std::memset(e, 0, kEscapeEntrySize);
   std::memcpy(e, bytes.data(), n);
 }
 
 std::string_view EscapeEntry(char16_t unit) {
-  EnsureTable();
-  const char* e = State.EscapeTable.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
-  return std::string_view(e, ::strnlen(e, kEscapeEntrySize));
+  const char* e = EntryOf(unit);
+  return e ? std::string_view(e, ::strnlen(e, kEscapeEntrySize)) : std::string_view();
 }
 
 namespace {
 
 // "&#N;" straight into a table entry (the entry is already zero-filled).
 void PutNumericEntity(char* e, std::uint32_t code) {
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + code % 10);
-    code /= 10;
-  } while (code != 0);
   *e++ = '&';
   *e++ = '#';
-  while (n > 0) *e++ = digits[--n];
+  e = std::to_chars(e, e + 8, code).ptr;
   *e = ';';
+}
+
+// The UTF-8 form of a unit that is no surrogate, straight into a table entry.
+void PutUtf8(char* e, char16_t u) {
+  if (u < 0x80) {
+    e[0] = static_cast<char>(u);
+  } else if (u < 0x800) {
+    e[0] = static_cast<char>(0xC0 | (u >> 6));
+    e[1] = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    e[0] = static_cast<char>(0xE0 | (u >> 12));
+    e[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    e[2] = static_cast<char>(0x80 | (u & 0x3F));
+  }
 }
 
 void PutBytes(char* e, std::string_view bytes) { std::memcpy(e, bytes.data(), bytes.size()); }
@@ -94,7 +102,7 @@ void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numeri
       continue;
     }
     if (cp == 65001) {
-      PutBytes(e, Utf8Of(unit));
+      PutUtf8(e, unit);
       continue;
     }
     const std::string_view bytes = encoded ? encoded->Of(unit) : std::string_view();
@@ -105,23 +113,31 @@ void FillCodePageEntries(std::vector<char>& table, std::uint32_t cp, bool numeri
   }
 }
 
+namespace {
+
+// The code page's entries never change for a code page and the numeric-entities choice:
+// they are worked out once per process and shared by the conversions.
+std::shared_ptr<const std::vector<char>> CodePageEntries(std::uint32_t cp, bool numericEntities) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::uint32_t, bool>, std::shared_ptr<const std::vector<char>>> built;
+  std::lock_guard lock(mutex);
+  auto& entry = built[{cp, numericEntities}];
+  if (!entry) {
+    auto table = std::make_shared<std::vector<char>>();
+    FillCodePageEntries(*table, cp, numericEntities);
+    entry = std::move(table);
+  }
+  return entry;
+}
+
+}  // namespace
+
 void BuildEscapeTable() {
   const EngineOptions& o = Opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
-  // Consecutive conversions nearly always write the same code page; the thread keeps
-  // the last one's entries.
-  struct Built {
-    std::uint32_t cp = 0;
-    bool numericEntities = false;
-    std::vector<char> table;
-  };
-  thread_local Built last;
-  if (last.table.empty() || last.cp != cp || last.numericEntities != o.UseNumericEntities) {
-    FillCodePageEntries(last.table, cp, o.UseNumericEntities);
-    last.cp = cp;
-    last.numericEntities = o.UseNumericEntities;
-  }
-  State.EscapeTable = last.table;
+  State.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
+  State.EscapeOwn.clear();
+  std::memcpy(State.EscapeLow.data(), State.EscapeShared->data(), State.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
   SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
@@ -135,7 +151,6 @@ void BuildEscapeTable() {
 }
 
 std::string EscapeText(std::u16string_view text) {
-  EnsureTable();
   const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
   std::string buffer;
   int used = 0;

@@ -25,10 +25,11 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
     case 2: {
       if (id == 2 && !fromRange) break;
       auto tables = range.Tables();
-      info.TableNesting = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
+      const bool inTable = tables->Count() > 0;
+      info.TableNesting = inTable ? tables->Item(1)->NestingLevel() : 0;
       info.CellColumn = 0;
-      // A range outside every table has no cells (asking would only throw).
-      if (info.TableNesting == 0) {
+      if (!inTable) {
+        // What the cells of a range outside every table give (Word refuses them).
         info.CellBackgroundColor = 0xFFFFFF;
         break;
       }

@@ -144,7 +144,7 @@ void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bo
   State.ParaInfos[1] = TParagraphInfo();
   ext.RowEnd = false;
   std::shared_ptr<word::Paragraph> last;
-  WalkItems<word::Paragraph>(paragraphs->Enumerate(), [&](const std::shared_ptr<word::Paragraph>& p, int index) {
+  WalkParagraphs(paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
     last = p;
     return ProcessParagraph(ext, p, index);
   });

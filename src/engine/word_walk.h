@@ -1,5 +1,6 @@
 #pragma once
 // Walking Word collections with the request check after every item.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,32 @@ class SnapshotEnumerator : public IEnumItems<std::shared_ptr<T>> {
   word::Snapshot<T> s_;
   std::size_t i_ = 0;
 };
+
+// The paragraphs of a collection by position, each made when it is reached, so that a
+// long story never holds all its paragraph objects at once. The count is the one at
+// the start, as a snapshot's would be.
+class ParagraphEnumerator : public IEnumItems<std::shared_ptr<word::Paragraph>> {
+ public:
+  explicit ParagraphEnumerator(std::shared_ptr<word::Paragraphs> p) : p_(std::move(p)), count_(p_->Count()) {}
+  void Reset() override { i_ = 0; }
+  EnumNext Next(std::shared_ptr<word::Paragraph>& out) override {
+    if (i_ >= count_) return EnumNext::End;
+    out = p_->Item(++i_);
+    return EnumNext::Item;
+  }
+
+ private:
+  std::shared_ptr<word::Paragraphs> p_;
+  std::int32_t count_;
+  std::int32_t i_ = 0;
+};
+
+// Calls Callback(paragraph, index from 1) for every paragraph of the collection.
+inline bool WalkParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs,
+                           const std::function<bool(const std::shared_ptr<word::Paragraph>&, int)>& callback) {
+  ParagraphEnumerator e(paragraphs);
+  return IterateCollection<word::Paragraph, word::Paragraph>(e, callback, [] { return RequestCheck(); });
+}
 
 // Calls Callback(item, index from 1) for every item of the snapshot.
 template <class T>

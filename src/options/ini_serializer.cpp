@@ -425,6 +425,12 @@ std::string ObjectToIniBytes(const Persistent& obj, std::u16string_view section,
 
 std::vector<std::u16string> IniBytesToLines(std::string_view bytes) { return split_lines(decode_text(bytes)); }
 
+MemIniFile IniBytesToMemIni(std::string_view bytes) {
+  MemIniFile ini;
+  ini.SetText(decode_text(bytes));
+  return ini;
+}
+
 // ---------------- reading ----------------
 
 void TIniSerializer::LoadFromFile(Persistent& obj, std::u16string_view file_name, std::u16string_view section,
@@ -454,6 +460,7 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
   } guard(read_depth_);
   if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
 
+  const MemIniFile::Section* own = ini.FindSection(section);
   for (const PropInfo* p : obj.GetClassInfo().properties()) {
     const std::u16string key = widen(p->name);
     try {
@@ -466,9 +473,11 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
           ReadObject(*sub, ini, sub_section(section, key), nullptr);
           continue;
         }
-        if (!p->stored || !ini.ValueExists(section, key)) continue;
-        std::string value = wide_to_ansi(ini.ReadString(section, key));
-        std::string slots = wide_to_ansi(ini.ReadString(section, key + u".Objects"));
+        const std::u16string* text = p->stored ? MemIniFile::FindValue(own, key) : nullptr;
+        if (!text) continue;
+        std::string value = wide_to_ansi(*text);
+        const std::u16string* slots_text = MemIniFile::FindValue(own, key + u".Objects");
+        std::string slots = slots_text ? wide_to_ansi(*slots_text) : std::string();
         if (auto* wl = dynamic_cast<WideStringList*>(sub)) {
           wl->SetCommaText(UnescapeWide(value));
           if (!slots.empty()) read_objects_key(*wl, slots);
@@ -478,8 +487,10 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
         }
         continue;
       }
-      if (!p->stored || !accepts(filter, section, *p) || !p->writable() || !ini.ValueExists(section, key)) continue;
-      std::string value = wide_to_ansi(ini.ReadString(section, key));
+      if (!own || !p->stored || !accepts(filter, section, *p) || !p->writable()) continue;
+      const std::u16string* text = MemIniFile::FindValue(own, key);
+      if (!text) continue;
+      std::string value = wide_to_ansi(*text);
       switch (p->kind) {
         case PropKind::WideString:
           p->set_wide(obj, UnescapeWide(value));

@@ -79,5 +79,7 @@ class TIniSerializer {
 std::string ObjectToIniBytes(const Persistent& obj, std::u16string_view section, const TPropertyFilter& filter,
                              bool recursive = true);
 std::vector<std::u16string> IniBytesToLines(std::string_view bytes);
+// The same text read straight into an in-memory INI.
+MemIniFile IniBytesToMemIni(std::string_view bytes);
 
 }  // namespace brv

@@ -25,16 +25,20 @@ bool IsHtmlOutputFormat(TOutputFormat format) {
 }
 
 void FillFieldTypeList(WideStringList& list) {
-  std::vector<WideStringList::Item> added;
-  for (const TFieldInfo& row : FieldInfoTable()) {
-    if (row.FieldType == 0) continue;
-    added.push_back({row.Caption, PackFieldTypeItem(row.FieldType, row.Selectable, row.Checked)});
-  }
-  // The order is the selector's: by caption, without regard to case; stable for equal ones.
-  std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
-    return wide_compare_ci(a.text, b.text) < 0;
-  });
-  for (auto& item : added) list.Add(std::move(item.text), item.object);
+  // The table and its captions never change, so the sorted rows are made once per process.
+  static const std::vector<WideStringList::Item> sorted = [] {
+    std::vector<WideStringList::Item> rows;
+    for (const TFieldInfo& row : FieldInfoTable()) {
+      if (row.FieldType == 0) continue;
+      rows.push_back({row.Caption, PackFieldTypeItem(row.FieldType, row.Selectable, row.Checked)});
+    }
+    // The order is the selector's: by caption, without regard to case; stable for equal ones.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return wide_compare_ci(a.text, b.text) < 0;
+    });
+    return rows;
+  }();
+  for (const auto& item : sorted) list.Add(item.text, item.object);
 }
 
 namespace {

@@ -118,7 +118,23 @@ TCommonSettings::TCommonSettings(TCommonSettings& source)
       FOptClass(source.FOptClass),
       FShared(true),
       FOpt(source.FOpt),
-      FTemplates(source.FTemplates) {}
+      FTemplates(source.FTemplates),
+      FOwner(source.FOwner ? source.FOwner : &source) {}
+
+ObjectListOf<TOptTemplate>& TCommonSettings::Templates() const {
+  if (FOwner) return FOwner->Templates();
+  if (FBuiltInsPending) {
+    FBuiltInsPending = false;
+    const_cast<TCommonSettings*>(this)->CreateBuiltInTemplates();
+  }
+  return *FTemplates;
+}
+
+ObjectListOf<TOptTemplate>& TCommonSettings::OwnTemplates() {
+  if (FOwner) return FOwner->OwnTemplates();
+  FBuiltInsPending = false;
+  return *FTemplates;
+}
 
 TCommonSettings::~TCommonSettings() {
   if (!FShared) {
@@ -151,7 +167,7 @@ void TCommonSettings::Assign(const Persistent& source) {
       ExchangeOpt(std::move(opt));
   }
   if (&src->Templates() == FTemplates) return;
-  FTemplates->Clear();
+  OwnTemplates().Clear();
   for (size_t i = 0; i < src->Templates().Count(); ++i) {
     const TOptTemplate* t = src->Templates().At(i);
     if (!t) continue;
@@ -170,8 +186,9 @@ std::unique_ptr<TProgramOptions> TCommonSettings::ExchangeOpt(std::unique_ptr<TP
 }
 
 int TCommonSettings::IndexOfTemplate(const std::u16string& name) const {
-  for (size_t i = 0; i < FTemplates->Count(); ++i) {
-    const TOptTemplate* t = FTemplates->At(i);
+  const ObjectListOf<TOptTemplate>& templates = Templates();
+  for (size_t i = 0; i < templates.Count(); ++i) {
+    const TOptTemplate* t = templates.At(i);
     if (t && wide_equal_ci(t->Opt().TemplateName, name)) return static_cast<int>(i);
   }
   return -1;
@@ -179,8 +196,9 @@ int TCommonSettings::IndexOfTemplate(const std::u16string& name) const {
 
 int TCommonSettings::UserTemplateCount() const {
   int n = 0;
-  for (size_t i = 0; i < FTemplates->Count(); ++i) {
-    const TOptTemplate* t = FTemplates->At(i);
+  const ObjectListOf<TOptTemplate>& templates = Templates();
+  for (size_t i = 0; i < templates.Count(); ++i) {
+    const TOptTemplate* t = templates.At(i);
     if (t && !t->BuiltIn()) ++n;
   }
   return n;

@@ -101,8 +101,9 @@ class TCommonSettings : public Persistent {
   // Gives these settings other options and hands the previous ones to the caller.
   // Not allowed on shared settings (std::logic_error).
   std::unique_ptr<TProgramOptions> ExchangeOpt(std::unique_ptr<TProgramOptions> opt);
-  ObjectListOf<TOptTemplate>& Templates() const { return *FTemplates; }
-  TOptTemplate& Template(size_t i) const { return *FTemplates->At(i); }
+  // The templates; built-in ones whose making was deferred are made here, on first use.
+  ObjectListOf<TOptTemplate>& Templates() const;
+  TOptTemplate& Template(size_t i) const { return *Templates().At(i); }
   bool ShowTabs = false;
 
   // True when Opt and Templates belong to another settings object.
@@ -121,11 +122,20 @@ class TCommonSettings : public Persistent {
   // Shares Source's options and templates and takes its ShowTabs.
   explicit TCommonSettings(TCommonSettings& source);
 
+  // The derived class's CreateBuiltInTemplates runs when the templates are first used, not
+  // now: most settings objects (one per conversion) never look at them.
+  void DeferBuiltInTemplates() { FBuiltInsPending = true; }
+  // The template list itself, for CreateBuiltInTemplates: nothing deferred is made.
+  ObjectListOf<TOptTemplate>& OwnTemplates();
+
  private:
   const ClassInfo* FOptClass;
   bool FShared;
   TProgramOptions* FOpt;
   ObjectListOf<TOptTemplate>* FTemplates;
+  // Shared settings: the settings that own Opt and the templates.
+  TCommonSettings* FOwner = nullptr;
+  mutable bool FBuiltInsPending = false;
 };
 
 // Context of the settings filter of the options files.

@@ -8,7 +8,7 @@ std::unique_ptr<TSettings> GlobalSettings;
 
 TSettings::TSettings() : TSettings(&TOpt::StaticClassInfo()) {}
 
-TSettings::TSettings(const ClassInfo* optClass) : TCommonSettings(optClass) { CreateBuiltInTemplates(); }
+TSettings::TSettings(const ClassInfo* optClass) : TCommonSettings(optClass) { DeferBuiltInTemplates(); }
 
 TSettings::TSettings(TCommonSettings& source) : TCommonSettings(source) {}
 
@@ -70,7 +70,8 @@ constexpr BuiltIn kBuiltIns[] = {
 }  // namespace
 
 void TSettings::CreateBuiltInTemplates() {
-  Templates().Clear();
+  ObjectListOf<TOptTemplate>& templates = OwnTemplates();
+  templates.Clear();
   for (const BuiltIn& b : kBuiltIns) {
     auto t = std::make_unique<TOptTemplate>(&TOpt::StaticClassInfo(), true);
     auto& opt = dynamic_cast<TOpt&>(t->Opt());
@@ -79,7 +80,7 @@ void TSettings::CreateBuiltInTemplates() {
     if (b.indent) MakeIndented(opt);
     opt.TemplateName = msg(b.name);
     t->Description = msg(b.description);
-    Templates().Add(std::move(t));
+    templates.Add(std::move(t));
   }
 }
 

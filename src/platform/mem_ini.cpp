@@ -24,33 +24,66 @@ std::u16string fold(std::u16string_view s) {
   return out;
 }
 
+// Calls f with the folded form of s; short ASCII names (nearly all) are folded on the stack.
+template <class F>
+auto with_folded(std::u16string_view s, F&& f) {
+  char16_t buffer[128];
+  if (s.size() <= std::size(buffer)) {
+    size_t i = 0;
+    for (; i < s.size(); ++i) {
+      const char16_t c = s[i];
+      if (c >= 0x80) break;
+      buffer[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    }
+    if (i == s.size()) return f(std::u16string_view(buffer, s.size()));
+  }
+  const std::u16string folded = fold(s);
+  return f(std::u16string_view(folded));
+}
+
 }  // namespace
+
+void MemIniFile::AddLine(std::u16string_view raw, Section*& current) {
+  std::u16string_view line = trim(raw);
+  if (line.empty() || line[0] == u';') return;
+  if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
+    std::u16string_view name = line.substr(1, line.size() - 2);
+    auto [it, fresh] = index_.emplace(fold(name), sections_.size());
+    if (fresh) {
+      sections_.push_back(Section{std::u16string(name), {}, {}});
+      current = &sections_.back();
+    } else {
+      current = nullptr;  // a repeated section is ignored: the first one wins
+    }
+    return;
+  }
+  if (!current) return;
+  size_t eq = line.find(u'=');
+  std::u16string_view key = eq == std::u16string_view::npos ? line : trim(line.substr(0, eq));
+  std::u16string_view value = eq == std::u16string_view::npos ? std::u16string_view() : line.substr(eq + 1);
+  if (current->index.emplace(fold(key), current->values.size()).second)
+    current->values.emplace_back(std::u16string(key), std::u16string(value));
+}
 
 void MemIniFile::SetLines(const std::vector<std::u16string>& lines) {
   sections_.clear();
   index_.clear();
   Section* current = nullptr;
-  for (const std::u16string& raw : lines) {
-    std::u16string_view line = trim(raw);
-    if (line.empty() || line[0] == u';') continue;
-    if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
-      std::u16string name(line.substr(1, line.size() - 2));
-      auto [it, fresh] = index_.emplace(fold(name), sections_.size());
-      if (fresh) {
-        sections_.push_back(Section{name, {}, {}});
-        current = &sections_.back();
-      } else {
-        current = nullptr;  // a repeated section is ignored: the first one wins
-      }
-      continue;
-    }
-    if (!current) continue;
-    size_t eq = line.find(u'=');
-    std::u16string key(eq == std::u16string_view::npos ? line : trim(line.substr(0, eq)));
-    std::u16string value(eq == std::u16string_view::npos ? std::u16string_view() : line.substr(eq + 1));
-    if (current->index.emplace(fold(key), current->values.size()).second)
-      current->values.emplace_back(std::move(key), std::move(value));
+  for (const std::u16string& raw : lines) AddLine(raw, current);
+}
+
+void MemIniFile::SetText(std::u16string_view text) {
+  sections_.clear();
+  index_.clear();
+  Section* current = nullptr;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    AddLine(text.substr(start, i - start), current);
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
+  if (start < text.size()) AddLine(text.substr(start), current);
 }
 
 std::vector<std::u16string> MemIniFile::GetLines() const {
@@ -62,9 +95,19 @@ std::vector<std::u16string> MemIniFile::GetLines() const {
   return out;
 }
 
-const MemIniFile::Section* MemIniFile::find(std::u16string_view section) const {
-  auto it = index_.find(fold(section));
-  return it == index_.end() ? nullptr : &sections_[it->second];
+const MemIniFile::Section* MemIniFile::FindSection(std::u16string_view section) const {
+  return with_folded(section, [&](std::u16string_view key) -> const Section* {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &sections_[it->second];
+  });
+}
+
+const std::u16string* MemIniFile::FindValue(const Section* section, std::u16string_view key) {
+  if (!section) return nullptr;
+  return with_folded(key, [&](std::u16string_view folded) -> const std::u16string* {
+    auto it = section->index.find(folded);
+    return it == section->index.end() ? nullptr : &section->values[it->second].second;
+  });
 }
 
 MemIniFile::Section& MemIniFile::find_or_add(std::u16string_view section) {
@@ -73,19 +116,16 @@ MemIniFile::Section& MemIniFile::find_or_add(std::u16string_view section) {
   return sections_[it->second];
 }
 
-bool MemIniFile::SectionExists(std::u16string_view section) const { return find(section) != nullptr; }
+bool MemIniFile::SectionExists(std::u16string_view section) const { return FindSection(section) != nullptr; }
 
 bool MemIniFile::ValueExists(std::u16string_view section, std::u16string_view key) const {
-  const Section* s = find(section);
-  return s && s->index.count(fold(key)) != 0;
+  return FindValue(FindSection(section), key) != nullptr;
 }
 
 std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16string_view key,
                                       std::u16string_view def) const {
-  const Section* s = find(section);
-  if (!s) return std::u16string(def);
-  auto it = s->index.find(fold(key));
-  return it == s->index.end() ? std::u16string(def) : s->values[it->second].second;
+  const std::u16string* value = FindValue(FindSection(section), key);
+  return value ? *value : std::u16string(def);
 }
 
 void MemIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
@@ -98,7 +138,7 @@ void MemIniFile::WriteString(std::u16string_view section, std::u16string_view ke
 }
 
 void MemIniFile::EraseSection(std::u16string_view section) {
-  auto it = index_.find(fold(section));
+  auto it = with_folded(section, [&](std::u16string_view key) { return index_.find(key); });
   if (it == index_.end()) return;
   size_t pos = it->second;
   sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -114,7 +154,7 @@ std::vector<std::u16string> MemIniFile::Sections() const {
 
 std::vector<std::u16string> MemIniFile::Keys(std::u16string_view section) const {
   std::vector<std::u16string> out;
-  if (const Section* s = find(section))
+  if (const Section* s = FindSection(section))
     for (const auto& kv : s->values) out.push_back(kv.first);
   return out;
 }

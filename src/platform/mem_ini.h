@@ -3,19 +3,36 @@
 // found without regard to case; a key's value is the text behind the first "=" of its line.
 // Lines are trimmed, empty lines and lines starting with ";" are ignored, and when a
 // section or key appears twice the first one wins.
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace brv {
 
 class MemIniFile {
+ private:
+  struct ViewHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  };
+  // Folded name -> position.
+  using Index = std::unordered_map<std::u16string, size_t, ViewHash, std::equal_to<>>;
+
  public:
+  struct Section {
+    std::u16string name;
+    std::vector<std::pair<std::u16string, std::u16string>> values;
+    Index index;  // folded key -> position of its first line
+  };
+
   MemIniFile() = default;
   explicit MemIniFile(const std::vector<std::u16string>& lines) { SetLines(lines); }
 
   void SetLines(const std::vector<std::u16string>& lines);
+  // The same from the whole text; lines end at CR, LF or CR LF.
+  void SetText(std::u16string_view text);
   // The INI as lines: every section header followed by its "key=value" lines.
   std::vector<std::u16string> GetLines() const;
 
@@ -24,6 +41,9 @@ class MemIniFile {
   // The value, or def when the section or key is absent.
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view def = {}) const;
+  // One section, and one value of it, for readers that look up many keys (null: absent).
+  const Section* FindSection(std::u16string_view section) const;
+  static const std::u16string* FindValue(const Section* section, std::u16string_view key);
   // Replaces the value in place, or appends the key (and the section when new).
   void WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   void EraseSection(std::u16string_view section);
@@ -31,15 +51,10 @@ class MemIniFile {
   std::vector<std::u16string> Keys(std::u16string_view section) const;
 
  private:
-  struct Section {
-    std::u16string name;
-    std::vector<std::pair<std::u16string, std::u16string>> values;
-    std::map<std::u16string, size_t> index;  // folded key -> position of its first line
-  };
-  const Section* find(std::u16string_view section) const;
+  void AddLine(std::u16string_view raw, Section*& current);
   Section& find_or_add(std::u16string_view section);
   std::vector<Section> sections_;
-  std::map<std::u16string, size_t> index_;  // folded section name -> position
+  Index index_;  // folded section name -> position
 };
 
 }  // namespace brv

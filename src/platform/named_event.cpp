@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace brv {
@@ -46,8 +48,66 @@ std::uint64_t process_start_time(pid_t pid) {
   }
 }
 
+// The start time of this process never changes (a forked child has its own id).
+std::uint64_t own_start_time() {
+  static std::mutex mutex;
+  static pid_t pid = 0;
+  static std::uint64_t start = 0;
+  std::lock_guard lock(mutex);
+  if (pid != getpid()) {
+    pid = getpid();
+    start = process_start_time(pid);
+  }
+  return start;
+}
+
 long futex(std::atomic<std::uint32_t>* addr, int op, std::uint32_t val, const timespec* ts) {
   return syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(addr), op, val, ts, nullptr, 0);
+}
+
+// Mappings of closed opened events, kept for the next open of the same object: a batch
+// conversion opens the same four events for every file, and unmapping costs far more
+// than mapping (the processor caches of the address space are flushed everywhere). A
+// kept mapping holds its object, so a device and inode match is the same object.
+struct KeptMapping {
+  std::string path;
+  std::uint64_t device, inode;
+  void* address;
+};
+constexpr std::size_t kKeptMappings = 8;
+constexpr std::size_t kSharedSize = 32;
+std::mutex kept_mutex;
+
+// Never destroyed: events may close while the process ends.
+std::deque<KeptMapping>& kept() {
+  static auto* mappings = new std::deque<KeptMapping>();
+  return *mappings;
+}
+
+void* take_kept(const std::string& path, std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard lock(kept_mutex);
+  auto& list = kept();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->device != device || it->inode != inode || it->path != path) continue;
+    void* address = it->address;
+    list.erase(it);
+    return address;
+  }
+  return nullptr;
+}
+
+void keep(std::string path, std::uint64_t device, std::uint64_t inode, void* address) {
+  void* dropped = nullptr;
+  {
+    std::lock_guard lock(kept_mutex);
+    auto& list = kept();
+    list.push_front({std::move(path), device, inode, address});
+    if (list.size() > kKeptMappings) {
+      dropped = list.back().address;
+      list.pop_back();
+    }
+  }
+  if (dropped) munmap(dropped, kSharedSize);
 }
 }  // namespace
 
@@ -77,12 +137,18 @@ static std::string shm_path(std::u16string_view name) {
   return p;
 }
 
-NamedEvent::NamedEvent(std::u16string name, std::string path, Shared* shared, bool owner)
-    : name_(std::move(name)), path_(std::move(path)), shared_(shared), owner_(owner) {}
+NamedEvent::NamedEvent(std::u16string name, std::string path, Shared* shared, bool owner, std::uint64_t device,
+                       std::uint64_t inode)
+    : name_(std::move(name)), path_(std::move(path)), shared_(shared), owner_(owner), device_(device), inode_(inode) {}
 
 NamedEvent::~NamedEvent() {
-  munmap(shared_, sizeof(Shared));
-  if (owner_) shm_unlink(path_.c_str());
+  static_assert(sizeof(Shared) == kSharedSize, "kept mappings are unmapped with this size");
+  if (owner_) {
+    munmap(shared_, sizeof(Shared));
+    shm_unlink(path_.c_str());
+  } else {
+    keep(std::move(path_), device_, inode_, shared_);
+  }
 }
 
 std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool initial_state) {
@@ -104,7 +170,7 @@ std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool in
   auto* s = static_cast<Shared*>(p);
   s->version = kVersion;
   s->creator_pid = getpid();
-  s->creator_start = process_start_time(getpid());
+  s->creator_start = own_start_time();
   s->state.store(initial_state ? 1 : 0);
   s->magic.store(kMagic, std::memory_order_release);
   return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, true));
@@ -121,7 +187,10 @@ std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
     close(fd);
     return nullptr;
   }
-  void* p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  const auto inode = static_cast<std::uint64_t>(st.st_ino);
+  void* p = take_kept(path, device, inode);
+  if (!p) p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   close(fd);
   if (p == MAP_FAILED) return nullptr;
   auto* s = static_cast<Shared*>(p);
@@ -129,7 +198,7 @@ std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
     munmap(p, sizeof(Shared));
     return nullptr;
   }
-  return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, false));
+  return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, false, device, inode));
 }
 
 void NamedEvent::set() {

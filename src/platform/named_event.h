@@ -3,6 +3,7 @@
 // Kept in POSIX shared memory: a small record with a marker, the creating
 // process and a futex word holding the state.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,11 +37,13 @@ class NamedEvent {
 
  private:
   struct Shared;
-  NamedEvent(std::u16string name, std::string path, Shared* shared, bool owner);
+  NamedEvent(std::u16string name, std::string path, Shared* shared, bool owner, std::uint64_t device = 0,
+             std::uint64_t inode = 0);
   std::u16string name_;
   std::string path_;
   Shared* shared_;
   bool owner_;
+  std::uint64_t device_, inode_;  // of the shared-memory object an opened event maps
 };
 
 using EventHandle = std::shared_ptr<NamedEvent>;

@@ -4,6 +4,10 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
 
 namespace brv {
 
@@ -84,21 +88,56 @@ struct Pcre<char16_t> {
   }
 };
 
+// Compiled patterns never change: a pattern compiled once with the same options is
+// shared (matching keeps its state in each expression's own match data). The most
+// recently used ones are kept.
+template <class CharT>
+class CompiledPatterns {
+ public:
+  using P = Pcre<CharT>;
+  using Code = std::shared_ptr<typename P::code>;
+
+  // The compiled pattern, or null with err and offset set.
+  static Code get(const std::basic_string<CharT>& pattern, uint32_t options, int& err, PCRE2_SIZE& offset) {
+    static std::mutex mutex;
+    static auto* kept = new std::list<Entry>();  // never destroyed: expressions may outlive statics
+    std::lock_guard lock(mutex);
+    for (auto it = kept->begin(); it != kept->end(); ++it) {
+      if (it->options != options || it->pattern != pattern) continue;
+      kept->splice(kept->begin(), *kept, it);
+      return kept->front().code;
+    }
+    typename P::code* raw = P::compile(pattern.data(), pattern.size(), options, &err, &offset);
+    if (!raw) return nullptr;
+    Code code(raw, [](typename P::code* c) { P::free_code(c); });
+    kept->push_front({pattern, options, code});
+    if (kept->size() > kKept) kept->pop_back();
+    return code;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  struct Entry {
+    std::basic_string<CharT> pattern;
+    uint32_t options;
+    Code code;
+  };
+};
+
 }  // namespace
 
 template <class CharT>
 struct BasicRegExpr<CharT>::Impl {
   using P = Pcre<CharT>;
-  typename P::code* code = nullptr;
+  std::shared_ptr<typename P::code> code;
   typename P::match_data* md = nullptr;
   typename P::match_context* mc = nullptr;
   ~Impl() { reset(); }
   void reset() {
     if (md) P::md_free(md);
-    if (code) P::free_code(code);
     if (mc) P::mc_free(mc);
     md = nullptr;
-    code = nullptr;
+    code.reset();
     mc = nullptr;
   }
 };
@@ -154,10 +193,10 @@ void BasicRegExpr<CharT>::compile() {
   if (multiline_) options |= PCRE2_MULTILINE;
   int err = 0;
   PCRE2_SIZE off = 0;
-  auto* code = P::compile(expression_.data(), expression_.size(), options, &err, &off);
+  auto code = CompiledPatterns<CharT>::get(expression_, options, err, off);
   if (!code) throw RegExprError(P::message(err), off);
   impl_->code = code;
-  impl_->md = P::md_create(code);
+  impl_->md = P::md_create(code.get());
   impl_->mc = P::mc_create();
   if (!impl_->md || !impl_->mc) {
     impl_->reset();
@@ -172,7 +211,7 @@ bool BasicRegExpr<CharT>::run(std::size_t offset, unsigned options) {
   compile();
   ovector_.clear();
   if (offset > subject_.size()) return false;
-  int rc = P::match(impl_->code, subject_.data(), subject_.size(), offset, options, impl_->md,
+  int rc = P::match(impl_->code.get(), subject_.data(), subject_.size(), offset, options, impl_->md,
                     impl_->mc);
   if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
   if (rc < 0) throw RegExprError(P::message(rc), 0);

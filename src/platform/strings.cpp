@@ -41,7 +41,32 @@ std::u16string wide_lower(std::u16string_view text) {
   return to_u16(u.toLower(icu::Locale::getRoot()));
 }
 
+namespace {
+
+char16_t fold_ascii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool all_ascii(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 int wide_compare_ci(std::u16string_view a, std::u16string_view b) {
+  // An ASCII unit folds to one ASCII unit, so while both sides are ASCII their folded
+  // forms share the prefix and the first difference decides; anything else goes to ICU.
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const char16_t ca = a[i], cb = b[i];
+    if (ca >= 0x80 || cb >= 0x80) break;
+    const char16_t fa = fold_ascii(ca), fb = fold_ascii(cb);
+    if (fa != fb) return fa < fb ? -1 : 1;
+  }
+  if (i == n && all_ascii(a.substr(n)) && all_ascii(b.substr(n))) {
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
   UErrorCode status = U_ZERO_ERROR;
   int r = u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
                            static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status);

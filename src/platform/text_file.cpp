@@ -1,5 +1,8 @@
 #include "platform/text_file.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/ansi.h"
 #include "platform/strings.h"
 
@@ -8,12 +11,15 @@ namespace brv {
 namespace {
 
 std::u16string decode_utf16(std::string_view bytes, bool big_endian) {
-  std::u16string out;
-  out.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    auto a = static_cast<unsigned char>(bytes[i]);
-    auto b = static_cast<unsigned char>(bytes[i + 1]);
-    out.push_back(static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a)));
+  std::u16string out(bytes.size() / 2, u'\0');
+  if (big_endian == (std::endian::native == std::endian::big)) {
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+  }
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto a = static_cast<unsigned char>(bytes[2 * i]);
+    auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    out[i] = static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
   }
   return out;
 }
@@ -41,11 +47,14 @@ std::vector<std::u16string> split_lines(std::u16string_view text) {
 }
 
 std::string utf16le_bytes(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
+  std::string out(text.size() * 2, '\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), text.data(), out.size());
+    return out;
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    out[2 * i] = static_cast<char>(text[i] & 0xFF);
+    out[2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
   return out;
 }

@@ -471,10 +471,27 @@ static bool encode_bmp_units(std::uint32_t encoding, BmpUnitBytes& out) {
   UErrorCode err = U_ZERO_ERROR;
 
   if (converts_units_independently(c.get())) {
+    // Units the converter has no mapping for get no bytes; leaving them out spares a
+    // call of the missing-character handler for each (most of the BMP for a small code page).
+    USet* mapped = uset_openEmpty();
+    ucnv_getUnicodeSet(c.get(), mapped, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+    if (U_FAILURE(err)) {
+      err = U_ZERO_ERROR;
+      uset_clear(mapped);
+      uset_addRange(mapped, 0, 0xFFFF);
+    }
+    // The set's ranges come in ascending order, as the units of the table must.
     std::u16string source;
     source.reserve(0x10000);
-    for (std::uint32_t u = 0; u < 0x10000; ++u)
-      if (is_bmp_table_unit(u)) source += static_cast<char16_t>(u);
+    const int32_t ranges = uset_getItemCount(mapped);
+    for (int32_t i = 0; i < ranges; ++i) {
+      UChar32 first = 0, last = 0;
+      UErrorCode e = U_ZERO_ERROR;
+      if (uset_getItem(mapped, i, &first, &last, nullptr, 0, &e) != 0) continue;  // a string, not a range
+      for (UChar32 u = first; u <= last && u < 0x10000; ++u)
+        if (is_bmp_table_unit(static_cast<std::uint32_t>(u))) source += static_cast<char16_t>(u);
+    }
+    uset_close(mapped);
     ucnv_reset(c.get());
     ucnv_setFromUCallBack(c.get(), skip_missing, nullptr, nullptr, nullptr, &err);
     if (U_FAILURE(err)) return false;

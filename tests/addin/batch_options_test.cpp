@@ -80,6 +80,12 @@ TEST(BatchOptions, ChangedOptionsShowInTheOutput) {
   EXPECT_EQ(u.find("<p"), std::string::npos) << u;
   EXPECT_NE(u.find("\"Ann Smith\""), std::string::npos) << u;
   EXPECT_EQ(u.find("Williamson"), std::string::npos) << u;
+
+  // The library keeps what the last options text gave: a text seen before, after
+  // others, gives its own output again, and the same text twice the same output.
+  EXPECT_EQ(convert_with(TOpt(), home.folder() / "plain2.html"), plain);
+  EXPECT_EQ(convert_with(TOpt(), home.folder() / "plain3.html"), plain);
+  EXPECT_EQ(convert_with(xhtml, home.folder() / "xhtml2.html"), x);
 }
 
 // The batch program's sink hears the stages of the conversion as they begin.

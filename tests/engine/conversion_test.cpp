@@ -113,13 +113,18 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
 
 TEST(Conversion, SameInputAndOutputIsRefused) {
   Conversion c(Body(para(run("x"))));
-  InitConversionContext(c.doc, &c.app, 0, nullptr, true);
-  InitResultFileName();
-  State.RI.ResultFileName = State.RI.InputFileName;
-  InitOutputTokens();
-  EXPECT_EQ(ConvertToOutput(false), 1);
-  EXPECT_EQ(State.Stat.ErrorCode, 1);
-  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  fs::create_symlink(c.dir / "input.docx", c.dir / "link.docx");
+  // The input itself, a link to it, and a path through a folder not made yet.
+  for (const fs::path& output : {c.dir / "input.docx", c.dir / "link.docx", c.dir / "new" / ".." / "input.docx"}) {
+    SCOPED_TRACE(output.string());
+    InitConversionContext(c.doc, &c.app, 0, nullptr, true);
+    InitResultFileName();
+    State.RI.ResultFileName = output.u16string();
+    InitOutputTokens();
+    EXPECT_EQ(ConvertToOutput(false), 1);
+    EXPECT_EQ(State.Stat.ErrorCode, 1);
+    ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  }
 }
 
 TEST(Conversion, ExistingOutputWithSkipPolicy) {

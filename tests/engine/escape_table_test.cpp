@@ -75,6 +75,16 @@ TEST(EscapeTable, MarkupTextKeepsMarkupAndRestoresTable) {
   EXPECT_EQ(EscapeAnsiText(std::string("a<") + char(0xE9)), std::string("a&lt;") + char(0xE9));
 }
 
+// Conversions share the code page's entries: what one conversion sets stays its own.
+TEST(EscapeTable, EntriesSetByOneConversionDoNotReachTheNext) {
+  FreshState(WithEncoding(1252));
+  SetEscapeEntry(u'\u4e2d', "[zh]");
+  SetEscapeEntry(u'\u00e9', "[e]");
+  EXPECT_EQ(EscapeText(u"\u4e2d\u00e9\u0416"), "[zh][e]&#1046;");
+  FreshState(WithEncoding(1252));
+  EXPECT_EQ(EscapeText(u"\u4e2d\u00e9\u0416"), "&#20013;" + Bytes({0xE9}) + "&#1046;");
+}
+
 TEST(EscapeTable, EntriesNeverExceedTenBytes) {
   FreshState(WithEncoding(65000));  // UTF-7 has long forms
   for (char16_t u : {u'\u00e9', u'\u4e2d', u'\uffee'}) EXPECT_LE(EscapeEntry(u).size(), 10u);

@@ -22,6 +22,21 @@ TEST(MemIniFile, CaseInsensitiveFirstWinsAndInPlaceUpdates) {
   EXPECT_EQ(ini.Sections(), (std::vector<std::u16string>{u"Options", u"New"}));
 }
 
+TEST(MemIniFile, WholeTextReadsLikeItsLines) {
+  const std::u16string text =
+      u"[Options]\r\nKey=1\nLONG.NAME.OF.A.KEY.THAT.DOES.NOT.FIT.A.SHORT.STRING=2\r[\u00c4]\r\nk=\u00e9\r\n\r\nlast=3";
+  brv::MemIniFile lines(brv::split_lines(text));
+  brv::MemIniFile whole;
+  whole.SetText(text);
+  EXPECT_EQ(whole.GetLines(), lines.GetLines());
+  EXPECT_EQ(whole.ReadString(u"options", u"long.name.of.a.key.that.does.not.fit.a.short.string"), u"2");
+  EXPECT_EQ(whole.ReadString(u"\u00e4", u"LAST"), u"3");
+  const std::u16string* value = brv::MemIniFile::FindValue(whole.FindSection(u"OPTIONS"), u"key");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(*value, u"1");
+  EXPECT_EQ(brv::MemIniFile::FindValue(whole.FindSection(u"none"), u"key"), nullptr);
+}
+
 TEST(TextFile, ByteOrderMarksAndAnsi) {
   EXPECT_EQ(brv::decode_text(std::string("\xFF\xFE" "A\0\xE9\0", 6)), u"A\u00e9");
   EXPECT_EQ(brv::decode_text(std::string("\xFE\xFF\0A\0\xE9", 6)), u"A\u00e9");

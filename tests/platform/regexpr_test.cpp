@@ -63,6 +63,22 @@ TEST(RegExpr, CaseInsensitiveModifierRecompiles) {
   EXPECT_TRUE(re.exec(u"WORD"));
 }
 
+// Expressions of the same pattern share its compiled form, never their matches.
+TEST(RegExpr, SamePatternKeepsEachExpressionsOwnMatch) {
+  RegExprW a(u"b+"), b(u"b+"), caseless(u"b+");
+  caseless.set_case_insensitive(true);
+  ASSERT_TRUE(a.exec(u"abbbc"));
+  ASSERT_TRUE(b.exec(u"bxb"));
+  EXPECT_EQ(a.match(), u"bbb");
+  EXPECT_EQ(b.match(), u"b");
+  EXPECT_TRUE(b.exec_next());
+  EXPECT_EQ(b.match_pos(), 2u);
+  EXPECT_EQ(a.match_pos(), 1u);
+  EXPECT_FALSE(a.exec(u"BBB"));
+  ASSERT_TRUE(caseless.exec(u"BBB"));
+  EXPECT_EQ(caseless.match(), u"BBB");
+}
+
 TEST(RegExpr, InvalidUtf16InSubjectDoesNotFail) {
   RegExprW re(u"b");
   std::u16string text = u"a";

@@ -25,4 +25,33 @@ TEST(Strings, CaseRulesCoverNonAscii) {
   EXPECT_FALSE(ascii_equal_ci("OPTION", "options"));
 }
 
+// The ASCII shortcut of the comparison must order as the full case folding does, also
+// where ASCII meets non-ASCII text that folds to ASCII letters.
+TEST(Strings, CaseInsensitiveOrderMatchesFullFolding) {
+  struct Case {
+    std::u16string_view a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {u"", u"", 0},
+      {u"", u"a", -1},
+      {u"ab", u"AB", 0},
+      {u"ab", u"abc", -1},
+      {u"Abd", u"abc", 1},
+      {u"a_b", u"aB", -1},  // '_' (0x5F) sorts below 'b' once folded, above 'B'
+      {u"Page", u"Page Reference", -1},
+      {u"strasse", u"STRA\u00dfE", 0},
+      {u"\u212a", u"k", 0},  // the Kelvin sign folds to an ASCII letter
+      {u"ak", u"A\u212a", 0},
+      {u"ab", u"ab\u00e9", -1},
+      {u"ab\u00e9", u"AB\u00c9", 0},
+      {u"\u00e9a", u"\u00e9b", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wide_compare_ci(c.a, c.b), c.expected) << to_utf8(c.a) << " / " << to_utf8(c.b);
+    EXPECT_EQ(wide_compare_ci(c.b, c.a), -c.expected) << to_utf8(c.b) << " / " << to_utf8(c.a);
+    EXPECT_EQ(wide_equal_ci(c.a, c.b), c.expected == 0);
+  }
+}
+
 }  // namespace brv

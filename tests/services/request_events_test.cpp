@@ -174,6 +174,35 @@ TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
   EXPECT_FALSE(a->is_set()) << "closing resets the event";
 }
 
+// Opening an event again after closing it (as each batch conversion does) reaches the
+// same event; a new event made under the old name after the old one went is the new one.
+TEST(NamedEvents, ReopeningReachesTheEventThatHasTheNameNow) {
+  const std::u16string name = u"brv-test-" + new_guid_text();
+  auto created = NamedEvent::create(name, false);
+  ASSERT_TRUE(created);
+  for (int round = 0; round < 3; ++round) {
+    auto opened = NamedEvent::open(name);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->is_set());
+    created->set();
+    EXPECT_TRUE(opened->is_set());
+    opened->reset();
+    EXPECT_FALSE(created->is_set());
+  }
+  auto held = NamedEvent::open(name);
+  created->set();
+  created.reset();  // unlinks the name
+  EXPECT_FALSE(NamedEvent::open(name));
+  auto again = NamedEvent::create(name, false);
+  ASSERT_TRUE(again);
+  auto opened = NamedEvent::open(name);
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(opened->is_set()) << "the old event's state must not show through";
+  again->set();
+  EXPECT_TRUE(opened->is_set());
+  EXPECT_TRUE(held->is_set()) << "a handle of the old event keeps the old event";
+}
+
 }  // namespace brv
 
 namespace brv {

@@ -353,6 +353,9 @@ void Document::Close(int32_t save_changes) {
 void Document::mark_closed() {
   closed_ = true;
   model_->closed = true;
+  // The cached style and list template views hold the model: without this the model
+  // and its parts would outlive the closed document.
+  model_->om_cache.clear();
   convert::remove_work_dir(work_dir_);
   work_dir_.clear();
 }
