@@ -263,13 +263,7 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
       a.multi_level_type = val(child(n, "multiLevelType"));
       a.style_link = val(child(n, "styleLink"));
       a.num_style_link = val(child(n, "numStyleLink"));
-      for (auto l = n.first_child(); l; l = l.next_sibling()) {
-        if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
-        auto ilvl = number_attr(l, "ilvl");
-        if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
-        auto& slot = a.levels[static_cast<size_t>(*ilvl)];
-        if (!slot.present) slot = parse_level(l);
-      }
+      // Its levels are read when the list is first asked for (read_levels).
       abstract_by_id_.emplace(a.id, abstracts_.size());
       abstracts_.push_back(std::move(a));
     } else if (name == "num") {
@@ -294,6 +288,27 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
   }
 }
 
+const AbstractNum& NumberingDefs::read_levels(size_t index) const {
+  AbstractNum& a = abstracts_[index];
+  if (levels_read_.size() < abstracts_.size()) levels_read_.resize(abstracts_.size(), false);
+  if (levels_read_[index]) return a;
+  levels_read_[index] = true;
+  for (auto l = a.node.first_child(); l; l = l.next_sibling()) {
+    if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
+    auto ilvl = number_attr(l, "ilvl");
+    if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
+    auto& slot = a.levels[static_cast<size_t>(*ilvl)];
+    if (!slot.present) slot = parse_level(l);
+  }
+  return a;
+}
+
+const std::vector<AbstractNum>& NumberingDefs::abstracts() const {
+  ensure();
+  for (size_t i = 0; i < abstracts_.size(); ++i) read_levels(i);
+  return abstracts_;
+}
+
 const NumInstance* NumberingDefs::num(int32_t num_id) const {
   ensure();
   auto it = nums_.find(num_id);
@@ -308,9 +323,9 @@ const AbstractNum* NumberingDefs::abstract_of(int32_t num_id) const {
   const AbstractNum* a = &abstracts_[it->second];
   if (!a->num_style_link.empty()) {
     for (const auto& other : abstracts_)
-      if (&other != a && other.style_link == a->num_style_link) return &other;
+      if (&other != a && other.style_link == a->num_style_link) return &read_levels(other.index);
   }
-  return a;
+  return &read_levels(a->index);
 }
 
 const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
@@ -341,7 +356,7 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
     std::array<int32_t, 9> value{};
     std::array<bool, 9> used{};
   };
-  std::vector<Counters> state(defs.abstracts().size());
+  std::vector<Counters> state(defs.abstract_count());
   // (num, level) pairs whose start override has been applied.
   std::unordered_map<int64_t, bool> overridden;
 

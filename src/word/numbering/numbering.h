@@ -82,9 +82,15 @@ class NumberingDefs {
   explicit NumberingDefs(std::function<const pugi::xml_document*()> load);
 
   // Abstract definitions in file order (Document.ListTemplates).
-  const std::vector<AbstractNum>& abstracts() const {
+  const std::vector<AbstractNum>& abstracts() const;
+  // The same one by one: their count, and abstract i (0-based, < count) with its levels.
+  size_t abstract_count() const {
     ensure();
-    return abstracts_;
+    return abstracts_.size();
+  }
+  const AbstractNum& abstract(size_t i) const {
+    ensure();
+    return read_levels(i);
   }
   const NumInstance* num(int32_t num_id) const;
   // The abstract of a w:num, following w:numStyleLink to the abstract whose
@@ -106,9 +112,12 @@ class NumberingDefs {
   }
   void read() const;
   void read(const pugi::xml_document* numbering) const;
+  // An abstract's levels, read on first use.
+  const AbstractNum& read_levels(size_t index) const;
 
   mutable std::function<const pugi::xml_document*()> load_;
   mutable std::vector<AbstractNum> abstracts_;
+  mutable std::vector<bool> levels_read_;
   mutable std::unordered_map<int32_t, size_t> abstract_by_id_;
   mutable std::unordered_map<int32_t, NumInstance> nums_;
   mutable std::unordered_map<int32_t, pugi::xml_node> pic_bullets_;
