@@ -532,10 +532,13 @@ int32_t format_of(const std::string& content_type) {
 }
 
 std::string read_head(const std::string& path, size_t n) {
-  std::ifstream f(path, std::ios::binary);
   std::string out(n, '\0');
-  f.read(out.data(), static_cast<std::streamsize>(n));
-  out.resize(static_cast<size_t>(f.gcount()));
+  size_t got = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(out.data(), 1, n, f);
+    std::fclose(f);
+  }
+  out.resize(got);
   return out;
 }
 
