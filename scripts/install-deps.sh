@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev
-  libzip-dev libpugixml-dev
+  libzip-dev libdeflate-dev libpugixml-dev
   libpcre2-dev libicu-dev
   libsodium-dev
   libgd-dev libcurl4-openssl-dev

@@ -9,8 +9,13 @@
 
 namespace brv {
 
+// ASCII text (most names, numbers and markup) converts unit for unit, without ICU.
 std::string to_utf8(std::u16string_view text) {
   std::string out;
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    out.assign(text.begin(), text.end());
+    return out;
+  }
   icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size())).toUTF8String(out);
   return out;
 }
@@ -20,6 +25,8 @@ static std::u16string to_u16(const icu::UnicodeString& u) {
 }
 
 std::u16string from_utf8(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::u16string(text.begin(), text.end());
   return to_u16(icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
 }

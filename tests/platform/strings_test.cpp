@@ -11,6 +11,9 @@ TEST(Strings, Utf8RoundTripKeepsSurrogatePairsAndReplacesBrokenInput) {
   EXPECT_EQ(from_utf8("a\xff" "b"), u"a\ufffd" u"b");
   std::u16string lone(1, char16_t(0xD800));
   EXPECT_EQ(to_utf8(lone), "\xef\xbf\xbd");
+  // ASCII, control characters and NUL included, converts unit for unit.
+  EXPECT_EQ(from_utf8(std::string_view("x\0\x7f", 3)), std::u16string(u"x\0\x7f", 3));
+  EXPECT_EQ(to_utf8(std::u16string_view(u"x\0\x7f", 3)), std::string("x\0\x7f", 3));
 }
 
 TEST(Strings, CaseRulesCoverNonAscii) {

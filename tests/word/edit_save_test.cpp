@@ -35,6 +35,23 @@ std::string raw_entry(const std::string& zip_path, const std::string& name) {
   return out;
 }
 
+// Uncompressed text of one entry.
+std::string entry_text(const std::string& zip_path, const std::string& name) {
+  int err = 0;
+  zip_t* za = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
+  if (!za) return "<no zip>";
+  zip_stat_t st;
+  std::string out = "<missing>";
+  if (zip_stat(za, name.c_str(), 0, &st) == 0) {
+    zip_file_t* f = zip_fopen(za, name.c_str(), 0);
+    out.assign(st.size, '\0');
+    zip_fread(f, out.data(), st.size);
+    zip_fclose(f);
+  }
+  zip_close(za);
+  return out;
+}
+
 TEST(Save, UntouchedPartsKeepTheirBytesAndTheOriginalIsUntouched) {
   DocxSpec spec;
   spec.body = para(run("keep me"));
@@ -209,6 +226,59 @@ TEST(Edits, AcceptAndRejectRevisions) {
     EXPECT_EQ(doc->Content()->Text(), c.text) << c.accept;
     EXPECT_EQ(r->Start(), 0);
     EXPECT_EQ(r->End(), 0);  // bulk edits collapse live ranges
+  }
+}
+
+// Parts nobody has read yet are revised too; parts without revisions stay as stored.
+TEST(Edits, RevisionsInPartsNotReadYet) {
+  DocxSpec spec;
+  spec.add_header("rIdH1", "header1.xml",
+                  para(run("head ") + "<w:ins w:id=\"5\" w:author=\"a\">" + run("new") + "</w:ins>"));
+  spec.styles = "<w:style w:type=\"paragraph\" w:styleId=\"X\"><w:name w:val=\"X\"/></w:style>";
+  spec.body = para(run("a") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>",
+                   "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr>") +
+              "<w:tbl><w:tr><w:tc><w:tcPr/></w:tc></w:tr></w:tbl>" + para(run("z"));
+  spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:del w:id=\"6\" w:author=\"a\">"
+                   "<w:r><w:delText>old</w:delText></w:r></w:del>" + run("kept") + "</w:p></w:footnote>";
+  // A footer stored as UTF-16, whose markup a byte search cannot see.
+  spec.add_header("rIdF1", "footer1.xml",
+                  para(run("foot ") + "<w:del w:id=\"7\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>"),
+                  true);
+  {
+    std::string utf8 = spec.parts.back().second;
+    utf8 = utf8.substr(utf8.find("?>") + 2);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8) utf16 += {c, '\0'};
+    spec.parts.back().second = utf16;
+  }
+  spec.body = spec.body.substr(0, spec.body.find("</w:sectPr>")) + "<w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>" +
+              spec.body.substr(spec.body.find("</w:sectPr>"));
+  for (bool accept : {true, false}) {
+    for (bool read_first : {true, false}) {
+      SCOPED_TRACE(std::string(accept ? "accept" : "reject") + (read_first ? ", parts read" : ", parts not read"));
+      std::string dir = temp_dir();
+      std::string src = write_docx(spec, dir + "/in.docx");
+      word::Application app;
+      auto doc = open_path(app, src);
+      if (accept) doc->AcceptAllRevisions();
+      else doc->RejectAllRevisions();
+      if (read_first) {
+        EXPECT_EQ(doc->Sections()->Item(1)->Headers()->Item(1)->Range()->Text(), accept ? u"head new\r" : u"head \r");
+        EXPECT_EQ(doc->Footnotes()->Item(1)->Range()->Text(), accept ? u"kept" : u"oldkept");
+        EXPECT_EQ(doc->Sections()->Item(1)->Footers()->Item(1)->Range()->Text(), accept ? u"foot \r" : u"foot gone\r");
+      }
+      EXPECT_FALSE(doc->Saved());
+      doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+      // Revised parts are written revised whether or not anybody read them.
+      std::string header = entry_text(dir + "/out.docx", "word/header1.xml");
+      EXPECT_EQ(header.find("w:ins"), std::string::npos);
+      EXPECT_EQ(header.find(">new<") != std::string::npos, accept);
+      EXPECT_EQ(entry_text(dir + "/out.docx", "word/footnotes.xml").find("w:del "), std::string::npos);
+      EXPECT_EQ(entry_text(dir + "/out.docx", "word/footer1.xml").find("w:del "), std::string::npos);
+      EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml"), raw_entry(src, "word/styles.xml"));
+      // The cell that had no paragraph got one.
+      EXPECT_NE(entry_text(dir + "/out.docx", "word/document.xml").find("<w:tcPr/><w:p/>"), std::string::npos);
+    }
   }
 }
 

@@ -95,6 +95,15 @@ TEST(FormatStyles, DisplayNames) {
   EXPECT_EQ(builtin_style_number(u"Default Paragraph Font"), -66);
   EXPECT_EQ(builtin_style_number(u"FollowedHyperlink"), -87);
   EXPECT_EQ(builtin_style_number(u"Heading One"), 0);
+  // Names compare with Unicode case folding, not only ASCII case: a long s is an "s",
+  // the Kelvin sign a "k"; letters that fold to nothing ASCII match nothing.
+  EXPECT_EQ(builtin_style_number(u"HEADING 9"), -10);
+  EXPECT_EQ(builtin_style_number(u"Li\u017Ft Bullet"), -49);
+  EXPECT_EQ(builtin_display_name(u"Li\u017Ft Bullet"), u"Li\u017Ft Bullet");
+  EXPECT_EQ(builtin_style_number(u"Headin\u00E9 1"), 0);
+  EXPECT_TRUE(equal_ci(u"\u212Aey", u"KEY"));
+  EXPECT_TRUE(equal_ci(u"Stra\u00DFe", u"STRASSE"));
+  EXPECT_FALSE(equal_ci(u"Heading 1", u"Heading 10"));
 
   Theme theme;
   auto xml = wfix::styles(kStyles);

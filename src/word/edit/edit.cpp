@@ -446,6 +446,68 @@ void ensure_cell_paragraphs(const xml::NsMap& ns, pugi::xml_node n, int depth) {
   }
 }
 
+// Local names of the elements the revision pass acts on.
+bool revision_element(std::string_view ln) {
+  switch (ln.empty() ? '\0' : ln[0]) {
+    case 'i': return ln == "ins";
+    case 'd': return ln == "del";
+    case 'm': return ln.starts_with("moveTo") || ln.starts_with("moveFrom");
+    case 'c': return ln == "cellIns" || ln == "cellDel" || ln == "cellMerge" ||
+                     (ln.starts_with("customXml") && ln.find("Range") != std::string_view::npos);
+    default: return ln.ends_with("Change");
+  }
+}
+
+// Whether the text of a part has a start tag the revision pass may act on: a
+// revision element or a table cell (which may lack its paragraph). Every element
+// starts at a '<', so none is missed; text in comments, CDATA sections or attribute
+// values may give a false yes.
+bool text_needs_revision_pass(std::string_view text) {
+  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
+    ++i;
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
+           text[end] != '\r' && text[end] != '\n')
+      ++end;
+    std::string_view name = text.substr(i, end - i);
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (name == "tc" || revision_element(name)) return true;
+    i = end;
+  }
+  return false;
+}
+
+// Whether a part has an element the revision pass may act on: a revision element or
+// a table cell without its paragraph.
+bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_element) {
+      std::string_view ln = xml::local_name(n.name());
+      if (revision_element(ln)) return true;
+      if (ln == "tc" && xml::ns_of(ns, n) == Ns::W && !xml::child(ns, n, Ns::W, "p")) return true;
+    }
+    // Depth first, without recursion.
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+  return false;
+}
+
+// Accepts or rejects the revisions of one part; true when the tree changed.
+bool revise_part(pkg::XmlPart& x, bool accept) {
+  if (!tree_needs_revision_pass(x.ns, x.doc.document_element())) return false;
+  Reviser rv{x.ns, accept, {}, {}, {}};
+  rv.walk(x.doc.document_element(), 0);
+  rv.finish();
+  ensure_cell_paragraphs(x.ns, x.doc.document_element(), 0);
+  return true;
+}
+
 }  // namespace
 
 void apply_revisions(model::DocModel& m, bool accept) {
@@ -458,21 +520,26 @@ void apply_revisions(model::DocModel& m, bool accept) {
          kind == "styles" || kind == "numbering"))
       parts.push_back(r.resolved);
   }
+  // Parts not parsed yet are revised when they first are: nothing was built from
+  // them, and a part nobody reads is never parsed.
+  bool changed = false;
   for (const auto& part : parts) {
-    pkg::XmlPart* x = nullptr;
-    try {
-      x = p.xml(part);
-    } catch (const Error&) {
-      continue;
+    const pkg::Part* stored = p.part(part);
+    if (!stored) continue;
+    if (!stored->xml) {
+      p.edit(part, {[accept](pkg::XmlPart& x) { return revise_part(x, accept); }, text_needs_revision_pass});
+    } else if (revise_part(*stored->xml, accept)) {
+      p.mark_dirty(part);
+      changed = true;
     }
-    if (!x) continue;
-    Reviser rv{x->ns, accept, {}, {}, {}};
-    rv.walk(x->doc.document_element(), 0);
-    rv.finish();
-    ensure_cell_paragraphs(x->ns, x->doc.document_element(), 0);
-    p.mark_dirty(part);
   }
-  finish_bulk(m);
+  if (changed) {
+    finish_bulk(m);
+  } else {
+    // Nothing to revise: the stories stand as they are.
+    for (int i = 0; i < m.story_count(); ++i) m.collapse_all(i);
+    m.content_changed();
+  }
 }
 
 void finish_bulk(model::DocModel& m) {

@@ -9,6 +9,8 @@
 namespace word {
 
 using FormatId = uint32_t;
+// No id (a cache slot not filled yet).
+inline constexpr FormatId kNoFormat = static_cast<FormatId>(-1);
 
 template <class T>
 class InternPool {

@@ -1,6 +1,7 @@
 #include "word/format/resolver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -90,9 +91,9 @@ void merge_run(RunProps& acc, const RunProps& level, bool toggles) {
   }
 }
 
-void read_font(pugi::xml_node fonts, std::string_view plain, std::string_view themed, const Theme& theme,
-               RunField field, std::u16string& slot, RunProps& into) {
-  if (auto t = attr(fonts, themed)) {
+void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme, RunField field,
+               std::u16string& slot, RunProps& into) {
+  if (t) {
     auto name = theme.font(t.value());
     if (!name.empty()) {
       slot = std::move(name);
@@ -100,7 +101,7 @@ void read_font(pugi::xml_node fonts, std::string_view plain, std::string_view th
       return;
     }
   }
-  if (auto a = attr(fonts, plain)) {
+  if (a) {
     std::string_view v = a.value();
     // DrawingML-style references to the theme fonts ("+mn-lt", "+mj-ea") and
     // Word's "+Body"/"+Headings" are never names of real fonts.
@@ -261,10 +262,22 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
       into.highlight = highlight_from_ooxml(val(c));
       into.set.set(RunField::Highlight);
     } else if (name == "rFonts") {
-      read_font(c, "ascii", "asciiTheme", theme, RunField::FontAscii, into.font_ascii, into);
-      read_font(c, "hAnsi", "hAnsiTheme", theme, RunField::FontHAnsi, into.font_hansi, into);
-      read_font(c, "eastAsia", "eastAsiaTheme", theme, RunField::FontEastAsia, into.font_east_asia, into);
-      read_font(c, "cs", "cstheme", theme, RunField::FontCs, into.font_cs, into);
+      // One pass over the attributes (the first of each name counts, as attr() has it).
+      std::array<pugi::xml_attribute, 8> f;  // ascii, asciiTheme, hAnsi, hAnsiTheme, eastAsia, ..Theme, cs, cstheme
+      static const std::array<std::string_view, 8> names = {"ascii",    "asciiTheme",    "hAnsi", "hAnsiTheme",
+                                                            "eastAsia", "eastAsiaTheme", "cs",    "cstheme"};
+      for (auto a = c.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view n = local_name(a.name());
+        for (size_t k = 0; k < names.size(); ++k)
+          if (n == names[k]) {
+            if (!f[k]) f[k] = a;
+            break;
+          }
+      }
+      read_font(f[1], f[0], theme, RunField::FontAscii, into.font_ascii, into);
+      read_font(f[3], f[2], theme, RunField::FontHAnsi, into.font_hansi, into);
+      read_font(f[5], f[4], theme, RunField::FontEastAsia, into.font_east_asia, into);
+      read_font(f[7], f[6], theme, RunField::FontCs, into.font_cs, into);
     } else if (name == "rStyle") {
       into.char_style = val(c);
       into.set.set(RunField::CharStyle);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/strings.h"
@@ -89,12 +90,28 @@ TableCond cond_type(std::string_view t, bool& ok) {
   return TableCond::WholeTable;
 }
 
-PropertyNodes read_nodes(pugi::xml_node n) {
-  return {child(n, "pPr"), child(n, "rPr"), child(n, "tblPr"), child(n, "trPr"), child(n, "tcPr")};
+// Takes a property element into its slot when it is one (the first of each kind counts).
+bool take_property(pugi::xml_node c, std::string_view local, PropertyNodes& into) {
+  if (local.size() < 3 || local.size() > 5) return false;
+  pugi::xml_node* slot = local == "pPr"     ? &into.ppr
+                         : local == "rPr"   ? &into.rpr
+                         : local == "tblPr" ? &into.tblpr
+                         : local == "trPr"  ? &into.trpr
+                         : local == "tcPr"  ? &into.tcpr
+                                            : nullptr;
+  if (!slot) return false;
+  if (!*slot) *slot = c;
+  return true;
 }
 
-bool attr_on(pugi::xml_node n, std::string_view local) {
-  auto a = attr(n, local);
+PropertyNodes read_nodes(pugi::xml_node n) {
+  PropertyNodes out;
+  for (auto c = n.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) take_property(c, local_name(c.name()), out);
+  return out;
+}
+
+bool on_value(pugi::xml_attribute a) {
   if (!a) return false;
   std::string_view v = a.value();
   return v == "1" || v == "true" || v == "on";
@@ -113,15 +130,85 @@ std::string hex_rgb(int32_t bgr_color) {
 
 }  // namespace
 
+bool equal_ci(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) {
+    // Full case folding may change lengths, but never of ASCII text.
+    if (is_ascii(a) && is_ascii(b)) return false;
+    return brv::wide_equal_ci(a, b);
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= 0x80 || y >= 0x80) return brv::wide_equal_ci(a.substr(i), b.substr(i));
+    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_ascii(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+namespace {
+// Hashing and equality of ASCII names without regard to case, for lookups that need
+// no lower-cased copy of the name asked for.
+struct AsciiCiHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char16_t c : s) h = (h ^ static_cast<size_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct AsciiCiEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      char16_t x = a[i], y = b[i];
+      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+      if (x != y) return false;
+    }
+    return true;
+  }
+};
+template <class V>
+using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
+}  // namespace
+
 int32_t builtin_style_number(std::u16string_view name) {
-  for (const auto& b : kBuiltins)
-    if (brv::wide_equal_ci(b.name, name)) return b.number;
-  return 0;
+  if (!is_ascii(name)) {
+    // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k").
+    for (const auto& b : kBuiltins)
+      if (brv::wide_equal_ci(b.name, name)) return b.number;
+    return 0;
+  }
+  // Every built-in name is ASCII: one lookup of the lower-cased name.
+  static const AsciiCiMap<int32_t> by_name = [] {
+    AsciiCiMap<int32_t> m;
+    for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
+    return m;
+  }();
+  auto it = by_name.find(name);
+  return it == by_name.end() ? 0 : it->second;
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
-  for (const auto& [stored, shown] : kDisplayExceptions)
-    if (brv::wide_equal_ci(stored, name)) return std::u16string(shown);
+  if (is_ascii(name)) {
+    static const AsciiCiMap<std::u16string_view> by_name = [] {
+      AsciiCiMap<std::u16string_view> m;
+      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
+      return m;
+    }();
+    if (auto it = by_name.find(name); it != by_name.end()) return std::u16string(it->second);
+  } else {
+    for (const auto& [stored, shown] : kDisplayExceptions)
+      if (equal_ci(stored, name)) return std::u16string(shown);
+  }
   if (builtin_style_number(name) == 0) return {};
   if (!lower_builtin(name)) return std::u16string(name);
   std::u16string out(name);
@@ -137,9 +224,12 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
-std::u16string StyleDef::name_local() const {
-  auto shown = builtin_display_name(name);
-  return shown.empty() ? name : shown;
+const std::u16string& StyleDef::name_local() const {
+  if (!shown_name) {
+    auto shown = builtin_display_name(name);
+    shown_name = shown.empty() ? name : std::move(shown);
+  }
+  return *shown_name;
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
@@ -150,25 +240,48 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
-    auto s = std::make_unique<StyleDef>();
-    s->id = attr(n, "styleId").value();
-    s->name = brv::from_utf8(attr(child(n, "name"), "val").value());
-    s->type = style_type(attr(n, "type").value());
-    s->based_on = attr(child(n, "basedOn"), "val").value();
-    s->link = attr(child(n, "link"), "val").value();
-    s->is_default = attr_on(n, "default");
-    s->custom = attr_on(n, "customStyle");
-    s->builtin = builtin_style_number(s->name);
-    s->node = n;
-    s->own = read_nodes(n);
-    for (auto c = n.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || local_name(c.name()) != "tblStylePr") continue;
-      bool ok = false;
-      TableCond cond = cond_type(attr(c, "type").value(), ok);
-      if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+    // One pass over the attributes (the first of each name counts, as attr() has it).
+    pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view local = local_name(a.name());
+      pugi::xml_attribute* slot = local == "styleId"       ? &id_attr
+                                  : local == "type"        ? &type_attr
+                                  : local == "default"     ? &default_attr
+                                  : local == "customStyle" ? &custom_attr
+                                                           : nullptr;
+      if (slot && !*slot) *slot = a;
     }
-    if (s->id.empty()) continue;
-    if (by_id_.count(s->id)) continue;  // the first definition of an id wins
+    std::string_view id = id_attr.value();
+    if (id.empty()) continue;
+    if (by_id_.count(id)) continue;  // the first definition of an id wins
+    auto s = std::make_unique<StyleDef>();
+    s->id = id;
+    s->type = style_type(type_attr.value());
+    s->is_default = on_value(default_attr);
+    s->custom = on_value(custom_attr);
+    s->node = n;
+    // One pass over the style's children (the first of each kind counts).
+    pugi::xml_node name, based_on, link;
+    for (auto c = n.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::string_view local = local_name(c.name());
+      if (take_property(c, local, s->own)) continue;
+      if (local == "name") {
+        if (!name) name = c;
+      } else if (local == "basedOn") {
+        if (!based_on) based_on = c;
+      } else if (local == "link") {
+        if (!link) link = c;
+      } else if (local == "tblStylePr") {
+        bool ok = false;
+        TableCond cond = cond_type(attr(c, "type").value(), ok);
+        if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+      }
+    }
+    s->name = brv::from_utf8(attr(name, "val").value());
+    s->based_on = attr(based_on, "val").value();
+    s->link = attr(link, "val").value();
+    s->builtin = builtin_style_number(s->name);
     by_id_.emplace(s->id, s.get());
     stored_.push_back(s.get());
     if (s->is_default) {
@@ -209,19 +322,19 @@ const StyleDef* StyleSheet::find(std::string_view id) const {
 
 const StyleDef* StyleSheet::find_by_name(std::u16string_view name) const {
   for (const StyleDef* s : stored_)
-    if (brv::wide_equal_ci(s->name, name)) return s;
+    if (equal_ci(s->name, name)) return s;
   for (const auto& s : synthesised_)
-    if (brv::wide_equal_ci(s->name, name)) return s.get();
+    if (equal_ci(s->name, name)) return s.get();
   return nullptr;
 }
 
 const StyleDef* StyleSheet::find_by_any_name(std::u16string_view name) const {
   if (const StyleDef* s = find_by_name(name)) return s;
   for (const StyleDef* s : stored_)
-    if (brv::wide_equal_ci(s->name_local(), name)) return s;
+    if (equal_ci(s->name_local(), name)) return s;
   // A built-in the file lacks, asked for by its display name.
   for (const auto& b : kBuiltins)
-    if (brv::wide_equal_ci(builtin_display_name(b.name), name)) return builtin(b.number);
+    if (equal_ci(builtin_display_name(b.name), name)) return builtin(b.number);
   return nullptr;
 }
 
@@ -305,15 +418,46 @@ std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
   return {out.rbegin(), out.rend()};
 }
 
-void StyleSheet::compute_style_props(const StyleDef& s) const {
-  RunProps level;
-  ParaProps para = default_para_;
-  for (const StyleDef* x : chain(s)) {
-    apply_rpr(x->own.rpr, theme_, level);
-    apply_ppr(x->own.ppr, theme_, para);
+const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
+  if (auto it = chain_cache_.find(&s); it != chain_cache_.end() && it->second.depth <= kMaxChainDepth)
+    return it->second.props;
+  // The styles up to the nearest one already done, then each over its base.
+  std::vector<const StyleDef*> path;
+  for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const StyleDef* x = *it;
+    ChainEntry e;
+    if (x->base) {
+      e = chain_cache_.at(x->base);
+    } else {
+      e.props.para = default_para_;
+    }
+    apply_rpr(x->own.rpr, theme_, e.props.run);
+    apply_ppr(x->own.ppr, theme_, e.props.para);
+    ++e.depth;
+    chain_cache_.emplace(x, std::move(e));
   }
+  const ChainEntry& done = chain_cache_.at(&s);
+  if (done.depth <= kMaxChainDepth) return done.props;
+  // A chain longer than chain() follows: only its nearest styles count.
+  auto deep = deep_chain_cache_.find(&s);
+  if (deep == deep_chain_cache_.end()) {
+    ChainProps c;
+    c.para = default_para_;
+    for (const StyleDef* x : chain(s)) {
+      apply_rpr(x->own.rpr, theme_, c.run);
+      apply_ppr(x->own.ppr, theme_, c.para);
+    }
+    deep = deep_chain_cache_.emplace(&s, std::move(c)).first;
+  }
+  return deep->second;
+}
+
+void StyleSheet::compute_style_props(const StyleDef& s) const {
+  const ChainProps& c = chain_props(s);
+  ParaProps para = c.para;
   RunProps run = default_run_;
-  merge_toggle_level(run, level);
+  merge_toggle_level(run, c.run);
   if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
   para.style = s.id;
   para.set.set(ParaField::Style);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,9 +53,10 @@ struct StyleDef {
   PropertyNodes own;              // this level's property elements
   std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> conditional{};  // table styles
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
+  mutable std::optional<std::u16string> shown_name;  // name_local(), once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
-  std::u16string name_local() const;
+  const std::u16string& name_local() const;
   // Style.InUse: -1 for styles stored in the file, 0 for synthesised ones.
   int32_t in_use() const { return synthesised ? 0 : -1; }
 };
@@ -106,6 +108,19 @@ class StyleSheet {
 
   // Chain root first (for the resolver).
   std::vector<const StyleDef*> chain(const StyleDef& s) const;
+  // What a style's chain sets, root first: run properties over nothing (the level
+  // the resolver merges) and paragraph properties over the document defaults.
+  // Each style's is built on its base's, once.
+  struct ChainProps {
+    RunProps run;
+    ParaProps para;
+  };
+  const ChainProps& chain_props(const StyleDef& s) const;
+  // After the styles' XML changed in place (revisions): chains are read anew.
+  void forget_chains() const {
+    chain_cache_.clear();
+    deep_chain_cache_.clear();
+  }
 
  private:
   const StyleDef* synthesise(int32_t wd_builtin) const;
@@ -126,9 +141,20 @@ class StyleSheet {
   const StyleDef* default_table_style_ = nullptr;
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
+  struct ChainEntry {
+    ChainProps props;
+    size_t depth = 0;  // styles in the chain
+  };
+  mutable std::unordered_map<const StyleDef*, ChainEntry> chain_cache_;
+  mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
   mutable std::unordered_map<const StyleDef*, RunProps> style_run_cache_;
   mutable std::unordered_map<const StyleDef*, ParaProps> style_para_cache_;
 };
+
+// Equality as Word compares style names: without regard to case (Unicode case
+// folding; ASCII text, every built-in name among it, compared directly).
+bool equal_ci(std::u16string_view a, std::u16string_view b);
+bool is_ascii(std::u16string_view s);
 
 // Built-in style identity of a w:name ("heading 3" -> -4); 0 when not built-in.
 int32_t builtin_style_number(std::u16string_view name);

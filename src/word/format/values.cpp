@@ -42,11 +42,6 @@ std::optional<double> parse_double(std::string_view s) { return parse_double_imp
 
 std::optional<double> parse_number(std::string_view text) { return parse_double(text); }
 
-std::string_view local_name(const char* qualified) {
-  std::string_view q(qualified);
-  auto colon = q.rfind(':');
-  return colon == std::string_view::npos ? q : q.substr(colon + 1);
-}
 
 pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
   for (auto c = parent.first_child(); c; c = c.next_sibling())

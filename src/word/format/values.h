@@ -27,7 +27,14 @@ inline float emu_to_pt(double emu) { return static_cast<float>(emu / 12700.0); }
 
 // Local name of an element or attribute ("w:b" -> "b"). Namespaces are matched
 // by the caller's parser; formatting code compares local names only.
-std::string_view local_name(const char* qualified);
+inline std::string_view local_name(const char* qualified) {
+  // One pass: names are short, and most carry a prefix.
+  const char* start = qualified;
+  const char* p = qualified;
+  for (; *p; ++p)
+    if (*p == ':') start = p + 1;
+  return {start, static_cast<size_t>(p - start)};
+}
 // First child element with the given local name, or an empty node.
 pugi::xml_node child(pugi::xml_node parent, std::string_view local);
 // Attribute by local name ("val" finds "w:val"), or an empty attribute.

@@ -65,10 +65,7 @@ void DocModel::build_main() {
   stories_[0].mask_epoch = {};
 }
 
-story::Story& DocModel::story(int id) {
-  if (id < 0 || id >= static_cast<int>(stories_.size()) || !stories_[id].s) throw_deleted();
-  return *stories_[id].s;
-}
+void DocModel::missing_story() { throw_deleted(); }
 
 pugi::xml_node DocModel::note_element(bool endnote, const std::string& id) {
   const pkg::Relationship* r = pkg_->first_rel_of_kind(main_part_, endnote ? "endnotes" : "footnotes");
@@ -284,17 +281,31 @@ const std::vector<uint8_t>& DocModel::displayed(int id) {
 
 void DocModel::view_changed() { ++display_epoch; }
 
+void DocModel::register_range(Range* r) {
+  r->live_prev_ = nullptr;
+  r->live_next_ = live_;
+  if (live_) live_->live_prev_ = r;
+  live_ = r;
+}
+
+void DocModel::unregister_range(Range* r) {
+  if (r->live_prev_) r->live_prev_->live_next_ = r->live_next_;
+  else if (live_ == r) live_ = r->live_next_;
+  if (r->live_next_) r->live_next_->live_prev_ = r->live_prev_;
+  r->live_prev_ = r->live_next_ = nullptr;
+}
+
 void DocModel::adjust_insert(int id, int32_t p, int32_t n) {
-  for (Range* r : live_) r->adjust_insert(id, p, n);
+  for (Range* r = live_; r; r = r->live_next_) r->adjust_insert(id, p, n);
 }
 
 void DocModel::adjust_delete(int id, int32_t p, int32_t n) {
-  for (Range* r : live_) r->adjust_delete(id, p, n);
+  for (Range* r = live_; r; r = r->live_next_) r->adjust_delete(id, p, n);
 }
 
 void DocModel::collapse_all(int id) {
   int32_t len = story(id).length();
-  for (Range* r : live_) r->collapse_to(id, len);
+  for (Range* r = live_; r; r = r->live_next_) r->collapse_to(id, len);
 }
 
 void DocModel::rebuild(int id) {
@@ -370,8 +381,11 @@ const StyleSheet& DocModel::styles() {
 
 const NumberingDefs& DocModel::numbering() {
   if (!numbering_) {
-    pkg::XmlPart* x = related_xml("numbering");
-    numbering_ = std::make_unique<NumberingDefs>(x ? &x->doc : nullptr);
+    // The part is read when a paragraph first asks for a list.
+    numbering_ = std::make_unique<NumberingDefs>([this]() -> const pugi::xml_document* {
+      pkg::XmlPart* x = related_xml("numbering");
+      return x ? &x->doc : nullptr;
+    });
   }
   return *numbering_;
 }
@@ -384,6 +398,7 @@ FormatResolver& DocModel::formats() {
 void DocModel::formatting_changed() {
   // Cached answers are keyed by node identity, which edits may recycle.
   if (resolver_) resolver_->invalidate();
+  ++format_epoch_;
   lists_.clear();
   hidden_.clear();
   frames_cache_.clear();
@@ -392,6 +407,7 @@ void DocModel::formatting_changed() {
 void DocModel::styles_changed() {
   if (styles_) retired_styles_.push_back(std::move(styles_));
   resolver_.reset();
+  ++format_epoch_;
   lists_.clear();
   hidden_.clear();
   om_cache.clear();
@@ -399,6 +415,8 @@ void DocModel::styles_changed() {
 
 void DocModel::numbering_changed() {
   resolver_.reset();
+  if (styles_) styles_->forget_chains();  // bulk edits may have changed styles.xml in place
+  ++format_epoch_;
   numbering_.reset();
   lists_.clear();
   hidden_.clear();
@@ -454,6 +472,22 @@ FormatId DocModel::para_format(int id, int32_t para) {
 }
 
 FormatId DocModel::char_format(int id, int32_t pos) {
+  story::Story& s = story(id);
+  int32_t seg = s.seg_at(pos);
+  if (seg < 0) return char_format_of(id, pos);
+  auto& slot = stories_[id];
+  if (slot.seg_formats_epoch != format_epoch_ || slot.seg_formats_generation != s.generation ||
+      slot.seg_formats.size() != s.segs.size()) {
+    slot.seg_formats.assign(s.segs.size(), kNoFormat);
+    slot.seg_formats_epoch = format_epoch_;
+    slot.seg_formats_generation = s.generation;
+  }
+  FormatId& f = slot.seg_formats[static_cast<size_t>(seg)];
+  if (f == kNoFormat) f = char_format_of(id, pos);
+  return f;
+}
+
+FormatId DocModel::char_format_of(int id, int32_t pos) {
   story::Story& s = story(id);
   int32_t para = s.para_at(pos);
   TableContext ctx;

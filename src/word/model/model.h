@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "word/format/resolver.h"
@@ -40,7 +39,10 @@ class DocModel {
   pugi::xml_node body() const { return body_; }
 
   // Story ids: 0 main; the others are created on first use.
-  story::Story& story(int id);
+  story::Story& story(int id) {
+    if (id < 0 || id >= static_cast<int>(stories_.size()) || !stories_[id].s) missing_story();
+    return *stories_[id].s;
+  }
   int story_count() const { return static_cast<int>(stories_.size()); }
   int footnote_story();
   int endnote_story();
@@ -59,8 +61,8 @@ class DocModel {
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
   // Live ranges follow edits of their story.
-  void register_range(Range* r) { live_.insert(r); }
-  void unregister_range(Range* r) { live_.erase(r); }
+  void register_range(Range* r);
+  void unregister_range(Range* r);
   void adjust_insert(int story, int32_t p, int32_t n);
   void adjust_delete(int story, int32_t p, int32_t n);
   void collapse_all(int story);
@@ -133,7 +135,12 @@ class DocModel {
     int32_t type = 1;
     std::array<std::vector<uint8_t>, 6> masks;
     std::array<uint64_t, 6> mask_epoch{};
+    // Run formatting per segment (every position of a segment has the same).
+    std::vector<FormatId> seg_formats;
+    uint64_t seg_formats_generation = 0, seg_formats_epoch = 0;
   };
+  FormatId char_format_of(int story, int32_t p);
+  [[noreturn]] static void missing_story();
   void build_main();
   void build_notes(bool endnote);
   void build_frames();
@@ -147,13 +154,14 @@ class DocModel {
   std::vector<StorySlot> stories_;
   int footnotes_ = -1, endnotes_ = -1, frames_ = -1;
   std::map<std::string, int> hf_by_part_;
-  std::unordered_set<Range*> live_;
+  Range* live_ = nullptr;  // the live ranges, linked through the ranges themselves
   std::vector<story::TextBoxSource> boxes_;
   std::unique_ptr<Theme> theme_;
   std::unique_ptr<StyleSheet> styles_;
   std::vector<std::unique_ptr<StyleSheet>> retired_styles_;
   std::unique_ptr<NumberingDefs> numbering_;
   std::unique_ptr<FormatResolver> resolver_;
+  uint64_t format_epoch_ = 1;  // changes whenever answers of the resolver may have
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
   std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
   std::map<int, std::pair<uint64_t, std::vector<std::pair<int32_t, int32_t>>>> frames_cache_;

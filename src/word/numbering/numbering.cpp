@@ -233,7 +233,17 @@ int32_t LevelDef::reset_on_higher_old() const { return restart != 0 ? kTrue : kF
 
 // --------------------------------------------------------------- NumberingDefs
 
-NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
+NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) { read(numbering); }
+
+NumberingDefs::NumberingDefs(std::function<const pugi::xml_document*()> load) : load_(std::move(load)) {}
+
+void NumberingDefs::read() const {
+  auto load = std::move(load_);
+  load_ = nullptr;
+  read(load());
+}
+
+void NumberingDefs::read(const pugi::xml_document* numbering) const {
   if (!numbering) return;
   auto root = numbering->document_element();
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
@@ -253,13 +263,7 @@ NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
       a.multi_level_type = val(child(n, "multiLevelType"));
       a.style_link = val(child(n, "styleLink"));
       a.num_style_link = val(child(n, "numStyleLink"));
-      for (auto l = n.first_child(); l; l = l.next_sibling()) {
-        if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
-        auto ilvl = number_attr(l, "ilvl");
-        if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
-        auto& slot = a.levels[static_cast<size_t>(*ilvl)];
-        if (!slot.present) slot = parse_level(l);
-      }
+      // Its levels are read when the list is first asked for (read_levels).
       abstract_by_id_.emplace(a.id, abstracts_.size());
       abstracts_.push_back(std::move(a));
     } else if (name == "num") {
@@ -284,7 +288,29 @@ NumberingDefs::NumberingDefs(const pugi::xml_document* numbering) {
   }
 }
 
+const AbstractNum& NumberingDefs::read_levels(size_t index) const {
+  AbstractNum& a = abstracts_[index];
+  if (levels_read_.size() < abstracts_.size()) levels_read_.resize(abstracts_.size(), false);
+  if (levels_read_[index]) return a;
+  levels_read_[index] = true;
+  for (auto l = a.node.first_child(); l; l = l.next_sibling()) {
+    if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
+    auto ilvl = number_attr(l, "ilvl");
+    if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
+    auto& slot = a.levels[static_cast<size_t>(*ilvl)];
+    if (!slot.present) slot = parse_level(l);
+  }
+  return a;
+}
+
+const std::vector<AbstractNum>& NumberingDefs::abstracts() const {
+  ensure();
+  for (size_t i = 0; i < abstracts_.size(); ++i) read_levels(i);
+  return abstracts_;
+}
+
 const NumInstance* NumberingDefs::num(int32_t num_id) const {
+  ensure();
   auto it = nums_.find(num_id);
   return it == nums_.end() ? nullptr : &it->second;
 }
@@ -297,9 +323,9 @@ const AbstractNum* NumberingDefs::abstract_of(int32_t num_id) const {
   const AbstractNum* a = &abstracts_[it->second];
   if (!a->num_style_link.empty()) {
     for (const auto& other : abstracts_)
-      if (&other != a && other.style_link == a->num_style_link) return &other;
+      if (&other != a && other.style_link == a->num_style_link) return &read_levels(other.index);
   }
-  return a;
+  return &read_levels(a->index);
 }
 
 const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
@@ -324,11 +350,13 @@ int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
 // --------------------------------------------------------------- the pass
 
 std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<NumberingInput>& paragraphs) {
+  if (std::none_of(paragraphs.begin(), paragraphs.end(), [](const NumberingInput& in) { return in.num_id != 0; }))
+    return std::vector<ListInfo>(paragraphs.size());
   struct Counters {
     std::array<int32_t, 9> value{};
     std::array<bool, 9> used{};
   };
-  std::vector<Counters> state(defs.abstracts().size());
+  std::vector<Counters> state(defs.abstract_count());
   // (num, level) pairs whose start override has been applied.
   std::unordered_map<int64_t, bool> overridden;
 

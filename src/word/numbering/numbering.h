@@ -4,6 +4,7 @@
 // gives every paragraph its list number.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,9 +77,21 @@ class NumberingDefs {
   NumberingDefs() = default;
   // numbering: the parsed numbering part (may be null or empty).
   explicit NumberingDefs(const pugi::xml_document* numbering);
+  // Read on first use from what `load` gives (the numbering part, or null): a
+  // document without lists never parses it.
+  explicit NumberingDefs(std::function<const pugi::xml_document*()> load);
 
   // Abstract definitions in file order (Document.ListTemplates).
-  const std::vector<AbstractNum>& abstracts() const { return abstracts_; }
+  const std::vector<AbstractNum>& abstracts() const;
+  // The same one by one: their count, and abstract i (0-based, < count) with its levels.
+  size_t abstract_count() const {
+    ensure();
+    return abstracts_.size();
+  }
+  const AbstractNum& abstract(size_t i) const {
+    ensure();
+    return read_levels(i);
+  }
   const NumInstance* num(int32_t num_id) const;
   // The abstract of a w:num, following w:numStyleLink to the abstract whose
   // w:styleLink names that style; nullptr when the chain breaks.
@@ -88,13 +101,26 @@ class NumberingDefs {
   const LevelDef* level(int32_t num_id, int32_t ilvl) const;
 
   // Picture bullet ids defined by w:numPicBullet (id -> the element).
-  bool has_pic_bullet(int32_t id) const { return pic_bullets_.count(id) != 0; }
+  bool has_pic_bullet(int32_t id) const {
+    ensure();
+    return pic_bullets_.count(id) != 0;
+  }
 
  private:
-  std::vector<AbstractNum> abstracts_;
-  std::unordered_map<int32_t, size_t> abstract_by_id_;
-  std::unordered_map<int32_t, NumInstance> nums_;
-  std::unordered_map<int32_t, pugi::xml_node> pic_bullets_;
+  void ensure() const {
+    if (load_) read();
+  }
+  void read() const;
+  void read(const pugi::xml_document* numbering) const;
+  // An abstract's levels, read on first use.
+  const AbstractNum& read_levels(size_t index) const;
+
+  mutable std::function<const pugi::xml_document*()> load_;
+  mutable std::vector<AbstractNum> abstracts_;
+  mutable std::vector<bool> levels_read_;
+  mutable std::unordered_map<int32_t, size_t> abstract_by_id_;
+  mutable std::unordered_map<int32_t, NumInstance> nums_;
+  mutable std::unordered_map<int32_t, pugi::xml_node> pic_bullets_;
 };
 
 // WdListType of a numbered level within its abstract: 2 bullet, 6 picture

@@ -532,10 +532,13 @@ int32_t format_of(const std::string& content_type) {
 }
 
 std::string read_head(const std::string& path, size_t n) {
-  std::ifstream f(path, std::ios::binary);
   std::string out(n, '\0');
-  f.read(out.data(), static_cast<std::streamsize>(n));
-  out.resize(static_cast<size_t>(f.gcount()));
+  size_t got = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    got = std::fread(out.data(), 1, n, f);
+    std::fclose(f);
+  }
+  out.resize(got);
   return out;
 }
 
@@ -565,7 +568,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     }
     break;  // reopen below
   }
-  std::string head = read_head(path, 8);
+  std::string head = read_head(path, 120);
   int32_t source_format = -1;  // set for input that goes through LibreOffice
   if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xD0 && static_cast<unsigned char>(head[1]) == 0xCF &&
       static_cast<unsigned char>(head[2]) == 0x11 && static_cast<unsigned char>(head[3]) == 0xE0) {
@@ -577,7 +580,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     source_format = wd::wdFormatRTF;
   } else if (head.rfind("PK", 0) != 0) {
     throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + path);
-  } else if (read_head(path, 120).find("application/vnd.oasis.opendocument.text") != std::string::npos) {
+  } else if (head.find("application/vnd.oasis.opendocument.text") != std::string::npos) {
     source_format = wd::wdFormatOpenDocumentText;
   }
   std::string work_dir;

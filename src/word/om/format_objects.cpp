@@ -1,6 +1,7 @@
 #include "word/om/format_objects.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/strings.h"
 #include "word/format/values.h"
@@ -21,10 +22,16 @@ std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
   return std::static_pointer_cast<Style>(slot);
 }
 
+// Abstract numbering i, as abstracts().at(i) would give it.
+const AbstractNum& abstract_at(const ModelPtr& m, int32_t i) {
+  const NumberingDefs& defs = m->numbering();
+  if (i < 0 || static_cast<size_t>(i) >= defs.abstract_count()) throw std::out_of_range("list template");
+  return defs.abstract(static_cast<size_t>(i));
+}
+
 std::shared_ptr<ListTemplate> template_view(const ModelPtr& m, int32_t index) {
   if (index < 0) return nullptr;
-  const auto& abs = m->numbering().abstracts();
-  if (index >= static_cast<int32_t>(abs.size())) return nullptr;
+  if (index >= static_cast<int32_t>(m->numbering().abstract_count())) return nullptr;
   // Keyed by index: the definitions are re-read after numbering edits.
   auto& slot = m->om_cache[reinterpret_cast<const void*>(static_cast<uintptr_t>(index) + 1)];
   if (!slot) slot = std::make_shared<ListTemplate>(m, index);
@@ -100,9 +107,17 @@ std::shared_ptr<word::Font> Range::Font() {
   bool any = false;
   FontValues acc;
   FormatId prev = 0;
-  for (int32_t p = a; p < b && p < s.length(); ++p) {
-    if (!d[p] && b - a > 1) continue;
-    FormatId id = model_->char_format(story_, p);
+  // Segment by segment: every position of one has the same formatting.
+  const int32_t stop = std::min(b, s.length());
+  for (int32_t p = a; p < stop;) {
+    int32_t seg = s.seg_at(p);
+    int32_t seg_end = seg >= 0 ? std::min(stop, s.segs[seg].start + s.segs[seg].len) : p + 1;
+    int32_t q = p;
+    if (b - a > 1)
+      while (q < seg_end && !d[q]) ++q;
+    p = seg_end;
+    if (q == seg_end) continue;
+    FormatId id = model_->char_format(story_, q);
     if (any && id == prev) continue;
     FontValues v = font_values(f.run_props(id));
     if (!any) acc = v;
@@ -205,7 +220,7 @@ std::shared_ptr<Style> Styles::Item(const std::u16string& name) const {
   const StyleDef* d = ss.find_by_name(name);
   if (!d) {
     for (const StyleDef* s : ss.stored())
-      if (brv::wide_equal_ci(s->name_local(), name)) d = s;
+      if (equal_ci(s->name_local(), name)) d = s;
   }
   if (!d) {
     int32_t b = builtin_style_number(name);
@@ -252,7 +267,7 @@ std::shared_ptr<word::ListTemplate> ListFormat::ListTemplate() const {
 
 int32_t ListTemplates::Count() const {
   if (m_->closed) throw_deleted();
-  return static_cast<int32_t>(m_->numbering().abstracts().size());
+  return static_cast<int32_t>(m_->numbering().abstract_count());
 }
 
 std::shared_ptr<ListTemplate> ListTemplates::Item(int32_t index) const {
@@ -268,12 +283,12 @@ Snapshot<ListTemplate> ListTemplates::Enumerate() const {
 
 std::u16string ListTemplate::Name() const {
   if (m_->closed) throw_deleted();
-  return m_->numbering().abstracts().at(static_cast<size_t>(index_)).name;
+  return abstract_at(m_, index_).name;
 }
 
 int32_t ListTemplate::OutlineNumbered() const {
   if (m_->closed) throw_deleted();
-  return m_->numbering().abstracts().at(static_cast<size_t>(index_)).outline_numbered();
+  return abstract_at(m_, index_).outline_numbered();
 }
 
 std::shared_ptr<word::ListLevels> ListTemplate::ListLevels() const {
@@ -291,7 +306,7 @@ ListLevel::ListLevel(ModelPtr m, int32_t template_index, int32_t level)
 namespace {
 const LevelDef& level_def(const ModelPtr& m, int32_t t, int32_t level) {
   if (m->closed) throw_deleted();
-  return m->numbering().abstracts().at(static_cast<size_t>(t)).levels.at(static_cast<size_t>(level - 1));
+  return abstract_at(m, t).levels.at(static_cast<size_t>(level - 1));
 }
 }  // namespace
 

@@ -49,6 +49,7 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end) {
   int32_t a = s.paras[s.para_at(start)].table;
   int32_t b = s.paras[s.para_at(end > start ? end - 1 : start)].table;
   if (a < 0 || b < 0) return -1;
+  if (a == b) return a;
   auto ca = table_chain(s, a), cb = table_chain(s, b);
   int32_t common = -1;
   for (size_t i = 0; i < ca.size() && i < cb.size() && ca[i] == cb[i]; ++i) common = ca[i];
@@ -59,12 +60,16 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
   int32_t t = innermost_table(s, start, end);
   if (t >= 0) return {t};
   std::vector<int32_t> out;
-  for (size_t i = 0; i < s.tables.size(); ++i) {
-    const auto& tb = s.tables[i];
-    if (tb.parent_cell >= 0) continue;
+  // Top-level tables follow each other: from the first one ending after start.
+  auto table_end = [&](int32_t i) { return s.paras[s.tables[i].last_para].end; };
+  auto it = std::upper_bound(s.top_tables.begin(), s.top_tables.end(), start,
+                             [&](int32_t v, int32_t i) { return v < table_end(i); });
+  for (; it != s.top_tables.end(); ++it) {
+    const auto& tb = s.tables[*it];
     int32_t ts = s.paras[tb.first_para].start, te = s.paras[tb.last_para].end;
+    if (start == end ? ts > start : ts >= end) break;
     bool hit = start == end ? (ts <= start && start < te) : (ts < end && te > start);
-    if (hit) out.push_back(static_cast<int32_t>(i));
+    if (hit) out.push_back(*it);
   }
   return out;
 }

@@ -43,6 +43,12 @@ int32_t find_by_key(const Vec& v, const void* key, Key key_of) {
     if (key_of(v[i]) == key) return static_cast<int32_t>(i);
   return -1;
 }
+// The same, first trying `hint` (where the element was when the view was made).
+template <class Vec, class Key>
+int32_t find_by_key(const Vec& v, const void* key, Key key_of, int32_t hint) {
+  if (hint >= 0 && hint < static_cast<int32_t>(v.size()) && key_of(v[static_cast<size_t>(hint)]) == key) return hint;
+  return find_by_key(v, key, key_of);
+}
 
 // Protection check for content edits.
 void check_editable(model::DocModel& m);

@@ -354,6 +354,7 @@ class Cells {
   ModelPtr m_;
   int story_;
   std::vector<const void*> keys_;
+  std::vector<int32_t> hints_;  // where each cell was when the view was made
   int32_t probe_;
   int32_t table_;
 };
@@ -388,7 +389,9 @@ class Rows {
   ModelPtr m_;
   int story_;
   const void* table_key_;
+  int32_t table_hint_;
   std::vector<const void*> keys_;
+  std::vector<int32_t> hints_;
   bool all_;
 };
 
@@ -422,6 +425,7 @@ class Tables {
   ModelPtr m_;
   int story_;
   std::vector<const void*> keys_;
+  std::vector<int32_t> hints_;
 };
 
 // --- Sections, headers and footers --------------------------------------------

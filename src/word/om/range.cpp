@@ -14,7 +14,11 @@ namespace word {
 using story::EndKind;
 
 std::shared_ptr<Range> Range::create(ModelPtr model, int story, int32_t start, int32_t end) {
-  return std::shared_ptr<Range>(new Range(std::move(model), story, start, end));
+  // One allocation for the range and its count (the constructor is not public).
+  struct Made : Range {
+    Made(ModelPtr m, int s, int32_t a, int32_t b) : Range(std::move(m), s, a, b) {}
+  };
+  return std::make_shared<Made>(std::move(model), story, start, end);
 }
 
 Range::Range(ModelPtr model, int story, int32_t start, int32_t end)
@@ -319,6 +323,20 @@ std::shared_ptr<word::Tables> Range::Tables() {
   return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));
 }
 
+namespace {
+int32_t row_start(const story::Story& s, int32_t ri) {
+  const auto& row = s.rows[ri];
+  return row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
+}
+
+// The first of a table's rows (in story order) that ends after position p.
+std::vector<int32_t>::const_iterator first_row_ending_after(const story::Story& s, const std::vector<int32_t>& rows,
+                                                             int32_t p) {
+  return std::upper_bound(rows.begin(), rows.end(), p,
+                          [&](int32_t v, int32_t ri) { return v < s.paras[s.rows[ri].mark_para].end; });
+}
+}  // namespace
+
 std::shared_ptr<word::Cells> Range::Cells() {
   check();
   story::Story& s = model_->story(story_);
@@ -336,13 +354,16 @@ std::shared_ptr<word::Cells> Range::Cells() {
     probe = para.cell;
   } else {
     int32_t hi = std::max(start_, end_ - 1);
-    for (int32_t ri : s.tables[t].rows)
-      for (int32_t ci : s.rows[ri].cells) {
+    const auto& rows = s.tables[t].rows;
+    for (auto it = first_row_ending_after(s, rows, start_); it != rows.end(); ++it) {
+      if (row_start(s, *it) > hi) break;
+      for (int32_t ci : s.rows[*it].cells) {
         const auto& c = s.cells[ci];
         if (c.vmerge == 2) continue;
         int32_t cs = s.paras[c.first_para].start, ce = s.paras[c.last_para].end;
         if (cs <= hi && ce > start_) cells.push_back(ci);
       }
+    }
     if (!cells.empty()) probe = cells.front();
   }
   return std::make_shared<word::Cells>(model_, story_, std::move(cells), probe, t);
@@ -355,11 +376,9 @@ std::shared_ptr<word::Rows> Range::Rows() {
   if (t < 0) throw_not_available("because the object does not refer to a table.");
   std::vector<int32_t> rows;
   int32_t hi = std::max(start_, end_ - 1);
-  for (int32_t ri : s.tables[t].rows) {
-    const auto& row = s.rows[ri];
-    int32_t rs = row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
-    if (rs <= hi && s.paras[row.mark_para].end > start_) rows.push_back(ri);
-  }
+  const auto& all = s.tables[t].rows;
+  for (auto it = first_row_ending_after(s, all, start_); it != all.end() && row_start(s, *it) <= hi; ++it)
+    rows.push_back(*it);
   return std::make_shared<word::Rows>(model_, story_, t, std::move(rows));
 }
 

@@ -90,6 +90,11 @@ class Range : public std::enable_shared_from_this<Range> {
   int story_;
   int32_t start_;
   int32_t end_;
+
+ private:
+  friend class model::DocModel;
+  Range* live_prev_ = nullptr;  // the document's list of live ranges
+  Range* live_next_ = nullptr;
 };
 
 class TextRetrievalMode {

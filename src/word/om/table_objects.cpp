@@ -111,6 +111,7 @@ Cells::Cells(ModelPtr m, int story, std::vector<int32_t> cells, int32_t probe, i
     : m_(std::move(m)), story_(story), probe_(probe), table_(table) {
   const Story& s = m_->story(story_);
   for (int32_t c : cells) keys_.push_back(cell_key(s.cells[c]));
+  hints_ = std::move(cells);
 }
 
 int32_t Cells::Count() const {
@@ -122,7 +123,7 @@ std::shared_ptr<Cell> Cells::Item(int32_t index) const {
   if (m_->closed) throw_deleted();
   if (index < 1 || index > static_cast<int32_t>(keys_.size())) throw_no_such_item();
   const Story& s = m_->story(story_);
-  int32_t i = internal::find_by_key(s.cells, keys_[index - 1], cell_key);
+  int32_t i = internal::find_by_key(s.cells, keys_[index - 1], cell_key, hints_[index - 1]);
   if (i < 0) throw_deleted();
   return std::make_shared<Cell>(m_, story_, i);
 }
@@ -250,8 +251,10 @@ int32_t Row::HeightRule() const {
 Rows::Rows(ModelPtr m, int story, int32_t table, std::vector<int32_t> rows) : m_(std::move(m)), story_(story) {
   const Story& s = m_->story(story_);
   table_key_ = table_key(s.tables[table]);
+  table_hint_ = table;
   all_ = rows.empty();
   for (int32_t r : rows) keys_.push_back(row_key(s.rows[r]));
+  hints_ = std::move(rows);
 }
 
 std::vector<int32_t> Rows::current() const {
@@ -259,12 +262,12 @@ std::vector<int32_t> Rows::current() const {
   const Story& s = m_->story(story_);
   std::vector<int32_t> out;
   if (all_) {
-    int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+    int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
     if (t < 0) throw_deleted();
     return s.tables[t].rows;
   }
-  for (const void* k : keys_) {
-    int32_t r = internal::find_by_key(s.rows, k, row_key);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    int32_t r = internal::find_by_key(s.rows, keys_[i], row_key, hints_[i]);
     if (r >= 0) out.push_back(r);
   }
   return out;
@@ -275,7 +278,7 @@ int32_t Rows::Count() const { return static_cast<int32_t>(current().size()); }
 std::shared_ptr<Row> Rows::Item(int32_t index) const {
   auto rows = current();
   const Story& s = m_->story(story_);
-  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
   if (all_ && t >= 0 && s.tables[t].has_vmerge) throw_vertically_merged();
   if (index < 1 || index > static_cast<int32_t>(rows.size())) throw_no_such_item();
   return std::make_shared<Row>(m_, story_, rows[index - 1]);
@@ -285,7 +288,7 @@ Snapshot<Row> Rows::Enumerate() const {
   Snapshot<Row> out;
   auto rows = current();
   const Story& s = m_->story(story_);
-  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
   if (all_ && t >= 0 && s.tables[t].has_vmerge) throw_vertically_merged();
   for (int32_t r : rows) out.items.push_back(std::make_shared<Row>(m_, story_, r));
   return out;
@@ -306,7 +309,7 @@ int32_t Rows::HeadingFormat() const {
 float Rows::LeftIndent() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
-  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
   if (t < 0) throw_deleted();
   return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).indent;
 }
@@ -314,7 +317,7 @@ float Rows::LeftIndent() const {
 int32_t Rows::Alignment() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
-  int32_t t = internal::find_by_key(s.tables, table_key_, table_key);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
   if (t < 0) throw_deleted();
   return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).alignment;
 }
@@ -388,6 +391,7 @@ std::shared_ptr<word::Borders> Table::Borders() const {
 Tables::Tables(ModelPtr m, int story, std::vector<int32_t> tables) : m_(std::move(m)), story_(story) {
   const Story& s = m_->story(story_);
   for (int32_t t : tables) keys_.push_back(table_key(s.tables[t]));
+  hints_ = std::move(tables);
 }
 
 int32_t Tables::Count() const {
@@ -398,7 +402,7 @@ int32_t Tables::Count() const {
 std::shared_ptr<Table> Tables::Item(int32_t index) const {
   if (m_->closed) throw_deleted();
   if (index < 1 || index > static_cast<int32_t>(keys_.size())) throw_no_such_item();
-  int32_t t = internal::find_by_key(m_->story(story_).tables, keys_[index - 1], table_key);
+  int32_t t = internal::find_by_key(m_->story(story_).tables, keys_[index - 1], table_key, hints_[index - 1]);
   if (t < 0) throw_deleted();
   return std::make_shared<Table>(m_, story_, t);
 }

@@ -95,7 +95,9 @@ bool Package::has(const std::string& name) const {
 }
 
 Part* Package::part(const std::string& name) {
-  auto it = by_lower_name_.find(brv::ascii_lower(strip_slash(name)));
+  std::string_view n(name);
+  if (!n.empty() && n[0] == '/') n.remove_prefix(1);
+  auto it = by_lower_name_.find(brv::ascii_lower(n));
   return it == by_lower_name_.end() ? nullptr : it->second;
 }
 
@@ -103,37 +105,83 @@ const std::string& Package::bytes(const std::string& name) {
   static const std::string empty;
   Part* p = part(name);
   if (!p) return empty;
+  apply_pending(*p);
   if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
   if (!p->bytes) {
-    const auto& entries = zip_->entries();
-    if (p->zip_index < entries.size() && entries[p->zip_index].index == p->zip_index) {
-      p->bytes = zip_->read(entries[p->zip_index]);
-    } else {
-      for (const ZipEntry& e : entries)
-        if (e.index == p->zip_index) {
-          p->bytes = zip_->read(e);
-          break;
-        }
-    }
-    if (!p->bytes) p->bytes = std::string();
+    const ZipEntry* e = entry_of(*p);
+    p->bytes = e ? zip_->read(*e) : std::string();
   }
   return *p->bytes;
+}
+
+const ZipEntry* Package::entry_of(const Part& p) const {
+  if (!p.from_zip || !zip_) return nullptr;
+  const auto& entries = zip_->entries();
+  if (p.zip_index < entries.size() && entries[p.zip_index].index == p.zip_index) return &entries[p.zip_index];
+  for (const ZipEntry& e : entries)
+    if (e.index == p.zip_index) return &e;
+  return nullptr;
 }
 
 XmlPart* Package::xml(const std::string& name) {
   Part* p = part(name);
   if (!p) return nullptr;
   if (p->xml) return p->xml.get();
-  const std::string& data = bytes(name);
   auto x = std::make_unique<XmlPart>();
-  pugi::xml_parse_result r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+  pugi::xml_parse_result r;
+  size_t declarations = xml::NsMap::npos;
+  const ZipEntry* e = p->bytes ? nullptr : entry_of(*p);
+  if (e) {
+    // Read straight into a buffer the tree owns and parse it where it lies: no copy of
+    // the text stays beside the tree (untouched parts are saved from the package).
+    zip_->check_limits(*e);
+    const size_t size = static_cast<size_t>(e->size);
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+    if (!buffer) throw std::bad_alloc();
+    try {
+      zip_->read_into(*e, buffer);
+    } catch (...) {
+      pugi::get_memory_deallocation_function()(buffer);
+      throw;
+    }
+    declarations = xml::count_xmlns(std::string_view(buffer, size));
+    drop_pending_that_cannot_change(*p, std::string_view(buffer, size));
+    r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
+  } else {
+    const std::string& data = bytes(name);
+    declarations = xml::count_xmlns(data);
+    drop_pending_that_cannot_change(*p, data);
+    r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+    // The tree is now the authority; text read from the package is read again if asked for.
+    if (p->from_zip && !p->dirty) p->bytes.reset();
+  }
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
-  x->ns.scan(x->doc);
+  x->ns.scan(x->doc, declarations);
   p->xml = std::move(x);
-  // The tree is now the authority; raw bytes stay for untouched copies.
+  std::vector<PartEdit> pending = std::move(p->pending);
+  p->pending.clear();
+  for (auto& e : pending)
+    if (e.apply(*p->xml)) p->dirty = true;
   return p->xml.get();
+}
+
+void Package::drop_pending_that_cannot_change(Part& p, std::string_view text) {
+  if (p.pending.empty()) return;
+  // UTF-16 and UTF-32 texts hide their markup from a byte search.
+  if (text.size() < 2 || static_cast<unsigned char>(text[0]) >= 0xFE || text[0] == '\0' || text[1] == '\0') return;
+  std::erase_if(p.pending, [&](const PartEdit& e) { return e.may_change && !e.may_change(text); });
+}
+
+void Package::edit(const std::string& name, PartEdit e) {
+  Part* p = part(name);
+  if (!p) return;
+  if (!p->xml) {
+    p->pending.push_back(std::move(e));
+    return;
+  }
+  if (e.apply(*p->xml)) p->dirty = true;
 }
 
 void Package::mark_dirty(const std::string& name) {
@@ -151,6 +199,7 @@ void Package::put(const std::string& name, std::string data, const std::string& 
     parts_.push_back(std::move(np));
   }
   p->xml.reset();
+  p->pending.clear();
   p->bytes = std::move(data);
   p->dirty = true;
   if (!content_type.empty() && this->content_type(n) != content_type) {
@@ -161,33 +210,37 @@ void Package::put(const std::string& name, std::string data, const std::string& 
       std::string pn = "/" + n;
       o.append_attribute("PartName") = pn.c_str();
       o.append_attribute("ContentType") = content_type.c_str();
-      overrides_[brv::ascii_lower(n)] = content_type;
       mark_dirty(kContentTypes);
     }
   }
 }
 
-void Package::load_content_types() {
-  defaults_.clear();
-  overrides_.clear();
-  XmlPart* ct = xml(kContentTypes);
-  if (!ct) return;
-  for (pugi::xml_node n : ct->doc.document_element().children()) {
-    std::string_view ln = xml::local_name(n.name());
-    if (ln == "Default")
-      defaults_[brv::ascii_lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
-    else if (ln == "Override")
-      overrides_[brv::ascii_lower(strip_slash(n.attribute("PartName").value()))] =
-          n.attribute("ContentType").value();
-  }
-}
+void Package::load_content_types() { xml(kContentTypes); }
 
 std::string Package::content_type(const std::string& name) const {
-  std::string lower = brv::ascii_lower(strip_slash(name));
-  auto o = overrides_.find(lower);
-  if (o != overrides_.end()) return o->second;
-  auto d = defaults_.find(extension_lower(lower));
-  return d == defaults_.end() ? std::string() : d->second;
+  // Read from the tree, which edits keep current: the last Override of the part,
+  // else the last Default of its extension.
+  auto it = by_lower_name_.find(brv::ascii_lower(kContentTypes));
+  if (it == by_lower_name_.end()) return {};
+  XmlPart* ct = it->second->xml ? it->second->xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
+  if (!ct) return {};
+  std::string_view want(name);
+  if (!want.empty() && want[0] == '/') want.remove_prefix(1);
+  const std::string ext = extension_lower(std::string(want));
+  const char* by_override = nullptr;
+  const char* by_default = nullptr;
+  for (pugi::xml_node n : ct->doc.document_element().children()) {
+    std::string_view ln = xml::local_name(n.name());
+    if (ln == "Override") {
+      std::string_view pn = n.attribute("PartName").value();
+      if (!pn.empty() && pn[0] == '/') pn.remove_prefix(1);
+      if (brv::ascii_equal_ci(pn, want)) by_override = n.attribute("ContentType").value();
+    } else if (ln == "Default") {
+      if (brv::ascii_equal_ci(n.attribute("Extension").value(), ext)) by_default = n.attribute("ContentType").value();
+    }
+  }
+  if (by_override) return by_override;
+  return by_default ? by_default : std::string();
 }
 
 void Package::set_content_type(const std::string& name, const std::string& type) {
@@ -206,7 +259,6 @@ void Package::set_content_type(const std::string& name, const std::string& type)
     o.append_attribute("PartName") = pn.c_str();
     o.append_attribute("ContentType") = type.c_str();
   }
-  overrides_[brv::ascii_lower(strip_slash(name))] = type;
   mark_dirty(kContentTypes);
 }
 
@@ -281,9 +333,12 @@ void Package::load_rels(const std::string& source) {
 }
 
 const std::vector<Relationship>& Package::rels(const std::string& source) {
-  std::string key = strip_slash(source);
-  if (!rels_.count(key)) load_rels(key);
-  return rels_[key];
+  std::string_view key(source);
+  if (!key.empty() && key[0] == '/') key.remove_prefix(1);
+  if (auto it = rels_.find(key); it != rels_.end()) return it->second;
+  std::string k(key);
+  load_rels(k);
+  return rels_[k];
 }
 
 const Relationship* Package::rel(const std::string& source, const std::string& id) {
@@ -293,8 +348,12 @@ const Relationship* Package::rel(const std::string& source, const std::string& i
 }
 
 const Relationship* Package::first_rel_of_kind(const std::string& source, const std::string& kind) {
-  for (const auto& r : rels(source))
-    if (rel_kind(r.type) == kind) return &r;
+  for (const auto& r : rels(source)) {
+    // The type's last segment, compared in place.
+    std::string_view t(r.type);
+    size_t slash = t.rfind('/');
+    if ((slash == std::string_view::npos ? t : t.substr(slash + 1)) == kind) return &r;
+  }
   return nullptr;
 }
 
@@ -363,7 +422,6 @@ void Package::remove_part(const std::string& name) {
       o = next;
     }
     mark_dirty(kContentTypes);
-    overrides_.erase(lower);
   }
   for (const std::string& victim : {n, rels_name(n)}) {
     std::string vl = brv::ascii_lower(victim);
@@ -383,7 +441,18 @@ std::vector<std::string> Package::part_names() const {
   return out;
 }
 
+void Package::apply_pending(Part& p) {
+  if (p.pending.empty()) return;
+  try {
+    xml(p.name);
+  } catch (const Error&) {
+    // A part that does not parse cannot be edited: it stays as it is.
+    p.pending.clear();
+  }
+}
+
 void Package::save(const std::string& path) {
+  for (const auto& p : parts_) apply_pending(*p);
   std::vector<std::string> fresh;  // serialised trees, alive until written
   fresh.reserve(parts_.size());
   std::vector<ZipOut> items;

@@ -3,6 +3,7 @@
 // bytes until asked for; XML parts are parsed once on demand.
 #include <pugixml.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ struct XmlPart {
   xml::NsMap ns;
 };
 
+// An edit of a part's tree: `apply` returns true when it changed the tree.
+// `may_change`, when given, tells from the part's text (8-bit encodings only)
+// whether the edit can change anything: a part not parsed yet is then spared it.
+struct PartEdit {
+  std::function<bool(XmlPart&)> apply;
+  std::function<bool(std::string_view text)> may_change;
+};
+
 struct Part {
   std::string name;            // as stored in the zip, without leading '/'
   std::string content_type;
@@ -39,6 +48,7 @@ struct Part {
   std::optional<std::string> bytes;  // loaded raw bytes (or new content)
   std::unique_ptr<XmlPart> xml;      // parsed tree
   bool dirty = false;                // must be written from `xml` / `bytes`
+  std::vector<PartEdit> pending;     // edits made before the part was first parsed
 };
 
 class Package {
@@ -55,6 +65,10 @@ class Package {
   // Parsed XML of a part, or nullptr when the part is missing or not XML.
   XmlPart* xml(const std::string& name);
   void mark_dirty(const std::string& name);
+  // Edits a part's tree now when it is parsed, else when it first is (a part nobody
+  // reads is then never parsed); the part is written back when the edit changed it.
+  // Saving and raw reads apply what is pending first.
+  void edit(const std::string& name, PartEdit e);
   // Adds or replaces a part with new bytes.
   void put(const std::string& name, std::string bytes, const std::string& content_type);
 
@@ -83,6 +97,9 @@ class Package {
 
  private:
   Package() = default;
+  const ZipEntry* entry_of(const Part& p) const;
+  void apply_pending(Part& p);
+  static void drop_pending_that_cannot_change(Part& p, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);
   void write_content_types_if_dirty();
@@ -90,10 +107,8 @@ class Package {
   std::unique_ptr<ZipReader> zip_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
   std::map<std::string, Part*> by_lower_name_;
-  std::map<std::string, std::string> defaults_;   // extension (lower) -> type
-  std::map<std::string, std::string> overrides_;  // lower part name -> type
   bool content_types_dirty_ = false;
-  std::map<std::string, std::vector<Relationship>> rels_;
+  std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
 };
 

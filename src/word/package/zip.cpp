@@ -1,10 +1,15 @@
 #include "word/package/zip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "word/om/error.h"
 
@@ -32,9 +37,47 @@ bool safe_entry_name(const std::string& name) {
   return true;
 }
 
+namespace {
+// Packages up to this size are read whole with one read; their parts then come from
+// memory instead of a seek and a read each. Larger ones (pictures, media) are read
+// from the file as their parts are asked for.
+constexpr off_t kWholeFileLimit = 32 << 20;
+
+bool read_whole(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileLimit;
+  if (ok) {
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
 ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits) {
   int err = 0;
-  za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  if (read_whole(path, data_)) {
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* src = zip_source_buffer_create(data_.data(), data_.size(), 0, &error)) {
+      za_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+      if (!za_) zip_source_free(src);
+    }
+    zip_error_fini(&error);
+  } else {
+    data_.clear();
+    za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  }
   if (!za_) bad_format("not a zip package");
   zip_int64_t n = zip_get_num_entries(za_, 0);
   if (n < 0 || static_cast<uint64_t>(n) > limits_.max_entries) {
@@ -53,31 +96,70 @@ ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.comp_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : ZIP_CM_DEFLATE;
+    e.crc = st.crc;
+    e.crc_known = (st.valid & ZIP_STAT_CRC) != 0;
+    e.encrypted = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE;
     entries_.push_back(std::move(e));
   }
 }
 
 ZipReader::~ZipReader() {
   if (za_) zip_discard(za_);
+  if (inflater_) libdeflate_free_decompressor(inflater_);
 }
 
 std::string ZipReader::read(const ZipEntry& e) {
+  check_limits(e);
+  std::string out;
+  out.resize(static_cast<size_t>(e.size));
+  read_into(e, out.data());
+  return out;
+}
+
+void ZipReader::check_limits(const ZipEntry& e) const {
   if (e.size > limits_.max_entry_size) bad_format("part too large: " + e.name);
   if (e.size > (1u << 20) && e.comp_size > 0 && e.size / e.comp_size > limits_.max_ratio)
     bad_format("suspicious compression ratio: " + e.name);
   if (total_read_ + e.size > limits_.max_total_size) bad_format("package too large");
+}
+
+// A deflated part of a package held in memory is inflated in one call, and its CRC
+// checked, without libzip's streaming layers (about twice as fast). Everything else
+// (stored or encrypted parts, packages read from the file) goes through libzip.
+bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
+  if (data_.empty() || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
+  if (e.comp_size > data_.size()) bad_format("cannot read " + e.name);
+  if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) return false;
+  zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
+  if (!f) bad_format("cannot read " + e.name);
+  compressed_.resize(static_cast<size_t>(e.comp_size));
+  zip_int64_t got = e.comp_size ? zip_fread(f, compressed_.data(), e.comp_size) : 0;
+  zip_fclose(f);
+  if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read " + e.name);
+  size_t produced = 0;
+  // The stated size bounds the output: a stream that would give more is refused.
+  libdeflate_result r = libdeflate_deflate_decompress(inflater_, compressed_.data(), compressed_.size(), out,
+                                                      static_cast<size_t>(e.size), &produced);
+  if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
+    bad_format("cannot read " + e.name);
+  return true;
+}
+
+void ZipReader::read_into(const ZipEntry& e, char* out) {
+  check_limits(e);
+  if (inflate_whole(e, out)) {
+    total_read_ += e.size;
+    return;
+  }
   zip_file_t* f = zip_fopen_index(za_, e.index, 0);
   if (!f) bad_format("cannot read " + e.name);
-  std::string out;
-  out.resize(static_cast<size_t>(e.size));
-  zip_int64_t got = e.size ? zip_fread(f, out.data(), e.size) : 0;
+  zip_int64_t got = e.size ? zip_fread(f, out, e.size) : 0;
   // A lying header must not let more than the stated size through.
   char extra;
   zip_int64_t more = zip_fread(f, &extra, 1);
   zip_fclose(f);
   if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read " + e.name);
   total_read_ += e.size;
-  return out;
 }
 
 void write_zip(const std::string& path, const std::vector<ZipOut>& items) {

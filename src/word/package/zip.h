@@ -7,6 +7,7 @@
 #include <vector>
 
 struct zip;
+struct libdeflate_decompressor;
 
 namespace word::pkg {
 
@@ -23,6 +24,9 @@ struct ZipEntry {
   uint64_t size = 0;
   uint64_t comp_size = 0;
   uint16_t method = 0;  // compression method as stored
+  uint32_t crc = 0;
+  bool crc_known = false;
+  bool encrypted = false;
 };
 
 class ZipReader {
@@ -36,9 +40,18 @@ class ZipReader {
   const std::vector<ZipEntry>& entries() const { return entries_; }
   // Reads one entry whole; throws word::Error (BadFormat) past the caps.
   std::string read(const ZipEntry& entry);
+  // The same into `out`, which holds entry.size bytes.
+  void read_into(const ZipEntry& entry, char* out);
   zip* handle() const { return za_; }
+  // Throws word::Error (BadFormat) when reading the entry would pass the caps.
+  void check_limits(const ZipEntry& entry) const;
 
  private:
+  bool inflate_whole(const ZipEntry& entry, char* out);
+
+  std::string data_;  // the whole file, when it was read in one go (outlives za_)
+  std::string compressed_;  // scratch for inflate_whole
+  libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;
   ZipLimits limits_;
   uint64_t total_read_ = 0;

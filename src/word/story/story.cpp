@@ -599,6 +599,7 @@ class Builder {
     t.first_para = static_cast<int32_t>(s_.paras.size());
     int32_t ti = static_cast<int32_t>(s_.tables.size());
     s_.tables.push_back(t);
+    if (t.parent_cell < 0) s_.top_tables.push_back(ti);
     table_rows(tbl, ti, depth + 1);
     s_.tables[ti].last_para = static_cast<int32_t>(s_.paras.size()) - 1;
   }

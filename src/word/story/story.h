@@ -144,6 +144,7 @@ struct Story {
   std::vector<CellRec> cells;
   std::vector<RowRec> rows;
   std::vector<TableRec> tables;
+  std::vector<int32_t> top_tables;      // the tables not inside another, in order
   std::vector<SectionMark> sections;
   std::vector<int32_t> rendered_breaks; // positions of w:lastRenderedPageBreak
   uint64_t generation = 0;

@@ -58,13 +58,22 @@ Ns ns_from_uri(std::string_view uri) {
   return Ns::Unknown;
 }
 
-void NsMap::scan(const pugi::xml_document& doc) {
+size_t count_xmlns(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = text.find("xmlns"); at != std::string_view::npos; at = text.find("xmlns", at + 5)) ++n;
+  return n;
+}
+
+void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   bindings_.clear();
   bindings_.emplace_back("xml", Ns::Xml);
+  pugi::xml_node root = doc.document_element();
+  size_t on_root = 0;
   // Declarations normally sit on the root; extension content may add more deeper down.
-  for (pugi::xml_node n = doc.document_element(); n;) {
+  for (pugi::xml_node n = root; n;) {
     for (pugi::xml_attribute a : n.attributes()) {
       const char* name = a.name();
+      if (n == root) on_root += count_xmlns(name);
       if (std::strncmp(name, "xmlns", 5) != 0) continue;
       std::string prefix;
       if (name[5] == ':') prefix = name + 6;
@@ -73,6 +82,7 @@ void NsMap::scan(const pugi::xml_document& doc) {
       for (const auto& b : bindings_) seen = seen || b.first == prefix;
       if (!seen) bindings_.emplace_back(prefix, ns_from_uri(a.value()));
     }
+    if (n == root && on_root > 0 && on_root == text_declarations) break;
     // Depth-first walk without recursion.
     pugi::xml_node next = n.first_child();
     while (next && next.type() != pugi::node_element) next = next.next_sibling();

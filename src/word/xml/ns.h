@@ -21,10 +21,17 @@ enum class Ns : uint8_t {
 
 Ns ns_from_uri(std::string_view uri);
 
+// Occurrences of "xmlns" in a text (for NsMap::scan).
+size_t count_xmlns(std::string_view text);
+
 // Prefix bindings of one XML part, gathered once after parsing.
 class NsMap {
  public:
-  void scan(const pugi::xml_document& doc);
+  // `text_declarations`: how often "xmlns" occurs in the part's text, when known.
+  // When the root's attribute names account for every occurrence, no element
+  // below it declares anything and only the root is looked at.
+  void scan(const pugi::xml_document& doc, size_t text_declarations = npos);
+  static constexpr size_t npos = static_cast<size_t>(-1);
   Ns lookup(std::string_view prefix) const;
   // The prefix bound to `ns` in this part, or nullopt.
   std::optional<std::string> prefix_of(Ns ns) const;
