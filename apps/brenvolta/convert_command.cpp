@@ -253,12 +253,17 @@ struct FileStatistics {
   std::vector<std::u16string> lines;
 };
 
-FileStatistics read_statistics(const com::Variant& options) {
+// What a file's statistics give the run: the lines only for a statistics file, the
+// error and its message only for a file that failed (reading them is most of the
+// client's work per file).
+FileStatistics read_statistics(const com::Variant& options, bool want_lines, bool want_message) {
   FileStatistics s;
+  if (!want_lines && !want_message) return s;
   const com::SafeArray* array = options.array();
   if (!array || array->element_type() != com::VT_UI1) return s;
   const auto bytes = array->bytes();
   s.lines = IniBytesToLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!want_message) return s;
   TStatistics stat;
   try {
     TIniSerializer().LoadFromStrings(stat, s.lines, u"STATISTICS", AcceptAllProperties);
@@ -505,7 +510,8 @@ int run_convert(const std::vector<std::string>& argv) {
     watcher.disarm();
     progress->clear();
 
-    FileStatistics stat = read_statistics(value);
+    FileStatistics stat =
+        read_statistics(value, !args.statistics_file.empty(), com::failed(hr) || result != 0);
     if (com::failed(hr)) {
       result = 2;
       if (stat.message.empty()) stat.message = u"the add-in failed to run the conversion";
