@@ -1,5 +1,6 @@
 #include "services/request_events.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -102,6 +103,14 @@ void RequestEvents::close() {
   CloseNamedEvents(handles_);
 }
 
+bool RequestEvents::nothing_requested() const {
+  std::lock_guard g(lock_);
+  if (handles_[reRun] && !handles_[reRun]->is_set()) return false;
+  for (const RequestEventIndex k : {reAbort, reTimeout, reSkip})
+    if (handles_[k] && handles_[k]->is_set()) return false;
+  return true;
+}
+
 void RequestEvents::set_abort_request() {
   auto h = snapshot();
   if (h[reAbort]) h[reAbort]->set();
@@ -110,11 +119,15 @@ void RequestEvents::set_abort_request() {
 
 namespace {
 std::mutex pump_lock;
+// Whether a pump is set, so that the request check of a process without one
+// (every batch conversion) neither locks nor copies anything for it.
+std::atomic<bool> pump_set{false};
 std::function<void()>& pump_slot() {
   static std::function<void()> pump;
   return pump;
 }
 void run_pump() {
+  if (!pump_set.load(std::memory_order_acquire)) return;
   std::function<void()> pump;
   {
     std::lock_guard g(pump_lock);
@@ -127,11 +140,15 @@ void run_pump() {
 void set_message_pump(std::function<void()> pump) {
   std::lock_guard g(pump_lock);
   pump_slot() = std::move(pump);
+  pump_set.store(static_cast<bool>(pump_slot()), std::memory_order_release);
 }
 
 bool CheckAbortState(int& code) {
   code = 0;
   run_pump();
+  // The common case, nothing requested and no pause, is answered without copying
+  // the handles; anything else takes the full path below.
+  if (RequestEvents::instance().nothing_requested()) return false;
   auto h = RequestEvents::instance().snapshot();
   if (h[reRun]) {
     while (!h[reRun]->wait_for(std::chrono::milliseconds(50))) {

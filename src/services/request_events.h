@@ -48,6 +48,10 @@ class RequestEvents {
   int open(const std::array<std::u16string, 4>& names);
   void close();
 
+  // True when the run event is set (or missing) and no abort, time-out or skip
+  // event is set: the request check has nothing to do.
+  bool nothing_requested() const;
+
   // Sets the abort event and then the run event, so that a paused conversion wakes.
   void set_abort_request();
 
