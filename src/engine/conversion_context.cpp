@@ -45,11 +45,26 @@ ConversionGuard::ConversionGuard() {
 ConversionGuard::~ConversionGuard() { g_running = false; }
 bool ConversionGuard::Running() { return g_running; }
 
+namespace {
+
+// The options of fresh settings never change: they are worked out once per process.
+const EngineOptions& DefaultEngineOptions() {
+  static const EngineOptions defaults = [] {
+    const TSettings fresh;
+    return EngineOptionsFrom(fresh.CurrentOpt());
+  }();
+  return defaults;
+}
+
+}  // namespace
+
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress) {
-  GlobalSettings = std::make_unique<TSettings>();
+  // The fresh settings are made by the first user (the options dialogs' loading); a
+  // batch conversion, which brings its own options, never needs them.
+  GlobalSettings.reset();
   State = TAlgState();
-  State.Opt = EngineOptionsFrom(GlobalSettings->CurrentOpt());
+  State.Opt = DefaultEngineOptions();
   ConversionProgress.reset();
   if (!document) return;
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
