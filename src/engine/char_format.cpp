@@ -64,12 +64,6 @@ bool InLink(const TFontInfo& f) {
   return !f.HyperlinkSubAddress.empty() || (!f.HyperlinkAddress.empty() && Opt().UseHyperlinks);
 }
 
-bool RowHas(const TFontReadRow& row, int id) {
-  for (int i = 1; i <= row[0] && i < kFontRowSize; ++i)
-    if (row[static_cast<std::size_t>(i)] == id) return true;
-  return false;
-}
-
 bool OptionFor(int id) {
   const EngineFontClear& f = Opt().FontClear;
   switch (id) {

@@ -10,6 +10,14 @@ void ResetFontInfo(TFontInfo& info, bool boldUndefined);
 void ClearFontLinkTexts(TFontInfo& info);
 void SimplifyUnderline(int& underline);
 
+// Whether a read row (element 0 is its count) lists the id.
+template <class Row>
+bool RowHas(const Row& row, int id) {
+  for (int k = 1; k <= row[0] && k < static_cast<int>(row.size()); ++k)
+    if (row[static_cast<std::size_t>(k)] == id) return true;
+  return false;
+}
+
 // The rows of the current paragraph and font level, from that level's record.
 void BuildParagraphReadOrder(bool readAll);
 void BuildFontReadOrder(bool readAll, bool withLinks);

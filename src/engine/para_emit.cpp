@@ -281,22 +281,38 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
   if (!chars.empty()) {
     const CharacterLinkScope linkScope(fontRange);
-    auto units = fontRange->Characters()->Enumerate();
-    for (const auto& unit : units.items) {
-      const std::u16string unitText = unit->Text();
+    // When only font properties are read per character, a character whose formatting
+    // is that of the last one read reads the same values again and changes nothing:
+    // it is not read. Links and bookmarks are read for every character.
+    const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
+    bool sameAsRead = false;  // every unit since the last one read has its formatting
+    for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
+      // A unit's Range is made only for what needs one.
+      std::shared_ptr<word::Range> unitRange;
+      const auto rangeOfUnit = [&] {
+        if (!unitRange) unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+        return unitRange.get();
+      };
+      sameAsRead = sameAsRead && unit.same_formatting;
       if (perCharacter && w.fieldNesting == 0) {
         State.FontInfoIndex = 1 - State.FontInfoIndex;
         TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
         // What is not in the row is the same for every character of the paragraph.
         cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
-        bool undefined = false;
-        ReadFontFormat(cur, FontOf(*unit), false, false, &undefined, unit.get(), true);
-        if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
-        w.out += WriteRunFormatting(false, false, false);
+        if (!(fontsOnly && sameAsRead)) {
+          bool undefined = false;
+          word::Range* r = rangeOfUnit();
+          ReadFontFormat(cur, FontOf(*r), false, false, &undefined, r, true);
+          if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
+          w.out += WriteRunFormatting(false, false, false);
+          sameAsRead = true;
+        }
       }
-      for (char16_t c : unitText) {
+      // Notes and symbols are looked up in the character's range.
+      word::Range* charRange = unit.text.find_first_of(u"\x02(") != std::u16string::npos ? rangeOfUnit() : nullptr;
+      for (char16_t c : unit.text) {
         if (IsMark(c)) continue;
-        EmitCharacter(w, c, unit.get());
+        EmitCharacter(w, c, charRange);
       }
     }
   }

@@ -37,13 +37,6 @@ void RemoveIds(Row& row, const Row& ids) {
   row[0] = n;
 }
 
-template <class Row>
-bool RowHas(const Row& row, int id) {
-  for (int k = 1; k <= row[0] && k < static_cast<int>(row.size()); ++k)
-    if (row[static_cast<std::size_t>(k)] == id) return true;
-  return false;
-}
-
 void SetLevels(TTableState& t, int paraLevel, int fontLevel) {
   t.ParaLevel = paraLevel;
   t.ParaReadCount = t.ParaReadOrder[static_cast<std::size_t>(paraLevel)][0];

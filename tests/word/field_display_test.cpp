@@ -130,6 +130,41 @@ TEST(CharacterUnits, TextOffsetsMapToPositions) {
   EXPECT_EQ(fx.doc->Range(s, s + 1)->Text(), u"s");
 }
 
+// Units() is Enumerate() without a Range per unit: the same positions and texts,
+// and a unit whose formatting is the previous one's answers Font() alike.
+TEST(CharacterUnits, UnitsAgreeWithTheEnumeratedRanges) {
+  Fixture fx("<w:tbl><w:tr><w:tc>" + para(run("ab") + run("cd", "<w:b/>") + kLink) + "</w:tc></w:tr></w:tbl>" +
+             para(run("e\xF0\x9D\x84\x9E" "f") + run("g", "<w:i/>") + run("h", "<w:vanish/>") + run("i", "<w:i/>")));
+  for (bool hidden_shown : {false, true}) {
+    fx.doc->ActiveWindow()->View()->SetShowHiddenText(hidden_shown);
+    auto chars = fx.doc->Content()->Characters();
+    const auto units = chars->Units();
+    const auto ranges = chars->Enumerate().items;
+    ASSERT_EQ(units.size(), ranges.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "unit " << i << (hidden_shown ? " hidden shown" : ""));
+      EXPECT_EQ(units[i].start, ranges[i]->Start());
+      EXPECT_EQ(units[i].end, ranges[i]->End());
+      EXPECT_EQ(units[i].text, ranges[i]->Text());
+      if (units[i].same_formatting) {
+        EXPECT_EQ(ranges[i]->Font()->values(), ranges[i - 1]->Font()->values());
+      }
+    }
+    EXPECT_FALSE(units[0].same_formatting);
+    EXPECT_TRUE(units[1].same_formatting);   // b after a
+    EXPECT_FALSE(units[2].same_formatting);  // bold c
+    EXPECT_TRUE(units[3].same_formatting);   // bold d
+    EXPECT_FALSE(units[4].same_formatting);  // the link's text starts after hidden field code
+  }
+  // The surrogate pair is one unit with both halves.
+  auto paragraphs = fx.doc->Content()->Paragraphs();
+  auto second = paragraphs->Item(paragraphs->Count())->Range()->Characters()->Units();
+  ASSERT_GE(second.size(), 3u);
+  EXPECT_EQ(second[1].text, u"\xD834\xDD1E");
+  EXPECT_TRUE(second[1].same_formatting);
+  EXPECT_TRUE(second[2].same_formatting);
+}
+
 TEST(HiddenText, ViewAndModeDecide) {
   Fixture fx(para(run("a") + run("b", "<w:vanish/>")));
   auto r = fx.doc->Content();

@@ -21,6 +21,15 @@ struct ElementRef {
 };
 
 // --- Characters ---------------------------------------------------------
+// Extension: one unit of Characters as positions and text, without a Range.
+struct CharacterUnit {
+  int32_t start = 0, end = 0;  // as the unit's Range gives them
+  std::u16string text;         // as the unit's Range.Text() gives it
+  // Every character of this unit has the character formatting of every character
+  // of the unit before it, so the two units' Font() answer alike (false for the first).
+  bool same_formatting = false;
+};
+
 class Characters {
  public:
   Characters(ModelPtr m, int story, int32_t start, int32_t end);
@@ -29,6 +38,9 @@ class Characters {
   std::shared_ptr<Range> First() const { return Item(1); }
   std::shared_ptr<Range> Last() const { return Item(Count()); }
   Snapshot<Range> Enumerate() const;
+  // Extension: the units Enumerate() gives, in order, for readers that need a Range
+  // only for some of them.
+  std::vector<CharacterUnit> Units() const;
 
  private:
   std::vector<std::pair<int32_t, int32_t>> units() const;

@@ -112,6 +112,12 @@ int32_t Range::TextOffsetToPosition(int32_t offset) const {
   return pos[offset];
 }
 
+std::vector<int32_t> Range::TextPositions() const {
+  std::vector<int32_t> pos;
+  retrieve(nullptr, &pos);
+  return pos;
+}
+
 std::shared_ptr<word::TextRetrievalMode> Range::TextRetrievalMode() {
   check();
   return std::make_shared<word::TextRetrievalMode>(shared_from_this());

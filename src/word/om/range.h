@@ -68,6 +68,8 @@ class Range : public std::enable_shared_from_this<Range> {
 
   // Extension: position of the character at offset i of Text() (Text().size() maps to End).
   int32_t TextOffsetToPosition(int32_t offset) const;
+  // Extension: the position of every character of Text(), in order.
+  std::vector<int32_t> TextPositions() const;
 
   // Retrieval mode: -1 unset, 0 false, 1 true.
   int8_t include_field_codes = -1;

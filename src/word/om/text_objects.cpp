@@ -96,6 +96,61 @@ Snapshot<Range> Characters::Enumerate() const {
   return out;
 }
 
+std::vector<CharacterUnit> Characters::Units() const {
+  const auto spans = units();
+  std::vector<CharacterUnit> out;
+  out.reserve(spans.size());
+  if (spans.empty()) return out;
+  // The units' texts are the pieces of the whole span's text: Text() takes each
+  // position's character on its own.
+  const auto whole = Range::create(m_, story_, spans.front().first, spans.back().second);
+  const std::u16string text = whole->Text();
+  const std::vector<int32_t> positions = whole->TextPositions();
+  const auto& d = m_->displayed(story_);
+  // Every position of a segment has the same formatting: it is asked once per segment.
+  const Story& story = m_->story(story_);
+  int32_t seg_start = 0, seg_end = 0;
+  FormatId seg_format = kNoFormat;
+  auto char_format = [&](int32_t p) {
+    if (p >= seg_start && p < seg_end) return seg_format;
+    const FormatId f = m_->char_format(story_, p);
+    const int32_t seg = story.seg_at(p);
+    if (seg >= 0) {
+      seg_start = story.segs[static_cast<size_t>(seg)].start;
+      seg_end = seg_start + story.segs[static_cast<size_t>(seg)].len;
+      seg_format = f;
+    }
+    return f;
+  };
+  // A unit's formatting as Range::Font() reads it: a one-position unit's own, else
+  // that of its displayed positions when they all agree (kNoFormat: mixed or none).
+  auto format_of = [&](int32_t a, int32_t b) {
+    if (b - a == 1) return char_format(a);
+    FormatId id = kNoFormat;
+    for (int32_t p = a; p < b; ++p) {
+      if (!d[static_cast<size_t>(p)]) continue;
+      const FormatId f = char_format(p);
+      if (id == kNoFormat) id = f;
+      else if (f != id) return kNoFormat;
+    }
+    return id;
+  };
+  size_t k = 0;
+  FormatId previous = kNoFormat;
+  for (auto [a, b] : spans) {
+    CharacterUnit u;
+    u.start = a;
+    u.end = b;
+    while (k < positions.size() && positions[k] < a) ++k;
+    while (k < positions.size() && positions[k] < b) u.text += text[k++];
+    const FormatId f = format_of(a, b);
+    u.same_formatting = f != kNoFormat && f == previous;
+    previous = f;
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
 // --- Paragraphs ---------------------------------------------------------------
 
 namespace {
