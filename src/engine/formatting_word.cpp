@@ -123,9 +123,27 @@ struct TCharacterLinks {
     std::shared_ptr<word::Hyperlink> Object;
     std::optional<std::u16string> Address, SubAddress;
   };
+  // Positions of something a character's range may meet.
+  struct Span {
+    int Start = 0, End = 0;
+  };
+  struct Spans {
+    bool Read = false, Usable = false;
+    std::vector<Span> Items;
+    // False only when no span can meet [Start, End] (Usable spans only).
+    bool MayMeet(int start, int end) const {
+      if (!Usable) return true;
+      for (const Span& s : Items)
+        if (s.Start <= end && s.End >= start) return true;
+      return false;
+    }
+  };
   std::shared_ptr<word::Range> Range;
   bool Read = false, Usable = false;
   std::vector<Link> Links;
+  // The range's REF fields (whole fields) and its bookmarks: a character that
+  // meets none of them has no REF link and no bookmark.
+  Spans RefFields, Bookmarks;
 };
 
 CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
@@ -134,14 +152,20 @@ CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range
   State.CharacterLinks = links_.get();
 }
 
-CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
 
 namespace {
 
-// The links of the paragraph in whose scope Range (one character) lies, or null.
-TCharacterLinks* ScopeLinks(word::Range& range) {
+// The scope that holds [Start, End) (one character), or null.
+TCharacterLinks* ScopeOf(int start, int end) {
   TCharacterLinks* c = State.CharacterLinks;
-  if (!c || range.Start() < c->Range->Start() || range.End() > c->Range->End()) return nullptr;
+  if (!c || start < c->Range->Start() || end > c->Range->End()) return nullptr;
+  return c;
+}
+
+// The links of the paragraph in whose scope [Start, End) lies, or null.
+TCharacterLinks* ScopeLinks(int start, int end) {
+  TCharacterLinks* c = ScopeOf(start, end);
+  if (!c) return nullptr;
   if (!c->Read) {
     c->Read = true;
     try {
@@ -157,6 +181,46 @@ TCharacterLinks* ScopeLinks(word::Range& range) {
   return c->Usable ? c : nullptr;
 }
 
+// The scope's REF fields or bookmarks, read once; null when [Start, End) is not in
+// the scope.
+const TCharacterLinks::Spans* ScopeSpans(int start, int end, bool bookmarks) {
+  TCharacterLinks* c = ScopeOf(start, end);
+  if (!c) return nullptr;
+  TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
+  if (!spans.Read) {
+    spans.Read = true;
+    try {
+      if (bookmarks) {
+        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End()});
+      } else {
+        for (const auto& f : c->Range->Fields()->Enumerate().items) {
+          if (f->Type() != 3) continue;
+          auto whole = f->WholeRange();
+          spans.Items.push_back({whole->Start(), whole->End()});
+        }
+      }
+      spans.Usable = true;
+    } catch (const word::Error&) {
+      spans.Items.clear();  // each character asks for its own
+    }
+  }
+  return &spans;
+}
+
+// False when the one-character range [Start, End) can meet no REF field (or
+// bookmark) of its scope: asking Word would find none.
+bool MayMeet(int start, int end, bool bookmarks) {
+  const TCharacterLinks::Spans* spans = ScopeSpans(start, end, bookmarks);
+  return !spans || spans->MayMeet(start, end);
+}
+
+// Index in its scope of the link whose text holds Position; -1 for none.
+int ScopeLinkIndex(const TCharacterLinks& scope, int position) {
+  for (std::size_t i = 0; i < scope.Links.size(); ++i)
+    if (scope.Links[i].Start <= position && position < scope.Links[i].End) return static_cast<int>(i);
+  return -1;
+}
+
 // The first hyperlink whose text holds the range's last position: the hidden
 // field marks around a link's text do not put the characters beside it in the link.
 // A character in a link scope finds it among the scope's links, which are the
@@ -166,13 +230,12 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
   if (cached) *cached = nullptr;
   if (oneCharacter) {
     const int last = std::max(range.Start(), range.End() - 1);
-    if (TCharacterLinks* scope = ScopeLinks(range)) {
-      for (auto& link : scope->Links)
-        if (link.Start <= last && last < link.End) {
-          if (cached) *cached = &link;
-          return link.Object;
-        }
-      return nullptr;
+    if (TCharacterLinks* scope = ScopeLinks(range.Start(), range.End())) {
+      const int i = ScopeLinkIndex(*scope, last);
+      if (i < 0) return nullptr;
+      TCharacterLinks::Link& link = scope->Links[static_cast<std::size_t>(i)];
+      if (cached) *cached = &link;
+      return link.Object;
     }
     for (const auto& link : range.Hyperlinks()->Enumerate().items) {
       auto r = link->Range();
@@ -266,6 +329,16 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
 }
 
 }  // namespace
+
+CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
+
+int CharacterLinkKey(int start, int end) {
+  if (State.RefFieldRemaining > 0 || MayMeet(start, end, false) || MayMeet(start, end, true))
+    return kLinksNotSettled;
+  const TCharacterLinks* scope = ScopeLinks(start, end);
+  if (!scope) return kLinksNotSettled;
+  return ScopeLinkIndex(*scope, std::max(start, end - 1));
+}
 
 int RoundPoints(float points) {
   if (points >= 9999999.0f) return kUndefined;
@@ -381,10 +454,17 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           }
         } catch (const word::Error&) {
         }
-        ReadRefFieldLink(info, *range);
+        if (!oneCharacter || MayMeet(range->Start(), range->End(), false)) ReadRefFieldLink(info, *range);
         break;
       case 15:
-        if (range) ReadBookmarks(info, *range);
+        if (!range) break;
+        if (!oneCharacter || MayMeet(range->Start(), range->End(), true)) {
+          ReadBookmarks(info, *range);
+        } else {
+          info.BookmarkCount = 0;
+          info.BookmarkName.clear();
+          info.Bookmark.reset();
+        }
         break;
       case 9: plain(info.Subscript, f.subscript); break;
       case 10: plain(info.Superscript, f.superscript); break;

@@ -22,6 +22,13 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& font, bool force, b
 TPageMargins ReadPageMargins(word::Document& document);
 // While it lives, reading the links of one character of Range looks them up among
 // Range's links, found once, instead of asking Word for each character's links.
+// For one character [Start, End) of the current scope: the index of the link that
+// holds it (-1: none) when its link is all that reading its links and bookmarks
+// depends on, that is, no REF link is counting down and it can meet no REF field
+// and no bookmark; else kLinksNotSettled. Two characters with the same index read
+// the same link texts and no bookmark.
+inline constexpr int kLinksNotSettled = -2;
+int CharacterLinkKey(int start, int end);
 class CharacterLinkScope {
  public:
   explicit CharacterLinkScope(const std::shared_ptr<word::Range>& range);

@@ -281,11 +281,12 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
   if (!chars.empty()) {
     const CharacterLinkScope linkScope(fontRange);
-    // When only font properties are read per character, a character whose formatting
-    // is that of the last one read reads the same values again and changes nothing:
-    // it is not read. Links and bookmarks are read for every character.
+    // A character whose formatting is that of the last one read, and whose links and
+    // bookmarks (when they are read) come out the same, would read the same values
+    // again and write nothing: it is not read.
     const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
     bool sameAsRead = false;  // every unit since the last one read has its formatting
+    int readKey = kLinksNotSettled;  // the link key of the unit last read
     for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
       // A unit's Range is made only for what needs one.
       std::shared_ptr<word::Range> unitRange;
@@ -299,13 +300,15 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
         TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
         // What is not in the row is the same for every character of the paragraph.
         cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
-        if (!(fontsOnly && sameAsRead)) {
+        const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
+        if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
           bool undefined = false;
           word::Range* r = rangeOfUnit();
           ReadFontFormat(cur, FontOf(*r), false, false, &undefined, r, true);
           if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
           w.out += WriteRunFormatting(false, false, false);
           sameAsRead = true;
+          readKey = key;
         }
       }
       // Notes and symbols are looked up in the character's range.
