@@ -273,9 +273,16 @@ std::u16string msg(std::string_view name) {
 }
 
 std::u16string msg_fmt(std::string_view name, FormatArgs args) {
-  std::u16string fallback = msg_english(name);
-  if (fallback.empty() && !msg_known(name)) fallback = from_utf8(name);
-  return format_or(msg(name), fallback, args);
+  // msg() formatted, with the English text (or the name) as the fallback: both
+  // looked up at once, without copies.
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  const auto english = t.english.find(name);
+  const std::u16string named = english == t.english.end() ? from_utf8(name) : std::u16string();
+  const std::u16string_view fallback = english == t.english.end() ? std::u16string_view(named) : english->second;
+  const auto translated = t.translated.find(name);
+  const std::u16string_view text = translated != t.translated.end() ? std::u16string_view(translated->second) : fallback;
+  return format_or(text, fallback, args);
 }
 
 void set_translation(std::map<std::string, std::u16string, std::less<>> texts) {
