@@ -61,8 +61,11 @@ std::unique_ptr<SafeArray> SafeArray::vector(VarType element_type, std::int32_t 
 
 std::unique_ptr<SafeArray> SafeArray::from_bytes(std::span<const std::uint8_t> bytes,
                                                  std::int32_t lower) {
-  auto a = vector(VT_UI1, lower, static_cast<std::uint32_t>(bytes.size()));
-  std::copy(bytes.begin(), bytes.end(), a->bytes_.begin());
+  // Made empty and then given the bytes: a zero-filled buffer would be overwritten.
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  auto a = vector(VT_UI1, lower, 0);
+  a->bytes_.assign(bytes.begin(), bytes.begin() + count);
+  a->bounds_[0].count = count;
   return a;
 }
 
