@@ -25,35 +25,47 @@ std::unique_ptr<BodyBuffer> BodyBuffer::InMemory() { return std::unique_ptr<Body
 
 std::unique_ptr<BodyBuffer> BodyBuffer::InTempFile() {
   std::unique_ptr<BodyBuffer> b(new BodyBuffer());
+  b->spill_ = true;
+  return b;
+}
+
+void BodyBuffer::Spill() {
+  OpenTempFile();
+  if (!memory_.empty() && std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size())
+    ThrowIo("Buffer write failed");
+  std::string().swap(memory_);
+  at_end_ = true;
+}
+
+void BodyBuffer::OpenTempFile() {
   std::error_code ec;
   std::string tmp = std::filesystem::temp_directory_path(ec).string();
   if (ec || tmp.empty()) tmp = "/tmp";
   // A file without a name where the file system allows it: nothing to clean up, ever.
   const int unnamed = ::open(tmp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed >= 0) {
-    b->file_ = ::fdopen(unnamed, "w+b");
-    if (b->file_) {
-      std::setvbuf(b->file_, nullptr, _IOFBF, 8192);
-      return b;
+    file_ = ::fdopen(unnamed, "w+b");
+    if (file_) {
+      std::setvbuf(file_, nullptr, _IOFBF, 8192);
+      return;
     }
     ::close(unnamed);
   }
   std::string folder = tmp + "/brvXXXXXX";
   if (!::mkdtemp(folder.data()))
     throw EConvertException(u"Could not create temporary buffer file in folder\r\n" + from_utf8(tmp));
-  b->folder_ = folder;
+  folder_ = folder;
   std::string path = folder + "/HTMXXXXXX";
   const int fd = ::mkstemp(path.data());
   if (fd < 0)
     throw EConvertException(u"Could not create temporary buffer file in folder\r\n" + from_utf8(folder));
-  b->path_ = path;
-  b->file_ = ::fdopen(fd, "w+b");
-  if (!b->file_) {
+  path_ = path;
+  file_ = ::fdopen(fd, "w+b");
+  if (!file_) {
     ::close(fd);
     throw EConvertException(u"Could not create temporary buffer file in folder\r\n" + from_utf8(folder));
   }
-  std::setvbuf(b->file_, nullptr, _IOFBF, 8192);
-  return b;
+  std::setvbuf(file_, nullptr, _IOFBF, 8192);
 }
 
 BodyBuffer::~BodyBuffer() {
@@ -66,6 +78,7 @@ void BodyBuffer::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!file_) {
     memory_.append(bytes);
+    if (spill_ && memory_.size() > kMemoryLimit) Spill();
   } else {
     // Seeking costs system calls even where the stream already is; only a read or a
     // truncation moves it away from the end.

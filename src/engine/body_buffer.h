@@ -1,7 +1,8 @@
 #pragma once
-// The buffer that receives the body while the document is walked: a private
-// temporary file for a document (the body is never held in memory), memory for
-// a selection. Either way nothing is left behind when it is destroyed.
+// The buffer that receives the body while the document is walked: for a document,
+// memory up to kMemoryLimit bytes and then a private temporary file (a large body is
+// never held in memory; a small one costs no file); memory for a selection. Either
+// way nothing is left behind when it is destroyed.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -13,10 +14,11 @@ namespace brv {
 class BodyBuffer {
  public:
   static std::unique_ptr<BodyBuffer> InMemory();
-  // A new empty file in the temporary folder, without a name where the file system
-  // allows it, else in a private folder there; throws EConvertException when it
-  // cannot be made.
+  // The body held in memory until it grows past kMemoryLimit, then in a new file in
+  // the temporary folder, without a name where the file system allows it, else in a
+  // private folder there; Write throws EConvertException when it cannot be made.
   static std::unique_ptr<BodyBuffer> InTempFile();
+  static constexpr std::size_t kMemoryLimit = 256 * 1024;
   ~BodyBuffer();
   BodyBuffer(const BodyBuffer&) = delete;
   BodyBuffer& operator=(const BodyBuffer&) = delete;
@@ -34,12 +36,16 @@ class BodyBuffer {
 
  private:
   BodyBuffer() = default;
+  void OpenTempFile();
+  // Moves the bytes held in memory into a new temporary file.
+  void Spill();
   void ReadAt(std::uint64_t offset, char* out, std::size_t n);
   std::string memory_;
   std::FILE* file_ = nullptr;
   std::string path_, folder_;
   std::uint64_t size_ = 0;
   bool at_end_ = true;  // the file's position is at its end (a fresh file's is)
+  bool spill_ = false;  // moves to a file past kMemoryLimit
 };
 
 template <class Sink>

@@ -14,11 +14,14 @@ std::string Content(BodyBuffer& b) {
 }
 
 // Writes, reads back the end, truncates and writes again, past the size of the file
-// buffer; the file must hold what memory holds.
+// buffer; the file must hold what memory holds. The document's buffer moves into
+// its file in the first round, when it passes its memory limit.
 TEST(BodyBuffer, FileAndMemoryAgreeAcrossReadsAndTruncations) {
   auto file = BodyBuffer::InTempFile();
   auto memory = BodyBuffer::InMemory();
-  std::string expected;
+  std::string expected(BodyBuffer::kMemoryLimit - 100, 'z');
+  for (BodyBuffer* b : {file.get(), memory.get()}) b->Write(expected);
+  EXPECT_EQ(file->Tail(5), "zzzzz");
   for (int round = 0; round < 40; ++round) {
     const std::string piece(700 + round, static_cast<char>('a' + round % 26));
     for (BodyBuffer* b : {file.get(), memory.get()}) b->Write(piece);
