@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
@@ -68,9 +69,8 @@ void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
 void AppendToBuffer(std::string& buffer, std::string_view text, int& used) {
   if (text.empty()) return;
   const std::size_t need = static_cast<std::size_t>(used) + text.size();
-  while (buffer.size() < need)
-    buffer.resize(std::max<std::size_t>(need, buffer.empty() ? 255 : buffer.size() * 2));
-  buffer.replace(static_cast<std::size_t>(used), text.size(), text);
+  if (buffer.size() < need) buffer.resize(std::max<std::size_t>(need, buffer.empty() ? 255 : buffer.size() * 2));
+  std::memcpy(buffer.data() + used, text.data(), text.size());
   used = static_cast<int>(need);
 }
 

@@ -346,11 +346,8 @@ void BuildStyleRules() {
       ReadFontFormat(font, s.Font, true, false);
       std::string border;
       decls += FontFormatToCss(t.FontInfos[static_cast<std::size_t>(level)], font, true, &border, true);
-      // The class attribute's form of the name: what the paragraph span looks up.
-      std::string plainClass = tc.Class;
       if (isClass) {
         if (!decls.empty()) AppendStyleRule(tc.Class, decls);
-        plainClass = StyleNameToClass(s.Name, false);
       } else if (tc.Class == "p" || IsHeadingTagOrClass(tc.Class, tc.Class)) {
         TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
         need.Name = tc.Class;
@@ -358,7 +355,8 @@ void BuildStyleRules() {
       }
       if (!border.empty()) {
         AppendStyleRule("span." + (isClass ? tc.Class.substr(1) : tc.Class), border);
-        State.StyleMap[plainClass] = border;
+        // The class attribute's form of the name: what the paragraph span looks up.
+        State.StyleMap[isClass ? StyleNameToClass(s.Name, false) : tc.Class] = border;
       }
       return true;
     });
