@@ -83,6 +83,10 @@ struct TUsedListTemplateInfo {
 };
 
 struct TAlgState {
+  TAlgState() = default;
+  // A fresh record whose options are Options (no default options made first).
+  explicit TAlgState(const EngineOptions& options) : Opt(options) {}
+
   // Mode.
   std::uint8_t SelectionMode = 0;
   // The document being converted (a temporary copy in document mode) and Word.

@@ -63,8 +63,7 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
   // The fresh settings are made by the first user (the options dialogs' loading); a
   // batch conversion, which brings its own options, never needs them.
   GlobalSettings.reset();
-  State = TAlgState();
-  State.Opt = DefaultEngineOptions();
+  State = TAlgState(DefaultEngineOptions());
   ConversionProgress.reset();
   if (!document) return;
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
