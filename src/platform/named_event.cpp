@@ -96,6 +96,20 @@ void* take_kept(const std::string& path, std::uint64_t device, std::uint64_t ino
   return nullptr;
 }
 
+bool is_kept(const std::string& path) {
+  std::lock_guard lock(kept_mutex);
+  for (const KeptMapping& k : kept())
+    if (k.path == path) return true;
+  return false;
+}
+
+// The checks an opened event's object must pass: a plain file of this user, private,
+// of the record's size.
+bool acceptable(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+         st.st_size == static_cast<off_t>(kSharedSize);
+}
+
 void keep(std::string path, std::uint64_t device, std::uint64_t inode, void* address) {
   void* dropped = nullptr;
   {
@@ -179,19 +193,25 @@ std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool in
 std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
   if (!valid_name(name)) return nullptr;
   std::string path = shm_path(name);
-  int fd = shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
+  void* p = nullptr;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077) != 0 || st.st_size != static_cast<off_t>(sizeof(Shared))) {
+  // An object this process still maps is recognised by one look at its name (a kept
+  // mapping holds its object, so the same device and inode are the same object).
+  if (is_kept(path) && lstat(("/dev/shm" + path).c_str(), &st) == 0 && acceptable(st))
+    p = take_kept(path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+  if (!p) {
+    int fd = shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || !acceptable(st)) {
+      close(fd);
+      return nullptr;
+    }
+    p = take_kept(path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+    if (!p) p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
-    return nullptr;
   }
   const auto device = static_cast<std::uint64_t>(st.st_dev);
   const auto inode = static_cast<std::uint64_t>(st.st_ino);
-  void* p = take_kept(path, device, inode);
-  if (!p) p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
   if (p == MAP_FAILED) return nullptr;
   auto* s = static_cast<Shared*>(p);
   if (s->magic.load(std::memory_order_acquire) != kMagic || s->version != kVersion) {

@@ -201,6 +201,22 @@ TEST(NamedEvents, ReopeningReachesTheEventThatHasTheNameNow) {
   again->set();
   EXPECT_TRUE(opened->is_set());
   EXPECT_TRUE(held->is_set()) << "a handle of the old event keeps the old event";
+  // The mapping kept from a closed handle is not taken for a new event of the same name.
+  opened.reset();
+  again.reset();  // unlinks the name
+  auto third = NamedEvent::create(name, true);
+  ASSERT_TRUE(third);
+  auto reopened = NamedEvent::open(name);
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(reopened->is_set());
+  third->reset();
+  EXPECT_FALSE(reopened->is_set());
+  // Closed and opened again, it is still the new event.
+  reopened.reset();
+  reopened = NamedEvent::open(name);
+  ASSERT_TRUE(reopened);
+  third->set();
+  EXPECT_TRUE(reopened->is_set());
 }
 
 }  // namespace brv
