@@ -102,13 +102,16 @@ std::vector<CharacterUnit> Characters::Units() const {
   out.reserve(spans.size());
   if (spans.empty()) return out;
   // The units' texts are the pieces of the whole span's text: Text() takes each
-  // position's character on its own.
+  // position's character on its own, and a cell's or row's end mark (one position)
+  // as "\r\a".
   const auto whole = Range::create(m_, story_, spans.front().first, spans.back().second);
-  const std::u16string text = whole->Text();
   const std::vector<int32_t> positions = whole->TextPositions();
+  const Story& story = m_->story(story_);
+  auto text_at = [&](size_t k) {
+    return k > 0 && positions[k] == positions[k - 1] ? u'\a' : story.text[static_cast<size_t>(positions[k])];
+  };
   const auto& d = m_->displayed(story_);
   // Every position of a segment has the same formatting: it is asked once per segment.
-  const Story& story = m_->story(story_);
   int32_t seg_start = 0, seg_end = 0;
   FormatId seg_format = kNoFormat;
   auto char_format = [&](int32_t p) {
@@ -142,7 +145,7 @@ std::vector<CharacterUnit> Characters::Units() const {
     u.start = a;
     u.end = b;
     while (k < positions.size() && positions[k] < a) ++k;
-    while (k < positions.size() && positions[k] < b) u.text += text[k++];
+    for (; k < positions.size() && positions[k] < b; ++k) u.text += text_at(k);
     const FormatId f = format_of(a, b);
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
