@@ -19,8 +19,9 @@
 namespace brv {
 namespace {
 
+// CellsRead, when given, is set once the range's cell format has been read.
 void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const word::ParaFormatValues* values,
-                     bool fromRange) {
+                     bool fromRange, bool* cellsRead = nullptr) {
   switch (id) {
     case 1:
     case 2: {
@@ -38,6 +39,7 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         auto cells = range.Cells();
         if (cells->Count() > 0) info.CellColumn = cells->Item(1)->ColumnIndex();
         ReadCellFormat(info, *cells);
+        if (cellsRead) *cellsRead = true;
       } catch (const word::Error&) {
         info.CellColumn = 0;
         info.CellBackgroundColor = 0xFFFFFF;
@@ -100,18 +102,25 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
   }
 }
 
-void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange) {
+void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange, bool* cellsRead = nullptr) {
   const TParaReadRow& row = CurrentParaRow();
   if (row[0] == 0) return;
   word::ParaFormatValues values;
   bool haveValues = false;
+  bool tableRead = false;
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
     const int id = row[static_cast<std::size_t>(k)];
     if (id >= 4 && id <= 11 && !haveValues) {
       values = ParagraphFormatOf(range);
       haveValues = true;
     }
-    ReadParagraphId(info, id, range, &values, fromRange);
+    // Ids 1 and 2 read the same of the same range: the second read would give the
+    // values the first has just set.
+    if (id == 1 || id == 2) {
+      if (tableRead) continue;
+      tableRead = fromRange || id == 1;
+    }
+    ReadParagraphId(info, id, range, &values, fromRange, cellsRead);
   }
 }
 
@@ -350,7 +359,10 @@ void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph) {
   ReadParagraphRow(info, *range, false);
 }
 
-void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range) { ReadParagraphRow(info, range, true); }
+void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead) {
+  if (cellsRead) *cellsRead = false;
+  ReadParagraphRow(info, range, true, cellsRead);
+}
 
 void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
   const TParaReadRow& row = CurrentParaRow();

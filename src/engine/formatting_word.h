@@ -11,7 +11,8 @@ namespace brv {
 struct TCharacterLinks;
 
 void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph);
-void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range);
+// CellsRead, when given, tells whether the range's cell format was read (ReadCellFormat).
+void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
 void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
 // Reads the ids of the current font row (every id with ReadAll). Ids 8, 14 and 15
 // need Range and do nothing without it.

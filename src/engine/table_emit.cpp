@@ -242,17 +242,23 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   TParagraphInfo paraBase = outer;
   if (useStyle) ReadStyleParagraphFormat(paraBase, style);
   mine = paraBase;
+  bool cellsRead = false;
   try {
-    ReadRangeParagraphFormat(mine, *range);
+    ReadRangeParagraphFormat(mine, *range, &cellsRead);
   } catch (const word::Error&) {
     mine = paraBase;
+    cellsRead = false;
   }
-  try {
-    auto cells = range->Cells();
-    ReadCellFormat(mine, *cells);
-  } catch (const word::Error&) {
-    mine.CellBackgroundColor = kUndefined;
-    mine.CellVerticalAlignment = kUndefined;
+  // The range read has read the cell format when its row asked for the table:
+  // reading it again would give the same.
+  if (!cellsRead) {
+    try {
+      auto cells = range->Cells();
+      ReadCellFormat(mine, *cells);
+    } catch (const word::Error&) {
+      mine.CellBackgroundColor = kUndefined;
+      mine.CellVerticalAlignment = kUndefined;
+    }
   }
   if (kind == tekTable) mine.CellVerticalAlignment = kUndefined;
   const EngineTableClear& o = opt.TableClear;
