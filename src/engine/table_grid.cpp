@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -68,16 +70,42 @@ void TraceEdge(const char* what, float value, int index) {
   DebugOut(from_utf8(line));
 }
 
+// What the walk asks Word of one paragraph of the table, kept for the second pass,
+// which asks the same of the same paragraphs.
+struct ParagraphAnswers {
+  std::optional<int> Nesting, CellCount, Column;
+  std::optional<bool> Within, AtRowEnd;
+  std::optional<int> StartCellCount;
+  std::optional<float> CellWidth, RangeWidth;
+};
+
 // One paragraph of the table's range; false ends the walk.
-bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n) {
+bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n, ParagraphAnswers& a) {
   ShowAction("sProcessingTableParaD", n);
-  auto range = paragraph.Range();
-  auto cells = range->Cells();
-  if (cells->NestingLevel() != h.NestingLevel) return true;  // a nested table's paragraph
-  if (cells->Count() > 0) {
-    const int column = cells->Item(1)->ColumnIndex();
-    if (column == h.LastColumnIndex) return true;  // a later paragraph of the same cell
-    h.LastColumnIndex = column;
+  std::shared_ptr<word::Range> range, start;
+  std::shared_ptr<word::Cells> cells;
+  const auto paragraphRange = [&]() -> word::Range& {
+    if (!range) range = paragraph.Range();
+    return *range;
+  };
+  const auto paragraphCells = [&]() -> word::Cells& {
+    if (!cells) cells = paragraphRange().Cells();
+    return *cells;
+  };
+  const auto startRange = [&]() -> word::Range& {
+    if (!start) {
+      start = paragraphRange().Duplicate();
+      start->Collapse(word::wd::wdCollapseStart);
+    }
+    return *start;
+  };
+  if (!a.Nesting) a.Nesting = paragraphCells().NestingLevel();
+  if (*a.Nesting != h.NestingLevel) return true;  // a nested table's paragraph
+  if (!a.CellCount) a.CellCount = paragraphCells().Count();
+  if (*a.CellCount > 0) {
+    if (!a.Column) a.Column = paragraphCells().Item(1)->ColumnIndex();
+    if (*a.Column == h.LastColumnIndex) return true;  // a later paragraph of the same cell
+    h.LastColumnIndex = *a.Column;
   } else {
     h.LastColumnIndex = 0;
   }
@@ -85,14 +113,20 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
     if (h.Row >= rowCount) return false;
     if (h.CellsInRow == h.GridColumns && h.FirstComplete < 0) h.FirstComplete = h.Row;
   }
-  auto start = range->Duplicate();
-  start->Collapse(word::wd::wdCollapseStart);
-  const bool within = start->Information(word::wd::wdWithInTable) != 0;
+  if (!a.Within) a.Within = startRange().Information(word::wd::wdWithInTable) != 0;
+  const bool within = *a.Within;
   int rightEdge = h.Column;
-  auto startCells = within ? start->Cells() : nullptr;
-  if (within && startCells->Count() > 0) {
-    start->Expand(word::wd::wdCell);
-    h.Width = start->Cells()->Width();
+  if (within && !a.StartCellCount) a.StartCellCount = startRange().Cells()->Count();
+  const auto atRowEnd = [&] {
+    if (!a.AtRowEnd) a.AtRowEnd = startRange().Information(word::wd::wdAtEndOfRowMarker) != 0;
+    return *a.AtRowEnd;
+  };
+  if (within && *a.StartCellCount > 0) {
+    if (!a.CellWidth) {
+      startRange().Expand(word::wd::wdCell);
+      a.CellWidth = startRange().Cells()->Width();
+    }
+    h.Width = *a.CellWidth;
     if (h.SecondPass) {
       if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
       ++h.CellCount;
@@ -107,8 +141,9 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
       row[static_cast<std::size_t>(h.Column)] = {rightEdge - h.Column, 1};
       for (int c = h.Column + 1; c < rightEdge; ++c) row[static_cast<std::size_t>(c)] = {0, 0};
     }
-  } else if (within && start->Information(word::wd::wdAtEndOfRowMarker) == 0) {
-    h.Width = range->Cells()->Width();
+  } else if (within && !atRowEnd()) {
+    if (!a.RangeWidth) a.RangeWidth = paragraphRange().Cells()->Width();
+    h.Width = *a.RangeWidth;
     if (h.SecondPass) {
       if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
       h.X += h.Width;
@@ -159,7 +194,11 @@ int AddToArray(std::vector<float>& edges, int startIndex, float tolerance, float
   return static_cast<int>(i);
 }
 
-void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
+namespace {
+
+// One pass over the table's paragraphs; Answers keeps what Word said of each for
+// the other pass.
+void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vector<ParagraphAnswers>& answers) {
   auto range = table.Range();
   const int rowCount = range->Rows()->Count();
   TCurStateH h;
@@ -202,7 +241,8 @@ void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
   }
   WalkItems<word::Paragraph>(range->Paragraphs()->Enumerate(),
                              [&](const std::shared_ptr<word::Paragraph>& p, int n) {
-                               return AnalyseTableParagraph(h, rowCount, *p, n);
+                               if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
+                               return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)]);
                              });
   if (!secondPass) {
     info.ColumnEdges = h.Edges;
@@ -226,14 +266,22 @@ void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
   info.WidthRow = h.FirstComplete;
 }
 
+}  // namespace
+
+void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
+  std::vector<ParagraphAnswers> answers;
+  AnalyseGrid(table, info, secondPass, answers);
+}
+
 bool AnalyseTable(word::Table& table, TTableInfo& info) {
   info.Uniform = table.Uniform() != 0;
   info.NestingLevel = table.NestingLevel();
   info.Cells.clear();
   bool ok = false;
   try {
-    AnalyseTableGrid(table, info, false);
-    AnalyseTableGrid(table, info, true);
+    std::vector<ParagraphAnswers> answers;
+    AnalyseGrid(table, info, false, answers);
+    AnalyseGrid(table, info, true, answers);
     info.ColumnCount = static_cast<int>(info.ColumnEdges.size()) - 1;
     if (IsDebugOutputEnabled()) {
       char line[96];
