@@ -242,6 +242,8 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
 
 bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* b) {
   if (!a || !b) return true;
+  // One template object (Word keeps one per definition) reads the same as itself.
+  if (a == b) return false;
   try {
     auto la = a->ListLevels(), lb = b->ListLevels();
     if (la->Count() != lb->Count() || a->OutlineNumbered() != b->OutlineNumbered()) return true;
