@@ -47,22 +47,28 @@ bool HoldsEncipheredPassword(const MemIniFile& ini) {
 // The options an options text gives, read as every options file is read (unreadable
 // values keep their defaults). Convert loads the options twice, and a batch run gives
 // every file the same text: what a text gives depends only on the text and the ANSI
-// code page (unless it holds an enciphered password), so the last text's options are
-// kept and shared.
-std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes) {
+// code page (unless it holds an enciphered password), so the last text's options, and
+// the engine's form of them, are kept and shared.
+// The options of a text, and the engine's form of them.
+struct TextOptions {
+  std::shared_ptr<const TOpt> opt;
+  std::shared_ptr<const EngineOptions> engine;
+};
+
+TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   struct Last {
     std::vector<std::uint8_t> bytes;
     int ansi_code_page = 0;
-    std::shared_ptr<const TOpt> opt;
+    TextOptions options;
   };
   static std::mutex mutex;
   static Last last;
   const int ansi_code_page = system_ansi_code_page();
   {
     std::lock_guard lock(mutex);
-    if (last.opt && last.ansi_code_page == ansi_code_page &&
+    if (last.options.opt && last.ansi_code_page == ansi_code_page &&
         std::equal(bytes.begin(), bytes.end(), last.bytes.begin(), last.bytes.end()))
-      return last.opt;
+      return last.options;
   }
   auto opt = std::make_shared<TOpt>();
   bool keep = true;
@@ -74,12 +80,13 @@ std::shared_ptr<const TOpt> OptionsFromText(std::span<const std::uint8_t> bytes)
   } catch (const std::exception&) {
   }
   opt->AfterLoad();
+  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt))};
   std::lock_guard lock(mutex);
   if (keep)
-    last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, opt};
+    last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
   else
     last = {};
-  return opt;
+  return options;
 }
 
 // ---- The engine ----
@@ -106,7 +113,8 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    opt_ = OptionsFromText(bytes);
+    const TextOptions options = OptionsFromText(bytes);
+    opt_ = options.opt;
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
     temp_file_name_ = opt.TempFileName;
@@ -116,7 +124,7 @@ class WordEngine final : public IBatchEngine {
 
     // The caller's sink receives the conversion's stages, texts and positions.
     InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress);
-    State.Opt = EngineOptionsFrom(opt);
+    State.Opt = *options.engine;
     // The debug trace follows the batch options.
     if (auto problem = ApplyDebugOptions(opt)) {
       AddReportItem(3, *problem);
