@@ -30,10 +30,14 @@ bool AllAsciiAlnum(std::string_view s) {
 }  // namespace
 
 std::string ColorToHtml(std::uint32_t colour) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", colour & 0xFFu, (colour >> 8) & 0xFFu,
-                (colour >> 16) & 0xFFu);
-  return buf;
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(7, '#');
+  for (int i = 0; i < 3; ++i) {
+    const std::uint32_t byte = (colour >> (8 * i)) & 0xFFu;  // red, green, blue
+    out[static_cast<std::size_t>(1 + 2 * i)] = kHex[byte >> 4];
+    out[static_cast<std::size_t>(2 + 2 * i)] = kHex[byte & 0xFu];
+  }
+  return out;
 }
 
 std::string QuoteEscape(std::string_view text) {
