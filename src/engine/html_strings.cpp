@@ -1,7 +1,6 @@
 #include "engine/html_strings.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
