@@ -18,7 +18,7 @@ class BodyBuffer {
   // the temporary folder, without a name where the file system allows it, else in a
   // private folder there; Write throws EConvertException when it cannot be made.
   static std::unique_ptr<BodyBuffer> InTempFile();
-  static constexpr std::size_t kMemoryLimit = 256 * 1024;
+  static constexpr std::size_t kMemoryLimit = 64 * 1024;
   ~BodyBuffer();
   BodyBuffer(const BodyBuffer&) = delete;
   BodyBuffer& operator=(const BodyBuffer&) = delete;
