@@ -164,16 +164,19 @@ CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range
 
 namespace {
 
-// The scope that holds [Start, End) (one character), or null.
-TCharacterLinks* ScopeOf(int start, int end) {
+// The scope that holds [Start, End) of the story, or null.
+TCharacterLinks* ScopeOf(int story, int start, int end) {
   TCharacterLinks* c = State.CharacterLinks;
-  if (!c || start < c->Range->Start() || end > c->Range->End()) return nullptr;
+  if (!c || c->Range->story_id() != story || start < c->Range->Start() || end > c->Range->End()) return nullptr;
   return c;
 }
 
+// The story of the current scope (none: -1).
+int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Range->story_id() : -1; }
+
 // The links of the paragraph in whose scope [Start, End) lies, or null.
-TCharacterLinks* ScopeLinks(int start, int end) {
-  TCharacterLinks* c = ScopeOf(start, end);
+TCharacterLinks* ScopeLinks(int story, int start, int end) {
+  TCharacterLinks* c = ScopeOf(story, start, end);
   if (!c) return nullptr;
   if (!c->Read) {
     c->Read = true;
@@ -192,8 +195,8 @@ TCharacterLinks* ScopeLinks(int start, int end) {
 
 // The scope's REF fields or bookmarks, read once; null when [Start, End) is not in
 // the scope.
-const TCharacterLinks::Spans* ScopeSpans(int start, int end, bool bookmarks) {
-  TCharacterLinks* c = ScopeOf(start, end);
+const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
+  TCharacterLinks* c = ScopeOf(story, start, end);
   if (!c) return nullptr;
   TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
   if (!spans.Read) {
@@ -216,11 +219,15 @@ const TCharacterLinks::Spans* ScopeSpans(int start, int end, bool bookmarks) {
   return &spans;
 }
 
-// False when the one-character range [Start, End) can meet no REF field (or
-// bookmark) of its scope: asking Word would find none.
-bool MayMeet(int start, int end, bool bookmarks) {
-  const TCharacterLinks::Spans* spans = ScopeSpans(start, end, bookmarks);
+// False when [Start, End) of the story, inside the scope, can meet no REF field (or
+// bookmark) of the scope: asking Word would find none.
+bool MayMeet(int story, int start, int end, bool bookmarks) {
+  const TCharacterLinks::Spans* spans = ScopeSpans(story, start, end, bookmarks);
   return !spans || spans->MayMeet(start, end);
+}
+
+bool MayMeet(word::Range& range, bool bookmarks) {
+  return MayMeet(range.story_id(), range.Start(), range.End(), bookmarks);
 }
 
 // Index in its scope of the link whose text holds Position; -1 for none.
@@ -239,7 +246,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
   if (cached) *cached = nullptr;
   if (oneCharacter) {
     const int last = std::max(range.Start(), range.End() - 1);
-    if (TCharacterLinks* scope = ScopeLinks(range.Start(), range.End())) {
+    if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
       const int i = ScopeLinkIndex(*scope, last);
       if (i < 0) return nullptr;
       TCharacterLinks::Link& link = scope->Links[static_cast<std::size_t>(i)];
@@ -251,6 +258,14 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
       if (r->Start() <= last && last < r->End()) return link;
     }
     return nullptr;
+  }
+  // The scope's own range: its first link is the first of the links found for it.
+  if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
+    if (range.Start() == scope->Range->Start() && range.End() == scope->Range->End()) {
+      if (scope->Links.empty()) return nullptr;
+      if (cached) *cached = &scope->Links.front();
+      return scope->Links.front().Object;
+    }
   }
   auto links = range.Hyperlinks();
   return links->Count() > 0 ? links->Item(1) : nullptr;
@@ -342,9 +357,10 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
 CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
 
 int CharacterLinkKey(int start, int end) {
-  if (State.RefFieldRemaining > 0 || MayMeet(start, end, false) || MayMeet(start, end, true))
+  const int story = ScopeStory();
+  if (State.RefFieldRemaining > 0 || MayMeet(story, start, end, false) || MayMeet(story, start, end, true))
     return kLinksNotSettled;
-  const TCharacterLinks* scope = ScopeLinks(start, end);
+  const TCharacterLinks* scope = ScopeLinks(story, start, end);
   if (!scope) return kLinksNotSettled;
   return ScopeLinkIndex(*scope, std::max(start, end - 1));
 }
@@ -466,11 +482,11 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
           }
         } catch (const word::Error&) {
         }
-        if (!oneCharacter || MayMeet(range->Start(), range->End(), false)) ReadRefFieldLink(info, *range);
+        if (MayMeet(*range, false)) ReadRefFieldLink(info, *range);
         break;
       case 15:
         if (!range) break;
-        if (!oneCharacter || MayMeet(range->Start(), range->End(), true)) {
+        if (MayMeet(*range, true)) {
           ReadBookmarks(info, *range);
         } else {
           info.BookmarkCount = 0;

@@ -190,6 +190,9 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   // Fonts: the style's and the paragraph's (without its mark), against the current level.
   auto fontRange = range->Duplicate();
   if (!text.empty() && IsMark(text.back())) fontRange->SetEnd(std::max(fontRange->Start(), fontRange->End() - 1));
+  // The paragraph's links, REF fields and bookmarks, found once for its font and
+  // for its characters.
+  const CharacterLinkScope linkScope(fontRange);
   const bool first = !State.FirstParagraphDone;
   State.FirstParagraphDone = true;
   TFontInfo styleFont = CurrentFontLevel();
@@ -280,7 +283,6 @@ std::string EmitParagraph(word::Paragraph& paragraph) {
   const bool perCharacter = fontsRead && !chars.empty();
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
   if (!chars.empty()) {
-    const CharacterLinkScope linkScope(fontRange);
     // A character whose formatting is that of the last one read, and whose links and
     // bookmarks (when they are read) come out the same, would read the same values
     // again and write nothing: it is not read.
