@@ -191,6 +191,22 @@ TEST(StoryWalk, HyperlinksAndBookmarks) {
                                "<a name=\"here\">mark</a></p>\r\n");
 }
 
+// Characters read alike are read once: a bookmark or a link inside a run of equal
+// formatting still begins and ends at its own characters.
+TEST(StoryWalk, BookmarksAndLinksInsideRunsOfEqualFormatting) {
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdL", "hyperlink", "http://example.com/", true});
+  spec.body = para(run("ab", "<w:i/>") + run("cd") + "<w:bookmarkStart w:id=\"1\" w:name=\"m\"/>" + run("ef") +
+                   "<w:bookmarkEnd w:id=\"1\"/>" + run("gh") + "<w:hyperlink r:id=\"rIdL\">" + run("ij") +
+                   "</w:hyperlink>" + run("kl") + "<w:bookmarkStart w:id=\"2\" w:name=\"n\"/>" +
+                   "<w:bookmarkEnd w:id=\"2\"/>" + run("mn"));
+  // The link's text is not in the Hyperlink style (black, not underlined); the empty
+  // bookmark lies on the character after it.
+  EXPECT_EQ(ConvertDocx(spec), "\r\n<p><i>ab</i>cd<a name=\"m\">ef</a>gh<a href=\"http://example.com/\">"
+                               "<font color=\"#000000\"><span style=\"text-decoration:none;\">ij</span></font></a>kl"
+                               "<a name=\"n\">m</a>n</p>\r\n");
+}
+
 // A REF field's result links to the bookmark it names, all of its characters.
 TEST(StoryWalk, RefFieldResultLinksToItsBookmark) {
   test::DocxSpec spec;

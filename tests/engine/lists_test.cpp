@@ -210,6 +210,24 @@ TEST(StyleNameToClass, SelectorAndAttributeNameTheSameClass) {
   EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\\0000e9");
 }
 
+// A template is like itself (the same object for every paragraph of its list); two
+// definitions are compared level by level.
+TEST(Lists, TemplatesDifferByTheirLevels) {
+  Conversion conv(Spec(Abstract(0, {"decimal"}) + Abstract(1, {"decimal"}) + Abstract(2, {"bullet"}) + Num(1, 0) +
+                           Num(2, 1) + Num(3, 2),
+                       Item("a", 1) + Item("b", 1) + Item("c", 2) + Item("d", 3)));
+  auto paragraphs = conv.doc->Content()->Paragraphs();
+  auto templateOf = [&](int i) { return paragraphs->Item(i)->Range()->ListFormat()->ListTemplate(); };
+  const auto a = templateOf(1), b = templateOf(2), c = templateOf(3), d = templateOf(4);
+  ASSERT_TRUE(a && b && c && d);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(ListTemplatesDiffer(a.get(), b.get()));
+  EXPECT_NE(a, c);
+  EXPECT_FALSE(ListTemplatesDiffer(a.get(), c.get())) << "two definitions with equal levels";
+  EXPECT_TRUE(ListTemplatesDiffer(a.get(), d.get()));
+  EXPECT_TRUE(ListTemplatesDiffer(a.get(), nullptr));
+}
+
 TEST(Lists, ClassesPairWithTheirRules) {
   Conversion conv(Spec(Abstract(0, {"decimal", "bullet"}, "My List") + Num(1, 0),
                        Item("one", 1) + Item("x", 1, 1)));
