@@ -158,7 +158,7 @@ XmlPart* Package::xml(const std::string& name) {
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
-  x->ns.scan(x->doc, declarations);
+  x->ns.scan_when_asked(x->doc, declarations);
   p->xml = std::move(x);
   std::vector<PartEdit> pending = std::move(p->pending);
   p->pending.clear();

@@ -65,6 +65,7 @@ size_t count_xmlns(std::string_view text) {
 }
 
 void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
+  pending_ = nullptr;
   bindings_.clear();
   bindings_.emplace_back("xml", Ns::Xml);
   pugi::xml_node root = doc.document_element();
@@ -104,13 +105,13 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
 }
 
 Ns NsMap::lookup(std::string_view prefix) const {
-  for (const auto& b : bindings_)
+  for (const auto& b : bindings())
     if (b.first == prefix) return b.second;
   return prefix.empty() ? Ns::None : Ns::Unknown;
 }
 
 std::optional<std::string> NsMap::prefix_of(Ns ns) const {
-  for (const auto& b : bindings_)
+  for (const auto& b : bindings())
     if (b.second == ns) return b.first;
   return std::nullopt;
 }
