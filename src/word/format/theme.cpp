@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 #include "platform/strings.h"
 #include "word/format/values.h"
@@ -98,15 +100,45 @@ Theme Theme::parse(const pugi::xml_document* theme, const pugi::xml_document* se
       read(child(fonts, "minorFont"), t.minor_latin_, t.minor_ea_, t.minor_cs_);
     }
   }
-  if (settings) {
-    auto map = child(settings->document_element(), "clrSchemeMapping");
-    const std::array<std::string_view, 4> keys = {"bg1", "t1", "bg2", "t2"};
-    for (size_t i = 0; i < keys.size(); ++i) {
-      int slot = slot_of_word_name(attr(map, keys[i]).value());
-      if (slot >= 0) t.mapping_[i] = slot;
-    }
-  }
+  t.map_colors(settings);
   return t;
+}
+
+void Theme::map_colors(const pugi::xml_document* settings) {
+  if (!settings) return;
+  auto map = child(settings->document_element(), "clrSchemeMapping");
+  const std::array<std::string_view, 4> keys = {"bg1", "t1", "bg2", "t2"};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int slot = slot_of_word_name(attr(map, keys[i]).value());
+    if (slot >= 0) mapping_[i] = slot;
+  }
+}
+
+namespace {
+struct RememberedThemes {
+  static constexpr size_t kKept = 8;
+  std::mutex lock;
+  std::deque<std::pair<std::string, Theme>> themes;  // newest first
+};
+RememberedThemes& remembered_themes() {
+  static RememberedThemes r;
+  return r;
+}
+}  // namespace
+
+std::optional<Theme> Theme::remembered(std::string_view stored) {
+  RememberedThemes& r = remembered_themes();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (const auto& [bytes, theme] : r.themes)
+    if (bytes == stored) return theme;
+  return std::nullopt;
+}
+
+void Theme::remember(std::string stored, const Theme& theme) {
+  RememberedThemes& r = remembered_themes();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.themes.emplace_front(std::move(stored), theme);
+  if (r.themes.size() > RememberedThemes::kKept) r.themes.pop_back();
 }
 
 std::u16string Theme::font(std::string_view theme_font) const {

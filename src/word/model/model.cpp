@@ -371,9 +371,22 @@ pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
 
 const Theme& DocModel::theme() {
   if (!theme_) {
-    pkg::XmlPart* t = related_xml("theme");
+    const std::string part = related_part("theme");
+    std::string stored;
+    if (!part.empty() && pkg_->stored_form(part, stored)) {
+      if (auto known = Theme::remembered(stored)) {
+        theme_ = std::make_unique<Theme>(std::move(*known));
+      } else {
+        pkg::XmlPart* t = related_xml("theme");
+        theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
+        Theme::remember(std::move(stored), *theme_);
+      }
+    } else {
+      pkg::XmlPart* t = related_xml("theme");
+      theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
+    }
     pkg::XmlPart* s = related_xml("settings");
-    theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, s ? &s->doc : nullptr));
+    theme_->map_colors(s ? &s->doc : nullptr);
   }
   return *theme_;
 }

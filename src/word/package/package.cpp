@@ -386,6 +386,15 @@ void Package::edit(const std::string& name, PartEdit e) {
   if (e.apply(*p->xml)) p->dirty = true;
 }
 
+bool Package::stored_form(const std::string& name, std::string& out) {
+  Part* p = part(name);
+  if (!p || !p->from_zip || p->dirty || p->bytes || p->xml || !p->pending.empty()) return false;
+  const ZipEntry* e = entry_of(*p);
+  if (!e || e->encrypted || e->comp_size > (1u << 20)) return false;
+  out.assign(1, static_cast<char>(e->method & 0xFF)).append(1, static_cast<char>(e->method >> 8));
+  return zip_->read_stored(*e, out);
+}
+
 void Package::leave_unparsed(const std::string& name, std::span<const UnreadElement> elements) {
   if (Part* p = part(name)) p->unread = elements;
 }

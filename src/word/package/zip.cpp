@@ -145,6 +145,16 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   return true;
 }
 
+bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
+  zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
+  if (!f) return false;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(e.comp_size));
+  zip_int64_t got = e.comp_size ? zip_fread(f, out.data() + at, e.comp_size) : 0;
+  zip_fclose(f);
+  return got >= 0 && static_cast<uint64_t>(got) == e.comp_size;
+}
+
 void ZipReader::read_into(const ZipEntry& e, char* out) {
   check_limits(e);
   if (inflate_whole(e, out)) {
