@@ -486,7 +486,32 @@ std::string Package::rels_name(const std::string& source) {
   return dir + "_rels/" + file + ".rels";
 }
 
+namespace {
+// A relative target made of plain segments ("styles.xml", "media/image1.png"): nothing
+// to decode, cut or walk up.
+bool plain_relative(std::string_view t) {
+  if (t.empty() || t.find_first_of("%#?\\:") != std::string_view::npos) return false;
+  size_t seg = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    if (i < t.size() && t[i] != '/') continue;
+    std::string_view s = t.substr(seg, i - seg);
+    if (s.empty() || s == "." || s == "..") return false;
+    seg = i + 1;
+  }
+  return true;
+}
+}  // namespace
+
 std::string Package::resolve_target(const std::string& source, const std::string& target_in) {
+  if (plain_relative(target_in)) {
+    std::string_view s(source);
+    if (!s.empty() && s[0] == '/') s.remove_prefix(1);
+    size_t slash = s.rfind('/');
+    if (slash == std::string_view::npos) return target_in;
+    std::string out(s.substr(0, slash + 1));
+    // Empty segments of the source's folder are dropped, as the walk below does.
+    if (out.find("//") == std::string::npos && out[0] != '/') return out + target_in;
+  }
   std::string target = percent_decode(target_in);
   size_t cut = target.find_first_of("#?");
   if (cut != std::string::npos) target = target.substr(0, cut);

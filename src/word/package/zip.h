@@ -51,7 +51,8 @@ class ZipReader {
  private:
   bool inflate_whole(const ZipEntry& entry, char* out);
 
-  std::string data_;  // the whole file, when it was read in one go (outlives za_)
+  std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
+  size_t data_size_ = 0;
   std::string compressed_;  // scratch for inflate_whole
   libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;
