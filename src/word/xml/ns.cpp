@@ -105,8 +105,13 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
 }
 
 Ns NsMap::lookup(std::string_view prefix) const {
-  for (const auto& b : bindings())
-    if (b.first == prefix) return b.second;
+  const auto& all = bindings();
+  if (last_ < all.size() && all[last_].first == prefix) return all[last_].second;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].first == prefix) {
+      last_ = i;
+      return all[i].second;
+    }
   return prefix.empty() ? Ns::None : Ns::Unknown;
 }
 

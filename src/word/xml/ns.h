@@ -51,6 +51,8 @@ class NsMap {
   }
 
   std::vector<std::pair<std::string, Ns>> bindings_;
+  // The binding last looked up (nearly every lookup of a part is of one prefix).
+  mutable size_t last_ = 0;
   const pugi::xml_document* pending_ = nullptr;
   size_t pending_declarations_ = npos;
 };
