@@ -116,9 +116,9 @@ void Theme::map_colors(const pugi::xml_document* settings) {
 
 namespace {
 struct RememberedThemes {
-  static constexpr size_t kKept = 8;
+  static constexpr size_t kKept = 32;
   std::mutex lock;
-  std::deque<std::pair<std::string, Theme>> themes;  // newest first
+  std::deque<std::pair<std::string, Theme>> themes;  // most recently used first
 };
 RememberedThemes& remembered_themes() {
   static RememberedThemes r;
@@ -129,8 +129,16 @@ RememberedThemes& remembered_themes() {
 std::optional<Theme> Theme::remembered(std::string_view stored) {
   RememberedThemes& r = remembered_themes();
   std::lock_guard<std::mutex> hold(r.lock);
-  for (const auto& [bytes, theme] : r.themes)
-    if (bytes == stored) return theme;
+  for (auto it = r.themes.begin(); it != r.themes.end(); ++it)
+    if (it->first == stored) {
+      // The most recently used stay.
+      if (it != r.themes.begin()) {
+        auto used = std::move(*it);
+        r.themes.erase(it);
+        r.themes.push_front(std::move(used));
+      }
+      return r.themes.front().second;
+    }
   return std::nullopt;
 }
 
