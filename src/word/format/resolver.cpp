@@ -779,7 +779,7 @@ struct FormatResolver::Impl {
     for (const StyleDef* s : use.chain) f(s->own);
     for (TableCond c : kTableCondOrder) {
       if (!(use.mask & cond_bit(c))) continue;
-      for (const StyleDef* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
+      for (const StyleDef* s : use.chain) f(s->conditional(c));
     }
   }
 
@@ -939,7 +939,7 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   if (s)
     for (const StyleDef* x : styles_.chain(*s)) {
       apply_tblpr(x->own.tblpr, theme, acc);
-      apply_tblpr(x->conditional[static_cast<size_t>(TableCond::WholeTable)].tblpr, theme, acc);
+      apply_tblpr(x->conditional(TableCond::WholeTable).tblpr, theme, acc);
     }
   apply_tblpr(tblpr, theme, acc);
   if (s) acc.style = s->id;

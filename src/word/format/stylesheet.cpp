@@ -275,7 +275,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       } else if (local == "tblStylePr") {
         bool ok = false;
         TableCond cond = cond_type(attr(c, "type").value(), ok);
-        if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+        if (ok) {
+          if (!s->conditional_) s->conditional_ = std::make_unique<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>>();
+          (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+        }
       }
     }
     s->name = brv::from_utf8(attr(name, "val").value());
