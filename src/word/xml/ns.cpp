@@ -6,10 +6,10 @@ namespace word::xml {
 
 namespace {
 struct UriEntry {
-  const char* uri;
+  std::string_view uri;
   Ns ns;
 };
-const UriEntry kUris[] = {
+constexpr UriEntry kUris[] = {
     {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", Ns::W},
     {"http://purl.oclc.org/ooxml/wordprocessingml/main", Ns::W},
     {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
