@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <sstream>
 
 #include "platform/strings.h"
@@ -549,18 +551,69 @@ std::string Package::resolve_target(const std::string& source, const std::string
   return out;
 }
 
+namespace {
+// Relationships read from relationship parts, by source and stored bytes: documents
+// from one producer share most of theirs, and what is read of one depends on those
+// alone. The most recently used are kept per process.
+class RememberedRels {
+ public:
+  bool find(std::string_view key, std::vector<Relationship>& out) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->first == key) {
+        if (it != kept_.begin()) {
+          auto used = std::move(*it);
+          kept_.erase(it);
+          kept_.push_front(std::move(used));
+        }
+        out = kept_.front().second;
+        return true;
+      }
+    return false;
+  }
+  void add(std::string key, const std::vector<Relationship>& rels) {
+    std::lock_guard<std::mutex> hold(lock_);
+    kept_.emplace_front(std::move(key), rels);
+    if (kept_.size() > kKept) kept_.pop_back();
+  }
+
+ private:
+  static constexpr size_t kKept = 64;
+  std::mutex lock_;
+  std::deque<std::pair<std::string, std::vector<Relationship>>> kept_;  // most recently used first
+};
+
+RememberedRels& remembered_rels() {
+  static RememberedRels r;
+  return r;
+}
+}  // namespace
+
 void Package::load_rels(const std::string& source) {
   std::string key = strip_slash(source);
   auto& list = rels_[key];
   list.clear();
+  const std::string rn = rels_name(key);
+  // A part as it was opened: its relationships may be known from another package.
+  std::string stored;
+  if (stored_form(rn, stored)) {
+    stored.insert(0, key + '\0');
+    if (remembered_rels().find(stored, list)) return;
+  } else {
+    stored.clear();
+  }
   XmlPart* x = nullptr;
   try {
-    x = xml(rels_name(key));
+    x = xml(rn);
   } catch (const Error&) {
     x = nullptr;  // a broken relationship part means no relationships
   }
-  if (!x) return;
-  for (pugi::xml_node n : x->doc.document_element().children()) {
+  if (x) read_rels(key, *x, list);
+  if (!stored.empty()) remembered_rels().add(std::move(stored), list);
+}
+
+void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
+  for (pugi::xml_node n : x.doc.document_element().children()) {
     if (xml::local_name(n.name()) != "Relationship") continue;
     Relationship r;
     r.id = n.attribute("Id").value();

@@ -129,6 +129,7 @@ class Package {
   static void drop_pending_that_cannot_change(Part& p, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);
+  static void read_rels(const std::string& source, XmlPart& x, std::vector<Relationship>& into);
   void write_content_types_if_dirty();
 
   std::unique_ptr<ZipReader> zip_;

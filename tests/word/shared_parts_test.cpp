@@ -1,5 +1,6 @@
-// Documents that share a theme part: what is read of the theme is the same, the colour
-// mapping stays each document's own, and a different theme part is read anew.
+// Parts that many documents share (themes, relationships): what is read of them is the
+// same for equal parts, each document keeps what is its own, and a different part is
+// read anew.
 #include <gtest/gtest.h>
 
 #include "platform/strings.h"
@@ -56,6 +57,28 @@ TEST(ThemeShared, EachDocumentKeepsItsColourMappingAndItsOwnTheme) {
   // Another theme part.
   EXPECT_EQ(read(app, "FF0000", "").accent1, 0x0000FF);
   EXPECT_EQ(read(app, "4472C4", "").accent1, 0xC47244);
+}
+
+TEST(RelationshipsShared, EqualPartsAnswerAlikeAndStayEditable) {
+  word::Application app;
+  auto open = [&](const std::string& target) {
+    DocxSpec spec;
+    spec.body = "<w:p><w:hyperlink r:id=\"rIdL\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>" + para(run("x"));
+    spec.rels.push_back({"rIdL", "hyperlink", target, true});
+    return app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/r.docx")));
+  };
+  for (const char* target : {"http://a.example/", "http://a.example/", "http://b.example/", "http://a.example/"}) {
+    SCOPED_TRACE(target);
+    auto doc = open(target);
+    ASSERT_EQ(doc->Hyperlinks()->Count(), 1);
+    EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
+    // A relationship added to a part read from the kept ones.
+    const int32_t x = doc->Paragraphs()->Item(2)->Range()->Start();
+    doc->Hyperlinks()->Add(doc->Range(x, x + 1), u"http://c.example/");
+    EXPECT_EQ(doc->Hyperlinks()->Item(2)->Address(), u"http://c.example/");
+    EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
+    doc->Close(0);
+  }
 }
 
 }  // namespace
