@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
-#include <mutex>
 
 #include "platform/strings.h"
 #include "word/format/values.h"
+#include "word/package/remembered.h"
 
 namespace word {
 
@@ -115,39 +114,19 @@ void Theme::map_colors(const pugi::xml_document* settings) {
 }
 
 namespace {
-struct RememberedThemes {
-  static constexpr size_t kKept = 32;
-  std::mutex lock;
-  std::deque<std::pair<std::string, Theme>> themes;  // most recently used first
-};
-RememberedThemes& remembered_themes() {
-  static RememberedThemes r;
+pkg::Remembered<Theme, 32>& remembered_themes() {
+  static pkg::Remembered<Theme, 32> r;
   return r;
 }
 }  // namespace
 
 std::optional<Theme> Theme::remembered(std::string_view stored) {
-  RememberedThemes& r = remembered_themes();
-  std::lock_guard<std::mutex> hold(r.lock);
-  for (auto it = r.themes.begin(); it != r.themes.end(); ++it)
-    if (it->first == stored) {
-      // The most recently used stay.
-      if (it != r.themes.begin()) {
-        auto used = std::move(*it);
-        r.themes.erase(it);
-        r.themes.push_front(std::move(used));
-      }
-      return r.themes.front().second;
-    }
-  return std::nullopt;
+  Theme t;
+  if (!remembered_themes().find(stored, t)) return std::nullopt;
+  return t;
 }
 
-void Theme::remember(std::string stored, const Theme& theme) {
-  RememberedThemes& r = remembered_themes();
-  std::lock_guard<std::mutex> hold(r.lock);
-  r.themes.emplace_front(std::move(stored), theme);
-  if (r.themes.size() > RememberedThemes::kKept) r.themes.pop_back();
-}
+void Theme::remember(std::string stored, const Theme& theme) { remembered_themes().add(std::move(stored), theme); }
 
 std::u16string Theme::font(std::string_view theme_font) const {
   bool major = theme_font.substr(0, 5) == "major";

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <sstream>
 
 #include "platform/strings.h"
 #include "word/om/error.h"
+#include "word/package/remembered.h"
 
 namespace word::pkg {
 
@@ -325,14 +324,18 @@ XmlPart* Package::xml(const std::string& name) {
     // the text stays beside the tree (untouched parts are saved from the package).
     zip_->check_limits(*e);
     const size_t size = static_cast<size_t>(e->size);
-    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
-    if (!buffer) throw std::bad_alloc();
-    try {
-      zip_->read_into(*e, buffer);
-    } catch (...) {
-      pugi::get_memory_deallocation_function()(buffer);
-      throw;
-    }
+    auto read = [&] {
+      char* b = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+      if (!b) throw std::bad_alloc();
+      try {
+        zip_->read_into(*e, b);
+      } catch (...) {
+        pugi::get_memory_deallocation_function()(b);
+        throw;
+      }
+      return b;
+    };
+    char* buffer = read();
     const size_t parsed = p->unread.empty() ? size : cut_unread(buffer, size, p->unread, *x);
     declarations = xml::count_xmlns(std::string_view(buffer, parsed));
     drop_pending_that_cannot_change(*p, std::string_view(buffer, parsed));
@@ -340,14 +343,7 @@ XmlPart* Package::xml(const std::string& name) {
     if (!r && !x->unparsed.empty()) {
       // Cut wrongly (an element inside one of the same name): the whole text decides.
       x = std::make_unique<XmlPart>();
-      buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
-      if (!buffer) throw std::bad_alloc();
-      try {
-        zip_->read_into(*e, buffer);
-      } catch (...) {
-        pugi::get_memory_deallocation_function()(buffer);
-        throw;
-      }
+      buffer = read();
       declarations = xml::count_xmlns(std::string_view(buffer, size));
       r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
     }
@@ -552,39 +548,10 @@ std::string Package::resolve_target(const std::string& source, const std::string
 }
 
 namespace {
-// Relationships read from relationship parts, by source and stored bytes: documents
-// from one producer share most of theirs, and what is read of one depends on those
-// alone. The most recently used are kept per process.
-class RememberedRels {
- public:
-  bool find(std::string_view key, std::vector<Relationship>& out) {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = kept_.begin(); it != kept_.end(); ++it)
-      if (it->first == key) {
-        if (it != kept_.begin()) {
-          auto used = std::move(*it);
-          kept_.erase(it);
-          kept_.push_front(std::move(used));
-        }
-        out = kept_.front().second;
-        return true;
-      }
-    return false;
-  }
-  void add(std::string key, const std::vector<Relationship>& rels) {
-    std::lock_guard<std::mutex> hold(lock_);
-    kept_.emplace_front(std::move(key), rels);
-    if (kept_.size() > kKept) kept_.pop_back();
-  }
-
- private:
-  static constexpr size_t kKept = 64;
-  std::mutex lock_;
-  std::deque<std::pair<std::string, std::vector<Relationship>>> kept_;  // most recently used first
-};
-
-RememberedRels& remembered_rels() {
-  static RememberedRels r;
+// Relationships by source and stored bytes (documents from one producer share most
+// of their relationship parts).
+Remembered<std::vector<Relationship>, 64>& remembered_rels() {
+  static Remembered<std::vector<Relationship>, 64> r;
   return r;
 }
 }  // namespace
