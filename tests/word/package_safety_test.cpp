@@ -33,6 +33,10 @@ TEST(PackageSafety, RelationshipTargetsStayInside) {
   EXPECT_EQ(Package::resolve_target("word/document.xml", "/word/x.xml"), "word/x.xml");
   EXPECT_EQ(Package::resolve_target("word/document.xml", "../../etc/passwd"), "");
   EXPECT_EQ(Package::resolve_target("word/document.xml", "file:///etc/passwd"), "");
+  EXPECT_EQ(Package::resolve_target("/word/document.xml", "styles.xml"), "word/styles.xml");
+  EXPECT_EQ(Package::resolve_target("", "word/document.xml"), "word/document.xml");
+  EXPECT_EQ(Package::resolve_target("word/document.xml", "media//a%20b.png"), "word/media/a b.png");
+  EXPECT_EQ(Package::resolve_target("word/document.xml", "./x/../y.xml#frag"), "word/y.xml");
   EXPECT_EQ(Package::rels_name("word/document.xml"), "word/_rels/document.xml.rels");
 }
 

@@ -1,6 +1,8 @@
 #include "word/edit/edit.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <set>
 
 #include "platform/strings.h"
@@ -463,17 +465,20 @@ bool revision_element(std::string_view ln) {
 // starts at a '<', so none is missed; text in comments, CDATA sections or attribute
 // values may give a false yes.
 bool text_needs_revision_pass(std::string_view text) {
-  for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i)) {
-    ++i;
-    size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' && text[end] != '\t' &&
-           text[end] != '\r' && text[end] != '\n')
-      ++end;
-    std::string_view name = text.substr(i, end - i);
-    size_t colon = name.find(':');
-    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+  static constexpr std::array<bool, 256> kNameEnd = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '>', '/', '\t', '\r', '\n'}) t[c] = true;
+    return t;
+  }();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
+    const char* const start = ++p;
+    const char* local = start;  // after the first colon
+    for (; p < end && !kNameEnd[static_cast<unsigned char>(*p)]; ++p)
+      if (*p == ':' && local == start) local = p + 1;
+    std::string_view name(local, static_cast<size_t>(p - local));
     if (name == "tc" || revision_element(name)) return true;
-    i = end;
   }
   return false;
 }

@@ -779,7 +779,7 @@ struct FormatResolver::Impl {
     for (const StyleDef* s : use.chain) f(s->own);
     for (TableCond c : kTableCondOrder) {
       if (!(use.mask & cond_bit(c))) continue;
-      for (const StyleDef* s : use.chain) f(s->conditional[static_cast<size_t>(c)]);
+      for (const StyleDef* s : use.chain) f(s->conditional(c));
     }
   }
 
@@ -864,22 +864,28 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   pugi::xml_node ppr = child(p, "pPr");
   const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
 
-  ParaProps acc = styles_.default_para();
-  if (table && table->tbl) {
-    Impl::for_each_block(Impl::table_style(*this, *table),
-                         [&](const PropertyNodes& n) { apply_ppr(n.ppr, theme, acc); });
-  }
+  const bool in_table = table && table->tbl;
+  const LevelDef* lvl = nullptr;
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
     Impl::num_pr(styles_, numbering_, ppr, pstyle, num_id, ilvl);
-    if (num_id != 0)
-      if (const LevelDef* lvl = numbering_->level(num_id, ilvl)) {
-        // The level's indents apply, its tab stop belongs to the number.
-        apply_ppr(lvl->ppr, theme, acc, false);
-      }
+    if (num_id != 0) lvl = numbering_->level(num_id, ilvl);
   }
-  if (pstyle)
-    for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+  ParaProps acc;
+  if (!in_table && !lvl && pstyle) {
+    // Nothing between the document defaults and the style chain: the chain's
+    // properties over the defaults, which the style sheet builds once per style.
+    acc = styles_.chain_props(*pstyle).para;
+  } else {
+    acc = styles_.default_para();
+    if (in_table)
+      Impl::for_each_block(Impl::table_style(*this, *table),
+                           [&](const PropertyNodes& n) { apply_ppr(n.ppr, theme, acc); });
+    // The level's indents apply, its tab stop belongs to the number.
+    if (lvl) apply_ppr(lvl->ppr, theme, acc, false);
+    if (pstyle)
+      for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+  }
   apply_ppr(ppr, theme, acc);
 
   acc.style = pstyle ? pstyle->id : std::string();
@@ -939,7 +945,7 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
   if (s)
     for (const StyleDef* x : styles_.chain(*s)) {
       apply_tblpr(x->own.tblpr, theme, acc);
-      apply_tblpr(x->conditional[static_cast<size_t>(TableCond::WholeTable)].tblpr, theme, acc);
+      apply_tblpr(x->conditional(TableCond::WholeTable).tblpr, theme, acc);
     }
   apply_tblpr(tblpr, theme, acc);
   if (s) acc.style = s->id;

@@ -253,9 +253,11 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     }
     std::string_view id = id_attr.value();
     if (id.empty()) continue;
-    if (by_id_.count(id)) continue;  // the first definition of an id wins
+    // The first definition of an id wins.
+    auto [entry, first] = by_id_.try_emplace(std::string(id), nullptr);
+    if (!first) continue;
     auto s = std::make_unique<StyleDef>();
-    s->id = id;
+    s->id = entry->first;
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->custom = on_value(custom_attr);
@@ -275,14 +277,18 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       } else if (local == "tblStylePr") {
         bool ok = false;
         TableCond cond = cond_type(attr(c, "type").value(), ok);
-        if (ok) s->conditional[static_cast<size_t>(cond)] = read_nodes(c);
+        if (ok) {
+          using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
+          if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
+          (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+        }
       }
     }
     s->name = brv::from_utf8(attr(name, "val").value());
     s->based_on = attr(based_on, "val").value();
     s->link = attr(link, "val").value();
     s->builtin = builtin_style_number(s->name);
-    by_id_.emplace(s->id, s.get());
+    entry->second = s.get();
     stored_.push_back(s.get());
     if (s->is_default) {
       // When several styles of a kind claim to be the default, the last one counts.

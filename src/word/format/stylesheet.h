@@ -51,7 +51,12 @@ struct StyleDef {
   int32_t builtin = 0;            // WdBuiltinStyle number (0 not a known built-in)
   pugi::xml_node node;            // the w:style element (empty when synthesised)
   PropertyNodes own;              // this level's property elements
-  std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> conditional{};  // table styles
+  // A table style's conditional blocks (w:tblStylePr); empty for the rest.
+  const PropertyNodes& conditional(TableCond c) const {
+    static const PropertyNodes none;
+    return conditional_ ? (*conditional_)[static_cast<size_t>(c)] : none;
+  }
+  std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
   mutable std::optional<std::u16string> shown_name;  // name_local(), once asked for
 

@@ -6,6 +6,7 @@
 
 #include "platform/strings.h"
 #include "word/format/values.h"
+#include "word/package/remembered.h"
 
 namespace word {
 
@@ -98,16 +99,34 @@ Theme Theme::parse(const pugi::xml_document* theme, const pugi::xml_document* se
       read(child(fonts, "minorFont"), t.minor_latin_, t.minor_ea_, t.minor_cs_);
     }
   }
-  if (settings) {
-    auto map = child(settings->document_element(), "clrSchemeMapping");
-    const std::array<std::string_view, 4> keys = {"bg1", "t1", "bg2", "t2"};
-    for (size_t i = 0; i < keys.size(); ++i) {
-      int slot = slot_of_word_name(attr(map, keys[i]).value());
-      if (slot >= 0) t.mapping_[i] = slot;
-    }
-  }
+  t.map_colors(settings);
   return t;
 }
+
+void Theme::map_colors(const pugi::xml_document* settings) {
+  if (!settings) return;
+  auto map = child(settings->document_element(), "clrSchemeMapping");
+  const std::array<std::string_view, 4> keys = {"bg1", "t1", "bg2", "t2"};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int slot = slot_of_word_name(attr(map, keys[i]).value());
+    if (slot >= 0) mapping_[i] = slot;
+  }
+}
+
+namespace {
+pkg::Remembered<Theme, 32>& remembered_themes() {
+  static pkg::Remembered<Theme, 32> r;
+  return r;
+}
+}  // namespace
+
+std::optional<Theme> Theme::remembered(std::string_view stored) {
+  Theme t;
+  if (!remembered_themes().find(stored, t)) return std::nullopt;
+  return t;
+}
+
+void Theme::remember(std::string stored, const Theme& theme) { remembered_themes().add(std::move(stored), theme); }
 
 std::u16string Theme::font(std::string_view theme_font) const {
   bool major = theme_font.substr(0, 5) == "major";

@@ -18,6 +18,14 @@ class Theme {
   // theme: the parsed theme part (may be empty); settings: settings.xml (may be
   // empty) for w:clrSchemeMapping.
   static Theme parse(const pugi::xml_document* theme, const pugi::xml_document* settings);
+  // Takes the colour mapping of settings.xml (may be empty) over this theme's colours.
+  void map_colors(const pugi::xml_document* settings);
+
+  // What was read from a theme part, by the part's stored bytes: documents share a few
+  // themes, and what is read of one depends on its bytes alone. A few are kept per
+  // process; `remember` adds one (without the colour mapping, which is the document's).
+  static std::optional<Theme> remembered(std::string_view stored);
+  static void remember(std::string stored, const Theme& theme);
 
   // Typeface for a w:asciiTheme/w:hAnsiTheme/w:eastAsiaTheme/w:cstheme value
   // ("majorHAnsi", "minorEastAsia", ...); "" when the theme names none.

@@ -14,6 +14,16 @@ DocModel::DocModel(std::unique_ptr<pkg::Package> package) : pkg_(std::move(packa
   main_part_ = pkg_->main_part();
   if (main_part_.empty() || !pkg_->has(main_part_))
     throw Error(5792, ErrorKind::BadFormat, "The file is not a Word document (no main document part).");
+  // What the model never reads of the style sheet, the theme and the settings is not
+  // parsed: the latent style list is over a third of a typical styles part, of the
+  // theme only the colour scheme and the major and minor fonts' first three are read,
+  // and the editing-session ids are half of a typical settings part.
+  static constexpr pkg::UnreadElement kStyles[] = {{"latentStyles"}};
+  static constexpr pkg::UnreadElement kTheme[] = {{"fmtScheme"}, {"font", true}};
+  static constexpr pkg::UnreadElement kSettings[] = {{"rsids"}, {"compat"}};
+  pkg_->leave_unparsed(related_part("styles"), kStyles);
+  pkg_->leave_unparsed(related_part("theme"), kTheme);
+  pkg_->leave_unparsed(related_part("settings"), kSettings);
   main_xml_ = pkg_->xml(main_part_);
   pugi::xml_node root = main_xml_->doc.document_element();
   body_ = xml::child(main_xml_->ns, root, Ns::W, "body");
@@ -364,9 +374,22 @@ pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
 
 const Theme& DocModel::theme() {
   if (!theme_) {
-    pkg::XmlPart* t = related_xml("theme");
+    const std::string part = related_part("theme");
+    std::string stored;
+    if (!part.empty() && pkg_->stored_form(part, stored)) {
+      if (auto known = Theme::remembered(stored)) {
+        theme_ = std::make_unique<Theme>(std::move(*known));
+      } else {
+        pkg::XmlPart* t = related_xml("theme");
+        theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
+        Theme::remember(std::move(stored), *theme_);
+      }
+    } else {
+      pkg::XmlPart* t = related_xml("theme");
+      theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
+    }
     pkg::XmlPart* s = related_xml("settings");
-    theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, s ? &s->doc : nullptr));
+    theme_->map_colors(s ? &s->doc : nullptr);
   }
   return *theme_;
 }

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/strings.h"
 #include "word/convert/libreoffice.h"
@@ -534,9 +537,16 @@ int32_t format_of(const std::string& content_type) {
 std::string read_head(const std::string& path, size_t n) {
   std::string out(n, '\0');
   size_t got = 0;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(out.data(), 1, n, f);
-    std::fclose(f);
+  // Plain reads: a stdio stream would set up a buffer of its own for a few bytes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    while (got < n) {
+      ssize_t r = ::read(fd, out.data() + got, n - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    ::close(fd);
   }
   out.resize(got);
   return out;

@@ -80,8 +80,11 @@ bool low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
 
 int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
-  story::Story& s = m.story(id);
   const auto& d = m.displayed(id);
+  return next_unit_end(m.story(id), d, p);
+}
+
+int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
   int32_t n = s.length();
   if (p >= n) return n;
   int32_t q = p;

@@ -20,6 +20,8 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
 
 // Character units (displayed positions).
 int32_t next_unit_end(model::DocModel& m, int story, int32_t p);
+// The same over a story and its display mask already at hand (for walks over many units).
+int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& displayed, int32_t p);
 int32_t prev_unit_start(model::DocModel& m, int story, int32_t p);
 // Start of the unit that holds position p (the story's length at or after its end).
 int32_t unit_start_of(model::DocModel& m, int story, int32_t p);

@@ -22,15 +22,21 @@ pugi::xml_node tc_pr(const Story& s, const story::CellRec& c) { return xml::chil
 
 float cell_width(const Story& s, const story::CellRec& c) {
   const xml::NsMap& ns = *s.ns;
-  pugi::xml_node tbl = s.tables[c.table].tbl;
-  pugi::xml_node grid = xml::child(ns, tbl, Ns::W, "tblGrid");
-  if (grid) {
-    std::vector<float> cols;
-    for (pugi::xml_node g = grid.first_child(); g; g = g.next_sibling())
-      if (xml::is(ns, g, Ns::W, "gridCol")) cols.push_back(internal::twips(xml::attr(ns, g, Ns::W, "w").value(), 0.f));
-    if (c.grid_start + c.grid_span <= static_cast<int32_t>(cols.size())) {
+  const story::TableRec& table = s.tables[c.table];
+  pugi::xml_node tbl = table.tbl;
+  if (!table.grid_read) {
+    table.grid_read = true;
+    if (pugi::xml_node grid = xml::child(ns, tbl, Ns::W, "tblGrid")) {
+      std::vector<float> cols;
+      for (pugi::xml_node g = grid.first_child(); g; g = g.next_sibling())
+        if (xml::is(ns, g, Ns::W, "gridCol")) cols.push_back(internal::twips(xml::attr(ns, g, Ns::W, "w").value(), 0.f));
+      table.grid_widths = std::move(cols);
+    }
+  }
+  if (const auto& cols = table.grid_widths) {
+    if (c.grid_start + c.grid_span <= static_cast<int32_t>(cols->size())) {
       float w = 0;
-      for (int32_t i = c.grid_start; i < c.grid_start + c.grid_span; ++i) w += cols[i];
+      for (int32_t i = c.grid_start; i < c.grid_start + c.grid_span; ++i) w += (*cols)[i];
       return w;
     }
   }

@@ -53,14 +53,16 @@ Characters::Characters(ModelPtr m, int story, int32_t start, int32_t end)
 std::vector<std::pair<int32_t, int32_t>> Characters::units() const {
   if (m_->closed) throw_deleted();
   std::vector<std::pair<int32_t, int32_t>> out;
+  const auto& d = m_->displayed(story_);
+  const Story& s = m_->story(story_);
   int32_t p = start_;
   if (start_ == end_) {
-    int32_t e = internal::next_unit_end(*m_, story_, p);
+    int32_t e = internal::next_unit_end(s, d, p);
     out.push_back({p, e});
     return out;
   }
   while (p < end_) {
-    int32_t e = internal::next_unit_end(*m_, story_, p);
+    int32_t e = internal::next_unit_end(s, d, p);
     if (e <= p) break;
     out.push_back({p, e});
     p = e;

@@ -1,10 +1,13 @@
 #include "word/package/package.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <sstream>
 
 #include "platform/strings.h"
 #include "word/om/error.h"
+#include "word/package/remembered.h"
 
 namespace word::pkg {
 
@@ -42,9 +45,194 @@ std::string percent_decode(const std::string& s) {
   return out;
 }
 
-std::string serialize(const pugi::xml_document& doc) {
+bool name_end(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
+
+// Where the markup of a UTF-8 text starts (after a byte-order mark and the XML
+// declaration); false for other encodings and texts that do not start with markup.
+bool utf8_markup_start(std::string_view t, size_t& at) {
+  size_t i = 0;
+  if (t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  if (t.size() < i + 2 || t[i] != '<') return false;
+  if (t.compare(i, 5, "<?xml") == 0) {
+    size_t end = t.find("?>", i);
+    if (end == std::string_view::npos) return false;
+    std::string_view decl = t.substr(i, end - i);
+    if (size_t enc = decl.find("encoding"); enc != std::string_view::npos) {
+      size_t q = decl.find_first_of("\"'", enc);
+      size_t q2 = q == std::string_view::npos ? q : decl.find(decl[q], q + 1);
+      if (q2 == std::string_view::npos || !brv::ascii_equal_ci(decl.substr(q + 1, q2 - q - 1), "UTF-8")) return false;
+    }
+    i = end + 2;
+  }
+  at = i;
+  return true;
+}
+
+struct Cut {
+  size_t begin, end, name_size;
+};
+
+// Position of `what` (2 to 255 bytes) in t from `from` on, or npos; Horspool's skips,
+// which pass over long stretches without a hit at a few instructions per skip.
+size_t find_in(std::string_view t, std::string_view what, size_t from) {
+  const size_t m = what.size();
+  if (from > t.size() || t.size() - from < m) return std::string_view::npos;
+  std::array<uint8_t, 256> skip;
+  skip.fill(static_cast<uint8_t>(m));
+  for (size_t i = 0; i + 1 < m; ++i) skip[static_cast<uint8_t>(what[i])] = static_cast<uint8_t>(m - 1 - i);
+  const char last = what[m - 1];
+  for (size_t at = from; at + m <= t.size(); at += skip[static_cast<uint8_t>(t[at + m - 1])])
+    if (t[at + m - 1] == last && std::memcmp(t.data() + at, what.data(), m - 1) == 0) return at;
+  return std::string_view::npos;
+}
+
+// Whether a "<!" or "<?" (a comment, CDATA section, doctype or processing instruction)
+// follows `from`: the only markup in which a '<' does not start a tag.
+bool hidden_markup(std::string_view t, size_t from) {
+  for (char c : {'!', '?'})
+    for (size_t at = from; at < t.size();) {
+      const void* p = std::memchr(t.data() + at, c, t.size() - at);
+      if (!p) break;
+      at = static_cast<size_t>(static_cast<const char*>(p) - t.data());
+      if (at > from && t[at - 1] == '<') return true;
+      ++at;
+    }
+  return false;
+}
+
+// The elements of a text whose local name is one of `names`, in the namespace prefix of
+// the root element, each from its start tag to the end of its end tag. Outside comments,
+// CDATA sections and processing instructions every '<' starts a tag, so in a text without
+// them tags are found by plain search. A text with any of them or another encoding than
+// UTF-8 gives false (it is then parsed whole). An element of the same name inside a cut
+// one would leave an end tag without its start behind: the parser refuses that, and the
+// part is then parsed whole as well.
+bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::vector<Cut>& cuts) {
+  size_t body = 0;
+  if (!utf8_markup_start(t, body) || hidden_markup(t, body)) return false;
+  const size_t root = t.find('<', body);
+  if (root == std::string_view::npos) return false;
+  size_t root_end = root + 1;
+  while (root_end < t.size() && !name_end(t[root_end])) ++root_end;
+  const std::string_view root_name = t.substr(root + 1, root_end - root - 1);
+  const size_t colon = root_name.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : root_name.substr(0, colon + 1);
+  std::string tag;
+  for (const UnreadElement& name : names) {
+    const size_t before = cuts.size();
+    tag.assign("<").append(prefix).append(name.local_name);
+    for (size_t begin = find_in(t, tag, root_end); begin != std::string_view::npos; begin = find_in(t, tag, begin + 1)) {
+      size_t g = begin + tag.size();
+      if (g >= t.size() || !name_end(t[g])) continue;  // a longer name
+      // The end of the start tag: a '>' inside a quoted value does not count.
+      for (char quote = 0; g < t.size(); ++g) {
+        const char x = t[g];
+        if (quote) {
+          if (x == quote) quote = 0;
+        } else if (x == '"' || x == '\'') {
+          quote = x;
+        } else if (x == '>') {
+          break;
+        }
+      }
+      if (g >= t.size()) return false;
+      size_t end = g + 1;
+      if (t[g - 1] != '/') {
+        std::string close_tag = "</" + tag.substr(1);
+        size_t close = find_in(t, close_tag, g);
+        while (close != std::string_view::npos && close + close_tag.size() < t.size() &&
+               !name_end(t[close + close_tag.size()]))
+          close = find_in(t, close_tag, close + 1);
+        if (close == std::string_view::npos) return false;
+        end = t.find('>', close);
+        if (end == std::string_view::npos) return false;
+        ++end;
+      }
+      cuts.push_back({begin, end, tag.size() - 1});
+      if (!name.every) break;
+      begin = end - 1;
+    }
+    // In text order (each name's cuts already are).
+    std::inplace_merge(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(before), cuts.end(),
+                       [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
+  }
+  // An element inside another cut one goes with it.
+  size_t kept = 0;
+  for (const Cut& c : cuts)
+    if (kept == 0 || c.begin >= cuts[kept - 1].end) cuts[kept++] = c;
+  cuts.resize(kept);
+  return true;
+}
+
+// Leaves the elements named in `names` out of a text about to be parsed in place: each
+// becomes an empty element of the same name, its text kept in `x`. Returns the new size.
+size_t cut_unread(char* buffer, size_t size, std::span<const UnreadElement> names, XmlPart& x) {
+  std::vector<Cut> cuts;
+  if (!find_cuts(std::string_view(buffer, size), names, cuts) || cuts.empty()) return size;
+  size_t total = 0;
+  for (const Cut& c : cuts) total += c.end - c.begin;
+  x.unparsed_text.reserve(total);
+  x.unparsed.reserve(cuts.size());
+  size_t write = cuts.front().begin, read = write;
+  for (const Cut& c : cuts) {
+    std::memmove(buffer + write, buffer + read, c.begin - read);
+    write += c.begin - read;
+    x.unparsed.push_back({x.unparsed_text.size(), c.end - c.begin, c.name_size});
+    x.unparsed_text.append(buffer + c.begin, c.end - c.begin);
+    // "<name/>" is never longer than the element it stands for.
+    buffer[write] = '<';
+    std::memmove(buffer + write + 1, buffer + c.begin + 1, c.name_size);
+    buffer[write + 1 + c.name_size] = '/';
+    buffer[write + 2 + c.name_size] = '>';
+    write += c.name_size + 3;
+    read = c.end;
+  }
+  std::memmove(buffer + write, buffer + read, size - read);
+  return write + (size - read);
+}
+
+// Puts the elements left out at parsing back in the places their empty stand-ins hold.
+void restore_unparsed(XmlPart& x, const std::string& part_name) {
+  if (x.unparsed.empty()) return;
+  auto qname = [&](const XmlPart::Unparsed& u) {
+    return std::string_view(x.unparsed_text).substr(u.offset + 1, u.name_size);
+  };
+  std::vector<pugi::xml_node> holders;
+  pugi::xml_node root = x.doc.document_element();
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_element && !n.first_child() && !n.first_attribute() &&
+        std::any_of(x.unparsed.begin(), x.unparsed.end(), [&](const XmlPart::Unparsed& u) { return qname(u) == n.name(); }))
+      holders.push_back(n);
+    if (pugi::xml_node c = n.first_child()) {
+      n = c;
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+  size_t k = 0;
+  for (pugi::xml_node h : holders) {
+    if (k == x.unparsed.size()) break;
+    const XmlPart::Unparsed& u = x.unparsed[k];
+    if (qname(u) != h.name()) continue;
+    pugi::xml_node parent = h.parent();
+    pugi::xml_parse_result r = parent.append_buffer(x.unparsed_text.data() + u.offset, u.size,
+                                                    kParseFlags & ~pugi::parse_declaration, pugi::encoding_utf8);
+    if (!r)
+      throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + part_name + ": " + r.description());
+    parent.insert_move_before(parent.last_child(), h);
+    parent.remove_child(h);
+    ++k;
+  }
+  x.unparsed.clear();
+  x.unparsed_text.clear();
+  x.unparsed_text.shrink_to_fit();
+}
+
+std::string serialize(Part& p) {
+  restore_unparsed(*p.xml, p.name);
   std::ostringstream os;
-  doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  p.xml->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return os.str();
 }
 }  // namespace
@@ -106,7 +294,7 @@ const std::string& Package::bytes(const std::string& name) {
   Part* p = part(name);
   if (!p) return empty;
   apply_pending(*p);
-  if (p->xml && p->dirty) p->bytes = serialize(p->xml->doc);
+  if (p->xml && p->dirty) p->bytes = serialize(*p);
   if (!p->bytes) {
     const ZipEntry* e = entry_of(*p);
     p->bytes = e ? zip_->read(*e) : std::string();
@@ -136,17 +324,29 @@ XmlPart* Package::xml(const std::string& name) {
     // the text stays beside the tree (untouched parts are saved from the package).
     zip_->check_limits(*e);
     const size_t size = static_cast<size_t>(e->size);
-    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
-    if (!buffer) throw std::bad_alloc();
-    try {
-      zip_->read_into(*e, buffer);
-    } catch (...) {
-      pugi::get_memory_deallocation_function()(buffer);
-      throw;
+    auto read = [&] {
+      char* b = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+      if (!b) throw std::bad_alloc();
+      try {
+        zip_->read_into(*e, b);
+      } catch (...) {
+        pugi::get_memory_deallocation_function()(b);
+        throw;
+      }
+      return b;
+    };
+    char* buffer = read();
+    const size_t parsed = p->unread.empty() ? size : cut_unread(buffer, size, p->unread, *x);
+    declarations = xml::count_xmlns(std::string_view(buffer, parsed));
+    drop_pending_that_cannot_change(*p, std::string_view(buffer, parsed));
+    r = x->doc.load_buffer_inplace_own(buffer, parsed, kParseFlags, pugi::encoding_auto);
+    if (!r && !x->unparsed.empty()) {
+      // Cut wrongly (an element inside one of the same name): the whole text decides.
+      x = std::make_unique<XmlPart>();
+      buffer = read();
+      declarations = xml::count_xmlns(std::string_view(buffer, size));
+      r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
     }
-    declarations = xml::count_xmlns(std::string_view(buffer, size));
-    drop_pending_that_cannot_change(*p, std::string_view(buffer, size));
-    r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
@@ -158,7 +358,7 @@ XmlPart* Package::xml(const std::string& name) {
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
-  x->ns.scan(x->doc, declarations);
+  x->ns.scan_when_asked(x->doc, declarations);
   p->xml = std::move(x);
   std::vector<PartEdit> pending = std::move(p->pending);
   p->pending.clear();
@@ -182,6 +382,19 @@ void Package::edit(const std::string& name, PartEdit e) {
     return;
   }
   if (e.apply(*p->xml)) p->dirty = true;
+}
+
+bool Package::stored_form(const std::string& name, std::string& out) {
+  Part* p = part(name);
+  if (!p || !p->from_zip || p->dirty || p->bytes || p->xml || !p->pending.empty()) return false;
+  const ZipEntry* e = entry_of(*p);
+  if (!e || e->encrypted || e->comp_size > (1u << 20)) return false;
+  out.assign(1, static_cast<char>(e->method & 0xFF)).append(1, static_cast<char>(e->method >> 8));
+  return zip_->read_stored(*e, out);
+}
+
+void Package::leave_unparsed(const std::string& name, std::span<const UnreadElement> elements) {
+  if (Part* p = part(name)) p->unread = elements;
 }
 
 void Package::mark_dirty(const std::string& name) {
@@ -271,7 +484,32 @@ std::string Package::rels_name(const std::string& source) {
   return dir + "_rels/" + file + ".rels";
 }
 
+namespace {
+// A relative target made of plain segments ("styles.xml", "media/image1.png"): nothing
+// to decode, cut or walk up.
+bool plain_relative(std::string_view t) {
+  if (t.empty() || t.find_first_of("%#?\\:") != std::string_view::npos) return false;
+  size_t seg = 0;
+  for (size_t i = 0; i <= t.size(); ++i) {
+    if (i < t.size() && t[i] != '/') continue;
+    std::string_view s = t.substr(seg, i - seg);
+    if (s.empty() || s == "." || s == "..") return false;
+    seg = i + 1;
+  }
+  return true;
+}
+}  // namespace
+
 std::string Package::resolve_target(const std::string& source, const std::string& target_in) {
+  if (plain_relative(target_in)) {
+    std::string_view s(source);
+    if (!s.empty() && s[0] == '/') s.remove_prefix(1);
+    size_t slash = s.rfind('/');
+    if (slash == std::string_view::npos) return target_in;
+    std::string out(s.substr(0, slash + 1));
+    // Empty segments of the source's folder are dropped, as the walk below does.
+    if (out.find("//") == std::string::npos && out[0] != '/') return out + target_in;
+  }
   std::string target = percent_decode(target_in);
   size_t cut = target.find_first_of("#?");
   if (cut != std::string::npos) target = target.substr(0, cut);
@@ -309,18 +547,40 @@ std::string Package::resolve_target(const std::string& source, const std::string
   return out;
 }
 
+namespace {
+// Relationships by source and stored bytes (documents from one producer share most
+// of their relationship parts).
+Remembered<std::vector<Relationship>, 64>& remembered_rels() {
+  static Remembered<std::vector<Relationship>, 64> r;
+  return r;
+}
+}  // namespace
+
 void Package::load_rels(const std::string& source) {
   std::string key = strip_slash(source);
   auto& list = rels_[key];
   list.clear();
+  const std::string rn = rels_name(key);
+  // A part as it was opened: its relationships may be known from another package.
+  std::string stored;
+  if (stored_form(rn, stored)) {
+    stored.insert(0, key + '\0');
+    if (remembered_rels().find(stored, list)) return;
+  } else {
+    stored.clear();
+  }
   XmlPart* x = nullptr;
   try {
-    x = xml(rels_name(key));
+    x = xml(rn);
   } catch (const Error&) {
     x = nullptr;  // a broken relationship part means no relationships
   }
-  if (!x) return;
-  for (pugi::xml_node n : x->doc.document_element().children()) {
+  if (x) read_rels(key, *x, list);
+  if (!stored.empty()) remembered_rels().add(std::move(stored), list);
+}
+
+void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
+  for (pugi::xml_node n : x.doc.document_element().children()) {
     if (xml::local_name(n.name()) != "Relationship") continue;
     Relationship r;
     r.id = n.attribute("Id").value();
@@ -461,7 +721,7 @@ void Package::save(const std::string& path) {
     o.name = p.name;
     if (p.dirty) {
       if (p.xml) {
-        fresh.push_back(serialize(p.xml->doc));
+        fresh.push_back(serialize(p));
         o.data = &fresh.back();
       } else {
         o.data = &*p.bytes;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ std::string rel_kind(const std::string& type);
 struct XmlPart {
   pugi::xml_document doc;
   xml::NsMap ns;
+  // Elements that nobody reads, left out when the part was parsed: in the tree each is
+  // an empty element of the same name, and its text is kept in `unparsed_text`, in text
+  // order. They are put back before the tree is written.
+  struct Unparsed {
+    size_t offset = 0, size = 0;  // of the element's text
+    size_t name_size = 0;         // of its qualified name, after the '<'
+  };
+  std::vector<Unparsed> unparsed;
+  std::string unparsed_text;
 };
 
 // An edit of a part's tree: `apply` returns true when it changed the tree.
@@ -38,6 +48,12 @@ struct XmlPart {
 struct PartEdit {
   std::function<bool(XmlPart&)> apply;
   std::function<bool(std::string_view text)> may_change;
+};
+
+// An element that nobody reads, by local name (see Package::leave_unparsed).
+struct UnreadElement {
+  std::string_view local_name;
+  bool every = false;  // every occurrence, else the first one (an element the schema allows once)
 };
 
 struct Part {
@@ -49,6 +65,7 @@ struct Part {
   std::unique_ptr<XmlPart> xml;      // parsed tree
   bool dirty = false;                // must be written from `xml` / `bytes`
   std::vector<PartEdit> pending;     // edits made before the part was first parsed
+  std::span<const UnreadElement> unread;  // elements nobody reads (see leave_unparsed)
 };
 
 class Package {
@@ -65,12 +82,22 @@ class Package {
   // Parsed XML of a part, or nullptr when the part is missing or not XML.
   XmlPart* xml(const std::string& name);
   void mark_dirty(const std::string& name);
+  // Elements of a part, by local name, that nobody reads: when the part is parsed from
+  // the package they are cut from its text and kept aside, and put back before the tree
+  // is written. A text that cannot be cut safely is parsed whole.
+  // `elements` must outlive the package.
+  void leave_unparsed(const std::string& name, std::span<const UnreadElement> elements);
   // Edits a part's tree now when it is parsed, else when it first is (a part nobody
   // reads is then never parsed); the part is written back when the edit changed it.
   // Saving and raw reads apply what is pending first.
   void edit(const std::string& name, PartEdit e);
   // Adds or replaces a part with new bytes.
   void put(const std::string& name, std::string bytes, const std::string& content_type);
+
+  // A part's bytes as the package stores them (compressed), with its compression method
+  // in front, while the part is as it was opened (not changed, not parsed); false
+  // otherwise. What is read from such a part depends on these bytes alone.
+  bool stored_form(const std::string& name, std::string& out);
 
   std::string content_type(const std::string& name) const;
   // Sets a part's content type through an override.
@@ -102,6 +129,7 @@ class Package {
   static void drop_pending_that_cannot_change(Part& p, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);
+  static void read_rels(const std::string& source, XmlPart& x, std::vector<Relationship>& into);
   void write_content_types_if_dirty();
 
   std::unique_ptr<ZipReader> zip_;

@@ -43,21 +43,23 @@ namespace {
 // from the file as their parts are asked for.
 constexpr off_t kWholeFileLimit = 32 << 20;
 
-bool read_whole(const std::string& path, std::string& out) {
+bool read_whole(const std::string& path, std::unique_ptr<char[]>& out, size_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileLimit;
   if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
+    // Not zero-filled first: every byte kept is read.
+    const size_t want = static_cast<size_t>(st.st_size);
+    out.reset(new char[want ? want : 1]);
     size_t got = 0;
-    while (got < out.size()) {
-      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    while (got < want) {
+      ssize_t n = ::read(fd, out.get() + got, want - got);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<size_t>(n);
     }
-    out.resize(got);
+    size = got;
   }
   ::close(fd);
   return ok;
@@ -66,16 +68,17 @@ bool read_whole(const std::string& path, std::string& out) {
 
 ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits) {
   int err = 0;
-  if (read_whole(path, data_)) {
+  if (read_whole(path, data_, data_size_)) {
     zip_error_t error;
     zip_error_init(&error);
-    if (zip_source_t* src = zip_source_buffer_create(data_.data(), data_.size(), 0, &error)) {
+    if (zip_source_t* src = zip_source_buffer_create(data_.get(), data_size_, 0, &error)) {
       za_ = zip_open_from_source(src, ZIP_RDONLY, &error);
       if (!za_) zip_source_free(src);
     }
     zip_error_fini(&error);
   } else {
-    data_.clear();
+    data_.reset();
+    data_size_ = 0;
     za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
   }
   if (!za_) bad_format("not a zip package");
@@ -127,8 +130,8 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 // checked, without libzip's streaming layers (about twice as fast). Everything else
 // (stored or encrypted parts, packages read from the file) goes through libzip.
 bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
-  if (data_.empty() || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
-  if (e.comp_size > data_.size()) bad_format("cannot read " + e.name);
+  if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
+  if (e.comp_size > data_size_) bad_format("cannot read " + e.name);
   if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) return false;
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
   if (!f) bad_format("cannot read " + e.name);
@@ -143,6 +146,16 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read " + e.name);
   return true;
+}
+
+bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
+  zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
+  if (!f) return false;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(e.comp_size));
+  zip_int64_t got = e.comp_size ? zip_fread(f, out.data() + at, e.comp_size) : 0;
+  zip_fclose(f);
+  return got >= 0 && static_cast<uint64_t>(got) == e.comp_size;
 }
 
 void ZipReader::read_into(const ZipEntry& e, char* out) {

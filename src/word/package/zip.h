@@ -42,6 +42,8 @@ class ZipReader {
   std::string read(const ZipEntry& entry);
   // The same into `out`, which holds entry.size bytes.
   void read_into(const ZipEntry& entry, char* out);
+  // Appends the entry's bytes as stored (compressed); false when they cannot be read.
+  bool read_stored(const ZipEntry& entry, std::string& out);
   zip* handle() const { return za_; }
   // Throws word::Error (BadFormat) when reading the entry would pass the caps.
   void check_limits(const ZipEntry& entry) const;
@@ -49,7 +51,8 @@ class ZipReader {
  private:
   bool inflate_whole(const ZipEntry& entry, char* out);
 
-  std::string data_;  // the whole file, when it was read in one go (outlives za_)
+  std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
+  size_t data_size_ = 0;
   std::string compressed_;  // scratch for inflate_whole
   libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;

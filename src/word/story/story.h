@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +120,10 @@ struct TableRec {
   std::vector<int32_t> rows;
   int32_t first_para = 0, last_para = 0;
   bool has_vmerge = false;
+  // Column widths of w:tblGrid in points (nullopt: no grid), read when a cell's width
+  // is first asked (the story is built anew whenever the table's XML changes).
+  mutable std::optional<std::vector<float>> grid_widths;
+  mutable bool grid_read = false;
 };
 
 struct SectionMark {

@@ -6,10 +6,10 @@ namespace word::xml {
 
 namespace {
 struct UriEntry {
-  const char* uri;
+  std::string_view uri;
   Ns ns;
 };
-const UriEntry kUris[] = {
+constexpr UriEntry kUris[] = {
     {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", Ns::W},
     {"http://purl.oclc.org/ooxml/wordprocessingml/main", Ns::W},
     {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
@@ -65,6 +65,7 @@ size_t count_xmlns(std::string_view text) {
 }
 
 void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
+  pending_ = nullptr;
   bindings_.clear();
   bindings_.emplace_back("xml", Ns::Xml);
   pugi::xml_node root = doc.document_element();
@@ -104,13 +105,18 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
 }
 
 Ns NsMap::lookup(std::string_view prefix) const {
-  for (const auto& b : bindings_)
-    if (b.first == prefix) return b.second;
+  const auto& all = bindings();
+  if (last_ < all.size() && all[last_].first == prefix) return all[last_].second;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].first == prefix) {
+      last_ = i;
+      return all[i].second;
+    }
   return prefix.empty() ? Ns::None : Ns::Unknown;
 }
 
 std::optional<std::string> NsMap::prefix_of(Ns ns) const {
-  for (const auto& b : bindings_)
+  for (const auto& b : bindings())
     if (b.second == ns) return b.first;
   return std::nullopt;
 }

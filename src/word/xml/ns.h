@@ -31,6 +31,13 @@ class NsMap {
   // When the root's attribute names account for every occurrence, no element
   // below it declares anything and only the root is looked at.
   void scan(const pugi::xml_document& doc, size_t text_declarations = npos);
+  // The same when the map is first asked: parts read by local names alone (the
+  // theme, whose extensions declare namespaces deep down) are never walked. `doc`
+  // must outlive the map.
+  void scan_when_asked(const pugi::xml_document& doc, size_t text_declarations) {
+    pending_ = &doc;
+    pending_declarations_ = text_declarations;
+  }
   static constexpr size_t npos = static_cast<size_t>(-1);
   Ns lookup(std::string_view prefix) const;
   // The prefix bound to `ns` in this part, or nullopt.
@@ -38,7 +45,16 @@ class NsMap {
   bool known_prefix(std::string_view prefix) const;  // bound to a namespace we understand
 
  private:
+  const std::vector<std::pair<std::string, Ns>>& bindings() const {
+    if (pending_) const_cast<NsMap*>(this)->scan(*pending_, pending_declarations_);
+    return bindings_;
+  }
+
   std::vector<std::pair<std::string, Ns>> bindings_;
+  // The binding last looked up (nearly every lookup of a part is of one prefix).
+  mutable size_t last_ = 0;
+  const pugi::xml_document* pending_ = nullptr;
+  size_t pending_declarations_ = npos;
 };
 
 // Splits "p:local" of an element or attribute name.

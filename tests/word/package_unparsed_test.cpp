@@ -1,0 +1,95 @@
+// Elements that nobody reads are left out of a part's tree and written back unchanged.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/package/package.h"
+#include "word/word.h"
+
+using namespace brv::test;
+using word::pkg::Package;
+
+namespace {
+
+std::string tree_text(const pugi::xml_document& doc) {
+  std::ostringstream os;
+  doc.save(os, "", pugi::format_raw | pugi::format_no_declaration);
+  return os.str();
+}
+
+struct UnparsedCase {
+  const char* name;
+  std::string text;
+  bool cut;  // whether the part is parsed without the elements
+};
+
+TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  const std::string body =
+      "<a:theme xmlns:a=\"urn:a\"><a:themeElements><a:clrScheme name=\"x\"><a:dk1/></a:clrScheme>"
+      "<a:fontScheme><a:majorFont><a:latin typeface=\"A\"/><a:font script='Jpan' typeface=\"x&amp;y\"/>\n"
+      "<a:font script=\"Hang\" typeface=\"p>q\"></a:font></a:majorFont></a:fontScheme>"
+      "<a:fmtScheme name=\"f\"><a:fillStyleLst><a:solidFill/></a:fillStyleLst></a:fmtScheme ></a:themeElements>"
+      "<a:extLst/><a:objectDefaults>text</a:objectDefaults></a:theme>";
+  const std::vector<UnparsedCase> cases = {
+      {"plain", decl + body, true},
+      {"another prefix than the root's", decl + "<b:r xmlns:b=\"urn:a\" xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/></b:r>",
+       false},
+      {"without a declaration", body, true},
+      {"a comment", decl + "<!-- c -->" + body, false},
+      {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
+      {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, false},
+      {"the element inside itself", decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"><a:font>z</a:font></a:font></a:r>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocxSpec spec;
+    spec.body = para(run("x"));
+    spec.parts.push_back({"word/x.xml", c.text});
+    const std::string dir = temp_dir();
+    const std::string path = write_docx(spec, dir + "/in.docx");
+    auto whole = Package::open(path);
+    const std::string expected = tree_text(whole->xml("word/x.xml")->doc);
+    auto cut = Package::open(path);
+    static constexpr word::pkg::UnreadElement kNames[] = {
+        {"font", true}, {"fmtScheme"}, {"extLst"}, {"objectDefaults"}};
+    cut->leave_unparsed("word/x.xml", kNames);
+    word::pkg::XmlPart* x = cut->xml("word/x.xml");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(tree_text(x->doc).find("typeface=\"x&amp;y\"") == std::string::npos, c.cut);
+    // What is read is there either way.
+    if (c.text.find("latin") != std::string::npos) {
+      EXPECT_STREQ(x->doc.document_element().first_child().child("a:fontScheme").child("a:majorFont").child("a:latin")
+                       .attribute("typeface").value(), "A");
+    }
+    cut->mark_dirty("word/x.xml");
+    EXPECT_EQ(cut->bytes("word/x.xml"), expected);
+    cut->save(dir + "/out.docx");
+    EXPECT_EQ(tree_text(Package::open(dir + "/out.docx")->xml("word/x.xml")->doc), expected);
+  }
+}
+
+TEST(PackageUnparsed, LatentStylesSurviveAChangedStylesPart) {
+  DocxSpec spec;
+  spec.body = para(run("see http://x.org"));
+  const std::string latent =
+      "<w:latentStyles w:defLockedState=\"0\" w:count=\"2\"><w:lsdException w:name=\"Normal\" w:qFormat=\"1\"/>"
+      "<w:lsdException w:name=\"heading 1\" w:uiPriority=\"9\"/></w:latentStyles>";
+  spec.styles = "<w:docDefaults/>" + latent +
+                "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>";
+  const std::string dir = temp_dir();
+  word::Application app;
+  auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, dir + "/in.docx")));
+  EXPECT_EQ(doc->Styles()->Item(u"Normal")->NameLocal(), u"Normal");
+  doc->Hyperlinks()->Add(doc->Range(4, 16), u"http://x.org");  // adds the Hyperlink style
+  doc->SaveAs(brv::from_utf8(dir + "/out.docx"));
+  doc->Close();
+  auto back = Package::open(dir + "/out.docx");
+  const std::string styles = back->bytes("word/styles.xml");
+  EXPECT_NE(styles.find("<w:docDefaults/>" + latent + "<w:style"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("w:styleId=\"Hyperlink\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Parts that many documents share (themes, relationships): what is read of them is the
+// same for equal parts, each document keeps what is its own, and a different part is
+// read anew.
+#include <gtest/gtest.h>
+
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+using namespace brv::test;
+
+namespace {
+
+std::string theme_part(const std::string& accent1) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+         "<a:clrScheme name=\"T\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+         "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"44546A\"/></a:dk2>"
+         "<a:lt2><a:srgbClr val=\"E7E6E6\"/></a:lt2><a:accent1><a:srgbClr val=\"" + accent1 + "\"/></a:accent1>"
+         "</a:clrScheme><a:fontScheme name=\"T\"><a:majorFont><a:latin typeface=\"Major\"/><a:ea typeface=\"\"/>"
+         "<a:cs typeface=\"\"/><a:font script=\"Jpan\" typeface=\"J\"/></a:majorFont><a:minorFont>"
+         "<a:latin typeface=\"Minor\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+         "<a:fmtScheme name=\"T\"><a:fillStyleLst/></a:fmtScheme></a:themeElements></a:theme>";
+}
+
+struct Read {
+  int32_t text1, accent1;
+  std::u16string font;
+};
+
+Read read(word::Application& app, const std::string& accent1, const std::string& settings) {
+  DocxSpec spec;
+  spec.body = para(run("a", "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>"
+                            "<w:color w:themeColor=\"text1\"/>")) +
+              para(run("b", "<w:color w:themeColor=\"accent1\"/>"));
+  spec.settings = settings;
+  spec.parts.push_back({"word/theme/theme1.xml", theme_part(accent1)});
+  spec.rels.push_back({"rIdTheme", "theme", "theme/theme1.xml"});
+  auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/t.docx")));
+  auto a = doc->Range(0, 1)->Font(), b = doc->Range(2, 3)->Font();
+  Read r{static_cast<int32_t>(a->Color()), static_cast<int32_t>(b->Color()), a->Name()};
+  doc->Close();
+  return r;
+}
+
+TEST(ThemeShared, EachDocumentKeepsItsColourMappingAndItsOwnTheme) {
+  word::Application app;
+  const Read plain = read(app, "4472C4", "");
+  EXPECT_EQ(plain.text1, 0x000000);
+  EXPECT_EQ(plain.accent1, 0xC47244);  // BGR
+  EXPECT_EQ(plain.font, u"Minor");
+  // The same theme part again, under another colour mapping.
+  const Read mapped = read(app, "4472C4", "<w:clrSchemeMapping w:bg1=\"dark1\" w:t1=\"light1\"/>");
+  EXPECT_EQ(mapped.text1, 0xFFFFFF);
+  EXPECT_EQ(mapped.accent1, 0xC47244);
+  EXPECT_EQ(read(app, "4472C4", "").text1, 0x000000);
+  // Another theme part.
+  EXPECT_EQ(read(app, "FF0000", "").accent1, 0x0000FF);
+  EXPECT_EQ(read(app, "4472C4", "").accent1, 0xC47244);
+}
+
+TEST(RelationshipsShared, EqualPartsAnswerAlikeAndStayEditable) {
+  word::Application app;
+  auto open = [&](const std::string& target) {
+    DocxSpec spec;
+    spec.body = "<w:p><w:hyperlink r:id=\"rIdL\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>" + para(run("x"));
+    spec.rels.push_back({"rIdL", "hyperlink", target, true});
+    return app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/r.docx")));
+  };
+  for (const char* target : {"http://a.example/", "http://a.example/", "http://b.example/", "http://a.example/"}) {
+    SCOPED_TRACE(target);
+    auto doc = open(target);
+    ASSERT_EQ(doc->Hyperlinks()->Count(), 1);
+    EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
+    // A relationship added to a part read from the kept ones.
+    const int32_t x = doc->Paragraphs()->Item(2)->Range()->Start();
+    doc->Hyperlinks()->Add(doc->Range(x, x + 1), u"http://c.example/");
+    EXPECT_EQ(doc->Hyperlinks()->Item(2)->Address(), u"http://c.example/");
+    EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
+    doc->Close(0);
+  }
+}
+
+}  // namespace
