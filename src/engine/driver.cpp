@@ -260,7 +260,8 @@ int ConversionDriver(bool withProgress, int* resultPtr) {
 int ConvertToOutput(bool withProgress) {
   const fs::path folder = PathOf(State.RI.ResultFileName).parent_path();
   std::error_code ec;
-  if (!folder.empty()) {
+  // A folder that is there already (every file of a batch after the first) costs one look.
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
       State.Stat.ErrorCode = 1;

@@ -1,5 +1,8 @@
 #include "engine/output_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -32,11 +35,26 @@ std::string ToUtf16Bytes(std::string_view utf8, bool withMark) {
   return out;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
+// An output file opened for writing as fopen's "wb" opens it; closed when it goes.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::u16string& name)
+      : fd_(::open(to_utf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+  ~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_;
 };
+
+[[noreturn]] void ThrowWriteError() {
+  throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+}
 
 std::string Used(const std::string& buffer, int used) {
   return buffer.substr(0, static_cast<std::size_t>(std::max(0, used)));
@@ -44,27 +62,70 @@ std::string Used(const std::string& buffer, int used) {
 
 // Writes a whole file of its own (style sheet, script) and records it.
 void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutputFileType type) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(to_utf8(name).c_str(), "wb"));
-  if (!f) {
+  const OutputFile f(name);
+  if (!f.IsOpen()) {
     State.Stat.ErrorCode = 2;
     throw EConvertException(u"Unable to create output file\r\n" + name);
   }
-  OutputTarget target(f.get());
+  OutputTarget target(f.Descriptor());
   target.Write(bytes);
-  if (std::fflush(f.get()) != 0) throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  target.Flush();
   State.Stat.OutputFileNames2.push_back({name, type, target.Written(), 0});
 }
 
 }  // namespace
 
+namespace {
+
+void WriteAll(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowWriteError();
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+OutputTarget::~OutputTarget() {
+  // Left by an error: what was given still reaches the file, as a stream's close would.
+  if (fd_ >= 0 && !pending_.empty()) {
+    try {
+      Flush();
+    } catch (const std::exception&) {
+    }
+  }
+}
+
 void OutputTarget::Write(std::string_view bytes) {
   if (bytes.empty()) return;
   if (memory_) {
     memory_->append(bytes);
-  } else if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  } else if (pending_.size() + bytes.size() <= kFileBlock) {
+    pending_.append(bytes);
+  } else {
+    Flush();
+    if (bytes.size() >= kFileBlock)
+      WriteAll(fd_, bytes.data(), bytes.size());
+    else
+      pending_.append(bytes);
   }
   written_ += bytes.size();
+}
+
+void OutputTarget::Flush() {
+  if (fd_ < 0 || pending_.empty()) return;
+  // A failed write is not tried again by the destructor.
+  const std::size_t n = pending_.size();
+  struct Clear {
+    std::string& s;
+    ~Clear() { s.clear(); }
+  } clear{pending_};
+  WriteAll(fd_, pending_.data(), n);
 }
 
 bool IsUtf16Output() { return (Opt().OutputEncoding & 0xFF000000u) != 0; }
@@ -138,19 +199,19 @@ void WriteOutputFile(bool isPart) {
   const bool skipHead = o.HTMLTemplate.SkipHead;
   const std::u16string lineBreak = from_utf8(State.LineBreak);
 
-  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<OutputFile> file;
   std::unique_ptr<OutputTarget> target;
   if (State.SelectionMode == 1 && State.OutputStream) {
     // A selection goes straight into the caller's buffer: no temporary file.
     State.OutputStream->clear();
     target = std::make_unique<OutputTarget>(State.OutputStream);
   } else {
-    file.reset(std::fopen(to_utf8(State.RI.ResultFileName).c_str(), "wb"));
-    if (!file) {
+    file = std::make_unique<OutputFile>(State.RI.ResultFileName);
+    if (!file->IsOpen()) {
       State.Stat.ErrorCode = 2;
       throw EConvertException(u"Unable to create output file\r\n" + State.RI.ResultFileName);
     }
-    target = std::make_unique<OutputTarget>(file.get());
+    target = std::make_unique<OutputTarget>(file->Descriptor());
   }
   OutputTarget& out = *target;
 
@@ -204,8 +265,7 @@ void WriteOutputFile(bool isPart) {
     WriteOutputText(&out, State.BodyEnd, true);
     WriteOutputText(&out, State.HtmlEnd, true);
   }
-  if (file && std::fflush(file.get()) != 0)
-    throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
+  if (file) out.Flush();
   State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written(), 0});
 }
 

@@ -2,7 +2,7 @@
 // The body buffer and the writer that puts the output file together: head pieces,
 // template fragments, the buffered body and the closing pieces.
 #include <cstdint>
-#include <cstdio>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,16 +14,25 @@ struct TParagraphInfo2;
 
 // Where the writer's bytes go: the output file, or the caller's buffer of a
 // selection conversion. Counts what it was given.
+// A file's bytes are gathered in memory and written in blocks of up to kFileBlock
+// bytes: most outputs take one write call. Flush writes what is gathered (a write
+// error throws); the file descriptor stays the caller's.
 class OutputTarget {
  public:
+  static constexpr std::size_t kFileBlock = 256 * 1024;
   explicit OutputTarget(std::string* memory) : memory_(memory) {}
-  explicit OutputTarget(std::FILE* file) : file_(file) {}
+  explicit OutputTarget(int fd) : fd_(fd) {}
+  ~OutputTarget();
+  OutputTarget(const OutputTarget&) = delete;
+  OutputTarget& operator=(const OutputTarget&) = delete;
   void Write(std::string_view bytes);
+  void Flush();
   std::uint64_t Written() const { return written_; }
 
  private:
   std::string* memory_ = nullptr;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::string pending_;
   std::uint64_t written_ = 0;
 };
 

@@ -239,6 +239,38 @@ TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
   EXPECT_EQ(State.Stat.ErrorCode, 2);
 }
 
+TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
+  // Larger than the writer's block and than the body buffer's memory: the body comes
+  // from its temporary file and the output is written in several blocks.
+  EngineOptions o;
+  o.HTMLTemplate.SkipHead = true;
+  std::string body;
+  for (int i = 0; body.size() < 3 * OutputTarget::kFileBlock; ++i) body += "<p>" + std::to_string(i) + "</p>";
+  FreshState(o);
+  State.RI.ResultFileName = (dir_ / "big.html").u16string();
+  State.BufferStream = BodyBuffer::InTempFile();
+  for (std::size_t pos = 0; pos < body.size(); pos += 1000) WriteToBufferFile(body.substr(pos, 1000));
+  WriteOutputFile(false);
+  EXPECT_EQ(ReadAll(dir_ / "big.html"), body);
+  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 1u);
+  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, body.size());
+}
+
+TEST_F(WriterTest, FailedWriteIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  FreshState();
+  State.RI.ResultFileName = u"/dev/full";
+  State.BufferStream = BodyBuffer::InMemory();
+  WriteToBufferFile("<p>x</p>");
+  try {
+    WriteOutputFile(false);
+    ADD_FAILURE() << "no error";
+  } catch (const WideException& e) {
+    EXPECT_NE(e.message().find(u"Write error"), std::u16string::npos);
+  }
+  EXPECT_TRUE(State.Stat.OutputFileNames2.empty());
+}
+
 TEST(Skeleton, PageLayoutTable) {
   EngineOptions o;
   o.BodyClear.ConvertPageMargins = true;
