@@ -53,7 +53,13 @@ std::u16string upper_extension(const std::u16string& file) {
   const auto slash = file.find_last_of(u"/\\");
   const auto dot = file.rfind(u'.');
   if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-  return wide_upper(file.substr(dot));
+  std::u16string ext = file.substr(dot);
+  // Upper case of ASCII is plain A-Z under the root locale; only other text needs ICU.
+  for (char16_t& c : ext) {
+    if (c >= 0x80) return wide_upper(file.substr(dot));
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  return ext;
 }
 
 }  // namespace
