@@ -1,5 +1,8 @@
 #include "engine/codepage_port.h"
 
+#include <map>
+#include <mutex>
+
 #include "platform/strings.h"
 
 namespace brv {
@@ -31,10 +34,17 @@ std::u16string DecodeFromCodePage(std::string_view bytes, std::uint32_t codePage
 
 char CodePageDefaultChar(std::uint32_t codePage) {
   if (codePage == kCodePageUtf8 || codePage == kCodePageUtf7) return '?';
+  // A code page's substitute never changes: each one's is asked for once per process.
+  static std::mutex mutex;
+  static std::map<std::uint32_t, char> known;
+  std::lock_guard lock(mutex);
+  if (const auto it = known.find(codePage); it != known.end()) return it->second;
+  char c = '?';
   std::string out;
   bool usedDefault = false;
-  if (EncodeText(codePage, u"\uFFFF", out, &usedDefault) && usedDefault && out.size() == 1) return out[0];
-  return '?';
+  if (EncodeText(codePage, u"\uFFFF", out, &usedDefault) && usedDefault && out.size() == 1) c = out[0];
+  known.emplace(codePage, c);
+  return c;
 }
 
 }  // namespace brv
