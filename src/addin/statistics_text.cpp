@@ -1,7 +1,8 @@
 #include "addin/statistics_text.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "platform/strings.h"
@@ -18,9 +19,10 @@ std::int32_t clamp32(std::uint64_t v) { return static_cast<std::int32_t>(std::mi
 std::vector<std::uint8_t> statistics_ini_text(const StatisticsValues& v) {
   TStatistics stat;
   stat.InputFileName = v.input_file;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(std::filesystem::path(to_utf8(v.input_file)), ec);
-  if (!ec) stat.InputFileSize = clamp32(size);
+  // A regular file's size, as std::filesystem::file_size gives it, without a path object.
+  struct stat st {};
+  if (::stat(to_utf8(v.input_file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    stat.InputFileSize = clamp32(static_cast<std::uint64_t>(st.st_size));
   stat.OutputEncoding = v.output_encoding;
   stat.ErrorCode = v.error_code;
   stat.PagesCount = v.pages;

@@ -310,9 +310,45 @@ bool ParseIniFloat(std::string_view text, double& value) {
 
 // ---------------- writing ----------------
 
+namespace {
+
+// Text appended to a stream as UTF-16LE bytes, without a copy of its own.
+void append_utf16le(std::string& stream, std::u16string_view text) {
+  const std::size_t at = stream.size();
+  stream.resize(at + text.size() * 2);
+  char* out = stream.data() + at;
+  for (const char16_t u : text) {
+    *out++ = static_cast<char>(u & 0xFF);
+    *out++ = static_cast<char>(u >> 8);
+  }
+}
+
+void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
+  const std::size_t at = stream.size();
+  stream.resize(at + ascii.size() * 2);
+  char* out = stream.data() + at;
+  for (const char c : ascii) {
+    const char16_t u = static_cast<char16_t>(c);  // as widen() makes it
+    *out++ = static_cast<char>(u & 0xFF);
+    *out++ = static_cast<char>(u >> 8);
+  }
+}
+
+void end_line(std::string& stream) { stream.append("\r\0\n\0", 4); }
+
+// "Name=Value" with the property's (ASCII) name.
+void write_value_line(std::string& stream, std::string_view name, std::u16string_view value) {
+  append_ascii_utf16le(stream, name);
+  append_ascii_utf16le(stream, "=");
+  append_utf16le(stream, value);
+  end_line(stream);
+}
+
+}  // namespace
+
 void TIniSerializer::WriteIniLine(std::string& stream, std::u16string_view text) {
-  stream += utf16le_bytes(text);
-  stream += std::string("\r\0\n\0", 4);
+  append_utf16le(stream, text);
+  end_line(stream);
 }
 
 bool TIniSerializer::SaveToFile(const Persistent& obj, std::u16string_view file_name, std::u16string_view section,
@@ -355,7 +391,6 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       if (!recursive || !p->is_string_list() || !accepts(filter, section, *p)) continue;
       Persistent* sub = p->get_object(obj);
       if (!sub) continue;
-      std::u16string key = widen(p->name);
       std::u16string text, slots;
       if (auto* wl = dynamic_cast<const WideStringList*>(sub)) {
         text = EscapeWide(wl->CommaText());
@@ -367,8 +402,8 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
         continue;
       }
       header();
-      WriteIniLine(stream, key + u"=" + text);
-      WriteIniLine(stream, key + u".Objects=" + slots);
+      write_value_line(stream, p->name, text);
+      write_value_line(stream, p->name + ".Objects", slots);
       continue;
     }
     if (!p->stored || !accepts(filter, section, *p)) continue;
@@ -380,7 +415,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       default: value = ordinal_text(*p, p->get_ordinal(obj)); break;
     }
     header();
-    WriteIniLine(stream, widen(p->name) + u"=" + value);
+    write_value_line(stream, p->name, value);
   }
 
   // Second pass: collection items.
@@ -419,6 +454,7 @@ void TIniSerializer::WriteObjectList(const ObjectList& list, std::string& stream
 std::string ObjectToIniBytes(const Persistent& obj, std::u16string_view section, const TPropertyFilter& filter,
                              bool recursive) {
   std::string stream;
+  stream.reserve(4096);
   TIniSerializer().WriteObject(obj, stream, section, filter, false, recursive);
   return stream;
 }
