@@ -154,12 +154,12 @@ bool MergeIntoListItem(const std::string& attributes) {
 
 }  // namespace
 
-std::string EmitParagraph(word::Paragraph& paragraph) {
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText) {
   const EngineOptions& o = Opt();
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
   auto range = paragraph.Range();
-  std::u16string text = range->Text();
+  std::u16string text = knownText ? *knownText : range->Text();
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
   // Element and class from the style.

@@ -7,7 +7,8 @@
 
 namespace brv {
 
-std::string EmitParagraph(word::Paragraph& paragraph);
+// Text, when given, is the paragraph's range text as it stands (read again without it).
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* text = nullptr);
 // A start tag that is exactly a division without attributes is dropped; its end
 // tag too at the end of a cell or in a list item, else a line break stands for it.
 void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList);
@@ -20,6 +21,6 @@ bool AppendToPreviousTag(std::string_view text);
 // Given when it cannot be had.
 char16_t SymbolCharacter(word::Range& range, char16_t given);
 // The paragraph's HTML (nothing for a table row's end mark).
-std::string ParagraphToHtml(word::Paragraph& paragraph);
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text);
 
 }  // namespace brv

@@ -175,10 +175,10 @@ std::string EmptyFiller(bool forced) {
   return out;
 }
 
-std::string ParagraphToHtml(word::Paragraph& paragraph) {
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText) {
   const EngineOptions& o = Opt();
   auto range = paragraph.Range();
-  const std::u16string text = range->Text();
+  const std::u16string text = knownText ? *knownText : range->Text();
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
     const bool inList = CurrentInfo().ListType != 0;
@@ -193,8 +193,10 @@ std::string ParagraphToHtml(word::Paragraph& paragraph) {
     }
   } else {
     State.EmptyParagraphRun = false;
-    if (o.UseHyperlinks && o.DetectHyperlinks) DetectHyperlinks(*range, text);
-    html = EmitParagraph(paragraph);
+    // Links detected in the text change the document: its text is read again then.
+    const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
+    if (linksDetected) DetectHyperlinks(*range, text);
+    html = EmitParagraph(paragraph, linksDetected ? nullptr : &text);
   }
   if (!o.ReplacementRules.empty())
     State.Stat.TotalReplacementsMade +=

@@ -33,7 +33,8 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text);
 // the options ask. Always goes on.
 bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
 
-// The HTML of one ordinary paragraph.
-std::string ParagraphToHtml(word::Paragraph& paragraph);
+// The HTML of one ordinary paragraph. Text, when given, is its range text as it
+// stands (read again without it).
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr);
 
 }  // namespace brv

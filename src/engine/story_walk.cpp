@@ -63,7 +63,8 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
     cur.ListTemplate.reset();
   }
   WriteToBufferFile(EmitStructureTransitions(ext.RowEnd, paragraph.get(), between));
-  if (!ext.RowEnd) WriteToBufferFile(ParagraphToHtml(*paragraph));
+  // Nothing since the text was read changes it (only selections and the undo list).
+  if (!ext.RowEnd) WriteToBufferFile(ParagraphToHtml(*paragraph, &text));
   return true;
 }
 
