@@ -40,6 +40,7 @@ std::string StyleNameToClass(std::u16string_view name, bool escape) {
       if (ch == ' ') ch = '_';
     return out;
   }
+  out.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     char32_t c = name[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
@@ -48,6 +49,8 @@ std::string StyleNameToClass(std::u16string_view name, bool escape) {
     }
     if (c == u' ')
       out += '_';
+    else if (c < 128 && IsAsciiAlnum(static_cast<int>(c)))
+      out += static_cast<char>(c);  // what EscapeCssChar gives, without a string of its own
     else
       out += EscapeCssChar(c);
   }
