@@ -127,7 +127,7 @@ class InProcessConverter {
   brv::com::ComPtr<brv::IAutomationServer> server_;
 };
 
-constexpr int kCorpusRuns = 3;
+constexpr int kCorpusRuns = 5;
 
 struct StageTimes {
   int documents = 0;
@@ -177,7 +177,8 @@ double median(std::vector<double> v) {
 
 struct MammothResult {
   bool ran = false;
-  double seconds = 0;
+  double seconds = 0;       // the conversions alone, timed inside node
+  double whole_seconds = 0; // the whole node process: start, require, conversions
   int documents = 0, failures = 0;
 };
 
@@ -208,6 +209,7 @@ const files = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolea
   const ChildRun r = run_child({"node", script.string(), list.string(), result.string()}, work / "mammoth.log");
   std::ifstream in(result);
   if (r.exit_code == 0 && (in >> m.seconds >> m.documents >> m.failures)) m.ran = true;
+  m.whole_seconds = r.seconds;
   return m;
 }
 
@@ -350,6 +352,14 @@ int main(int argc, char** argv) {
               m.documents, m.failures, m.seconds, theirs, mammoth_runs.size());
   std::printf("Throughput: brenvolta %.1f documents/s vs mammoth %.1f documents/s: %.2fx (target: at least 20x)\n",
               ours, theirs, ours / std::max(theirs, 1e-9));
+  // The line above counts brenvolta's process start but not node's; this one counts
+  // both whole processes, as a user running either program over the corpus sees them.
+  std::vector<double> wholes;
+  for (const MammothResult& r : mammoth_runs) wholes.push_back(r.whole_seconds);
+  const double theirs_whole = m.documents / std::max(median(wholes), 1e-9);
+  std::printf("Whole runs, process start on both sides: brenvolta %.1f documents/s vs mammoth %.1f documents/s:"
+              " %.2fx\n",
+              ours, theirs_whole, ours / std::max(theirs_whole, 1e-9));
   const MammothResult big = run_mammoth(a["--mammoth"], {generated[2]}, work);
   if (big.ran) {
     std::printf("The 100x document: brenvolta %.2f ms (in process) vs mammoth %.2f ms\n", times[2] * 1000,
