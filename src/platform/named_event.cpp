@@ -103,10 +103,17 @@ bool is_kept(const std::string& path) {
   return false;
 }
 
+// The effective user of this process: it never takes another identity, so the system
+// is asked once rather than for every event opened.
+uid_t own_user() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 // The checks an opened event's object must pass: a plain file of this user, private,
 // of the record's size.
 bool acceptable(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+  return S_ISREG(st.st_mode) && st.st_uid == own_user() && (st.st_mode & 077) == 0 &&
          st.st_size == static_cast<off_t>(kSharedSize);
 }
 
