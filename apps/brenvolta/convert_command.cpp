@@ -321,11 +321,12 @@ std::string write_statistics_file(const std::string& file, const std::vector<std
 
 // ---- Names ----
 
-std::string output_for(const ConvertArgs& args, const fs::path& input) {
+// `output_dir` is the output folder made absolute (empty: beside each input).
+std::string output_for(const ConvertArgs& args, const fs::path& output_dir, const fs::path& input) {
   if (!args.output.empty()) return fs::absolute(args.output).lexically_normal().string();
   fs::path name = input.filename();
   name.replace_extension(".html");
-  const fs::path folder = args.output_dir.empty() ? input.parent_path() : fs::absolute(args.output_dir);
+  const fs::path& folder = output_dir.empty() ? input.parent_path() : output_dir;
   return (folder / name).lexically_normal().string();
 }
 
@@ -487,11 +488,13 @@ int run_convert(const std::vector<std::string>& argv) {
   if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
   const std::span ini_bytes(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size());
 
+  // The working folder stays the same during the run: the output folder is made absolute once.
+  const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     std::error_code ec;
     const fs::path input = fs::absolute(args.inputs[n], ec).lexically_normal();
-    const std::string output = output_for(args, input);
+    const std::string output = output_for(args, output_dir, input);
 
     for (std::size_t i = 0; i < events.size(); ++i) {
       if (!events[i]) continue;

@@ -22,7 +22,7 @@ namespace brv {
 
 namespace {
 constexpr std::uint32_t kMagic = 0x42525645;  // "BRVE"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;  // 2: waiters counted
 
 // Start time of a process (clock ticks since boot), so that a reused process id
 // is not taken for the creator.
@@ -103,10 +103,17 @@ bool is_kept(const std::string& path) {
   return false;
 }
 
+// The effective user of this process: it never takes another identity, so the system
+// is asked once rather than for every event opened.
+uid_t own_user() {
+  static const uid_t user = geteuid();
+  return user;
+}
+
 // The checks an opened event's object must pass: a plain file of this user, private,
 // of the record's size.
 bool acceptable(const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+  return S_ISREG(st.st_mode) && st.st_uid == own_user() && (st.st_mode & 077) == 0 &&
          st.st_size == static_cast<off_t>(kSharedSize);
 }
 
@@ -132,7 +139,7 @@ struct NamedEvent::Shared {
   std::uint32_t reserved;
   std::uint64_t creator_start;
   std::atomic<std::uint32_t> state;  // 0 reset, 1 set
-  std::uint32_t reserved2;
+  std::atomic<std::uint32_t> waiters;  // threads of any process asleep or going to sleep on `state`
 };
 
 bool NamedEvent::valid_name(std::u16string_view name) {
@@ -223,7 +230,10 @@ std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
 
 void NamedEvent::set() {
   shared_->state.store(1);
-  futex(&shared_->state, FUTEX_WAKE, INT32_MAX, nullptr);
+  // A waiter counts itself before the system compares the state with 0 for its sleep:
+  // either it is counted here and woken, or it finds the event set and does not sleep.
+  // (A waiter that ended while counted only costs needless wakes.)
+  if (shared_->waiters.load() != 0) futex(&shared_->state, FUTEX_WAKE, INT32_MAX, nullptr);
 }
 
 void NamedEvent::reset() { shared_->state.store(0); }
@@ -237,7 +247,9 @@ bool NamedEvent::wait_for(std::chrono::milliseconds timeout) const {
     if (left <= std::chrono::steady_clock::duration::zero()) return false;
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    shared_->waiters.fetch_add(1);
     futex(&shared_->state, FUTEX_WAIT, 0, &ts);
+    shared_->waiters.fetch_sub(1);
   }
   return true;
 }

@@ -219,6 +219,32 @@ TEST(NamedEvents, ReopeningReachesTheEventThatHasTheNameNow) {
   EXPECT_TRUE(reopened->is_set());
 }
 
+// Setting wakes a waiter that sleeps on the event through another handle, each time the
+// event was reset; setting it again changes nothing.
+TEST(NamedEvents, SettingWakesASleepingWaiter) {
+  const std::u16string name = u"brv-test-" + new_guid_text();
+  auto created = NamedEvent::create(name, false);
+  ASSERT_TRUE(created);
+  auto opened = NamedEvent::open(name);
+  ASSERT_TRUE(opened);
+  // Without a wake the waiter would sleep until its deadline and only then see the state.
+  const auto limit = std::chrono::seconds(30);
+  for (int round = 0; round < 3; ++round) {
+    bool woke = false;
+    std::thread waiter([&] {
+      const auto start = std::chrono::steady_clock::now();
+      woke = opened->wait_for(std::chrono::seconds(60)) && std::chrono::steady_clock::now() - start < limit;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets it go to sleep
+    created->set();
+    created->set();
+    waiter.join();
+    EXPECT_TRUE(woke) << "round " << round;
+    EXPECT_TRUE(opened->wait_for(std::chrono::milliseconds(0)));
+    opened->reset();
+  }
+}
+
 }  // namespace brv
 
 namespace brv {
