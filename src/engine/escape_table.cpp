@@ -160,20 +160,25 @@ void BuildEscapeTable() {
 std::string EscapeText(std::u16string_view text) {
   const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
   std::string buffer;
-  int used = 0;
+  buffer.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (IsHigh(u)) {
       if (i + 1 < text.size() && IsLow(text[i + 1])) {
-        AppendToBuffer(buffer, PairInCodePage(cp, u, text[i + 1]), used);
+        buffer += PairInCodePage(cp, u, text[i + 1]);
         ++i;
       }
       continue;  // a lone high surrogate is dropped
     }
     if (IsLow(u)) continue;
-    AppendToBuffer(buffer, EscapeEntry(u), used);
+    // Most entries are one byte (the unit itself): those skip the length search.
+    const char* e = EntryOf(u);
+    if (!e) continue;
+    if (e[0] != '\0' && e[1] == '\0')
+      buffer += e[0];
+    else
+      buffer.append(e, ::strnlen(e, kEscapeEntrySize));
   }
-  buffer.resize(static_cast<std::size_t>(used));
   return buffer;
 }
 
