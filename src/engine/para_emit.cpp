@@ -298,12 +298,14 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       };
       sameAsRead = sameAsRead && unit.same_formatting;
       if (perCharacter && w.fieldNesting == 0) {
-        State.FontInfoIndex = 1 - State.FontInfoIndex;
-        TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-        // What is not in the row is the same for every character of the paragraph.
-        cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
         const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
+        // A unit that is not read keeps the current record as it is: a copy of it
+        // would only be compared with itself.
         if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
+          State.FontInfoIndex = 1 - State.FontInfoIndex;
+          TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+          // What is not in the row is the same for every character of the paragraph.
+          cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
           bool undefined = false;
           word::Range* r = rangeOfUnit();
           ReadFontFormat(cur, FontOf(*r), false, false, &undefined, r, true);
