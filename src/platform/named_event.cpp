@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -153,8 +154,11 @@ bool NamedEvent::valid_name(std::u16string_view name) {
 }
 
 static std::string shm_path(std::u16string_view name) {
-  std::string p = "/brv-event.";
-  for (char16_t c : name) p += static_cast<char>(c);
+  static constexpr std::string_view prefix = "/brv-event.";
+  std::string p(prefix.size() + name.size(), '\0');
+  std::copy(prefix.begin(), prefix.end(), p.begin());
+  std::transform(name.begin(), name.end(), p.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                 [](char16_t c) { return static_cast<char>(c); });
   return p;
 }
 
