@@ -242,9 +242,15 @@ std::string rel_kind(const std::string& type) {
   return slash == std::string::npos ? type : type.substr(slash + 1);
 }
 
-std::unique_ptr<Package> Package::open(const std::string& path) {
+std::unique_ptr<Package> Package::open(const std::string& path) { return open(std::make_unique<ZipReader>(path)); }
+
+std::unique_ptr<Package> Package::open(std::unique_ptr<char[]> data, size_t size) {
+  return open(std::make_unique<ZipReader>(std::move(data), size));
+}
+
+std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
   std::unique_ptr<Package> p(new Package());
-  p->zip_ = std::make_unique<ZipReader>(path);
+  p->zip_ = std::move(zip);
   for (const ZipEntry& e : p->zip_->entries()) {
     if (e.name.empty() || e.name.back() == '/') continue;
     if (!safe_entry_name(e.name)) continue;  // never surfaces, never written back
