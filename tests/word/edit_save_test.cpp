@@ -155,6 +155,19 @@ TEST(Open, ErrorsByKind) {
   }
 }
 
+TEST(Open, SpellingsOfOnePathOpenOneDocument) {
+  namespace fs = std::filesystem;
+  word::Application app;
+  const fs::path path = fs::absolute(docx_with_body(para(run("x")))).lexically_normal();
+  const std::string dir = path.parent_path().string(), name = path.filename().string();
+  auto doc = open_path(app, path.string());
+  EXPECT_EQ(doc->FullName(), brv::from_utf8(path.string()));
+  for (const std::string& spelling :
+       {dir + "/./" + name, dir + "//" + name, dir + "/../" + path.parent_path().filename().string() + "/" + name})
+    EXPECT_EQ(open_path(app, spelling), doc) << spelling;
+  EXPECT_EQ(app.Documents()->Count(), 1);
+}
+
 TEST(Edits, LiveRangesFollowInsertionsAndDeletions) {
   word::Application app;
   auto doc = open_path(app, docx_with_body(para(run("abcdef"))));
