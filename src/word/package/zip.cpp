@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "word/om/error.h"
 
@@ -29,7 +30,7 @@ bool safe_entry_name(const std::string& name) {
   while (pos <= name.size()) {
     size_t next = name.find('/', pos);
     if (next == std::string::npos) next = name.size();
-    std::string seg = name.substr(pos, next - pos);
+    const std::string_view seg(name.data() + pos, next - pos);
     if (seg == ".." || seg == ".") return false;
     if (seg.empty() && next != name.size()) return false;  // "a//b"
     pos = next + 1;
