@@ -651,6 +651,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   std::string work_dir;
   std::string package_path = path;
   if (source_format >= 0) {
+    input.reset();  // the package comes from the converted file
     std::string soffice = convert::find_soffice(app_->settings().soffice_path);
     if (soffice.empty())
       throw Error(4198, ErrorKind::Unsupported,
