@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -140,12 +142,30 @@ TEST(Open, ErrorsByKind) {
       EXPECT_EQ(e.kind(), c.kind) << p;
     }
   }
-  try {
-    open_path(app, dir + "/missing.docx");
-    FAIL();
-  } catch (const word::Error& e) {
-    EXPECT_EQ(e.number(), 5174);
+  // Nothing that is not a regular file opens, and a FIFO does not wait for a writer.
+  std::filesystem::create_directory(dir + "/folder.docx");
+  ASSERT_EQ(::mkfifo((dir + "/fifo.docx").c_str(), 0600), 0);
+  for (const char* name : {"/missing.docx", "/folder.docx", "/fifo.docx"}) {
+    try {
+      open_path(app, dir + name);
+      ADD_FAILURE() << "opened " << name;
+    } catch (const word::Error& e) {
+      EXPECT_EQ(e.number(), 5174) << name;
+    }
   }
+}
+
+TEST(Open, SpellingsOfOnePathOpenOneDocument) {
+  namespace fs = std::filesystem;
+  word::Application app;
+  const fs::path path = fs::absolute(docx_with_body(para(run("x")))).lexically_normal();
+  const std::string dir = path.parent_path().string(), name = path.filename().string();
+  auto doc = open_path(app, path.string());
+  EXPECT_EQ(doc->FullName(), brv::from_utf8(path.string()));
+  for (const std::string& spelling :
+       {dir + "/./" + name, dir + "//" + name, dir + "/../" + path.parent_path().filename().string() + "/" + name})
+    EXPECT_EQ(open_path(app, spelling), doc) << spelling;
+  EXPECT_EQ(app.Documents()->Count(), 1);
 }
 
 TEST(Edits, LiveRangesFollowInsertionsAndDeletions) {

@@ -465,20 +465,31 @@ bool revision_element(std::string_view ln) {
 // starts at a '<', so none is missed; text in comments, CDATA sections or attribute
 // values may give a false yes.
 bool text_needs_revision_pass(std::string_view text) {
+  // Bytes that end a tag's name; the prefix also ends at its colon.
   static constexpr std::array<bool, 256> kNameEnd = [] {
     std::array<bool, 256> t{};
     for (unsigned char c : {' ', '>', '/', '\t', '\r', '\n'}) t[c] = true;
     return t;
   }();
+  static constexpr std::array<bool, 256> kPrefixEnd = [] {
+    std::array<bool, 256> t = kNameEnd;
+    t[static_cast<unsigned char>(':')] = true;
+    return t;
+  }();
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
-    const char* const start = ++p;
-    const char* local = start;  // after the first colon
-    for (; p < end && !kNameEnd[static_cast<unsigned char>(*p)]; ++p)
-      if (*p == ':' && local == start) local = p + 1;
-    std::string_view name(local, static_cast<size_t>(p - local));
-    if (name == "tc" || revision_element(name)) return true;
+    const char* local = ++p;  // after the first colon
+    while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
+    if (p < end && *p == ':') {
+      local = ++p;
+      while (p < end && !kNameEnd[static_cast<unsigned char>(*p)]) ++p;
+    }
+    // End tags and names of one letter are none of them; of two letters only "tc" is.
+    const size_t n = static_cast<size_t>(p - local);
+    if (n < 2) continue;
+    std::string_view name(local, n);
+    if (n == 2 ? name == "tc" : revision_element(name)) return true;
   }
   return false;
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -534,22 +536,73 @@ int32_t format_of(const std::string& content_type) {
   return wd::wdFormatXMLDocument;
 }
 
-std::string read_head(const std::string& path, size_t n) {
-  std::string out(n, '\0');
-  size_t got = 0;
-  // Plain reads: a stdio stream would set up a buffer of its own for a few bytes.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    while (got < n) {
-      ssize_t r = ::read(fd, out.data() + got, n - got);
+// The input file, opened once: a package small enough is read whole here and opened
+// from memory, else only its first bytes are read to tell its format.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path) {
+    // Not blocking: a FIFO at the path must not wait for a writer (it is refused below).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+      regular_ = S_ISREG(st.st_mode);
+      size_ = static_cast<uint64_t>(st.st_size);
+    } else {
+      // Unreadable: whether it is a file at all still decides the error.
+      std::error_code ec;
+      regular_ = fs::is_regular_file(path, ec);
+    }
+  }
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool regular() const { return regular_; }
+  // Reads the whole file when it is small enough to be opened from memory, else its
+  // first `head` bytes; a file that cannot be read gives no bytes.
+  void read(size_t head) {
+    if (fd_ < 0) return;
+    whole_ = size_ <= pkg::kWholeFileLimit;
+    const size_t want = whole_ ? static_cast<size_t>(size_) : head;
+    data_.reset(new char[want ? want : 1]);
+    while (got_ < want) {
+      ssize_t r = ::read(fd_, data_.get() + got_, want - got_);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      got += static_cast<size_t>(r);
+      got_ += static_cast<size_t>(r);
     }
-    ::close(fd);
+    ::close(fd_);
+    fd_ = -1;
   }
-  out.resize(got);
-  return out;
+  std::string head(size_t n) const { return std::string(data_.get() ? data_.get() : "", std::min(n, got_)); }
+  bool whole() const { return whole_ && data_; }
+  std::unique_ptr<char[]> take(size_t& size) {
+    size = got_;
+    return std::move(data_);
+  }
+
+ private:
+  int fd_ = -1;
+  bool regular_ = false;
+  uint64_t size_ = 0;
+  bool whole_ = false;
+  std::unique_ptr<char[]> data_;
+  size_t got_ = 0;
+};
+
+// An absolute path without empty, "." or ".." segments is its own normal form.
+bool plainly_normal(const std::string& p) {
+  if (p.size() < 2 || p[0] != '/') return false;
+  for (size_t start = 1;;) {
+    const size_t slash = p.find('/', start);
+    const size_t end = slash == std::string::npos ? p.size() : slash;
+    const std::string_view seg(p.data() + start, end - start);
+    if (seg.empty() || seg == "." || seg == "..") return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
 }
 
 bool file_contains_utf16(const std::string& path, const char* ascii) {
@@ -566,10 +619,11 @@ bool file_contains_utf16(const std::string& path, const char* ascii) {
 
 std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const OpenOptions& options) {
   std::string path = brv::to_utf8(file_name);
-  std::error_code ec;
-  if (path.empty() || !fs::is_regular_file(path, ec))
+  std::optional<InputFile> input;
+  if (!path.empty()) input.emplace(path);
+  if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
-  path = fs::absolute(fs::path(path)).lexically_normal().string();
+  if (!plainly_normal(path)) path = fs::absolute(fs::path(path)).lexically_normal().string();
   for (auto& d : docs_) {
     if (d->path_ != path) continue;
     if (!options.Revert) {
@@ -578,7 +632,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     }
     break;  // reopen below
   }
-  std::string head = read_head(path, 120);
+  input->read(120);
+  std::string head = input->head(120);
   int32_t source_format = -1;  // set for input that goes through LibreOffice
   if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xD0 && static_cast<unsigned char>(head[1]) == 0xCF &&
       static_cast<unsigned char>(head[2]) == 0x11 && static_cast<unsigned char>(head[3]) == 0xE0) {
@@ -596,6 +651,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   std::string work_dir;
   std::string package_path = path;
   if (source_format >= 0) {
+    input.reset();  // the package comes from the converted file
     std::string soffice = convert::find_soffice(app_->settings().soffice_path);
     if (soffice.empty())
       throw Error(4198, ErrorKind::Unsupported,
@@ -610,7 +666,13 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   }
   std::unique_ptr<pkg::Package> package;
   try {
-    package = pkg::Package::open(package_path);
+    if (source_format < 0 && input->whole()) {
+      size_t size = 0;
+      std::unique_ptr<char[]> data = input->take(size);
+      package = pkg::Package::open(std::move(data), size);
+    } else {
+      package = pkg::Package::open(package_path);
+    }
   } catch (const Error&) {
     convert::remove_work_dir(work_dir);
     throw;

@@ -242,19 +242,25 @@ std::string rel_kind(const std::string& type) {
   return slash == std::string::npos ? type : type.substr(slash + 1);
 }
 
-std::unique_ptr<Package> Package::open(const std::string& path) {
+std::unique_ptr<Package> Package::open(const std::string& path) { return open(std::make_unique<ZipReader>(path)); }
+
+std::unique_ptr<Package> Package::open(std::unique_ptr<char[]> data, size_t size) {
+  return open(std::make_unique<ZipReader>(std::move(data), size));
+}
+
+std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
   std::unique_ptr<Package> p(new Package());
-  p->zip_ = std::make_unique<ZipReader>(path);
+  p->zip_ = std::move(zip);
   for (const ZipEntry& e : p->zip_->entries()) {
     if (e.name.empty() || e.name.back() == '/') continue;
     if (!safe_entry_name(e.name)) continue;  // never surfaces, never written back
-    std::string lower = brv::ascii_lower(e.name);
-    if (p->by_lower_name_.count(lower)) continue;
+    auto [slot, fresh] = p->by_lower_name_.try_emplace(brv::ascii_lower(e.name), nullptr);
+    if (!fresh) continue;  // the first of names that differ in case only
     auto part = std::make_unique<Part>();
     part->name = e.name;
     part->from_zip = true;
     part->zip_index = e.index;
-    p->by_lower_name_[lower] = part.get();
+    slot->second = part.get();
     p->parts_.push_back(std::move(part));
   }
   if (!p->has(kContentTypes))

@@ -72,6 +72,8 @@ class Package {
  public:
   // Opens a package read-only; throws word::Error (BadFormat) on failure.
   static std::unique_ptr<Package> open(const std::string& path);
+  // The same from the whole file already read into memory (`size` bytes of `data`).
+  static std::unique_ptr<Package> open(std::unique_ptr<char[]> data, size_t size);
   // A package from in-memory parts (new documents). Names without leading '/'.
   static std::unique_ptr<Package> from_parts(
       const std::vector<std::pair<std::string, std::string>>& parts);
@@ -124,6 +126,7 @@ class Package {
 
  private:
   Package() = default;
+  static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip);
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
   static void drop_pending_that_cannot_change(Part& p, std::string_view text);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "word/om/error.h"
 
@@ -29,7 +30,7 @@ bool safe_entry_name(const std::string& name) {
   while (pos <= name.size()) {
     size_t next = name.find('/', pos);
     if (next == std::string::npos) next = name.size();
-    std::string seg = name.substr(pos, next - pos);
+    const std::string_view seg(name.data() + pos, next - pos);
     if (seg == ".." || seg == ".") return false;
     if (seg.empty() && next != name.size()) return false;  // "a//b"
     pos = next + 1;
@@ -38,16 +39,11 @@ bool safe_entry_name(const std::string& name) {
 }
 
 namespace {
-// Packages up to this size are read whole with one read; their parts then come from
-// memory instead of a seek and a read each. Larger ones (pictures, media) are read
-// from the file as their parts are asked for.
-constexpr off_t kWholeFileLimit = 32 << 20;
-
 bool read_whole(const std::string& path, std::unique_ptr<char[]>& out, size_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kWholeFileLimit;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kWholeFileLimit;
   if (ok) {
     // Not zero-filled first: every byte kept is read.
     const size_t want = static_cast<size_t>(st.st_size);
@@ -69,18 +65,32 @@ bool read_whole(const std::string& path, std::unique_ptr<char[]>& out, size_t& s
 ZipReader::ZipReader(const std::string& path, ZipLimits limits) : limits_(limits) {
   int err = 0;
   if (read_whole(path, data_, data_size_)) {
-    zip_error_t error;
-    zip_error_init(&error);
-    if (zip_source_t* src = zip_source_buffer_create(data_.get(), data_size_, 0, &error)) {
-      za_ = zip_open_from_source(src, ZIP_RDONLY, &error);
-      if (!za_) zip_source_free(src);
-    }
-    zip_error_fini(&error);
+    open_from_memory();
   } else {
     data_.reset();
     data_size_ = 0;
     za_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
   }
+  read_entries();
+}
+
+ZipReader::ZipReader(std::unique_ptr<char[]> data, size_t size, ZipLimits limits)
+    : data_(std::move(data)), data_size_(size), limits_(limits) {
+  if (data_) open_from_memory();
+  read_entries();
+}
+
+void ZipReader::open_from_memory() {
+  zip_error_t error;
+  zip_error_init(&error);
+  if (zip_source_t* src = zip_source_buffer_create(data_.get(), data_size_, 0, &error)) {
+    za_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!za_) zip_source_free(src);
+  }
+  zip_error_fini(&error);
+}
+
+void ZipReader::read_entries() {
   if (!za_) bad_format("not a zip package");
   zip_int64_t n = zip_get_num_entries(za_, 0);
   if (n < 0 || static_cast<uint64_t>(n) > limits_.max_entries) {

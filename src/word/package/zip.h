@@ -33,6 +33,8 @@ class ZipReader {
  public:
   // Throws word::Error (BadFormat) when the file is not a readable zip.
   explicit ZipReader(const std::string& path, ZipLimits limits = {});
+  // The same over the whole file already read into memory (`size` bytes of `data`).
+  ZipReader(std::unique_ptr<char[]> data, size_t size, ZipLimits limits = {});
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
@@ -50,6 +52,8 @@ class ZipReader {
 
  private:
   bool inflate_whole(const ZipEntry& entry, char* out);
+  void open_from_memory();
+  void read_entries();
 
   std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
   size_t data_size_ = 0;
@@ -69,6 +73,11 @@ struct ZipOut {
   ZipReader* source = nullptr;        // raw copy source
   uint64_t source_index = 0;
 };
+
+// Packages up to this size are read whole with one read; their parts then come from
+// memory instead of a seek and a read each. Larger ones (pictures, media) are read
+// from the file as their parts are asked for.
+constexpr uint64_t kWholeFileLimit = 32 << 20;
 
 // Writes the archive to a temporary file beside `path`, then renames it over
 // `path`. Throws word::Error on failure; the target is untouched then.

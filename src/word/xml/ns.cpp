@@ -141,7 +141,7 @@ pugi::xml_node child(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view
 
 pugi::xml_attribute attr(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
   for (pugi::xml_attribute a : n.attributes()) {
-    if (local_name(a.name()) != local) continue;
+    if (!local_name_is(a.name(), local)) continue;
     std::string_view p = prefix_of_name(a.name());
     if (p.empty()) {
       if (ns == Ns::None) return a;

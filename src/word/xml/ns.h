@@ -63,6 +63,21 @@ inline std::string_view local_name(const char* name) {
   size_t c = s.find(':');
   return c == std::string_view::npos ? s : s.substr(c + 1);
 }
+// Whether a qualified name's local part (after its first colon) is `local`; cheaper
+// than comparing local_name(), as most names differ from `local` at their first letter.
+inline bool local_name_is(const char* name, std::string_view local) {
+  const char* l = name;
+  for (const char* p = name; *p; ++p)
+    if (*p == ':') {
+      l = p + 1;
+      break;
+    }
+  for (char c : local) {
+    if (*l != c || c == '\0') return false;
+    ++l;
+  }
+  return *l == '\0';
+}
 inline std::string_view prefix_of_name(const char* name) {
   std::string_view s(name);
   size_t c = s.find(':');
@@ -72,7 +87,7 @@ inline std::string_view prefix_of_name(const char* name) {
 inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_of_name(n.name())); }
 
 inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
-  return n.type() == pugi::node_element && local_name(n.name()) == local && ns_of(map, n) == ns;
+  return n.type() == pugi::node_element && local_name_is(n.name(), local) && ns_of(map, n) == ns;
 }
 
 // First element child in `ns` with that local name.
