@@ -110,6 +110,30 @@ TEST(ListViews, NumbersAndTemplates) {
   EXPECT_EQ(lt->ListLevels()->Item(2)->NumberStyle(), 4);
 }
 
+// Style and list template views hold their document's model; closing the document
+// must still free the model (a batch run would otherwise keep every document it
+// converted).
+TEST(ListViews, ClosingFreesTheModelBehindCachedViews) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = kStyles;
+  spec.numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  spec.body = para(run("one"), "<w:pStyle w:val=\"Heading1\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+  std::weak_ptr<const void> model;
+  {
+    auto doc = open(app, spec);
+    model = doc->model();
+    auto range = doc->Paragraphs()->Item(1)->Range();
+    ASSERT_NE(range->ListFormat()->ListTemplate(), nullptr);
+    EXPECT_EQ(doc->Paragraphs()->Item(1)->Style()->NameLocal(), u"Heading 1");
+    EXPECT_NE(doc->Styles()->Item(-1), nullptr);
+    doc->Close();
+  }
+  EXPECT_TRUE(model.expired());
+}
+
 // A 2x2 table whose first column is merged vertically.
 std::string merged_table() {
   return "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>"
