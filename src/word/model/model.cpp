@@ -271,6 +271,9 @@ const std::vector<uint8_t>& DocModel::effective_hidden(int id) {
   // Hidden text may come from styles too; resolve each run once.
   for (const auto& seg : s.segs) {
     int32_t p = seg.start;
+    // mask() shows every paragraph mark whatever its font says: a segment that is
+    // only a mark is not resolved here.
+    if (seg.len == 1 && s.is_mark(p)) continue;
     bool hidden = false;
     if (seg.node && (xml::is(*s.ns, seg.node.parent(), xml::Ns::W, "r") || s.is_mark(p))) {
       const RunProps& rp = formats().run_props(char_format(id, p));
