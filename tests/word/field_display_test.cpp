@@ -165,6 +165,21 @@ TEST(CharacterUnits, UnitsAgreeWithTheEnumeratedRanges) {
   EXPECT_TRUE(second[2].same_formatting);
 }
 
+TEST(HiddenText, HiddenRunsUnderFieldCodesStayHiddenWhenTheCodesShowLater) {
+  // The code's fonts are first needed only when the codes are asked for.
+  Fixture fx(para("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> HYPERLINK \"http://a\" </w:instrText></w:r>"
+                  "<w:r><w:rPr><w:vanish/></w:rPr><w:instrText>\\o \"tip\" </w:instrText></w:r>"
+                  "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                  run("site") + run("x", "<w:vanish/>") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"));
+  auto r = fx.doc->Content();
+  EXPECT_EQ(r->Text(), u"site\r");
+  r->TextRetrievalMode()->SetIncludeFieldCodes(true);
+  EXPECT_EQ(r->Text(), u"\x13 HYPERLINK \"http://a\" \x14site\x15\r");
+  fx.doc->ActiveWindow()->View()->SetShowHiddenText(true);
+  r->TextRetrievalMode()->SetIncludeHiddenText(true);
+  EXPECT_EQ(r->Text(), u"\x13 HYPERLINK \"http://a\" \\o \"tip\" \x14sitex\x15\r");
+}
+
 TEST(HiddenText, ViewAndModeDecide) {
   Fixture fx(para(run("a") + run("b", "<w:vanish/>")));
   auto r = fx.doc->Content();

@@ -251,29 +251,32 @@ const std::vector<uint8_t>& DocModel::mask(int id, FieldMode mode, bool include_
     }
   }
   if (!include_hidden) {
-    const auto& hidden = effective_hidden(id);
-    for (size_t i = 0; i < hidden.size(); ++i)
-      if (hidden[i]) m[i] = 0;
+    auto& hidden = hidden_[id];
+    if (hidden.first != s.generation + 1 || hidden.second.size() != s.segs.size()) {
+      hidden.second.assign(s.segs.size(), kNotResolved);
+      hidden.first = s.generation + 1;
+    }
+    for (size_t i = 0; i < s.segs.size(); ++i) {
+      const auto& seg = s.segs[i];
+      auto first = m.begin() + seg.start, last = first + seg.len;
+      // Text the fields already keep out, and a lone paragraph mark (shown below
+      // whatever its font says), need no font.
+      if (std::find(first, last, uint8_t{1}) == last || (seg.len == 1 && s.is_mark(seg.start))) continue;
+      if (segment_hidden(id, hidden.second, i)) std::fill(first, last, 0);
+    }
   }
   for (const auto& p : s.paras) m[p.end - 1] = 1;  // marks always show
   slot.mask_epoch[k] = display_epoch;
   return m;
 }
 
-const std::vector<uint8_t>& DocModel::effective_hidden(int id) {
-  story::Story& s = story(id);
-  auto& slot = hidden_[id];
-  if (slot.first == s.generation + 1 && slot.second.size() == s.text.size()) return slot.second;
-  std::vector<uint8_t>& h = slot.second;
-  h.assign(s.text.size(), 0);
-  bool any_direct = false;
-  for (uint8_t f : s.flags) any_direct = any_direct || (f & story::kHidden);
-  // Hidden text may come from styles too; resolve each run once.
-  for (const auto& seg : s.segs) {
+bool DocModel::segment_hidden(int id, std::vector<uint8_t>& state, size_t i) {
+  // Hidden text may come from styles too: a run's font is resolved the first time
+  // its visibility matters.
+  if (state[i] == kNotResolved) {
+    story::Story& s = story(id);
+    const auto& seg = s.segs[i];
     int32_t p = seg.start;
-    // mask() shows every paragraph mark whatever its font says: a segment that is
-    // only a mark is not resolved here.
-    if (seg.len == 1 && s.is_mark(p)) continue;
     bool hidden = false;
     if (seg.node && (xml::is(*s.ns, seg.node.parent(), xml::Ns::W, "r") || s.is_mark(p))) {
       const RunProps& rp = formats().run_props(char_format(id, p));
@@ -281,11 +284,9 @@ const std::vector<uint8_t>& DocModel::effective_hidden(int id) {
     } else {
       hidden = s.flags[p] & story::kHidden;
     }
-    if (hidden) std::fill(h.begin() + p, h.begin() + p + seg.len, 1);
+    state[i] = hidden ? kHiddenSeg : kShownSeg;
   }
-  (void)any_direct;
-  slot.first = s.generation + 1;
-  return h;
+  return state[i] == kHiddenSeg;
 }
 
 const std::vector<uint8_t>& DocModel::displayed(int id) {

@@ -55,8 +55,6 @@ class DocModel {
   // Display projection and retrieval masks (1 = position shown).
   const std::vector<uint8_t>& mask(int story, FieldMode mode, bool include_hidden);
   const std::vector<uint8_t>& displayed(int story);
-  // Positions whose effective run formatting is hidden (w:vanish through styles too).
-  const std::vector<uint8_t>& effective_hidden(int story);
   void view_changed();                       // field flags or view flags changed
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
@@ -163,7 +161,10 @@ class DocModel {
   std::unique_ptr<FormatResolver> resolver_;
   uint64_t format_epoch_ = 1;  // changes whenever answers of the resolver may have
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
+  // Per segment of a story: whether its effective font hides it, resolved on demand.
+  static constexpr uint8_t kNotResolved = 0, kShownSeg = 1, kHiddenSeg = 2;
   std::map<int, std::pair<uint64_t, std::vector<uint8_t>>> hidden_;
+  bool segment_hidden(int story, std::vector<uint8_t>& state, size_t seg);
   std::map<int, std::pair<uint64_t, std::vector<std::pair<int32_t, int32_t>>>> frames_cache_;
 };
 
