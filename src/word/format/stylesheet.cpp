@@ -238,17 +238,27 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     apply_rpr(child(child(defaults, "rPrDefault"), "rPr"), theme_, default_run_);
     apply_ppr(child(child(defaults, "pPrDefault"), "pPr"), theme_, default_para_);
   }
+  // The root's children bound the number of styles: room for all of them at once.
+  size_t children = 0;
+  for (auto n = root.first_child(); n; n = n.next_sibling()) ++children;
+  owned_.reserve(children);
+  stored_.reserve(children);
+  by_id_.reserve(children);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
     pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view local = local_name(a.name());
-      pugi::xml_attribute* slot = local == "styleId"       ? &id_attr
-                                  : local == "type"        ? &type_attr
-                                  : local == "default"     ? &default_attr
-                                  : local == "customStyle" ? &custom_attr
-                                                           : nullptr;
+      if (local.empty()) continue;
+      pugi::xml_attribute* slot = nullptr;
+      switch (local[0]) {
+        case 's': slot = local == "styleId" ? &id_attr : nullptr; break;
+        case 't': slot = local == "type" ? &type_attr : nullptr; break;
+        case 'd': slot = local == "default" ? &default_attr : nullptr; break;
+        case 'c': slot = local == "customStyle" ? &custom_attr : nullptr; break;
+        default: break;
+      }
       if (slot && !*slot) *slot = a;
     }
     std::string_view id = id_attr.value();
@@ -256,60 +266,75 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     // The first definition of an id wins.
     auto [entry, first] = by_id_.try_emplace(std::string(id), nullptr);
     if (!first) continue;
-    auto s = std::make_unique<StyleDef>();
+    StyleDef* s = &owned_.emplace_back();
     s->id = entry->first;
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->custom = on_value(custom_attr);
     s->node = n;
-    // One pass over the style's children (the first of each kind counts).
+    // One pass over the style's children (the first of each kind counts); most
+    // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
     pugi::xml_node name, based_on, link;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view local = local_name(c.name());
-      if (take_property(c, local, s->own)) continue;
-      if (local == "name") {
-        if (!name) name = c;
-      } else if (local == "basedOn") {
-        if (!based_on) based_on = c;
-      } else if (local == "link") {
-        if (!link) link = c;
-      } else if (local == "tblStylePr") {
-        bool ok = false;
-        TableCond cond = cond_type(attr(c, "type").value(), ok);
-        if (ok) {
-          using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
-          if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
-          (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
-        }
+      if (local.empty()) continue;
+      switch (local[0]) {
+        case 'p':
+        case 'r':
+          take_property(c, local, s->own);
+          break;
+        case 't':
+          if (take_property(c, local, s->own) || local != "tblStylePr") break;
+          {
+            bool ok = false;
+            TableCond cond = cond_type(attr(c, "type").value(), ok);
+            if (ok) {
+              using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
+              if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
+              (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+            }
+          }
+          break;
+        case 'n':
+          if (!name && local == "name") name = c;
+          break;
+        case 'b':
+          if (!based_on && local == "basedOn") based_on = c;
+          break;
+        case 'l':
+          if (!link && local == "link") link = c;
+          break;
+        default:
+          break;
       }
     }
     s->name = brv::from_utf8(attr(name, "val").value());
     s->based_on = attr(based_on, "val").value();
     s->link = attr(link, "val").value();
     s->builtin = builtin_style_number(s->name);
-    entry->second = s.get();
-    stored_.push_back(s.get());
+    entry->second = s;
+    stored_.push_back(s);
     if (s->is_default) {
       // When several styles of a kind claim to be the default, the last one counts.
-      if (s->type == 1) default_para_style_ = s.get();
-      else if (s->type == 2) default_char_style_ = s.get();
-      else if (s->type == 3) default_table_style_ = s.get();
+      if (s->type == 1) default_para_style_ = s;
+      else if (s->type == 2) default_char_style_ = s;
+      else if (s->type == 3) default_table_style_ = s;
     }
-    owned_.push_back(std::move(s));
   }
   // basedOn pointers; a chain that loops is cut where it comes back.
-  for (auto& s : owned_) {
+  for (StyleDef& def : owned_) {
+    StyleDef* s = &def;
     if (s->based_on.empty()) continue;
     auto it = by_id_.find(s->based_on);
-    if (it == by_id_.end() || it->second == s.get()) continue;
+    if (it == by_id_.end() || it->second == s) continue;
     // Pointing back at itself through the chain, or a chain deeper than any
     // real document needs, cuts the link (hostile files stay linear).
     const StyleDef* b = it->second;
     bool cut = false;
     size_t depth = 1;
     for (const StyleDef* x = b; x; x = x->base) {
-      if (x == s.get() || ++depth > kMaxChainDepth) {
+      if (x == s || ++depth > kMaxChainDepth) {
         cut = true;
         break;
       }
