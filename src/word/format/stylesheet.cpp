@@ -60,12 +60,6 @@ constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kD
     {u"endnote reference", u"Endnote Reference"}, {u"footnote text", u"Footnote Text"},
     {u"footnote reference", u"Footnote Reference"}}};
 
-// Built-in names stored in lower case; their UI names capitalise each word
-// ("toc 1" -> "TOC 1").
-bool lower_builtin(std::u16string_view name) {
-  return !name.empty() && name[0] >= u'a' && name[0] <= u'z' && builtin_style_number(name) != 0;
-}
-
 int32_t style_type(std::string_view t) {
   if (t == "character") return 2;
   if (t == "table") return 3;
@@ -180,14 +174,10 @@ template <class V>
 using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
 }  // namespace
 
-int32_t builtin_style_number(std::u16string_view name) {
-  if (!is_ascii(name)) {
-    // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k").
-    for (const auto& b : kBuiltins)
-      if (brv::wide_equal_ci(b.name, name)) return b.number;
-    return 0;
-  }
-  // Every built-in name is ASCII: one lookup of the lower-cased name.
+namespace {
+
+// Built-in number of an ASCII name; 0 when not built-in.
+int32_t ascii_builtin_number(std::u16string_view name) {
   static const AsciiCiMap<int32_t> by_name = [] {
     AsciiCiMap<int32_t> m;
     for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
@@ -197,20 +187,39 @@ int32_t builtin_style_number(std::u16string_view name) {
   return it == by_name.end() ? 0 : it->second;
 }
 
+// The ASCII text a name equals without regard to case, through `storage` when it
+// is not ASCII itself; nullopt when no ASCII text equals it (then it is no built-in).
+std::optional<std::u16string_view> ascii_form(std::u16string_view name, std::u16string& storage) {
+  if (is_ascii(name)) return name;
+  // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k");
+  // a built-in name's folding is its ASCII lower case.
+  storage = brv::wide_fold(name);
+  if (!is_ascii(storage)) return std::nullopt;
+  return std::u16string_view(storage);
+}
+
+}  // namespace
+
+int32_t builtin_style_number(std::u16string_view name) {
+  std::u16string storage;
+  auto ascii = ascii_form(name, storage);
+  return ascii ? ascii_builtin_number(*ascii) : 0;
+}
+
 std::u16string builtin_display_name(std::u16string_view name) {
-  if (is_ascii(name)) {
-    static const AsciiCiMap<std::u16string_view> by_name = [] {
-      AsciiCiMap<std::u16string_view> m;
-      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
-      return m;
-    }();
-    if (auto it = by_name.find(name); it != by_name.end()) return std::u16string(it->second);
-  } else {
-    for (const auto& [stored, shown] : kDisplayExceptions)
-      if (equal_ci(stored, name)) return std::u16string(shown);
-  }
-  if (builtin_style_number(name) == 0) return {};
-  if (!lower_builtin(name)) return std::u16string(name);
+  std::u16string storage;
+  auto ascii = ascii_form(name, storage);
+  if (!ascii) return {};
+  static const AsciiCiMap<std::u16string_view> by_name = [] {
+    AsciiCiMap<std::u16string_view> m;
+    for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
+    return m;
+  }();
+  if (auto it = by_name.find(*ascii); it != by_name.end()) return std::u16string(it->second);
+  if (ascii_builtin_number(*ascii) == 0) return {};
+  // Built-in names stored in lower case: their UI names capitalise each word
+  // ("toc 1" -> "TOC 1").
+  if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
   std::u16string out(name);
   if (name.substr(0, 4) == u"toc ") {
     std::u16string toc = u"TOC";
