@@ -466,16 +466,13 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
   for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const StyleDef* x = *it;
-    ChainEntry e;
-    if (x->base) {
-      e = chain_cache_.at(x->base);
-    } else {
-      e.props.para = default_para_;
-    }
+    // Built in its place (the map's entries stay where they are as it grows).
+    ChainEntry& e = x->base ? chain_cache_.try_emplace(x, chain_cache_.at(x->base)).first->second
+                            : chain_cache_.try_emplace(x).first->second;
+    if (!x->base) e.props.para = default_para_;
     apply_rpr(x->own.rpr, theme_, e.props.run);
     apply_ppr(x->own.ppr, theme_, e.props.para);
     ++e.depth;
-    chain_cache_.emplace(x, std::move(e));
   }
   const ChainEntry& done = chain_cache_.at(&s);
   if (done.depth <= kMaxChainDepth) return done.props;
@@ -495,14 +492,15 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
   const ChainProps& c = chain_props(s);
-  ParaProps para = c.para;
-  RunProps run = default_run_;
-  merge_toggle_level(run, c.run);
-  if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
-  para.style = s.id;
-  para.set.set(ParaField::Style);
-  style_run_cache_.emplace(&s, std::move(run));
-  style_para_cache_.emplace(&s, std::move(para));
+  // Built in their places; what is there already stays.
+  if (auto [run, fresh] = style_run_cache_.try_emplace(&s, default_run_); fresh)
+    merge_toggle_level(run->second, c.run);
+  if (auto [it, fresh] = style_para_cache_.try_emplace(&s, c.para); fresh) {
+    ParaProps& para = it->second;
+    if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
+    para.style = s.id;
+    para.set.set(ParaField::Style);
+  }
 }
 
 const RunProps& StyleSheet::style_run(const StyleDef& s) const {
