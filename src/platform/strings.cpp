@@ -73,6 +73,11 @@ int wide_compare_ci(std::u16string_view a, std::u16string_view b) {
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+std::u16string wide_fold(std::u16string_view text) {
+  icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+  return to_u16(u.foldCase(U_FOLD_CASE_DEFAULT));
+}
+
 bool wide_equal_ci(std::u16string_view a, std::u16string_view b) {
   return wide_compare_ci(a, b) == 0;
 }

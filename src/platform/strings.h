@@ -16,6 +16,9 @@ std::u16string wide_lower(std::u16string_view text);
 // Case-insensitive equality and ordering (Unicode case folding).
 bool wide_equal_ci(std::u16string_view a, std::u16string_view b);
 int wide_compare_ci(std::u16string_view a, std::u16string_view b);
+// Full Unicode case folding: texts are equal without regard to case exactly when
+// their foldings are equal.
+std::u16string wide_fold(std::u16string_view text);
 
 // ASCII-only helpers for keys, identifiers and protocol text.
 bool ascii_equal_ci(std::string_view a, std::string_view b);

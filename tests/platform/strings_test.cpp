@@ -51,7 +51,10 @@ TEST(Strings, CaseInsensitiveOrderMatchesFullFolding) {
     EXPECT_EQ(wide_compare_ci(c.a, c.b), c.expected) << to_utf8(c.a) << " / " << to_utf8(c.b);
     EXPECT_EQ(wide_compare_ci(c.b, c.a), -c.expected) << to_utf8(c.b) << " / " << to_utf8(c.a);
     EXPECT_EQ(wide_equal_ci(c.a, c.b), c.expected == 0);
+    // Equal without regard to case exactly when the foldings are equal.
+    EXPECT_EQ(wide_fold(c.a) == wide_fold(c.b), c.expected == 0) << to_utf8(c.a) << " / " << to_utf8(c.b);
   }
+  EXPECT_EQ(wide_fold(u"STRA\u00dfE \u212a"), u"strasse k");
 }
 
 }  // namespace brv

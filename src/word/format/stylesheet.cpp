@@ -60,12 +60,6 @@ constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kD
     {u"endnote reference", u"Endnote Reference"}, {u"footnote text", u"Footnote Text"},
     {u"footnote reference", u"Footnote Reference"}}};
 
-// Built-in names stored in lower case; their UI names capitalise each word
-// ("toc 1" -> "TOC 1").
-bool lower_builtin(std::u16string_view name) {
-  return !name.empty() && name[0] >= u'a' && name[0] <= u'z' && builtin_style_number(name) != 0;
-}
-
 int32_t style_type(std::string_view t) {
   if (t == "character") return 2;
   if (t == "table") return 3;
@@ -180,14 +174,10 @@ template <class V>
 using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
 }  // namespace
 
-int32_t builtin_style_number(std::u16string_view name) {
-  if (!is_ascii(name)) {
-    // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k").
-    for (const auto& b : kBuiltins)
-      if (brv::wide_equal_ci(b.name, name)) return b.number;
-    return 0;
-  }
-  // Every built-in name is ASCII: one lookup of the lower-cased name.
+namespace {
+
+// Built-in number of an ASCII name; 0 when not built-in.
+int32_t ascii_builtin_number(std::u16string_view name) {
   static const AsciiCiMap<int32_t> by_name = [] {
     AsciiCiMap<int32_t> m;
     for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
@@ -197,20 +187,39 @@ int32_t builtin_style_number(std::u16string_view name) {
   return it == by_name.end() ? 0 : it->second;
 }
 
+// The ASCII text a name equals without regard to case, through `storage` when it
+// is not ASCII itself; nullopt when no ASCII text equals it (then it is no built-in).
+std::optional<std::u16string_view> ascii_form(std::u16string_view name, std::u16string& storage) {
+  if (is_ascii(name)) return name;
+  // Case folding can map other letters onto ASCII ones (the Kelvin sign is a "k");
+  // a built-in name's folding is its ASCII lower case.
+  storage = brv::wide_fold(name);
+  if (!is_ascii(storage)) return std::nullopt;
+  return std::u16string_view(storage);
+}
+
+}  // namespace
+
+int32_t builtin_style_number(std::u16string_view name) {
+  std::u16string storage;
+  auto ascii = ascii_form(name, storage);
+  return ascii ? ascii_builtin_number(*ascii) : 0;
+}
+
 std::u16string builtin_display_name(std::u16string_view name) {
-  if (is_ascii(name)) {
-    static const AsciiCiMap<std::u16string_view> by_name = [] {
-      AsciiCiMap<std::u16string_view> m;
-      for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
-      return m;
-    }();
-    if (auto it = by_name.find(name); it != by_name.end()) return std::u16string(it->second);
-  } else {
-    for (const auto& [stored, shown] : kDisplayExceptions)
-      if (equal_ci(stored, name)) return std::u16string(shown);
-  }
-  if (builtin_style_number(name) == 0) return {};
-  if (!lower_builtin(name)) return std::u16string(name);
+  std::u16string storage;
+  auto ascii = ascii_form(name, storage);
+  if (!ascii) return {};
+  static const AsciiCiMap<std::u16string_view> by_name = [] {
+    AsciiCiMap<std::u16string_view> m;
+    for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
+    return m;
+  }();
+  if (auto it = by_name.find(*ascii); it != by_name.end()) return std::u16string(it->second);
+  if (ascii_builtin_number(*ascii) == 0) return {};
+  // Built-in names stored in lower case: their UI names capitalise each word
+  // ("toc 1" -> "TOC 1").
+  if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
   std::u16string out(name);
   if (name.substr(0, 4) == u"toc ") {
     std::u16string toc = u"TOC";
@@ -238,17 +247,27 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     apply_rpr(child(child(defaults, "rPrDefault"), "rPr"), theme_, default_run_);
     apply_ppr(child(child(defaults, "pPrDefault"), "pPr"), theme_, default_para_);
   }
+  // The root's children bound the number of styles: room for all of them at once.
+  size_t children = 0;
+  for (auto n = root.first_child(); n; n = n.next_sibling()) ++children;
+  owned_.reserve(children);
+  stored_.reserve(children);
+  by_id_.reserve(children);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
     pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view local = local_name(a.name());
-      pugi::xml_attribute* slot = local == "styleId"       ? &id_attr
-                                  : local == "type"        ? &type_attr
-                                  : local == "default"     ? &default_attr
-                                  : local == "customStyle" ? &custom_attr
-                                                           : nullptr;
+      if (local.empty()) continue;
+      pugi::xml_attribute* slot = nullptr;
+      switch (local[0]) {
+        case 's': slot = local == "styleId" ? &id_attr : nullptr; break;
+        case 't': slot = local == "type" ? &type_attr : nullptr; break;
+        case 'd': slot = local == "default" ? &default_attr : nullptr; break;
+        case 'c': slot = local == "customStyle" ? &custom_attr : nullptr; break;
+        default: break;
+      }
       if (slot && !*slot) *slot = a;
     }
     std::string_view id = id_attr.value();
@@ -256,60 +275,75 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     // The first definition of an id wins.
     auto [entry, first] = by_id_.try_emplace(std::string(id), nullptr);
     if (!first) continue;
-    auto s = std::make_unique<StyleDef>();
+    StyleDef* s = &owned_.emplace_back();
     s->id = entry->first;
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->custom = on_value(custom_attr);
     s->node = n;
-    // One pass over the style's children (the first of each kind counts).
+    // One pass over the style's children (the first of each kind counts); most
+    // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
     pugi::xml_node name, based_on, link;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view local = local_name(c.name());
-      if (take_property(c, local, s->own)) continue;
-      if (local == "name") {
-        if (!name) name = c;
-      } else if (local == "basedOn") {
-        if (!based_on) based_on = c;
-      } else if (local == "link") {
-        if (!link) link = c;
-      } else if (local == "tblStylePr") {
-        bool ok = false;
-        TableCond cond = cond_type(attr(c, "type").value(), ok);
-        if (ok) {
-          using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
-          if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
-          (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
-        }
+      if (local.empty()) continue;
+      switch (local[0]) {
+        case 'p':
+        case 'r':
+          take_property(c, local, s->own);
+          break;
+        case 't':
+          if (take_property(c, local, s->own) || local != "tblStylePr") break;
+          {
+            bool ok = false;
+            TableCond cond = cond_type(attr(c, "type").value(), ok);
+            if (ok) {
+              using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
+              if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
+              (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+            }
+          }
+          break;
+        case 'n':
+          if (!name && local == "name") name = c;
+          break;
+        case 'b':
+          if (!based_on && local == "basedOn") based_on = c;
+          break;
+        case 'l':
+          if (!link && local == "link") link = c;
+          break;
+        default:
+          break;
       }
     }
     s->name = brv::from_utf8(attr(name, "val").value());
     s->based_on = attr(based_on, "val").value();
     s->link = attr(link, "val").value();
     s->builtin = builtin_style_number(s->name);
-    entry->second = s.get();
-    stored_.push_back(s.get());
+    entry->second = s;
+    stored_.push_back(s);
     if (s->is_default) {
       // When several styles of a kind claim to be the default, the last one counts.
-      if (s->type == 1) default_para_style_ = s.get();
-      else if (s->type == 2) default_char_style_ = s.get();
-      else if (s->type == 3) default_table_style_ = s.get();
+      if (s->type == 1) default_para_style_ = s;
+      else if (s->type == 2) default_char_style_ = s;
+      else if (s->type == 3) default_table_style_ = s;
     }
-    owned_.push_back(std::move(s));
   }
   // basedOn pointers; a chain that loops is cut where it comes back.
-  for (auto& s : owned_) {
+  for (StyleDef& def : owned_) {
+    StyleDef* s = &def;
     if (s->based_on.empty()) continue;
     auto it = by_id_.find(s->based_on);
-    if (it == by_id_.end() || it->second == s.get()) continue;
+    if (it == by_id_.end() || it->second == s) continue;
     // Pointing back at itself through the chain, or a chain deeper than any
     // real document needs, cuts the link (hostile files stay linear).
     const StyleDef* b = it->second;
     bool cut = false;
     size_t depth = 1;
     for (const StyleDef* x = b; x; x = x->base) {
-      if (x == s.get() || ++depth > kMaxChainDepth) {
+      if (x == s || ++depth > kMaxChainDepth) {
         cut = true;
         break;
       }
@@ -432,16 +466,13 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
   for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const StyleDef* x = *it;
-    ChainEntry e;
-    if (x->base) {
-      e = chain_cache_.at(x->base);
-    } else {
-      e.props.para = default_para_;
-    }
+    // Built in its place (the map's entries stay where they are as it grows).
+    ChainEntry& e = x->base ? chain_cache_.try_emplace(x, chain_cache_.at(x->base)).first->second
+                            : chain_cache_.try_emplace(x).first->second;
+    if (!x->base) e.props.para = default_para_;
     apply_rpr(x->own.rpr, theme_, e.props.run);
     apply_ppr(x->own.ppr, theme_, e.props.para);
     ++e.depth;
-    chain_cache_.emplace(x, std::move(e));
   }
   const ChainEntry& done = chain_cache_.at(&s);
   if (done.depth <= kMaxChainDepth) return done.props;
@@ -461,14 +492,15 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
   const ChainProps& c = chain_props(s);
-  ParaProps para = c.para;
-  RunProps run = default_run_;
-  merge_toggle_level(run, c.run);
-  if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
-  para.style = s.id;
-  para.set.set(ParaField::Style);
-  style_run_cache_.emplace(&s, std::move(run));
-  style_para_cache_.emplace(&s, std::move(para));
+  // Built in their places; what is there already stays.
+  if (auto [run, fresh] = style_run_cache_.try_emplace(&s, default_run_); fresh)
+    merge_toggle_level(run->second, c.run);
+  if (auto [it, fresh] = style_para_cache_.try_emplace(&s, c.para); fresh) {
+    ParaProps& para = it->second;
+    if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
+    para.style = s.id;
+    para.set.set(ParaField::Style);
+  }
 }
 
 const RunProps& StyleSheet::style_run(const StyleDef& s) const {

@@ -134,7 +134,8 @@ class StyleSheet {
   const Theme& theme_;
   RunProps default_run_;
   ParaProps default_para_;
-  std::vector<std::unique_ptr<StyleDef>> owned_;
+  // Stored styles; reserved once, so the pointers to them stay valid.
+  std::vector<StyleDef> owned_;
   std::vector<const StyleDef*> stored_;
   struct IdHash {
     using is_transparent = void;
