@@ -12,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/strings.h"
 #include "word/convert/libreoffice.h"
 #include "word/model/model.h"
@@ -567,12 +565,7 @@ class InputFile {
     whole_ = size_ <= pkg::kWholeFileLimit;
     const size_t want = whole_ ? static_cast<size_t>(size_) : head;
     data_.reset(new char[want ? want : 1]);
-    while (got_ < want) {
-      ssize_t r = ::read(fd_, data_.get() + got_, want - got_);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got_ += static_cast<size_t>(r);
-    }
+    got_ = pkg::read_full(fd_, data_.get(), want);
     ::close(fd_);
     fd_ = -1;
   }
