@@ -13,6 +13,7 @@
 #include "engine/html_strings.h"
 #include "engine/scope_guard.h"
 #include "engine/template_vars.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
 
@@ -75,22 +76,6 @@ void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutput
 
 }  // namespace
 
-namespace {
-
-void WriteAll(int fd, const char* p, std::size_t left) {
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowWriteError();
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
-}  // namespace
-
 OutputTarget::~OutputTarget() {
   // Left by an error: what was given still reaches the file, as a stream's close would.
   if (fd_ >= 0 && !pending_.empty()) {
@@ -109,10 +94,11 @@ void OutputTarget::Write(std::string_view bytes) {
     pending_.append(bytes);
   } else {
     Flush();
-    if (bytes.size() >= kFileBlock)
-      WriteAll(fd_, bytes.data(), bytes.size());
-    else
+    if (bytes.size() >= kFileBlock) {
+      if (!write_all(fd_, bytes)) ThrowWriteError();
+    } else {
       pending_.append(bytes);
+    }
   }
   written_ += bytes.size();
 }
@@ -125,7 +111,7 @@ void OutputTarget::Flush() {
     std::string& s;
     ~Clear() { s.clear(); }
   } clear{pending_};
-  WriteAll(fd_, pending_.data(), n);
+  if (!write_all(fd_, std::string_view(pending_.data(), n))) ThrowWriteError();
 }
 
 bool IsUtf16Output() { return (Opt().OutputEncoding & 0xFF000000u) != 0; }

@@ -33,19 +33,6 @@ namespace {
   throw std::system_error(err, std::generic_category(), what + " \"" + to_utf8(file_name) + "\"");
 }
 
-// Writes all of data; false with errno set on failure.
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 void write_with_flags(std::u16string_view file_name, std::string_view data, int flags) {
   std::string name = to_utf8(file_name);
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
@@ -86,6 +73,29 @@ std::string documents_folder() {
 }
 
 }  // namespace
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+size_t read_full(int fd, char* out, size_t want) {
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = ::read(fd, out + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
 
 int ReadFileToString(std::u16string_view file_name, std::string& data) {
   std::string name = to_utf8(file_name);

@@ -17,6 +17,13 @@ namespace brv {
 std::filesystem::path to_path(std::u16string_view file_name);
 std::u16string from_path(const std::filesystem::path& path);
 
+// Writes all of data to fd, going on after interrupted or short writes; false with
+// errno set on failure.
+bool write_all(int fd, std::string_view data);
+// Reads up to `want` bytes from fd into out, going on after interrupted or short reads;
+// gives the count read (less only at the end of the file or on an error).
+size_t read_full(int fd, char* out, size_t want);
+
 // ---- Whole files ----
 // 0 and the whole file in data, or the system error code (data untouched).
 int ReadFileToString(std::u16string_view file_name, std::string& data);

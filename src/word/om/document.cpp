@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "word/convert/libreoffice.h"
 #include "word/model/model.h"
@@ -565,7 +566,7 @@ class InputFile {
     whole_ = size_ <= pkg::kWholeFileLimit;
     const size_t want = whole_ ? static_cast<size_t>(size_) : head;
     data_.reset(new char[want ? want : 1]);
-    got_ = pkg::read_full(fd_, data_.get(), want);
+    got_ = brv::read_full(fd_, data_.get(), want);
     ::close(fd_);
     fd_ = -1;
   }

@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
+#include "platform/files.h"
 #include "word/om/error.h"
 
 namespace word::pkg {
@@ -38,17 +38,6 @@ bool safe_entry_name(const std::string& name) {
   return true;
 }
 
-size_t read_full(int fd, char* out, size_t want) {
-  size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::read(fd, out + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
-}
-
 namespace {
 bool read_whole(const std::string& path, std::unique_ptr<char[]>& out, size_t& size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,7 +48,7 @@ bool read_whole(const std::string& path, std::unique_ptr<char[]>& out, size_t& s
     // Not zero-filled first: every byte kept is read.
     const size_t want = static_cast<size_t>(st.st_size);
     out.reset(new char[want ? want : 1]);
-    size = read_full(fd, out.get(), want);
+    size = brv::read_full(fd, out.get(), want);
   }
   ::close(fd);
   return ok;

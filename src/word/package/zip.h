@@ -79,10 +79,6 @@ struct ZipOut {
 // from the file as their parts are asked for.
 constexpr uint64_t kWholeFileLimit = 32 << 20;
 
-// Reads up to `want` bytes from `fd` into `out`, going on after interrupted or short
-// reads; gives the count read (less only at the end of the file or on an error).
-size_t read_full(int fd, char* out, size_t want);
-
 // Writes the archive to a temporary file beside `path`, then renames it over
 // `path`. Throws word::Error on failure; the target is untouched then.
 void write_zip(const std::string& path, const std::vector<ZipOut>& items);
