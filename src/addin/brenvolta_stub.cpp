@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <span>
 #include <stdexcept>
 
 #include "addin/identities.h"
@@ -208,8 +209,9 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
     try {
       // 2. The options argument.
       if (!is_valid_options_variant(options)) throw EConvertException(u"Invalid COM arguments");
-      const SafeArray* array = options.array();
-      const std::vector<std::uint8_t> ini(array->bytes().begin(), array->bytes().end());
+      // Read in place: the options argument is replaced by the statistics only after
+      // the last loading of the options below.
+      const std::span<const std::uint8_t> ini = options.array()->bytes();
 
       // 3.
       e.load_options(ini, input_file, output_file, add_in, progress, false);
