@@ -95,32 +95,6 @@ bool parse_integer(std::string_view raw, int64_t& out) {
   return true;
 }
 
-std::u16string ordinal_text(const PropInfo& p, int64_t v) {
-  switch (p.kind) {
-    case PropKind::Integer:
-      return decimal(static_cast<int32_t>(v));
-    case PropKind::Cardinal:
-      return decimal(static_cast<int32_t>(static_cast<uint32_t>(v)));
-    case PropKind::Boolean:
-      return v ? u"True" : u"False";
-    case PropKind::Enumeration:
-      if (p.enum_type && v >= 0 && static_cast<size_t>(v) < p.enum_type->identifiers.size())
-        return widen(p.enum_type->identifiers[static_cast<size_t>(v)]);
-      return decimal(v);
-    case PropKind::Set: {
-      std::u16string out;
-      for (size_t i = 0; p.enum_type && i < p.enum_type->identifiers.size() && i < 64; ++i) {
-        if (!(static_cast<uint64_t>(v) & (uint64_t{1} << i))) continue;
-        if (!out.empty()) out += u",";
-        out += widen(p.enum_type->identifiers[i]);
-      }
-      return out;
-    }
-    default:
-      return decimal(v);
-  }
-}
-
 // The ordinal value of text for an ordinal property, or false when it does not convert.
 bool parse_ordinal(const PropInfo& p, std::string_view text, int64_t& out) {
   switch (p.kind) {
@@ -344,6 +318,47 @@ void write_value_line(std::string& stream, std::string_view name, std::u16string
   end_line(stream);
 }
 
+void append_decimal(std::string& stream, int64_t v) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  (void)ec;  // 24 characters hold every 64-bit number
+  append_ascii_utf16le(stream, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+// An ordinal property's value as its text, written straight into the stream.
+void append_ordinal(std::string& stream, const PropInfo& p, int64_t v) {
+  switch (p.kind) {
+    case PropKind::Integer:
+      append_decimal(stream, static_cast<int32_t>(v));
+      return;
+    case PropKind::Cardinal:
+      append_decimal(stream, static_cast<int32_t>(static_cast<uint32_t>(v)));
+      return;
+    case PropKind::Boolean:
+      append_ascii_utf16le(stream, v ? "True" : "False");
+      return;
+    case PropKind::Enumeration:
+      if (p.enum_type && v >= 0 && static_cast<size_t>(v) < p.enum_type->identifiers.size())
+        append_ascii_utf16le(stream, p.enum_type->identifiers[static_cast<size_t>(v)]);
+      else
+        append_decimal(stream, v);
+      return;
+    case PropKind::Set: {
+      bool first = true;
+      for (size_t i = 0; p.enum_type && i < p.enum_type->identifiers.size() && i < 64; ++i) {
+        if (!(static_cast<uint64_t>(v) & (uint64_t{1} << i))) continue;
+        if (!first) append_ascii_utf16le(stream, ",");
+        append_ascii_utf16le(stream, p.enum_type->identifiers[i]);
+        first = false;
+      }
+      return;
+    }
+    default:
+      append_decimal(stream, v);
+      return;
+  }
+}
+
 }  // namespace
 
 void TIniSerializer::WriteIniLine(std::string& stream, std::u16string_view text) {
@@ -412,7 +427,15 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       case PropKind::Float: value = FormatIniFloat(p->get_float(obj)); break;
       case PropKind::AnsiString: value = ansi_to_wide(EscapeAnsi(p->get_ansi(obj))); break;
       case PropKind::WideString: value = EscapeWide(p->get_wide(obj)); break;
-      default: value = ordinal_text(*p, p->get_ordinal(obj)); break;
+      default: {
+        const int64_t ordinal = p->get_ordinal(obj);
+        header();
+        append_ascii_utf16le(stream, p->name);
+        append_ascii_utf16le(stream, "=");
+        append_ordinal(stream, *p, ordinal);
+        end_line(stream);
+        continue;
+      }
     }
     header();
     write_value_line(stream, p->name, value);
