@@ -134,8 +134,8 @@ class WordEngine final : public IBatchEngine {
     password_ = opt.DocumentPassword;
 
     // The caller's sink receives the conversion's stages, texts and positions.
-    InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress);
-    State.Opt = *options.engine;
+    InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
+                          options.engine.get());
     // The debug trace follows the batch options.
     if (auto problem = ApplyDebugOptions(opt)) {
       AddReportItem(3, *problem);

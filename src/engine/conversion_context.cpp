@@ -59,11 +59,11 @@ const EngineOptions& DefaultEngineOptions() {
 }  // namespace
 
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                            std::shared_ptr<IConversionProgress3> progress) {
+                            std::shared_ptr<IConversionProgress3> progress, const EngineOptions* options) {
   // The fresh settings are made by the first user (the options dialogs' loading); a
   // batch conversion, which brings its own options, never needs them.
   GlobalSettings.reset();
-  State = TAlgState(DefaultEngineOptions());
+  State = TAlgState(options ? *options : DefaultEngineOptions());
   ConversionProgress.reset();
   if (!document) return;
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
@@ -78,8 +78,8 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
 
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
                            std::string* outputStream, bool documentSaved,
-                           std::shared_ptr<IConversionProgress3> progress) {
-  ResetConversionContext(document, documentSaved, std::move(progress));
+                           std::shared_ptr<IConversionProgress3> progress, const EngineOptions* options) {
+  ResetConversionContext(document, documentSaved, std::move(progress), options);
   State.App = app;
   State.SelectionMode = static_cast<std::uint8_t>(mode);
   State.OutputStream = outputStream;

@@ -8,14 +8,19 @@
 
 namespace brv {
 
+struct EngineOptions;
+
 // Frees and recreates the per-conversion objects; options go back to their
-// defaults. Without a document only empty result records are left behind.
+// defaults, or to Options when given. Without a document only empty result records
+// are left behind.
 // The progress reporter goes over Progress, or a local sink of its own without one.
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                            std::shared_ptr<IConversionProgress3> progress = nullptr);
+                            std::shared_ptr<IConversionProgress3> progress = nullptr,
+                            const EngineOptions* options = nullptr);
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
                            std::string* outputStream, bool documentSaved,
-                           std::shared_ptr<IConversionProgress3> progress = nullptr);
+                           std::shared_ptr<IConversionProgress3> progress = nullptr,
+                           const EngineOptions* options = nullptr);
 // Starts progress stage Id (its text is the stage's message constant).
 void BeginStage(int id);
 // The stage position in percent.
