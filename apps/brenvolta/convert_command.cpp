@@ -323,11 +323,11 @@ std::string write_statistics_file(const std::string& file, const std::vector<std
 
 // `output_dir` is the output folder made absolute (empty: beside each input).
 std::string output_for(const ConvertArgs& args, const fs::path& output_dir, const fs::path& input) {
-  if (!args.output.empty()) return fs::absolute(args.output).lexically_normal().string();
+  if (!args.output.empty()) return NormalPath(fs::absolute(args.output)).string();
   fs::path name = input.filename();
   name.replace_extension(".html");
   const fs::path& folder = output_dir.empty() ? input.parent_path() : output_dir;
-  return (folder / name).lexically_normal().string();
+  return NormalPath(folder / name).string();
 }
 
 std::string one_line(std::u16string text) {
@@ -493,7 +493,7 @@ int run_convert(const std::vector<std::string>& argv) {
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     std::error_code ec;
-    const fs::path input = fs::absolute(args.inputs[n], ec).lexically_normal();
+    const fs::path input = NormalPath(fs::absolute(args.inputs[n], ec));
     const std::string output = output_for(args, output_dir, input);
 
     for (std::size_t i = 0; i < events.size(); ++i) {

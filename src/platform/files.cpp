@@ -26,6 +26,17 @@ namespace brv {
 fs::path to_path(std::u16string_view file_name) { return fs::path(to_utf8(file_name)); }
 std::u16string from_path(const fs::path& path) { return from_utf8(path.string()); }
 
+fs::path NormalPath(const fs::path& path) {
+  const std::string& text = path.native();
+  const auto ends_with = [&](std::string_view tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  const bool normal = !text.empty() && text.front() == '/' && text.find("//") == std::string::npos &&
+                      text.find("/./") == std::string::npos && text.find("/../") == std::string::npos &&
+                      !ends_with("/.") && !ends_with("/..");
+  return normal ? path : path.lexically_normal();
+}
+
 namespace {
 
 [[noreturn]] void throw_errno(const std::string& what, std::u16string_view file_name) {

@@ -16,6 +16,9 @@ namespace brv {
 
 std::filesystem::path to_path(std::u16string_view file_name);
 std::u16string from_path(const std::filesystem::path& path);
+// path.lexically_normal(); an absolute path with nothing to normalise (no ".", ".."
+// or doubled separators) is given back as it is, without taking it apart.
+std::filesystem::path NormalPath(const std::filesystem::path& path);
 
 // Writes all of data to fd, going on after interrupted or short writes; false with
 // errno set on failure.

@@ -93,6 +93,15 @@ TEST_F(FilesTest, PathHelpers) {
   EXPECT_FALSE(brv::FileExists(file("p/q/r")));
 }
 
+TEST(NormalPath, SameAsLexicallyNormalWhetherTakenApartOrNot) {
+  for (const char* text : {"/a/b.docx", "/a/b/", "/", "/a/.b/..c/...", "/a/b./c..", "/a//b", "//a", "/a/./b",
+                           "/a/../b", "/a/b/.", "/a/b/..", "/..", "/.", "/a/.", "a/b", "./a", "../a/b", "",
+                           "a", "a/../../b", "/a/b/../../..", "/a/./"}) {
+    const std::filesystem::path path(text);
+    EXPECT_EQ(brv::NormalPath(path).native(), path.lexically_normal().native()) << text;
+  }
+}
+
 TEST(Environment, ExpandsPercentNames) {
   setenv("BRV_TEST_ROOT", "/opt/root", 1);
   EXPECT_EQ(brv::ExpandEnvStrings(u"%BRV_TEST_ROOT%\\bin;%NO_SUCH_BRV_VAR%;100%"),
