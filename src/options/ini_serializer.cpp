@@ -310,12 +310,39 @@ void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
 
 void end_line(std::string& stream) { stream.append("\r\0\n\0", 4); }
 
-// "Name=Value" with the property's (ASCII) name.
-void write_value_line(std::string& stream, std::string_view name, std::u16string_view value) {
+// "Name=" with the property's (ASCII) name; the value and the line's end follow.
+void begin_value_line(std::string& stream, std::string_view name) {
   append_ascii_utf16le(stream, name);
   append_ascii_utf16le(stream, "=");
+}
+
+// "Name=Value".
+void write_value_line(std::string& stream, std::string_view name, std::u16string_view value) {
+  begin_value_line(stream, name);
   append_utf16le(stream, value);
   end_line(stream);
+}
+
+// Text appended as EscapeWide gives it, without the escaped copy.
+void append_escaped_wide(std::string& stream, std::u16string_view text) {
+  std::size_t escaped = 0;
+  for (const char16_t c : text)
+    if (c <= 32 || c == u'%' || c >= 128) ++escaped;
+  const std::size_t at = stream.size();
+  stream.resize(at + (text.size() + escaped * 4) * 2);
+  char* out = stream.data() + at;
+  const auto put = [&out](char16_t u) {
+    *out++ = static_cast<char>(u & 0xFF);
+    *out++ = static_cast<char>(u >> 8);
+  };
+  for (const char16_t c : text) {
+    if (c <= 32 || c == u'%' || c >= 128) {
+      put(u'%');
+      for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<char16_t>(kHex[(c >> shift) & 15]));
+    } else {
+      put(c);
+    }
+  }
 }
 
 void append_decimal(std::string& stream, int64_t v) {
@@ -426,12 +453,18 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
     switch (p->kind) {
       case PropKind::Float: value = FormatIniFloat(p->get_float(obj)); break;
       case PropKind::AnsiString: value = ansi_to_wide(EscapeAnsi(p->get_ansi(obj))); break;
-      case PropKind::WideString: value = EscapeWide(p->get_wide(obj)); break;
+      case PropKind::WideString: {
+        const std::u16string wide = p->get_wide(obj);
+        header();
+        begin_value_line(stream, p->name);
+        append_escaped_wide(stream, wide);
+        end_line(stream);
+        continue;
+      }
       default: {
         const int64_t ordinal = p->get_ordinal(obj);
         header();
-        append_ascii_utf16le(stream, p->name);
-        append_ascii_utf16le(stream, "=");
+        begin_value_line(stream, p->name);
         append_ordinal(stream, *p, ordinal);
         end_line(stream);
         continue;
