@@ -38,6 +38,14 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
       {"another prefix than the root's", decl + "<b:r xmlns:b=\"urn:a\" xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/></b:r>",
        false},
       {"without a declaration", body, true},
+      // The longest stretch between cuts stays in place and the rest moves to it.
+      {"longest stretch in the middle",
+       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:t>" + std::string(300, 'm') +
+           "</a:t><a:extLst>e</a:extLst><a:z/><a:font/>z</a:r>",
+       true},
+      {"longest stretch at the end",
+       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:extLst/><a:t>" + std::string(300, 'e') + "</a:t></a:r>",
+       true},
       {"a comment", decl + "<!-- c -->" + body, false},
       {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
       {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, false},

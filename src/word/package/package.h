@@ -29,6 +29,12 @@ struct Relationship {
 std::string rel_kind(const std::string& type);
 
 struct XmlPart {
+  // The buffer the tree was parsed from in place, when the tree does not own it (its
+  // text starts further in); freed after the tree.
+  struct FreeText {
+    void operator()(char* b) const { pugi::get_memory_deallocation_function()(b); }
+  };
+  std::unique_ptr<char, FreeText> text;
   pugi::xml_document doc;
   xml::NsMap ns;
   // Elements that nobody reads, left out when the part was parsed: in the tree each is
