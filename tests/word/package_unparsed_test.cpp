@@ -1,4 +1,5 @@
-// Elements that nobody reads are left out of a part's tree and written back unchanged.
+// Elements that nobody reads are left out of a part's tree and written back unchanged;
+// parts are found by name whatever its case.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -76,6 +77,25 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
     EXPECT_EQ(cut->bytes("word/x.xml"), expected);
     cut->save(dir + "/out.docx");
     EXPECT_EQ(tree_text(Package::open(dir + "/out.docx")->xml("word/x.xml")->doc), expected);
+  }
+}
+
+// Part names are found whatever their case, stored or asked for.
+TEST(PackageNames, PartsAreFoundWhateverTheirCase) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.parts.push_back({"word/Extra.XML", "<x/>"});
+  auto p = Package::open(write_docx(spec, temp_dir() + "/in.docx"));
+  for (const char* name : {"word/document.xml", "/word/document.xml", "WORD/Document.xml", "word/extra.xml",
+                           "word/Extra.XML", "/WORD/EXTRA.XML", "[content_types].xml"}) {
+    EXPECT_TRUE(p->has(name)) << name;
+    ASSERT_NE(p->part(name), nullptr) << name;
+    EXPECT_NE(p->xml(name), nullptr) << name;
+  }
+  EXPECT_EQ(p->part("word/Extra.xml")->name, "word/Extra.XML");
+  for (const char* name : {"word/documentx.xml", "word/document.xm", ""}) {
+    EXPECT_FALSE(p->has(name)) << name;
+    EXPECT_EQ(p->part(name), nullptr) << name;
   }
 }
 

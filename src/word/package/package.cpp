@@ -309,14 +309,21 @@ std::unique_ptr<Package> Package::from_parts(
   return p;
 }
 
+std::map<std::string, Part*, std::less<>>::const_iterator Package::find_part(std::string_view name) const {
+  // Names are nearly always lower case already: then they are looked up as they are.
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return by_lower_name_.find(name);
+  return by_lower_name_.find(brv::ascii_lower(name));
+}
+
 bool Package::has(const std::string& name) const {
-  return by_lower_name_.count(brv::ascii_lower(strip_slash(name))) != 0;
+  return find_part(strip_slash(name)) != by_lower_name_.end();
 }
 
 Part* Package::part(const std::string& name) {
   std::string_view n(name);
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
-  auto it = by_lower_name_.find(brv::ascii_lower(n));
+  auto it = find_part(n);
   return it == by_lower_name_.end() ? nullptr : it->second;
 }
 
@@ -470,7 +477,7 @@ void Package::load_content_types() { xml(kContentTypes); }
 std::string Package::content_type(const std::string& name) const {
   // Read from the tree, which edits keep current: the last Override of the part,
   // else the last Default of its extension.
-  auto it = by_lower_name_.find(brv::ascii_lower(kContentTypes));
+  auto it = find_part(kContentTypes);
   if (it == by_lower_name_.end()) return {};
   XmlPart* ct = it->second->xml ? it->second->xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
   if (!ct) return {};

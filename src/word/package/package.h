@@ -143,7 +143,9 @@ class Package {
 
   std::unique_ptr<ZipReader> zip_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
-  std::map<std::string, Part*> by_lower_name_;
+  std::map<std::string, Part*, std::less<>> by_lower_name_;
+  // The entry of a part name, whatever its case.
+  std::map<std::string, Part*, std::less<>>::const_iterator find_part(std::string_view name) const;
   bool content_types_dirty_ = false;
   std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
