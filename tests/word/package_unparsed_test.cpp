@@ -49,6 +49,10 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
        true},
       {"a comment", decl + "<!-- c -->" + body, false},
       {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
+      {"a comment after the last cut", decl + body.substr(0, body.size() - 10) + "<!-- <a:fmtScheme> --></a:theme>",
+       true},
+      {"a comment after the last cut with one more", decl + body.substr(0, body.size() - 10) + "<!-- <a:font/> --></a:theme>",
+       false},
       {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, false},
       {"the element inside itself", decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"><a:font>z</a:font></a:font></a:r>", false},
   };

@@ -103,13 +103,14 @@ bool hidden_markup(std::string_view t, size_t from) {
 // The elements of a text whose local name is one of `names`, in the namespace prefix of
 // the root element, each from its start tag to the end of its end tag. Outside comments,
 // CDATA sections and processing instructions every '<' starts a tag, so in a text without
-// them tags are found by plain search. A text with any of them or another encoding than
-// UTF-8 gives false (it is then parsed whole). An element of the same name inside a cut
-// one would leave an end tag without its start behind: the parser refuses that, and the
-// part is then parsed whole as well.
+// them tags are found by plain search. A text with any of them before the end of the last
+// cut, or another encoding than UTF-8, gives false (it is then parsed whole); one that
+// starts after it has moved no cut, as an element found in it would be a cut itself. An
+// element of the same name inside a cut one would leave an end tag without its start
+// behind: the parser refuses that, and the part is then parsed whole as well.
 bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::vector<Cut>& cuts) {
   size_t body = 0;
-  if (!utf8_markup_start(t, body) || hidden_markup(t, body)) return false;
+  if (!utf8_markup_start(t, body)) return false;
   const size_t root = t.find('<', body);
   if (root == std::string_view::npos) return false;
   size_t root_end = root + 1;
@@ -161,7 +162,7 @@ bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::ve
   for (const Cut& c : cuts)
     if (kept == 0 || c.begin >= cuts[kept - 1].end) cuts[kept++] = c;
   cuts.resize(kept);
-  return true;
+  return cuts.empty() || !hidden_markup(t.substr(0, cuts.back().end), body);
 }
 
 // Leaves the elements named in `names` out of a text about to be parsed in place: each
