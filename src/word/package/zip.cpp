@@ -141,7 +141,7 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (!f) bad_format("cannot read " + e.name);
   const size_t comp_size = static_cast<size_t>(e.comp_size);
   if (comp_size > compressed_capacity_) {
-    // Not zero-filled: every byte used is read. Each part is inflated on its own.
+    // Neither zero-filled nor copied: every byte used is read anew for each part.
     compressed_capacity_ = std::max(comp_size, 2 * compressed_capacity_);
     compressed_.reset();
     compressed_.reset(new char[compressed_capacity_]);
