@@ -294,6 +294,57 @@ TEST(Edits, RevisionsInPartsNotReadYet) {
   }
 }
 
+// Whether a part not read yet needs the revision pass is first judged from its text:
+// every kind of mark must be seen there, in whichever part it stands.
+TEST(Edits, RevisionMarksSeenInPartsNotReadYet) {
+  struct Case {
+    const char* name;
+    const char* part;
+    std::string styles, header;  // inner XML of w:styles and of the header
+    const char* mark;            // in the part; gone from it when it was revised
+    bool revised;
+  };
+  const std::string style = "<w:style w:type=\"paragraph\" w:styleId=\"X\"><w:name w:val=\"X\"/>";
+  const std::string plain_styles = style + "</w:style>";
+  const std::string plain_header = para(run("h"));
+  const std::vector<Case> cases = {
+      {"property change in a style", "word/styles.xml",
+       style + "<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"a\"><w:rPr/></w:rPrChange></w:rPr></w:style>",
+       plain_header, "w:rPrChange", true},
+      {"the word alone", "word/styles.xml",
+       "<w:style w:type=\"table\" w:styleId=\"T\"><w:name w:val=\"Change log\"/><w:tcPr/></w:style>", plain_header,
+       "Change log", false},
+      {"cell without a paragraph", "word/header1.xml", plain_styles,
+       "<w:tbl><w:tr><w:tc><w:tcPr/></w:tc></w:tr></w:tbl>" + para(""), "<w:tcPr/></w:tc>", true},
+      {"moves", "word/header1.xml", plain_styles,
+       para("<w:moveFrom w:id=\"1\" w:author=\"a\"><w:r><w:delText>A</w:delText></w:r></w:moveFrom>" + run("b") +
+            "<w:moveTo w:id=\"2\" w:author=\"a\">" + run("A") + "</w:moveTo>"),
+       "w:move", true},
+      {"deletion", "word/header1.xml", plain_styles,
+       para(run("a") + "<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>b</w:delText></w:r></w:del>"), "w:del ",
+       true},
+      {"paragraph change", "word/header1.xml", plain_styles,
+       para(run("a"), "<w:jc w:val=\"center\"/><w:pPrChange w:id=\"1\" w:author=\"a\"><w:pPr/></w:pPrChange>"),
+       "w:pPrChange", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocxSpec spec;
+    spec.styles = c.styles;
+    spec.add_header("rIdH1", "header1.xml", c.header);
+    spec.body = para(run("a"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr>");
+    std::string dir = temp_dir();
+    std::string src = write_docx(spec, dir + "/in.docx");
+    word::Application app;
+    auto doc = open_path(app, src);
+    doc->AcceptAllRevisions();
+    doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+    EXPECT_EQ(raw_entry(dir + "/out.docx", c.part) != raw_entry(src, c.part), c.revised);
+    EXPECT_NE(entry_text(src, c.part).find(c.mark), std::string::npos);
+    EXPECT_EQ(entry_text(dir + "/out.docx", c.part).find(c.mark) == std::string::npos, c.revised);
+  }
+}
+
 TEST(Edits, ProtectedDocumentsRefuseEdits) {
   word::Application app;
   DocxSpec spec;

@@ -1,4 +1,5 @@
-// Elements that nobody reads are left out of a part's tree and written back unchanged.
+// Elements that nobody reads are left out of a part's tree and written back unchanged;
+// parts are found by name whatever its case.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -38,8 +39,20 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
       {"another prefix than the root's", decl + "<b:r xmlns:b=\"urn:a\" xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/></b:r>",
        false},
       {"without a declaration", body, true},
+      // The longest stretch between cuts stays in place and the rest moves to it.
+      {"longest stretch in the middle",
+       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:t>" + std::string(300, 'm') +
+           "</a:t><a:extLst>e</a:extLst><a:z/><a:font/>z</a:r>",
+       true},
+      {"longest stretch at the end",
+       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:extLst/><a:t>" + std::string(300, 'e') + "</a:t></a:r>",
+       true},
       {"a comment", decl + "<!-- c -->" + body, false},
       {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
+      {"a comment after the last cut", decl + body.substr(0, body.size() - 10) + "<!-- <a:fmtScheme> --></a:theme>",
+       true},
+      {"a comment after the last cut with one more", decl + body.substr(0, body.size() - 10) + "<!-- <a:font/> --></a:theme>",
+       false},
       {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, false},
       {"the element inside itself", decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"><a:font>z</a:font></a:font></a:r>", false},
   };
@@ -68,6 +81,25 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
     EXPECT_EQ(cut->bytes("word/x.xml"), expected);
     cut->save(dir + "/out.docx");
     EXPECT_EQ(tree_text(Package::open(dir + "/out.docx")->xml("word/x.xml")->doc), expected);
+  }
+}
+
+// Part names are found whatever their case, stored or asked for.
+TEST(PackageNames, PartsAreFoundWhateverTheirCase) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.parts.push_back({"word/Extra.XML", "<x/>"});
+  auto p = Package::open(write_docx(spec, temp_dir() + "/in.docx"));
+  for (const char* name : {"word/document.xml", "/word/document.xml", "WORD/Document.xml", "word/extra.xml",
+                           "word/Extra.XML", "/WORD/EXTRA.XML", "[content_types].xml"}) {
+    EXPECT_TRUE(p->has(name)) << name;
+    ASSERT_NE(p->part(name), nullptr) << name;
+    EXPECT_NE(p->xml(name), nullptr) << name;
+  }
+  EXPECT_EQ(p->part("word/Extra.xml")->name, "word/Extra.XML");
+  for (const char* name : {"word/documentx.xml", "word/document.xm", ""}) {
+    EXPECT_FALSE(p->has(name)) << name;
+    EXPECT_EQ(p->part(name), nullptr) << name;
   }
 }
 

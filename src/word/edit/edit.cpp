@@ -460,38 +460,70 @@ bool revision_element(std::string_view ln) {
   }
 }
 
-// Whether the text of a part has a start tag the revision pass may act on: a
-// revision element or a table cell (which may lack its paragraph). Every element
-// starts at a '<', so none is missed; text in comments, CDATA sections or attribute
-// values may give a false yes.
-bool text_needs_revision_pass(std::string_view text) {
-  // Bytes that end a tag's name; the prefix also ends at its colon.
-  static constexpr std::array<bool, 256> kNameEnd = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {' ', '>', '/', '\t', '\r', '\n'}) t[c] = true;
-    return t;
-  }();
-  static constexpr std::array<bool, 256> kPrefixEnd = [] {
-    std::array<bool, 256> t = kNameEnd;
-    t[static_cast<unsigned char>(':')] = true;
-    return t;
-  }();
+// Bytes that end a tag's name; the prefix also ends at its colon.
+constexpr std::array<bool, 256> kNameEnd = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '>', '/', '\t', '\r', '\n'}) t[c] = true;
+  return t;
+}();
+constexpr std::array<bool, 256> kPrefixEnd = [] {
+  std::array<bool, 256> t = kNameEnd;
+  t[static_cast<unsigned char>(':')] = true;
+  return t;
+}();
+
+// Calls `on_tag(local)` with where the local name of each tag of a text starts (end
+// tags, "<?" and "<!" give an empty name) until it returns true.
+template <class OnTag>
+bool any_tag(std::string_view text, OnTag on_tag) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
     const char* local = ++p;  // after the first colon
     while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
-    if (p < end && *p == ':') {
-      local = ++p;
-      while (p < end && !kNameEnd[static_cast<unsigned char>(*p)]) ++p;
-    }
-    // End tags and names of one letter are none of them; of two letters only "tc" is.
-    const size_t n = static_cast<size_t>(p - local);
-    if (n < 2) continue;
-    std::string_view name(local, n);
-    if (n == 2 ? name == "tc" : revision_element(name)) return true;
+    if (p < end && *p == ':') local = ++p;
+    if (on_tag(local)) return true;
   }
   return false;
+}
+
+// Whether the text of a part has a start tag the revision pass may act on: a
+// revision element or a table cell (which may lack its paragraph). Every element
+// starts at a '<', so none is missed; text in comments, CDATA sections or attribute
+// values may give a false yes.
+bool text_needs_revision_pass(std::string_view text) {
+  const char* const end = text.data() + text.size();
+  auto name_at = [end](const char* local) {
+    const char* p = local;
+    while (p < end && !kNameEnd[static_cast<unsigned char>(*p)]) ++p;
+    return std::string_view(local, static_cast<size_t>(p - local));
+  };
+  // Names ending in "Change" may start with any letter, the others with one of five: a
+  // text without that word (nearly every part) is spared the look at each whole name.
+  bool change = false;
+  for (const char* c = text.data(); c < end; ++c) {
+    c = static_cast<const char*>(std::memchr(c, 'C', static_cast<size_t>(end - c)));
+    if (!c) break;
+    if (std::string_view(c, static_cast<size_t>(end - c)).starts_with("Change")) {
+      change = true;
+      break;
+    }
+  }
+  return any_tag(text, [&](const char* local) {
+    if (!change) {
+      // Only the first letters of "tc" and of the names revision_element takes
+      // without "Change".
+      if (local == end) return false;
+      switch (*local) {
+        case 'i': case 'd': case 'm': case 'c': case 't': break;
+        default: return false;
+      }
+    }
+    // End tags and names of one letter are none of them; of two letters only "tc" is.
+    const std::string_view name = name_at(local);
+    if (name.size() < 2) return false;
+    return name.size() == 2 ? name == "tc" : revision_element(name);
+  });
 }
 
 // Whether a part has an element the revision pass may act on: a revision element or

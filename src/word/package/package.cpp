@@ -103,13 +103,14 @@ bool hidden_markup(std::string_view t, size_t from) {
 // The elements of a text whose local name is one of `names`, in the namespace prefix of
 // the root element, each from its start tag to the end of its end tag. Outside comments,
 // CDATA sections and processing instructions every '<' starts a tag, so in a text without
-// them tags are found by plain search. A text with any of them or another encoding than
-// UTF-8 gives false (it is then parsed whole). An element of the same name inside a cut
-// one would leave an end tag without its start behind: the parser refuses that, and the
-// part is then parsed whole as well.
+// them tags are found by plain search. A text with any of them before the end of the last
+// cut, or another encoding than UTF-8, gives false (it is then parsed whole); one that
+// starts after it has moved no cut, as an element found in it would be a cut itself. An
+// element of the same name inside a cut one would leave an end tag without its start
+// behind: the parser refuses that, and the part is then parsed whole as well.
 bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::vector<Cut>& cuts) {
   size_t body = 0;
-  if (!utf8_markup_start(t, body) || hidden_markup(t, body)) return false;
+  if (!utf8_markup_start(t, body)) return false;
   const size_t root = t.find('<', body);
   if (root == std::string_view::npos) return false;
   size_t root_end = root + 1;
@@ -161,34 +162,59 @@ bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::ve
   for (const Cut& c : cuts)
     if (kept == 0 || c.begin >= cuts[kept - 1].end) cuts[kept++] = c;
   cuts.resize(kept);
-  return true;
+  return cuts.empty() || !hidden_markup(t.substr(0, cuts.back().end), body);
 }
 
 // Leaves the elements named in `names` out of a text about to be parsed in place: each
-// becomes an empty element of the same name, its text kept in `x`. Returns the new size.
-size_t cut_unread(char* buffer, size_t size, std::span<const UnreadElement> names, XmlPart& x) {
+// becomes an empty element of the same name, its text kept in `x`. The longest stretch
+// between cuts stays where it lies and the others move up to it, so the text may then
+// start further in: returns its offset and its new size.
+std::pair<size_t, size_t> cut_unread(char* buffer, size_t size, std::span<const UnreadElement> names, XmlPart& x) {
   std::vector<Cut> cuts;
-  if (!find_cuts(std::string_view(buffer, size), names, cuts) || cuts.empty()) return size;
+  if (!find_cuts(std::string_view(buffer, size), names, cuts) || cuts.empty()) return {0, size};
   size_t total = 0;
   for (const Cut& c : cuts) total += c.end - c.begin;
   x.unparsed_text.reserve(total);
   x.unparsed.reserve(cuts.size());
-  size_t write = cuts.front().begin, read = write;
   for (const Cut& c : cuts) {
-    std::memmove(buffer + write, buffer + read, c.begin - read);
-    write += c.begin - read;
     x.unparsed.push_back({x.unparsed_text.size(), c.end - c.begin, c.name_size});
     x.unparsed_text.append(buffer + c.begin, c.end - c.begin);
-    // "<name/>" is never longer than the element it stands for.
-    buffer[write] = '<';
-    std::memmove(buffer + write + 1, buffer + c.begin + 1, c.name_size);
-    buffer[write + 1 + c.name_size] = '/';
-    buffer[write + 2 + c.name_size] = '>';
-    write += c.name_size + 3;
-    read = c.end;
   }
-  std::memmove(buffer + write, buffer + read, size - read);
-  return write + (size - read);
+  // Stretch i runs from the end of cut i - 1 to the start of cut i.
+  const size_t n = cuts.size();
+  auto stretch_begin = [&](size_t i) { return i == 0 ? size_t{0} : cuts[i - 1].end; };
+  auto stretch_end = [&](size_t i) { return i == n ? size : cuts[i].begin; };
+  size_t kept = 0;
+  for (size_t i = 1; i <= n; ++i)
+    if (stretch_end(i) - stretch_begin(i) > stretch_end(kept) - stretch_begin(kept)) kept = i;
+  // "<name/>" is never longer than the element it stands for, so each one fits where its
+  // element was and nothing is overwritten before it is moved.
+  auto stand_in = [&](size_t cut, char* at) {
+    const XmlPart::Unparsed& u = x.unparsed[cut];
+    at[0] = '<';
+    std::memcpy(at + 1, x.unparsed_text.data() + u.offset + 1, u.name_size);
+    at[1 + u.name_size] = '/';
+    at[2 + u.name_size] = '>';
+    return u.name_size + 3;
+  };
+  // Before the kept stretch, from back to front.
+  size_t start = stretch_begin(kept);
+  for (size_t i = kept; i-- > 0;) {
+    start -= x.unparsed[i].name_size + 3;
+    stand_in(i, buffer + start);
+    const size_t len = stretch_end(i) - stretch_begin(i);
+    start -= len;
+    std::memmove(buffer + start, buffer + stretch_begin(i), len);
+  }
+  // After it, from front to back.
+  size_t write = stretch_end(kept);
+  for (size_t i = kept + 1; i <= n; ++i) {
+    write += stand_in(i - 1, buffer + write);
+    const size_t len = stretch_end(i) - stretch_begin(i);
+    std::memmove(buffer + write, buffer + stretch_begin(i), len);
+    write += len;
+  }
+  return {start, write - start};
 }
 
 // Puts the elements left out at parsing back in the places their empty stand-ins hold.
@@ -284,14 +310,21 @@ std::unique_ptr<Package> Package::from_parts(
   return p;
 }
 
+std::map<std::string, Part*, std::less<>>::const_iterator Package::find_part(std::string_view name) const {
+  // Names are nearly always lower case already: then they are looked up as they are.
+  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return by_lower_name_.find(name);
+  return by_lower_name_.find(brv::ascii_lower(name));
+}
+
 bool Package::has(const std::string& name) const {
-  return by_lower_name_.count(brv::ascii_lower(strip_slash(name))) != 0;
+  return find_part(strip_slash(name)) != by_lower_name_.end();
 }
 
 Part* Package::part(const std::string& name) {
   std::string_view n(name);
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
-  auto it = by_lower_name_.find(brv::ascii_lower(n));
+  auto it = find_part(n);
   return it == by_lower_name_.end() ? nullptr : it->second;
 }
 
@@ -342,10 +375,16 @@ XmlPart* Package::xml(const std::string& name) {
       return b;
     };
     char* buffer = read();
-    const size_t parsed = p->unread.empty() ? size : cut_unread(buffer, size, p->unread, *x);
-    declarations = xml::count_xmlns(std::string_view(buffer, parsed));
-    drop_pending_that_cannot_change(*p, std::string_view(buffer, parsed));
-    r = x->doc.load_buffer_inplace_own(buffer, parsed, kParseFlags, pugi::encoding_auto);
+    const auto [start, parsed] =
+        p->unread.empty() ? std::pair<size_t, size_t>(0, size) : cut_unread(buffer, size, p->unread, *x);
+    declarations = xml::count_xmlns(std::string_view(buffer + start, parsed));
+    drop_pending_that_cannot_change(*p, std::string_view(buffer + start, parsed));
+    if (start == 0) {
+      r = x->doc.load_buffer_inplace_own(buffer, parsed, kParseFlags, pugi::encoding_auto);
+    } else {
+      x->text.reset(buffer);
+      r = x->doc.load_buffer_inplace(buffer + start, parsed, kParseFlags, pugi::encoding_auto);
+    }
     if (!r && !x->unparsed.empty()) {
       // Cut wrongly (an element inside one of the same name): the whole text decides.
       x = std::make_unique<XmlPart>();
@@ -439,7 +478,7 @@ void Package::load_content_types() { xml(kContentTypes); }
 std::string Package::content_type(const std::string& name) const {
   // Read from the tree, which edits keep current: the last Override of the part,
   // else the last Default of its extension.
-  auto it = by_lower_name_.find(brv::ascii_lower(kContentTypes));
+  auto it = find_part(kContentTypes);
   if (it == by_lower_name_.end()) return {};
   XmlPart* ct = it->second->xml ? it->second->xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
   if (!ct) return {};

@@ -29,6 +29,12 @@ struct Relationship {
 std::string rel_kind(const std::string& type);
 
 struct XmlPart {
+  // The buffer the tree was parsed from in place, when the tree does not own it (its
+  // text starts further in); freed after the tree.
+  struct FreeText {
+    void operator()(char* b) const { pugi::get_memory_deallocation_function()(b); }
+  };
+  std::unique_ptr<char, FreeText> text;
   pugi::xml_document doc;
   xml::NsMap ns;
   // Elements that nobody reads, left out when the part was parsed: in the tree each is
@@ -137,7 +143,9 @@ class Package {
 
   std::unique_ptr<ZipReader> zip_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
-  std::map<std::string, Part*> by_lower_name_;
+  std::map<std::string, Part*, std::less<>> by_lower_name_;
+  // The entry of a part name, whatever its case.
+  std::map<std::string, Part*, std::less<>>::const_iterator find_part(std::string_view name) const;
   bool content_types_dirty_ = false;
   std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;

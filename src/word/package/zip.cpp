@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -138,13 +139,19 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) return false;
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
   if (!f) bad_format("cannot read " + e.name);
-  compressed_.resize(static_cast<size_t>(e.comp_size));
-  zip_int64_t got = e.comp_size ? zip_fread(f, compressed_.data(), e.comp_size) : 0;
+  const size_t comp_size = static_cast<size_t>(e.comp_size);
+  if (comp_size > compressed_capacity_) {
+    // Neither zero-filled nor copied: every byte used is read anew for each part.
+    compressed_capacity_ = std::max(comp_size, 2 * compressed_capacity_);
+    compressed_.reset();
+    compressed_.reset(new char[compressed_capacity_]);
+  }
+  zip_int64_t got = comp_size ? zip_fread(f, compressed_.get(), e.comp_size) : 0;
   zip_fclose(f);
   if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read " + e.name);
   size_t produced = 0;
   // The stated size bounds the output: a stream that would give more is refused.
-  libdeflate_result r = libdeflate_deflate_decompress(inflater_, compressed_.data(), compressed_.size(), out,
+  libdeflate_result r = libdeflate_deflate_decompress(inflater_, compressed_.get(), comp_size, out,
                                                       static_cast<size_t>(e.size), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read " + e.name);

@@ -57,7 +57,8 @@ class ZipReader {
 
   std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
   size_t data_size_ = 0;
-  std::string compressed_;  // scratch for inflate_whole
+  std::unique_ptr<char[]> compressed_;  // scratch for inflate_whole
+  size_t compressed_capacity_ = 0;
   libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;
   ZipLimits limits_;

@@ -1,5 +1,6 @@
 #include "word/xml/ns.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace word::xml {
@@ -67,6 +68,8 @@ size_t count_xmlns(std::string_view text) {
 void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   pending_ = nullptr;
   bindings_.clear();
+  // One binding per declaration the text holds, as far as that count can be trusted.
+  bindings_.reserve(1 + std::min<size_t>(text_declarations, 64));
   bindings_.emplace_back("xml", Ns::Xml);
   pugi::xml_node root = doc.document_element();
   size_t on_root = 0;
