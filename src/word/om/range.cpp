@@ -84,17 +84,28 @@ void Range::retrieve(std::u16string* text, std::vector<int32_t>* positions) cons
                                                    : model::FieldMode::Results;
   bool hidden = include_hidden_text < 0 ? model_->hidden_text_shown() : include_hidden_text == 1;
   const auto& m = model_->mask(story_, fm, hidden);
-  for (int32_t p = start_; p < end_; ++p) {
-    if (!m[p]) continue;
-    char16_t c = s.text[p];
-    EndKind k;
-    if (c == 13 && s.is_mark(p, &k) && (k == EndKind::Cell || k == EndKind::Row)) {
-      if (text) *text += u"\r\a";
-      if (positions) positions->insert(positions->end(), {p, p});
+  const auto span = static_cast<size_t>(std::max(0, end_ - start_));
+  if (text) text->reserve(text->size() + span);
+  if (positions) positions->reserve(positions->size() + span);
+  for (int32_t p = start_; p < end_;) {
+    if (!m[p]) {
+      ++p;
       continue;
     }
-    if (text) *text += c;
-    if (positions) positions->push_back(p);
+    EndKind k;
+    if (s.text[p] == 13 && s.is_mark(p, &k) && (k == EndKind::Cell || k == EndKind::Row)) {
+      if (text) *text += u"\r\a";
+      if (positions) positions->insert(positions->end(), {p, p});
+      ++p;
+      continue;
+    }
+    // Shown characters up to the next hidden one or paragraph mark go in at once.
+    int32_t q = p + 1;
+    while (q < end_ && m[q] && s.text[q] != 13) ++q;
+    if (text) text->append(s.text, static_cast<size_t>(p), static_cast<size_t>(q - p));
+    if (positions)
+      for (int32_t x = p; x < q; ++x) positions->push_back(x);
+    p = q;
   }
 }
 
