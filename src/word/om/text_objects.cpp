@@ -61,6 +61,8 @@ std::vector<std::pair<int32_t, int32_t>> Characters::units() const {
     out.push_back({p, e});
     return out;
   }
+  // Mostly one unit per position.
+  out.reserve(static_cast<size_t>(std::max(0, end_ - start_)));
   while (p < end_) {
     int32_t e = internal::next_unit_end(s, d, p);
     if (e <= p) break;
