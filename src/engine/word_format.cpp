@@ -35,7 +35,7 @@ WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
   return s;
 }
 
-word::FontValues FontOf(word::Range& range) { return range.Font()->values(); }
+word::FontValues FontOf(word::Range& range) { return range.font(); }
 
 word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return ValuesOf(*range.ParagraphFormat()); }
 

@@ -92,7 +92,9 @@ std::shared_ptr<word::Shading> ParagraphFormat::Shading() const {
 
 // --- Range formatting ---------------------------------------------------------------
 
-std::shared_ptr<word::Font> Range::Font() {
+std::shared_ptr<word::Font> Range::Font() { return std::make_shared<word::Font>(font()); }
+
+FontValues Range::font() {
   check();
   story::Story& s = model_->story(story_);
   FormatResolver& f = model_->formats();
@@ -120,13 +122,13 @@ std::shared_ptr<word::Font> Range::Font() {
     FormatId id = model_->char_format(story_, q);
     if (any && id == prev) continue;
     FontValues v = font_values(f.run_props(id));
-    if (!any) acc = v;
+    if (!any) acc = std::move(v);
     else aggregate(acc, v);
     any = true;
     prev = id;
   }
   if (!any) acc = font_values(f.run_props(model_->char_format(story_, std::min(a, s.length() - 1))));
-  return std::make_shared<word::Font>(acc);
+  return acc;
 }
 
 std::shared_ptr<word::ParagraphFormat> Range::ParagraphFormat() {

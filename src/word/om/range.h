@@ -8,6 +8,8 @@
 
 namespace word {
 
+struct FontValues;
+
 class Range : public std::enable_shared_from_this<Range> {
  public:
   // Clamps to the story; registers with the document for edit adjustment.
@@ -48,6 +50,8 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
   std::shared_ptr<word::Font> Font();
+  // What Font() answers, without the object.
+  FontValues font();
   std::shared_ptr<word::ParagraphFormat> ParagraphFormat();
   std::shared_ptr<word::ListFormat> ListFormat();
   std::shared_ptr<word::Frames> Frames();
