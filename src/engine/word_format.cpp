@@ -37,7 +37,7 @@ WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
 
 word::FontValues FontOf(word::Range& range) { return range.font(); }
 
-word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return ValuesOf(*range.ParagraphFormat()); }
+word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return range.paragraph_format(); }
 
 WordStyle ParagraphStyleOf(word::Paragraph& paragraph) {
   auto style = paragraph.Style();

@@ -9,6 +9,7 @@
 namespace word {
 
 struct FontValues;
+struct ParaFormatValues;
 
 class Range : public std::enable_shared_from_this<Range> {
  public:
@@ -53,6 +54,8 @@ class Range : public std::enable_shared_from_this<Range> {
   // What Font() answers, without the object.
   FontValues font();
   std::shared_ptr<word::ParagraphFormat> ParagraphFormat();
+  // What ParagraphFormat() answers, without the object.
+  ParaFormatValues paragraph_format();
   std::shared_ptr<word::ListFormat> ListFormat();
   std::shared_ptr<word::Frames> Frames();
   std::shared_ptr<word::PageSetup> PageSetup();
