@@ -340,6 +340,13 @@ std::shared_ptr<word::Tables> Range::Tables() {
   return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));
 }
 
+int32_t Range::first_table_nesting() {
+  check();
+  const story::Story& s = model_->story(story_);
+  const std::vector<int32_t> tables = internal::range_tables(s, start_, end_);
+  return tables.empty() ? 0 : s.tables[static_cast<size_t>(tables.front())].level;
+}
+
 namespace {
 int32_t row_start(const story::Story& s, int32_t ri) {
   const auto& row = s.rows[ri];

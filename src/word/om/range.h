@@ -47,6 +47,8 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();
   std::shared_ptr<word::Tables> Tables();
+  // Tables()->Item(1)->NestingLevel() without the objects; 0 when there is no table.
+  int32_t first_table_nesting();
   std::shared_ptr<word::Cells> Cells();
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
