@@ -56,10 +56,10 @@ WordStyle NormalStyleOf(word::Document& document) {
 
 WordListFormat ListFormatOf(word::Range& range) {
   WordListFormat l;
-  auto f = range.ListFormat();
-  if (!f) return l;
-  l.ListType = f->ListType();
+  // Most paragraphs are in no list: their type is all that is asked.
+  l.ListType = range.list_type();
   if (l.ListType == 0) return l;
+  auto f = range.ListFormat();
   l.ListString = f->ListString();
   l.ListLevelNumber = f->ListLevelNumber();
   if (auto t = f->ListTemplate()) {

@@ -273,6 +273,11 @@ const ListInfo& list_info(const ModelPtr& m, int story, int32_t para) {
 }  // namespace
 
 int32_t ListFormat::ListType() const { return list_info(m_, story_, para_).list_type; }
+
+int32_t Range::list_type() {
+  check();
+  return list_info(model_, story_, model_->story(story_).para_at(start_)).list_type;
+}
 std::u16string ListFormat::ListString() const { return list_info(m_, story_, para_).text; }
 int32_t ListFormat::ListValue() const { return list_info(m_, story_, para_).value; }
 int32_t ListFormat::ListLevelNumber() const { return list_info(m_, story_, para_).level; }

@@ -59,6 +59,8 @@ class Range : public std::enable_shared_from_this<Range> {
   // What ParagraphFormat() answers, without the object.
   ParaFormatValues paragraph_format();
   std::shared_ptr<word::ListFormat> ListFormat();
+  // ListFormat()->ListType() without the object.
+  int32_t list_type();
   std::shared_ptr<word::Frames> Frames();
   std::shared_ptr<word::PageSetup> PageSetup();
   // WdInformation: 1, 3, 4, 6, 12, 31; others throw.
