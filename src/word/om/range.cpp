@@ -78,16 +78,22 @@ std::shared_ptr<Document> Range::Document() const {
 
 void Range::retrieve(std::u16string* text, std::vector<int32_t>* positions) const {
   check();
-  story::Story& s = model_->story(story_);
   model::FieldMode fm = include_field_codes < 0   ? model::FieldMode::Display
                         : include_field_codes == 1 ? model::FieldMode::Codes
                                                    : model::FieldMode::Results;
   bool hidden = include_hidden_text < 0 ? model_->hidden_text_shown() : include_hidden_text == 1;
-  const auto& m = model_->mask(story_, fm, hidden);
-  const auto span = static_cast<size_t>(std::max(0, end_ - start_));
+  internal::retrieve(*model_, story_, start_, end_, fm, hidden, text, positions);
+}
+
+namespace internal {
+void retrieve(model::DocModel& model, int story, int32_t start, int32_t end, model::FieldMode fm, bool hidden,
+              std::u16string* text, std::vector<int32_t>* positions) {
+  story::Story& s = model.story(story);
+  const auto& m = model.mask(story, fm, hidden);
+  const auto span = static_cast<size_t>(std::max(0, end - start));
   if (text) text->reserve(text->size() + span);
   if (positions) positions->reserve(positions->size() + span);
-  for (int32_t p = start_; p < end_;) {
+  for (int32_t p = start; p < end;) {
     if (!m[p]) {
       ++p;
       continue;
@@ -101,13 +107,14 @@ void Range::retrieve(std::u16string* text, std::vector<int32_t>* positions) cons
     }
     // Shown characters up to the next hidden one or paragraph mark go in at once.
     int32_t q = p + 1;
-    while (q < end_ && m[q] && s.text[q] != 13) ++q;
+    while (q < end && m[q] && s.text[q] != 13) ++q;
     if (text) text->append(s.text, static_cast<size_t>(p), static_cast<size_t>(q - p));
     if (positions)
       for (int32_t x = p; x < q; ++x) positions->push_back(x);
     p = q;
   }
 }
+}  // namespace internal
 
 std::u16string Range::Text() const {
   std::u16string t;

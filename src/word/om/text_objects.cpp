@@ -108,9 +108,13 @@ std::vector<CharacterUnit> Characters::Units() const {
   // The units' texts are the pieces of the whole span's text: Text() takes each
   // position's character on its own, and a cell's or row's end mark (one position)
   // as "\r\a".
-  const auto whole = Range::create(m_, story_, spans.front().first, spans.back().second);
-  const std::vector<int32_t> positions = whole->TextPositions();
   const Story& story = m_->story(story_);
+  // The whole span's positions as a range over it reads them (display mode).
+  std::vector<int32_t> positions;
+  const int32_t length = story.length();
+  const int32_t first = std::clamp(spans.front().first, 0, length);
+  internal::retrieve(*m_, story_, first, std::clamp(spans.back().second, first, length), model::FieldMode::Display,
+                     m_->hidden_text_shown(), nullptr, &positions);
   auto text_at = [&](size_t k) {
     return k > 0 && positions[k] == positions[k - 1] ? u'\a' : story.text[static_cast<size_t>(positions[k])];
   };
