@@ -26,9 +26,8 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
     case 1:
     case 2: {
       if (id == 2 && !fromRange) break;
-      auto tables = range.Tables();
-      const bool inTable = tables->Count() > 0;
-      info.TableNesting = inTable ? tables->Item(1)->NestingLevel() : 0;
+      info.TableNesting = range.first_table_nesting();
+      const bool inTable = info.TableNesting > 0;
       info.CellColumn = 0;
       if (!inTable) {
         // What the cells of a range outside every table give (Word refuses them).

@@ -35,9 +35,9 @@ WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
   return s;
 }
 
-word::FontValues FontOf(word::Range& range) { return range.Font()->values(); }
+word::FontValues FontOf(word::Range& range) { return range.font(); }
 
-word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return ValuesOf(*range.ParagraphFormat()); }
+word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return range.paragraph_format(); }
 
 WordStyle ParagraphStyleOf(word::Paragraph& paragraph) {
   auto style = paragraph.Style();
@@ -56,10 +56,10 @@ WordStyle NormalStyleOf(word::Document& document) {
 
 WordListFormat ListFormatOf(word::Range& range) {
   WordListFormat l;
-  auto f = range.ListFormat();
-  if (!f) return l;
-  l.ListType = f->ListType();
+  // Most paragraphs are in no list: their type is all that is asked.
+  l.ListType = range.list_type();
   if (l.ListType == 0) return l;
+  auto f = range.ListFormat();
   l.ListString = f->ListString();
   l.ListLevelNumber = f->ListLevelNumber();
   if (auto t = f->ListTemplate()) {

@@ -1,5 +1,7 @@
 #include "services/format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -101,13 +103,15 @@ std::string format_float(char type, double v, int prec, bool has_prec) {
 
 std::optional<std::u16string> try_format(std::u16string_view fmt, FormatArgs args) {
   std::u16string out;
+  out.reserve(fmt.size() + 16);
   size_t next_arg = 0;
   size_t i = 0;
   while (i < fmt.size()) {
-    char16_t c = fmt[i];
-    if (c != u'%') {
-      out += c;
-      ++i;
+    // The literal text up to the next directive, appended at once.
+    const size_t directive = std::min(fmt.find(u'%', i), fmt.size());
+    if (directive > i) {
+      out.append(fmt.substr(i, directive - i));
+      i = directive;
       continue;
     }
     ++i;
@@ -178,7 +182,7 @@ std::optional<std::u16string> try_format(std::u16string_view fmt, FormatArgs arg
         if (type == 'x' || type == 'p')
           std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(magnitude));
         else
-          std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(magnitude));
+          *std::to_chars(buf, buf + sizeof buf - 1, magnitude).ptr = '\0';
         std::string digits = buf;
         int min_digits = type == 'p' ? 8 : (has_prec ? prec : 0);
         while (static_cast<int>(digits.size()) < min_digits) digits.insert(digits.begin(), '0');
@@ -219,8 +223,8 @@ std::optional<std::u16string> try_format(std::u16string_view fmt, FormatArgs arg
 }
 
 std::u16string format_or(std::u16string_view fmt, std::u16string_view fallback, FormatArgs args) {
-  if (auto r = try_format(fmt, args)) return *r;
-  if (auto r = try_format(fallback, args)) return *r;
+  if (auto r = try_format(fmt, args)) return std::move(*r);
+  if (auto r = try_format(fallback, args)) return std::move(*r);
   return std::u16string(fallback);
 }
 

@@ -166,6 +166,18 @@ TEST(StoredTextBookmarks, OrderAndHidden) {
   ASSERT_EQ(r->Count(), 1);
   EXPECT_EQ(r->Item(1)->Name(), u"alpha");
   EXPECT_THROW(bms->Item(u"missing"), word::Error);
+  // A range's items by index: story order, hidden ones only while shown, none past the count.
+  auto all = o.doc->Range(0, 4)->Bookmarks();
+  ASSERT_EQ(all->Count(), 3);
+  EXPECT_EQ(all->Item(1)->Name(), u"zeta");
+  EXPECT_EQ(all->Item(2)->Name(), u"_Toc1");
+  EXPECT_EQ(all->Item(3)->Name(), u"alpha");
+  EXPECT_THROW(all->Item(4), word::Error);
+  EXPECT_THROW(all->Item(0), word::Error);
+  all->SetShowHidden(false);
+  ASSERT_EQ(all->Count(), 2);
+  EXPECT_EQ(all->Item(2)->Name(), u"alpha");
+  EXPECT_THROW(all->Item(3), word::Error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "platform/strings.h"
 #include "word/format/values.h"
@@ -36,9 +37,26 @@ LevelDef parse_level(pugi::xml_node lvl) {
   if (!lvl) return d;
   d.present = true;
   d.node = lvl;
-  d.start = int_val(child(lvl, "start"), 0);
-  if (auto f = child_or_fallback(lvl, "numFmt")) d.num_fmt = val(f);
-  if (auto t = child(lvl, "lvlText")) {
+  // The first child of each name, found in one pass over the level's children.
+  pugi::xml_node start, num_fmt, lvl_text, lvl_restart, is_lgl, lvl_jc, suff, p_style, pic_bullet, ppr, rpr;
+  const std::pair<std::string_view, pugi::xml_node*> wanted[] = {
+      {"start", &start},   {"numFmt", &num_fmt}, {"lvlText", &lvl_text}, {"lvlRestart", &lvl_restart},
+      {"isLgl", &is_lgl},  {"lvlJc", &lvl_jc},   {"suff", &suff},        {"pStyle", &p_style},
+      {"lvlPicBulletId", &pic_bullet},           {"pPr", &ppr},          {"rPr", &rpr}};
+  for (auto c = lvl.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = local_name(c.name());
+    for (const auto& [local, slot] : wanted)
+      if (name == local) {
+        if (!*slot) *slot = c;
+        break;
+      }
+  }
+  // A number format only inside markup compatibility content is taken from its fallback.
+  if (!num_fmt) num_fmt = child_or_fallback(lvl, "numFmt");
+  d.start = int_val(start, 0);
+  if (num_fmt) d.num_fmt = val(num_fmt);
+  if (auto t = lvl_text) {
     d.lvl_text = brv::from_utf8(val(t));
     // Every numbered paragraph copies this text: a hostile length would
     // multiply by the paragraph count. Word's own limit is far below this.
@@ -48,16 +66,16 @@ LevelDef parse_level(pugi::xml_node lvl) {
     d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");
     if (d.lvl_text_null) d.lvl_text.clear();
   }
-  if (auto r = child(lvl, "lvlRestart")) d.restart = std::max(0, int_val(r, -1));
-  if (auto l = child(lvl, "isLgl")) d.is_legal = on_off(l);
-  std::string_view jc = val(child(lvl, "lvlJc"));
+  if (auto r = lvl_restart) d.restart = std::max(0, int_val(r, -1));
+  if (auto l = is_lgl) d.is_legal = on_off(l);
+  std::string_view jc = val(lvl_jc);
   d.jc = jc == "center" ? 1 : (jc == "right" || jc == "end") ? 2 : 0;
-  std::string_view suff = val(child(lvl, "suff"));
-  d.suffix = suff == "space" ? 1 : suff == "nothing" ? 2 : 0;
-  d.p_style = val(child(lvl, "pStyle"));
-  if (auto pb = child(lvl, "lvlPicBulletId")) d.pic_bullet_id = int_val(pb, -1);
-  d.ppr = child(lvl, "pPr");
-  d.rpr = child(lvl, "rPr");
+  std::string_view sf = val(suff);
+  d.suffix = sf == "space" ? 1 : sf == "nothing" ? 2 : 0;
+  d.p_style = val(p_style);
+  if (auto pb = pic_bullet) d.pic_bullet_id = int_val(pb, -1);
+  d.ppr = ppr;
+  d.rpr = rpr;
   return d;
 }
 

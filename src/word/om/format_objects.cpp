@@ -42,19 +42,24 @@ std::vector<BorderProps> para_sides(const ParaProps& p) {
   return {p.borders[kTop], p.borders[kLeft], p.borders[kBottom], p.borders[kRight]};
 }
 
-std::shared_ptr<ParagraphFormat> para_format_of(const ModelPtr& m, int story, int32_t first, int32_t last) {
-  if (m->closed) throw_deleted();
-  FormatResolver& f = m->formats();
-  const ParaProps& p0 = f.para_props(m->para_format(story, first));
-  ParaFormatValues acc = para_format_values(p0);
-  FormatId prev = m->para_format(story, first);
+// The values of paragraphs first..last together (mixed ones undefined).
+ParaFormatValues para_values_of(model::DocModel& m, int story, int32_t first, int32_t last) {
+  if (m.closed) throw_deleted();
+  FormatResolver& f = m.formats();
+  FormatId prev = m.para_format(story, first);
+  ParaFormatValues acc = para_format_values(f.para_props(prev));
   for (int32_t i = first + 1; i <= last; ++i) {
-    FormatId id = m->para_format(story, i);
+    FormatId id = m.para_format(story, i);
     if (id == prev) continue;
     prev = id;
     aggregate(acc, para_format_values(f.para_props(id)));
   }
-  return std::make_shared<ParagraphFormat>(acc, p0);
+  return acc;
+}
+
+std::shared_ptr<ParagraphFormat> para_format_of(const ModelPtr& m, int story, int32_t first, int32_t last) {
+  ParaFormatValues acc = para_values_of(*m, story, first, last);
+  return std::make_shared<ParagraphFormat>(std::move(acc), m->formats().para_props(m->para_format(story, first)));
 }
 
 }  // namespace
@@ -92,7 +97,9 @@ std::shared_ptr<word::Shading> ParagraphFormat::Shading() const {
 
 // --- Range formatting ---------------------------------------------------------------
 
-std::shared_ptr<word::Font> Range::Font() {
+std::shared_ptr<word::Font> Range::Font() { return std::make_shared<word::Font>(font()); }
+
+FontValues Range::font() {
   check();
   story::Story& s = model_->story(story_);
   FormatResolver& f = model_->formats();
@@ -120,13 +127,13 @@ std::shared_ptr<word::Font> Range::Font() {
     FormatId id = model_->char_format(story_, q);
     if (any && id == prev) continue;
     FontValues v = font_values(f.run_props(id));
-    if (!any) acc = v;
+    if (!any) acc = std::move(v);
     else aggregate(acc, v);
     any = true;
     prev = id;
   }
   if (!any) acc = font_values(f.run_props(model_->char_format(story_, std::min(a, s.length() - 1))));
-  return std::make_shared<word::Font>(acc);
+  return acc;
 }
 
 std::shared_ptr<word::ParagraphFormat> Range::ParagraphFormat() {
@@ -135,6 +142,14 @@ std::shared_ptr<word::ParagraphFormat> Range::ParagraphFormat() {
   int32_t first = s.para_at(start_);
   int32_t last = s.para_at(end_ > start_ ? end_ - 1 : start_);
   return para_format_of(model_, story_, first, last);
+}
+
+ParaFormatValues Range::paragraph_format() {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t first = s.para_at(start_);
+  int32_t last = s.para_at(end_ > start_ ? end_ - 1 : start_);
+  return para_values_of(*model_, story_, first, last);
 }
 
 std::shared_ptr<word::ListFormat> Range::ListFormat() {
@@ -258,6 +273,11 @@ const ListInfo& list_info(const ModelPtr& m, int story, int32_t para) {
 }  // namespace
 
 int32_t ListFormat::ListType() const { return list_info(m_, story_, para_).list_type; }
+
+int32_t Range::list_type() {
+  check();
+  return list_info(model_, story_, model_->story(story_).para_at(start_)).list_type;
+}
 std::u16string ListFormat::ListString() const { return list_info(m_, story_, para_).text; }
 int32_t ListFormat::ListValue() const { return list_info(m_, story_, para_).value; }
 int32_t ListFormat::ListLevelNumber() const { return list_info(m_, story_, para_).level; }

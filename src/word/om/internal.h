@@ -18,6 +18,11 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end);
 // tables that intersect it.
 std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end);
 
+// Range.Text and its positions over [start, end) of a story in the given field mode,
+// hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).
+void retrieve(model::DocModel& model, int story, int32_t start, int32_t end, model::FieldMode fm, bool hidden,
+              std::u16string* text, std::vector<int32_t>* positions);
+
 // Character units (displayed positions).
 int32_t next_unit_end(model::DocModel& m, int story, int32_t p);
 // The same over a story and its display mask already at hand (for walks over many units).

@@ -363,6 +363,9 @@ class Cells {
   std::shared_ptr<word::Shading> Shading() const;
 
  private:
+  // The story index of cell k (0-based) of the view; throws when it is gone.
+  int32_t cell_at(size_t k) const;
+
   ModelPtr m_;
   int story_;
   std::vector<const void*> keys_;

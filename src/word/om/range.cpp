@@ -78,25 +78,43 @@ std::shared_ptr<Document> Range::Document() const {
 
 void Range::retrieve(std::u16string* text, std::vector<int32_t>* positions) const {
   check();
-  story::Story& s = model_->story(story_);
   model::FieldMode fm = include_field_codes < 0   ? model::FieldMode::Display
                         : include_field_codes == 1 ? model::FieldMode::Codes
                                                    : model::FieldMode::Results;
   bool hidden = include_hidden_text < 0 ? model_->hidden_text_shown() : include_hidden_text == 1;
-  const auto& m = model_->mask(story_, fm, hidden);
-  for (int32_t p = start_; p < end_; ++p) {
-    if (!m[p]) continue;
-    char16_t c = s.text[p];
-    EndKind k;
-    if (c == 13 && s.is_mark(p, &k) && (k == EndKind::Cell || k == EndKind::Row)) {
-      if (text) *text += u"\r\a";
-      if (positions) positions->insert(positions->end(), {p, p});
+  internal::retrieve(*model_, story_, start_, end_, fm, hidden, text, positions);
+}
+
+namespace internal {
+void retrieve(model::DocModel& model, int story, int32_t start, int32_t end, model::FieldMode fm, bool hidden,
+              std::u16string* text, std::vector<int32_t>* positions) {
+  story::Story& s = model.story(story);
+  const auto& m = model.mask(story, fm, hidden);
+  const auto span = static_cast<size_t>(std::max(0, end - start));
+  if (text) text->reserve(text->size() + span);
+  if (positions) positions->reserve(positions->size() + span);
+  for (int32_t p = start; p < end;) {
+    if (!m[p]) {
+      ++p;
       continue;
     }
-    if (text) *text += c;
-    if (positions) positions->push_back(p);
+    EndKind k;
+    if (s.text[p] == 13 && s.is_mark(p, &k) && (k == EndKind::Cell || k == EndKind::Row)) {
+      if (text) *text += u"\r\a";
+      if (positions) positions->insert(positions->end(), {p, p});
+      ++p;
+      continue;
+    }
+    // Shown characters up to the next hidden one or paragraph mark go in at once.
+    int32_t q = p + 1;
+    while (q < end && m[q] && s.text[q] != 13) ++q;
+    if (text) text->append(s.text, static_cast<size_t>(p), static_cast<size_t>(q - p));
+    if (positions)
+      for (int32_t x = p; x < q; ++x) positions->push_back(x);
+    p = q;
   }
 }
+}  // namespace internal
 
 std::u16string Range::Text() const {
   std::u16string t;
@@ -327,6 +345,13 @@ std::shared_ptr<word::InlineShapes> Range::InlineShapes() {
 std::shared_ptr<word::Tables> Range::Tables() {
   check();
   return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));
+}
+
+int32_t Range::first_table_nesting() {
+  check();
+  const story::Story& s = model_->story(story_);
+  const std::vector<int32_t> tables = internal::range_tables(s, start_, end_);
+  return tables.empty() ? 0 : s.tables[static_cast<size_t>(tables.front())].level;
 }
 
 namespace {

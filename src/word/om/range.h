@@ -8,6 +8,9 @@
 
 namespace word {
 
+struct FontValues;
+struct ParaFormatValues;
+
 class Range : public std::enable_shared_from_this<Range> {
  public:
   // Clamps to the story; registers with the document for edit adjustment.
@@ -44,12 +47,20 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();
   std::shared_ptr<word::Tables> Tables();
+  // Tables()->Item(1)->NestingLevel() without the objects; 0 when there is no table.
+  int32_t first_table_nesting();
   std::shared_ptr<word::Cells> Cells();
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
   std::shared_ptr<word::Font> Font();
+  // What Font() answers, without the object.
+  FontValues font();
   std::shared_ptr<word::ParagraphFormat> ParagraphFormat();
+  // What ParagraphFormat() answers, without the object.
+  ParaFormatValues paragraph_format();
   std::shared_ptr<word::ListFormat> ListFormat();
+  // ListFormat()->ListType() without the object.
+  int32_t list_type();
   std::shared_ptr<word::Frames> Frames();
   std::shared_ptr<word::PageSetup> PageSetup();
   // WdInformation: 1, 3, 4, 6, 12, 31; others throw.

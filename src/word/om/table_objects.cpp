@@ -125,13 +125,17 @@ int32_t Cells::Count() const {
   return static_cast<int32_t>(keys_.size());
 }
 
+int32_t Cells::cell_at(size_t k) const {
+  const Story& s = m_->story(story_);
+  int32_t i = internal::find_by_key(s.cells, keys_[k], cell_key, hints_[k]);
+  if (i < 0) throw_deleted();
+  return i;
+}
+
 std::shared_ptr<Cell> Cells::Item(int32_t index) const {
   if (m_->closed) throw_deleted();
   if (index < 1 || index > static_cast<int32_t>(keys_.size())) throw_no_such_item();
-  const Story& s = m_->story(story_);
-  int32_t i = internal::find_by_key(s.cells, keys_[index - 1], cell_key, hints_[index - 1]);
-  if (i < 0) throw_deleted();
-  return std::make_shared<Cell>(m_, story_, i);
+  return std::make_shared<Cell>(m_, story_, cell_at(static_cast<size_t>(index - 1)));
 }
 
 Snapshot<Cell> Cells::Enumerate() const {
@@ -150,9 +154,10 @@ float Cells::Width() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
   if (keys_.empty()) return probe_ >= 0 ? cell_width(s, s.cells[probe_]) : static_cast<float>(wd::wdUndefined);
+  // The aggregates read each cell where it is now, without a Cell of its own.
   float w = -1;
   for (size_t k = 0; k < keys_.size(); ++k) {
-    float x = Item(static_cast<int32_t>(k) + 1)->Width();
+    float x = cell_width(s, s.cells[cell_at(k)]);
     if (k == 0) w = x;
     else if (std::fabs(x - w) > 0.01f) return static_cast<float>(wd::wdUndefined);
   }
@@ -164,7 +169,7 @@ int32_t Cells::VerticalAlignment() const {
   if (keys_.empty()) return probe_ >= 0 ? cell_props(*m_, story_, probe_).vertical_alignment : wd::wdUndefined;
   int32_t v = 0;
   for (size_t k = 0; k < keys_.size(); ++k) {
-    int32_t x = Item(static_cast<int32_t>(k) + 1)->VerticalAlignment();
+    int32_t x = cell_props(*m_, story_, cell_at(k)).vertical_alignment;
     if (k == 0) v = x;
     else if (x != v) return wd::wdUndefined;
   }
@@ -179,17 +184,17 @@ std::shared_ptr<word::Shading> Cells::Shading() const {
     return std::make_shared<word::Shading>(sh.texture, sh.foreground, sh.background);
   }
   int32_t t = 0, f = 0, b = 0;
-  for (int32_t k = 1; k <= Count(); ++k) {
-    auto sh = Item(k)->Shading();
-    if (k == 1) {
-      t = sh->Texture();
-      f = sh->ForegroundPatternColor();
-      b = sh->BackgroundPatternColor();
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    const ShadingProps& sh = cell_props(*m_, story_, cell_at(k)).shading;
+    if (k == 0) {
+      t = sh.texture;
+      f = sh.foreground;
+      b = sh.background;
       continue;
     }
-    if (sh->Texture() != t) t = wd::wdUndefined;
-    if (sh->ForegroundPatternColor() != f) f = wd::wdUndefined;
-    if (sh->BackgroundPatternColor() != b) b = wd::wdUndefined;
+    if (sh.texture != t) t = wd::wdUndefined;
+    if (sh.foreground != f) f = wd::wdUndefined;
+    if (sh.background != b) b = wd::wdUndefined;
   }
   return std::make_shared<word::Shading>(t, f, b);
 }

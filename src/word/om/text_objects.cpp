@@ -61,6 +61,8 @@ std::vector<std::pair<int32_t, int32_t>> Characters::units() const {
     out.push_back({p, e});
     return out;
   }
+  // Mostly one unit per position.
+  out.reserve(static_cast<size_t>(std::max(0, end_ - start_)));
   while (p < end_) {
     int32_t e = internal::next_unit_end(s, d, p);
     if (e <= p) break;
@@ -106,9 +108,13 @@ std::vector<CharacterUnit> Characters::Units() const {
   // The units' texts are the pieces of the whole span's text: Text() takes each
   // position's character on its own, and a cell's or row's end mark (one position)
   // as "\r\a".
-  const auto whole = Range::create(m_, story_, spans.front().first, spans.back().second);
-  const std::vector<int32_t> positions = whole->TextPositions();
   const Story& story = m_->story(story_);
+  // The whole span's positions as a range over it reads them (display mode).
+  std::vector<int32_t> positions;
+  const int32_t length = story.length();
+  const int32_t first = std::clamp(spans.front().first, 0, length);
+  internal::retrieve(*m_, story_, first, std::clamp(spans.back().second, first, length), model::FieldMode::Display,
+                     m_->hidden_text_shown(), nullptr, &positions);
   auto text_at = [&](size_t k) {
     return k > 0 && positions[k] == positions[k - 1] ? u'\a' : story.text[static_cast<size_t>(positions[k])];
   };
@@ -469,21 +475,32 @@ std::shared_ptr<Range> Bookmark::Range() const { return Range::create(ref_.model
 Bookmarks::Bookmarks(ModelPtr m, int story, std::shared_ptr<word::Range> range)
     : m_(std::move(m)), story_(story), range_(std::move(range)) {}
 
+namespace {
+// The bookmarks a view holds: all, or those that meet its range [a, b) (ranged).
+struct BookmarkView {
+  bool show_hidden, ranged;
+  int32_t a, b;
+  template <class Rec>
+  bool holds(const Rec& bm) const {
+    if (!show_hidden && !bm.name.empty() && bm.name[0] == u'_') return false;
+    if (!ranged) return true;
+    return bm.start == bm.end ? ((a <= bm.start && bm.start < b) || (a == b && a == bm.start))
+                              : (bm.start < b && bm.end > a);
+  }
+};
+
+BookmarkView view_of(const model::DocModel& m, const std::shared_ptr<Range>& range) {
+  return {m.bookmarks_show_hidden, range != nullptr, range ? range->Start() : 0, range ? range->End() : 0};
+}
+}  // namespace
+
 std::vector<int32_t> Bookmarks::indexes() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
   std::vector<int32_t> out;
-  int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : 0;
-  for (size_t i = 0; i < s.bookmarks.size(); ++i) {
-    const auto& bm = s.bookmarks[i];
-    if (!m_->bookmarks_show_hidden && !bm.name.empty() && bm.name[0] == u'_') continue;
-    if (range_) {
-      bool hit = bm.start == bm.end ? ((a <= bm.start && bm.start < b) || (a == b && a == bm.start))
-                                    : (bm.start < b && bm.end > a);
-      if (!hit) continue;
-    }
-    out.push_back(static_cast<int32_t>(i));
-  }
+  const BookmarkView view = view_of(*m_, range_);
+  for (size_t i = 0; i < s.bookmarks.size(); ++i)
+    if (view.holds(s.bookmarks[i])) out.push_back(static_cast<int32_t>(i));
   if (!range_)
     std::stable_sort(out.begin(), out.end(), [&](int32_t x, int32_t y) {
       return brv::wide_compare_ci(s.bookmarks[x].name, s.bookmarks[y].name) < 0;
@@ -491,9 +508,27 @@ std::vector<int32_t> Bookmarks::indexes() const {
   return out;
 }
 
-int32_t Bookmarks::Count() const { return static_cast<int32_t>(indexes().size()); }
+int32_t Bookmarks::Count() const {
+  if (m_->closed) throw_deleted();
+  const BookmarkView view = view_of(*m_, range_);
+  int32_t count = 0;
+  for (const auto& bm : m_->story(story_).bookmarks)
+    if (view.holds(bm)) ++count;
+  return count;
+}
 
 std::shared_ptr<Bookmark> Bookmarks::Item(int32_t index) const {
+  if (range_) {
+    // Position order is story order: the index-th of the view is found without listing them.
+    if (m_->closed) throw_deleted();
+    const Story& s = m_->story(story_);
+    const BookmarkView view = view_of(*m_, range_);
+    int32_t seen = 0;
+    for (size_t i = 0; i < s.bookmarks.size() && index >= 1; ++i)
+      if (view.holds(s.bookmarks[i]) && ++seen == index)
+        return std::make_shared<Bookmark>(m_, story_, static_cast<int32_t>(i));
+    throw_no_such_item();
+  }
   auto ix = indexes();
   if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
   return std::make_shared<Bookmark>(m_, story_, ix[index - 1]);
