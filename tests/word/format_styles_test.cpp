@@ -51,6 +51,34 @@ TEST(FormatStyles, StoredStylesAndDefaults) {
   EXPECT_EQ(sheet.find_by_any_name(u"No Such Style"), nullptr);
 }
 
+// A built-in's identity is its name, compared without regard to case (Unicode
+// folding for names that are not ASCII); the first style so named counts.
+TEST(FormatStyles, BuiltinIdentityByName) {
+  Theme theme;
+  auto xml = wfix::styles(R"(
+    <w:style w:type="character" w:styleId="N"><w:name w:val="NORMAL"/></w:style>
+    <w:style w:type="paragraph" w:styleId="N2"><w:name w:val="Normal"/></w:style>
+    <w:style w:type="paragraph" w:styleId="B1"><w:name w:val="Liſt Bullet"/></w:style>
+    <w:style w:type="paragraph" w:styleId="B2"><w:name w:val="list bullet"/></w:style>
+    <w:style w:type="paragraph" w:styleId="H"><w:name w:val="Heading One"/></w:style>
+    <w:style w:type="paragraph" w:styleId="T"><w:name w:val="Title"/></w:style>)");
+  StyleSheet sheet(xml.get(), theme);
+  EXPECT_EQ(sheet.builtin(-1)->id, "N");
+  // Without a default, the paragraph default is the style named Normal, whatever its type.
+  EXPECT_EQ(sheet.default_paragraph()->id, "N");
+  EXPECT_EQ(sheet.builtin(-49)->id, "B1");
+  EXPECT_EQ(sheet.find("B1")->builtin, -49);
+  EXPECT_EQ(sheet.find("H")->builtin, 0);
+  EXPECT_EQ(sheet.builtin(-63)->id, "T");
+  const StyleDef* h1 = sheet.builtin(-2);  // not stored: synthesised once
+  ASSERT_NE(h1, nullptr);
+  EXPECT_EQ(h1->in_use(), 0);
+  EXPECT_EQ(sheet.builtin(-2), h1);
+  EXPECT_EQ(sheet.find_by_name(u"heading 1"), h1);
+  EXPECT_EQ(sheet.builtin(-92), nullptr);  // a number no built-in has
+  EXPECT_EQ(sheet.builtin(-107), nullptr);
+}
+
 TEST(FormatStyles, SynthesisedBuiltins) {
   auto theme_xml = wfix::theme();
   Theme theme = Theme::parse(theme_xml.get(), nullptr);

@@ -176,15 +176,38 @@ using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqu
 
 namespace {
 
-// Built-in number of an ASCII name; 0 when not built-in.
-int32_t ascii_builtin_number(std::u16string_view name) {
-  static const AsciiCiMap<int32_t> by_name = [] {
-    AsciiCiMap<int32_t> m;
-    for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
-    return m;
-  }();
-  auto it = by_name.find(name);
-  return it == by_name.end() ? 0 : it->second;
+// The built-ins by the length of their names, for the lookups below.
+struct BuiltinsByLength {
+  static constexpr size_t kLongest = 24;
+  std::array<std::vector<const BuiltinName*>, kLongest + 1> names;
+  BuiltinsByLength() {
+    for (const auto& b : kBuiltins) names[b.name.size()].push_back(&b);
+  }
+};
+
+bool ascii_bytes(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+template <class Ch>
+char16_t ascii_lower(Ch c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : static_cast<char16_t>(c);
+}
+
+// Built-in number of an ASCII name (UTF-16 or the same bytes as UTF-8); 0 when
+// not built-in.
+template <class Ch>
+int32_t ascii_builtin_number(std::basic_string_view<Ch> name) {
+  static const BuiltinsByLength table;
+  if (name.size() > BuiltinsByLength::kLongest) return 0;
+  for (const BuiltinName* b : table.names[name.size()]) {
+    size_t i = 0;
+    while (i < name.size() && ascii_lower(name[i]) == ascii_lower(b->name[i])) ++i;
+    if (i == name.size()) return b->number;
+  }
+  return 0;
 }
 
 // The ASCII text a name equals without regard to case, through `storage` when it
@@ -203,7 +226,7 @@ std::optional<std::u16string_view> ascii_form(std::u16string_view name, std::u16
 int32_t builtin_style_number(std::u16string_view name) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
-  return ascii ? ascii_builtin_number(*ascii) : 0;
+  return ascii ? ascii_builtin_number<char16_t>(*ascii) : 0;
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
@@ -216,7 +239,7 @@ std::u16string builtin_display_name(std::u16string_view name) {
     return m;
   }();
   if (auto it = by_name.find(*ascii); it != by_name.end()) return std::u16string(it->second);
-  if (ascii_builtin_number(*ascii) == 0) return {};
+  if (ascii_builtin_number<char16_t>(*ascii) == 0) return {};
   // Built-in names stored in lower case: their UI names capitalise each word
   // ("toc 1" -> "TOC 1").
   if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
@@ -318,10 +341,19 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           break;
       }
     }
-    s->name = brv::from_utf8(attr(name, "val").value());
+    std::string_view stored_name = attr(name, "val").value();
+    if (ascii_bytes(stored_name)) {
+      // Each byte is its own unit, and the built-in lookup reads the bytes.
+      s->name.assign(stored_name.begin(), stored_name.end());
+      s->builtin = ascii_builtin_number(stored_name);
+    } else {
+      s->name = brv::from_utf8(stored_name);
+      s->builtin = builtin_style_number(s->name);
+    }
     s->based_on = attr(based_on, "val").value();
     s->link = attr(link, "val").value();
-    s->builtin = builtin_style_number(s->name);
+    if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
+      stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     entry->second = s;
     stored_.push_back(s);
     if (s->is_default) {
@@ -379,11 +411,13 @@ const StyleDef* StyleSheet::find_by_any_name(std::u16string_view name) const {
 }
 
 const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
-  for (const auto& b : kBuiltins) {
-    if (b.number != wd_builtin) continue;
-    if (const StyleDef* s = find_by_name(b.name)) return s;
-    return synthesise(wd_builtin);
-  }
+  // A stored style is a built-in by its name: the first one named so counts.
+  if (wd_builtin >= 0 || -static_cast<int64_t>(wd_builtin) >= static_cast<int64_t>(kBuiltinSlots)) return nullptr;
+  const auto slot = static_cast<size_t>(-wd_builtin);
+  if (stored_builtin_[slot]) return stored_builtin_[slot];
+  if (synthesised_builtin_[slot]) return synthesised_builtin_[slot];
+  for (const auto& b : kBuiltins)
+    if (b.number == wd_builtin) return synthesised_builtin_[slot] = synthesise(wd_builtin);
   return nullptr;
 }
 
@@ -429,8 +463,8 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
 }
 
 const StyleDef* StyleSheet::default_paragraph() const {
+  // Without a default, the style named Normal, whatever its type.
   if (default_para_style_) return default_para_style_;
-  if (const StyleDef* s = find_by_name(u"Normal"); s && s->type == 1) return s;
   return builtin(-1);
 }
 
@@ -458,24 +492,50 @@ std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
   return {out.rbegin(), out.rend()};
 }
 
+StyleComputed& StyleSheet::computed(const StyleDef& s) const {
+  if (!s.computed) s.computed = std::make_unique<StyleComputed>();
+  return *s.computed;
+}
+
+void StyleSheet::forget_chains() const {
+  auto forget = [](const StyleDef& s) {
+    if (s.computed) s.computed->depth = 0;
+  };
+  for (const StyleDef& s : owned_) forget(s);
+  for (const auto& s : synthesised_) forget(*s);
+  deep_chain_cache_.clear();
+}
+
 const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
-  if (auto it = chain_cache_.find(&s); it != chain_cache_.end() && it->second.depth <= kMaxChainDepth)
-    return it->second.props;
+  StyleComputed& mine = computed(s);
+  if (mine.depth != 0 && mine.depth <= kMaxChainDepth) return mine.chain;
   // The styles up to the nearest one already done, then each over its base.
-  std::vector<const StyleDef*> path;
-  for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    const StyleDef* x = *it;
-    // Built in its place (the map's entries stay where they are as it grows).
-    ChainEntry& e = x->base ? chain_cache_.try_emplace(x, chain_cache_.at(x->base)).first->second
-                            : chain_cache_.try_emplace(x).first->second;
-    if (!x->base) e.props.para = default_para_;
-    apply_rpr(x->own.rpr, theme_, e.props.run);
-    apply_ppr(x->own.ppr, theme_, e.props.para);
+  // Chains are short: a few on the stack, a long one in `far`.
+  std::array<const StyleDef*, 16> near;
+  std::vector<const StyleDef*> far;
+  size_t n = 0;
+  for (const StyleDef* x = &s; x && !(x->computed && x->computed->depth != 0); x = x->base) {
+    if (n < near.size()) near[n] = x;
+    else far.push_back(x);
+    ++n;
+  }
+  for (size_t i = n; i-- > 0;) {
+    const StyleDef* x = i < near.size() ? near[i] : far[i - near.size()];
+    StyleComputed& e = computed(*x);
+    if (x->base) {
+      const StyleComputed& b = *x->base->computed;
+      e.chain = b.chain;
+      e.depth = b.depth;
+    } else {
+      e.chain.run = RunProps{};
+      e.chain.para = default_para_;
+      e.depth = 0;
+    }
+    apply_rpr(x->own.rpr, theme_, e.chain.run);
+    apply_ppr(x->own.ppr, theme_, e.chain.para);
     ++e.depth;
   }
-  const ChainEntry& done = chain_cache_.at(&s);
-  if (done.depth <= kMaxChainDepth) return done.props;
+  if (mine.depth <= kMaxChainDepth) return mine.chain;
   // A chain longer than chain() follows: only its nearest styles count.
   auto deep = deep_chain_cache_.find(&s);
   if (deep == deep_chain_cache_.end()) {
@@ -492,33 +552,24 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
   const ChainProps& c = chain_props(s);
-  // Built in their places; what is there already stays.
-  if (auto [run, fresh] = style_run_cache_.try_emplace(&s, default_run_); fresh)
-    merge_toggle_level(run->second, c.run);
-  if (auto [it, fresh] = style_para_cache_.try_emplace(&s, c.para); fresh) {
-    ParaProps& para = it->second;
-    if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
-    para.style = s.id;
-    para.set.set(ParaField::Style);
-  }
+  StyleComputed& e = *s.computed;
+  e.run = default_run_;
+  merge_toggle_level(e.run, c.run);
+  e.para = c.para;
+  if (s.builtin <= -2 && s.builtin >= -10) e.para.outline_level = -s.builtin - 1;
+  e.para.style = s.id;
+  e.para.set.set(ParaField::Style);
+  e.own_done = true;
 }
 
 const RunProps& StyleSheet::style_run(const StyleDef& s) const {
-  auto it = style_run_cache_.find(&s);
-  if (it == style_run_cache_.end()) {
-    compute_style_props(s);
-    it = style_run_cache_.find(&s);
-  }
-  return it->second;
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  return s.computed->run;
 }
 
 const ParaProps& StyleSheet::style_para(const StyleDef& s) const {
-  auto it = style_para_cache_.find(&s);
-  if (it == style_para_cache_.end()) {
-    compute_style_props(s);
-    it = style_para_cache_.find(&s);
-  }
-  return it->second;
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  return s.computed->para;
 }
 
 }  // namespace word
