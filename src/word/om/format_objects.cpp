@@ -83,11 +83,11 @@ std::shared_ptr<TabStop> TabStops::Item(int32_t index) const {
 }
 
 std::shared_ptr<word::Borders> ParagraphFormat::Borders() const {
-  return std::make_shared<word::Borders>(para_sides(first_));
+  return std::make_shared<word::Borders>(para_sides(*first_));
 }
 
 std::shared_ptr<word::Shading> ParagraphFormat::Shading() const {
-  return std::make_shared<word::Shading>(first_.shading.texture, first_.shading.foreground, first_.shading.background);
+  return std::make_shared<word::Shading>(first_->shading.texture, first_->shading.foreground, first_->shading.background);
 }
 
 // --- Range formatting ---------------------------------------------------------------
@@ -205,8 +205,9 @@ std::shared_ptr<word::Font> Style::Font() const {
 
 std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
   if (m_->closed) throw_deleted();
+  // A style's properties stay with the model's style sheets: no copy of them.
   const ParaProps& p = m_->styles().style_para(*def_);
-  return std::make_shared<word::ParagraphFormat>(para_format_values(p), p);
+  return std::make_shared<word::ParagraphFormat>(para_format_values(p), p, m_);
 }
 
 int32_t Styles::Count() const {
