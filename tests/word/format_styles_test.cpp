@@ -2,6 +2,7 @@
 // names, a style's own resolved formatting.
 #include <gtest/gtest.h>
 
+#include "platform/strings.h"
 #include "word/format/member_values.h"
 #include "word/format/stylesheet.h"
 #include "word/format_fixture.h"
@@ -49,6 +50,36 @@ TEST(FormatStyles, StoredStylesAndDefaults) {
   EXPECT_EQ(sheet.find_by_any_name(u"Heading 1")->id, "berschrift1");
   EXPECT_EQ(sheet.find_by_any_name(u"Heading 4")->builtin, -5);  // synthesised
   EXPECT_EQ(sheet.find_by_any_name(u"No Such Style"), nullptr);
+}
+
+// Many styles, some ids given twice (the first definition counts), some asked
+// for that no style has; basedOn found by id wherever the base stands.
+TEST(FormatStyles, StylesById) {
+  Theme theme;
+  std::string inner;
+  for (int i = 0; i < 60; ++i) {
+    const std::string id = "S" + std::to_string(i);
+    inner += "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"n" + id + "\"/>";
+    if (i > 0) inner += "<w:basedOn w:val=\"S" + std::to_string(59 - i) + "\"/>";
+    inner += "</w:style>";
+  }
+  inner += R"(<w:style w:type="character" w:styleId="S7"><w:name w:val="again"/></w:style>)";
+  auto xml = wfix::styles(inner);
+  StyleSheet sheet(xml.get(), theme);
+  ASSERT_EQ(sheet.stored().size(), 60u);
+  for (int i = 0; i < 60; ++i) {
+    const std::string id = "S" + std::to_string(i);
+    const StyleDef* s = sheet.find(id);
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_EQ(s->id, id);
+    EXPECT_EQ(s->type, 1) << id;
+    EXPECT_EQ(s->name, u"n" + brv::from_utf8(id));
+  }
+  EXPECT_EQ(sheet.find("S10")->base->id, "S49");
+  EXPECT_EQ(sheet.find("S59")->base->id, "S0");
+  EXPECT_EQ(sheet.find("S29")->base->id, "S30");
+  EXPECT_EQ(sheet.find("S30")->base, nullptr);  // back to S29: the loop is cut
+  for (const char* missing : {"S60", "s1", "S", "", "S1 "}) EXPECT_EQ(sheet.find(missing), nullptr) << missing;
 }
 
 // A built-in's identity is its name, compared without regard to case (Unicode

@@ -275,7 +275,9 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) ++children;
   owned_.reserve(children);
   stored_.reserve(children);
-  by_id_.reserve(children);
+  size_t slots = 16;
+  while (slots < 2 * children) slots *= 2;
+  by_id_.assign(slots, 0);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
@@ -296,10 +298,11 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     std::string_view id = id_attr.value();
     if (id.empty()) continue;
     // The first definition of an id wins.
-    auto [entry, first] = by_id_.try_emplace(std::string(id), nullptr);
-    if (!first) continue;
+    uint32_t& entry = id_slot(id);
+    if (entry != 0) continue;
     StyleDef* s = &owned_.emplace_back();
-    s->id = entry->first;
+    entry = static_cast<uint32_t>(owned_.size());
+    s->id = id;
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->custom = on_value(custom_attr);
@@ -354,7 +357,6 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     s->link = attr(link, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
-    entry->second = s;
     stored_.push_back(s);
     if (s->is_default) {
       // When several styles of a kind claim to be the default, the last one counts.
@@ -367,11 +369,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (StyleDef& def : owned_) {
     StyleDef* s = &def;
     if (s->based_on.empty()) continue;
-    auto it = by_id_.find(s->based_on);
-    if (it == by_id_.end() || it->second == s) continue;
+    const StyleDef* b = stored_by_id(s->based_on);
+    if (!b || b == s) continue;
     // Pointing back at itself through the chain, or a chain deeper than any
     // real document needs, cuts the link (hostile files stay linear).
-    const StyleDef* b = it->second;
     bool cut = false;
     size_t depth = 1;
     for (const StyleDef* x = b; x; x = x->base) {
@@ -384,9 +385,25 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
 }
 
+uint32_t& StyleSheet::id_slot(std::string_view id) {
+  const size_t mask = by_id_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+    uint32_t& slot = by_id_[i];
+    if (slot == 0 || owned_[slot - 1].id == id) return slot;
+  }
+}
+
+const StyleDef* StyleSheet::stored_by_id(std::string_view id) const {
+  const size_t mask = by_id_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = by_id_[i];
+    if (slot == 0) return nullptr;
+    if (owned_[slot - 1].id == id) return &owned_[slot - 1];
+  }
+}
+
 const StyleDef* StyleSheet::find(std::string_view id) const {
-  auto it = by_id_.find(id);
-  if (it != by_id_.end()) return it->second;
+  if (const StyleDef* s = stored_by_id(id)) return s;
   for (const auto& s : synthesised_)
     if (s->id == id) return s.get();
   return nullptr;

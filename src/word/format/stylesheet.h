@@ -147,11 +147,11 @@ class StyleSheet {
   // Stored styles; reserved once, so the pointers to them stay valid.
   std::vector<StyleDef> owned_;
   std::vector<const StyleDef*> stored_;
-  struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, const StyleDef*, IdHash, std::equal_to<>> by_id_;
+  // Stored styles by id: open addressing over positions in owned_ (+1; 0 empty),
+  // at most half full.
+  std::vector<uint32_t> by_id_;
+  const StyleDef* stored_by_id(std::string_view id) const;
+  uint32_t& id_slot(std::string_view id);
   const StyleDef* default_para_style_ = nullptr;
   const StyleDef* default_char_style_ = nullptr;
   const StyleDef* default_table_style_ = nullptr;
