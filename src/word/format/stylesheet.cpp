@@ -147,42 +147,37 @@ bool is_ascii(std::u16string_view s) {
 }
 
 namespace {
-// Hashing and equality of ASCII names without regard to case, for lookups that need
-// no lower-cased copy of the name asked for.
-struct AsciiCiHash {
-  using is_transparent = void;
-  size_t operator()(std::u16string_view s) const {
-    size_t h = 14695981039346656037ull;
-    for (char16_t c : s) h = (h ^ static_cast<size_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
-    return h;
-  }
-};
-struct AsciiCiEqual {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char16_t x = a[i], y = b[i];
-      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-      if (x != y) return false;
-    }
-    return true;
-  }
-};
-template <class V>
-using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
-}  // namespace
 
-namespace {
+template <class Ch>
+char16_t ascii_lower(Ch c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : static_cast<char16_t>(c);
+}
 
-// The built-ins by the length of their names, for the lookups below.
-struct BuiltinsByLength {
+// Entries of a table of names by the length of their names: a lookup compares
+// a few names of its length, most of them only at their first letter.
+template <class Entry>
+class NamesByLength {
+ public:
   static constexpr size_t kLongest = 24;
-  std::array<std::vector<const BuiltinName*>, kLongest + 1> names;
-  BuiltinsByLength() {
-    for (const auto& b : kBuiltins) names[b.name.size()].push_back(&b);
+  template <size_t N, class NameOf>
+  NamesByLength(const std::array<Entry, N>& all, NameOf name_of) {
+    for (const Entry& e : all) by_length_[name_of(e).size()].emplace_back(name_of(e), &e);
   }
+  // The entry whose name equals an ASCII name (UTF-16, or the same bytes as
+  // UTF-8) without regard to case; nullptr when none.
+  template <class Ch>
+  const Entry* find(std::basic_string_view<Ch> name) const {
+    if (name.size() > kLongest) return nullptr;
+    for (const auto& [stored, entry] : by_length_[name.size()]) {
+      size_t i = 0;
+      while (i < name.size() && ascii_lower(name[i]) == ascii_lower(stored[i])) ++i;
+      if (i == name.size()) return entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::array<std::vector<std::pair<std::u16string_view, const Entry*>>, kLongest + 1> by_length_;
 };
 
 bool ascii_bytes(std::string_view s) {
@@ -191,23 +186,12 @@ bool ascii_bytes(std::string_view s) {
   return true;
 }
 
-template <class Ch>
-char16_t ascii_lower(Ch c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : static_cast<char16_t>(c);
-}
-
-// Built-in number of an ASCII name (UTF-16 or the same bytes as UTF-8); 0 when
-// not built-in.
+// Built-in number of an ASCII name; 0 when not built-in.
 template <class Ch>
 int32_t ascii_builtin_number(std::basic_string_view<Ch> name) {
-  static const BuiltinsByLength table;
-  if (name.size() > BuiltinsByLength::kLongest) return 0;
-  for (const BuiltinName* b : table.names[name.size()]) {
-    size_t i = 0;
-    while (i < name.size() && ascii_lower(name[i]) == ascii_lower(b->name[i])) ++i;
-    if (i == name.size()) return b->number;
-  }
-  return 0;
+  static const NamesByLength<BuiltinName> table(kBuiltins, [](const BuiltinName& b) { return b.name; });
+  const BuiltinName* b = table.find(name);
+  return b ? b->number : 0;
 }
 
 // The ASCII text a name equals without regard to case, through `storage` when it
@@ -233,12 +217,9 @@ std::u16string builtin_display_name(std::u16string_view name) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
   if (!ascii) return {};
-  static const AsciiCiMap<std::u16string_view> by_name = [] {
-    AsciiCiMap<std::u16string_view> m;
-    for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
-    return m;
-  }();
-  if (auto it = by_name.find(*ascii); it != by_name.end()) return std::u16string(it->second);
+  using Exception = std::pair<std::u16string_view, std::u16string_view>;
+  static const NamesByLength<Exception> exceptions(kDisplayExceptions, [](const Exception& e) { return e.first; });
+  if (const Exception* e = exceptions.find(*ascii)) return std::u16string(e->second);
   if (ascii_builtin_number<char16_t>(*ascii) == 0) return {};
   // Built-in names stored in lower case: their UI names capitalise each word
   // ("toc 1" -> "TOC 1").
@@ -257,11 +238,8 @@ std::u16string builtin_display_name(std::u16string_view name) {
 }
 
 const std::u16string& StyleDef::name_local() const {
-  if (!shown_name) {
-    auto shown = builtin_display_name(name);
-    shown_name = shown.empty() ? name : std::move(shown);
-  }
-  return *shown_name;
+  if (!shown_name) shown_name = builtin_display_name(name);
+  return shown_name->empty() ? name : *shown_name;
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
@@ -347,7 +325,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     std::string_view stored_name = attr(name, "val").value();
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
-      s->name.assign(stored_name.begin(), stored_name.end());
+      s->name.resize(stored_name.size());
+      for (size_t i = 0; i < stored_name.size(); ++i) s->name[i] = static_cast<char16_t>(stored_name[i]);
       s->builtin = ascii_builtin_number(stored_name);
     } else {
       s->name = brv::from_utf8(stored_name);

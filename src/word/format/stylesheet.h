@@ -72,7 +72,8 @@ struct StyleDef {
   }
   std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
-  mutable std::optional<std::u16string> shown_name;  // name_local(), once asked for
+  // Word's display name once name_local() was asked for; empty when it is the name.
+  mutable std::optional<std::u16string> shown_name;
   mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
