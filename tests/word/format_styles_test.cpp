@@ -136,6 +136,16 @@ TEST(FormatStyles, SynthesisedBuiltins) {
   EXPECT_EQ(bare.style_run(*bare.builtin(-86)).color, 0xFF0000);
   EXPECT_EQ(bare.default_paragraph()->name, u"Normal");
   EXPECT_EQ(bare.default_table()->type, 3);
+  // Every synthesised heading carries its own level; Strong and Emphasis their toggles.
+  for (int32_t level = 1; level <= 9; ++level) {
+    const StyleDef* h = bare.builtin(-1 - level);
+    EXPECT_EQ(bare.style_para(*h).outline_level, level);
+    EXPECT_EQ(bare.style_para(*h).keep_next, true);
+    EXPECT_EQ(font_values(bare.style_run(*h)).bold, kTrue);
+  }
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-88))).bold, kTrue);
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).italic, kTrue);
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).bold, kFalse);
 }
 
 TEST(FormatStyles, DisplayNames) {

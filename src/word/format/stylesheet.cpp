@@ -417,6 +417,42 @@ const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
   return nullptr;
 }
 
+namespace {
+
+// Property elements of the synthesised built-ins that are the same in every
+// document (Heading 1 to 9, Strong, Emphasis): made once, only read; nullptr
+// for the others.
+const PropertyNodes* constant_builtin_props(int32_t wd_builtin) {
+  struct Constant {
+    pugi::xml_document doc;
+    std::array<PropertyNodes, 11> props;  // headings by level, then Strong and Emphasis
+  };
+  static const std::unique_ptr<const Constant> constant = [] {
+    auto c = std::make_unique<Constant>();
+    for (int level = 0; level < 9; ++level) {
+      auto node = c->doc.append_child("w:style");
+      auto ppr = node.append_child("w:pPr");
+      ppr.append_child("w:keepNext");
+      ppr.append_child("w:outlineLvl").append_attribute("w:val") = level;
+      node.append_child("w:rPr").append_child("w:b");
+      c->props[static_cast<size_t>(level)] = read_nodes(node);
+    }
+    auto strong = c->doc.append_child("w:style");
+    strong.append_child("w:rPr").append_child("w:b");
+    c->props[9] = read_nodes(strong);
+    auto emphasis = c->doc.append_child("w:style");
+    emphasis.append_child("w:rPr").append_child("w:i");
+    c->props[10] = read_nodes(emphasis);
+    return c;
+  }();
+  if (wd_builtin <= -2 && wd_builtin >= -10) return &constant->props[static_cast<size_t>(-wd_builtin - 2)];
+  if (wd_builtin == -88) return &constant->props[9];
+  if (wd_builtin == -89) return &constant->props[10];
+  return nullptr;
+}
+
+}  // namespace
+
 const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
   std::u16string_view name;
   for (const auto& b : kBuiltins)
@@ -432,13 +468,11 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
                    wd_builtin == -41 || wd_builtin == -42;
   s->type = wd_builtin == -106 ? 3 : (character ? 2 : 1);
   if (s->type == 1 && wd_builtin != -1) s->base = default_paragraph();
-  auto node = synth_doc_.append_child("w:style");
-  if (wd_builtin <= -2 && wd_builtin >= -10) {
-    auto ppr = node.append_child("w:pPr");
-    ppr.append_child("w:keepNext");
-    ppr.append_child("w:outlineLvl").append_attribute("w:val") = -wd_builtin - 2;
-    node.append_child("w:rPr").append_child("w:b");
+  s->node = pugi::xml_node{};
+  if (const PropertyNodes* fixed = constant_builtin_props(wd_builtin)) {
+    s->own = *fixed;
   } else if (wd_builtin == -86 || wd_builtin == -87) {
+    auto node = synth_doc_.append_child("w:style");
     auto rpr = node.append_child("w:rPr");
     int32_t fallback = wd_builtin == -86 ? bgr(0, 0, 0xFF) : bgr(0x80, 0, 0x80);
     int32_t color = fallback;
@@ -446,13 +480,8 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
       color = theme_.color(wd_builtin == -86 ? "hyperlink" : "followedHyperlink").value_or(fallback);
     rpr.append_child("w:color").append_attribute("w:val") = hex_rgb(color).c_str();
     rpr.append_child("w:u").append_attribute("w:val") = "single";
-  } else if (wd_builtin == -88) {
-    node.append_child("w:rPr").append_child("w:b");
-  } else if (wd_builtin == -89) {
-    node.append_child("w:rPr").append_child("w:i");
+    s->own = read_nodes(node);
   }
-  s->node = pugi::xml_node{};
-  s->own = read_nodes(node);
   const StyleDef* raw = s.get();
   synthesised_.push_back(std::move(s));
   return raw;

@@ -162,7 +162,7 @@ class StyleSheet {
   std::array<const StyleDef*, kBuiltinSlots> stored_builtin_{};
   mutable std::array<const StyleDef*, kBuiltinSlots> synthesised_builtin_{};
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
-  mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
+  mutable pugi::xml_document synth_doc_;  // property elements of synthesised hyperlink styles (theme colours)
   // Chains longer than chain() follows, as it reads them.
   mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
 };
