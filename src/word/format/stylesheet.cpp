@@ -154,7 +154,7 @@ char16_t ascii_lower(Ch c) {
 }
 
 // Entries of a table of names by the length of their names: a lookup compares
-// a few names of its length, most of them only at their first letter.
+// a few names of its length, most of them only at their first and last letters.
 template <class Entry>
 class NamesByLength {
  public:
@@ -168,10 +168,15 @@ class NamesByLength {
   template <class Ch>
   const Entry* find(std::basic_string_view<Ch> name) const {
     if (name.size() > kLongest) return nullptr;
+    if (name.empty()) return nullptr;
+    // Names of one length mostly differ at one end ("heading 1", "heading 2").
+    const size_t last = name.size() - 1;
+    const char16_t first_letter = ascii_lower(name[0]), last_letter = ascii_lower(name[last]);
     for (const auto& [stored, entry] : by_length_[name.size()]) {
-      size_t i = 0;
-      while (i < name.size() && ascii_lower(name[i]) == ascii_lower(stored[i])) ++i;
-      if (i == name.size()) return entry;
+      if (ascii_lower(stored[0]) != first_letter || ascii_lower(stored[last]) != last_letter) continue;
+      size_t i = 1;
+      while (i < last && ascii_lower(name[i]) == ascii_lower(stored[i])) ++i;
+      if (i >= last) return entry;
     }
     return nullptr;
   }
@@ -259,7 +264,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
-    pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
+    pugi::xml_attribute id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view local = local_name(a.name());
       if (local.empty()) continue;
@@ -268,7 +273,6 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
         case 's': slot = local == "styleId" ? &id_attr : nullptr; break;
         case 't': slot = local == "type" ? &type_attr : nullptr; break;
         case 'd': slot = local == "default" ? &default_attr : nullptr; break;
-        case 'c': slot = local == "customStyle" ? &custom_attr : nullptr; break;
         default: break;
       }
       if (slot && !*slot) *slot = a;
@@ -283,11 +287,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     s->id = id;
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
-    s->custom = on_value(custom_attr);
     s->node = n;
     // One pass over the style's children (the first of each kind counts); most
     // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
-    pugi::xml_node name, based_on, link;
+    pugi::xml_node name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view local = local_name(c.name());
@@ -315,9 +318,6 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
         case 'b':
           if (!based_on && local == "basedOn") based_on = c;
           break;
-        case 'l':
-          if (!link && local == "link") link = c;
-          break;
         default:
           break;
       }
@@ -333,7 +333,6 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       s->builtin = builtin_style_number(s->name);
     }
     s->based_on = attr(based_on, "val").value();
-    s->link = attr(link, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);

@@ -58,9 +58,7 @@ struct StyleDef {
   std::u16string name;            // w:name as stored ("heading 1")
   int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
   std::string based_on;           // w:basedOn id ("" none)
-  std::string link;               // w:link id
   bool is_default = false;        // w:default="1"
-  bool custom = false;            // w:customStyle="1"
   bool synthesised = false;       // built-in not present in the file (InUse 0)
   int32_t builtin = 0;            // WdBuiltinStyle number (0 not a known built-in)
   pugi::xml_node node;            // the w:style element (empty when synthesised)
