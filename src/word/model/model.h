@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "word/format/resolver.h"
@@ -106,7 +107,7 @@ class DocModel {
   pkg::XmlPart* related_xml(const std::string& kind);
 
   // Object identity for Style and ListTemplate views (keyed by definition).
-  std::map<const void*, std::shared_ptr<void>> om_cache;
+  std::unordered_map<const void*, std::shared_ptr<void>> om_cache;
 
   // Objects of a document are used on the thread that opened it.
   std::thread::id thread = std::this_thread::get_id();

@@ -243,7 +243,10 @@ std::shared_ptr<Style> Styles::Item(int32_t index) const {
 
 Snapshot<Style> Styles::Enumerate() const {
   Snapshot<Style> out;
-  for (const StyleDef* s : m_->styles().stored()) out.items.push_back(style_view(m_, s));
+  const auto& stored = m_->styles().stored();
+  out.items.reserve(stored.size());
+  m_->om_cache.reserve(m_->om_cache.size() + stored.size());
+  for (const StyleDef* s : stored) out.items.push_back(style_view(m_, s));
   return out;
 }
 
