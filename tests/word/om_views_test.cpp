@@ -67,6 +67,12 @@ TEST(StyleViews, BuiltInsBaseStylesPageColourAndWholeContent) {
   EXPECT_EQ(styles->Item(-3)->InUse(), wd::wdFalse);
   EXPECT_EQ(styles->Item(u"Mine")->BaseStyle(), styles->Item(-2));
   EXPECT_EQ(styles->Item(-1)->BaseStyle(), nullptr);
+  // One object per style, however it is reached.
+  auto all = styles->Enumerate();
+  ASSERT_EQ(static_cast<int32_t>(all.items.size()), styles->Count());
+  for (size_t i = 0; i < all.items.size(); ++i) EXPECT_EQ(all.items[i], styles->Item(static_cast<int32_t>(i + 1)));
+  EXPECT_EQ(styles->Item(-3), styles->Item(-3));
+  EXPECT_EQ(doc->Paragraphs()->Item(2)->Style(), styles->Item(u"Mine"));
   // The Hyperlink character style, even where the document does not define it.
   auto link = styles->Item(-86);
   EXPECT_EQ(link->Type(), 2);

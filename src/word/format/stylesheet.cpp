@@ -285,6 +285,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     StyleDef* s = &owned_.emplace_back();
     entry = static_cast<uint32_t>(owned_.size());
     s->id = id;
+    s->sheet = this;
+    s->position = static_cast<uint32_t>(stored_.size());
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->node = n;

@@ -39,6 +39,8 @@ struct PropertyNodes {
   pugi::xml_node ppr, rpr, tblpr, trpr, tcpr;
 };
 
+class StyleSheet;
+
 // What a style resolves to, built on first request (see StyleSheet).
 struct StyleComputed {
   // What the chain sets, root first: run properties over nothing and paragraph
@@ -70,6 +72,10 @@ struct StyleDef {
   }
   std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
+  // A stored style's sheet and its place in the sheet's stored(); no sheet for
+  // synthesised ones.
+  const StyleSheet* sheet = nullptr;
+  uint32_t position = 0;
   // Word's display name once name_local() was asked for; empty when it is the name.
   mutable std::optional<std::u16string> shown_name;
   mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for

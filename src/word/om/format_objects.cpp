@@ -17,9 +17,22 @@ namespace {
 
 std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
   if (!def) return nullptr;
-  auto& slot = m->om_cache[def];
-  if (!slot) slot = std::make_shared<Style>(m, def);
-  return std::static_pointer_cast<Style>(slot);
+  if (!def->sheet) {
+    auto& slot = m->om_cache[def];
+    if (!slot) slot = std::make_shared<Style>(m, def);
+    return std::static_pointer_cast<Style>(slot);
+  }
+  // The views of a sheet's stored styles are made together, in one block.
+  auto& slot = m->om_cache[def->sheet];
+  if (!slot) {
+    const auto& stored = def->sheet->stored();
+    auto views = std::make_shared<std::vector<Style>>();
+    views->reserve(stored.size());
+    for (const StyleDef* s : stored) views->emplace_back(m, s);
+    slot = std::move(views);
+  }
+  auto* views = static_cast<std::vector<Style>*>(slot.get());
+  return std::shared_ptr<Style>(slot, &(*views)[def->position]);
 }
 
 // Abstract numbering i, as abstracts().at(i) would give it.
