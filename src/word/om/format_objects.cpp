@@ -223,6 +223,16 @@ std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
   return std::make_shared<word::ParagraphFormat>(para_format_values(p), p, m_);
 }
 
+FontValues Style::run_values() const {
+  if (m_->closed) throw_deleted();
+  return font_values(m_->styles().style_run(*def_));
+}
+
+ParaFormatValues Style::paragraph_values() const {
+  if (m_->closed) throw_deleted();
+  return para_format_values(m_->styles().style_para(*def_));
+}
+
 int32_t Styles::Count() const {
   if (m_->closed) throw_deleted();
   return static_cast<int32_t>(m_->styles().stored().size());

@@ -149,6 +149,9 @@ class Style {
   std::shared_ptr<Style> BaseStyle() const;
   std::shared_ptr<word::Font> Font() const;
   std::shared_ptr<word::ParagraphFormat> ParagraphFormat() const;
+  // What Font() and ParagraphFormat() answer, without making their objects.
+  FontValues run_values() const;
+  ParaFormatValues paragraph_values() const;
   const StyleDef* def() const { return def_; }
 
  private:
