@@ -92,7 +92,9 @@ TEST(FormatStyles, BuiltinIdentityByName) {
     <w:style w:type="paragraph" w:styleId="B1"><w:name w:val="Liſt Bullet"/></w:style>
     <w:style w:type="paragraph" w:styleId="B2"><w:name w:val="list bullet"/></w:style>
     <w:style w:type="paragraph" w:styleId="H"><w:name w:val="Heading One"/></w:style>
-    <w:style w:type="paragraph" w:styleId="T"><w:name w:val="Title"/></w:style>)");
+    <w:style w:type="paragraph" w:styleId="T"><w:name w:val="Title"/></w:style>
+    <w:style w:type="paragraph" w:styleId="V1"><w:name w:xval="no" w:valx="no" w:val="Quote A" w:val="no"/></w:style>
+    <w:style w:type="paragraph" w:styleId="V2"><w:name val="Quote B"/><w:basedOn w:vall="T" w:val="V1"/></w:style>)");
   StyleSheet sheet(xml.get(), theme);
   EXPECT_EQ(sheet.builtin(-1)->id, "N");
   // Without a default, the paragraph default is the style named Normal, whatever its type.
@@ -101,6 +103,10 @@ TEST(FormatStyles, BuiltinIdentityByName) {
   EXPECT_EQ(sheet.find("B1")->builtin, -49);
   EXPECT_EQ(sheet.find("H")->builtin, 0);
   EXPECT_EQ(sheet.builtin(-63)->id, "T");
+  // The name and base are the first "val" attribute's, whatever its prefix.
+  EXPECT_EQ(sheet.find("V1")->name, u"Quote A");
+  EXPECT_EQ(sheet.find("V2")->name, u"Quote B");
+  EXPECT_EQ(sheet.find("V2")->base->id, "V1");
   const StyleDef* h1 = sheet.builtin(-2);  // not stored: synthesised once
   ASSERT_NE(h1, nullptr);
   EXPECT_EQ(h1->in_use(), 0);

@@ -1,6 +1,7 @@
 #include "word/format/stylesheet.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +104,17 @@ PropertyNodes read_nodes(pugi::xml_node n) {
   for (auto c = n.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element) take_property(c, local_name(c.name()), out);
   return out;
+}
+
+// The value of an element's first attribute named "val" in any namespace, as
+// attr(n, "val") finds it; "" when none.
+const char* val_of(pugi::xml_node n) {
+  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+    const char* q = a.name();
+    const size_t len = std::strlen(q);
+    if (len >= 3 && std::memcmp(q + len - 3, "val", 3) == 0 && (len == 3 || q[len - 4] == ':')) return a.value();
+  }
+  return "";
 }
 
 bool on_value(pugi::xml_attribute a) {
@@ -324,7 +336,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           break;
       }
     }
-    std::string_view stored_name = attr(name, "val").value();
+    std::string_view stored_name = val_of(name);
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
       s->name.resize(stored_name.size());
@@ -334,7 +346,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       s->name = brv::from_utf8(stored_name);
       s->builtin = builtin_style_number(s->name);
     }
-    s->based_on = attr(based_on, "val").value();
+    s->based_on = val_of(based_on);
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
