@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "word/format/resolver.h"
@@ -107,7 +106,7 @@ class DocModel {
   pkg::XmlPart* related_xml(const std::string& kind);
 
   // Object identity for Style and ListTemplate views (keyed by definition).
-  std::unordered_map<const void*, std::shared_ptr<void>> om_cache;
+  std::map<const void*, std::shared_ptr<void>> om_cache;
 
   // Objects of a document are used on the thread that opened it.
   std::thread::id thread = std::this_thread::get_id();

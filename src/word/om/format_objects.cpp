@@ -267,8 +267,6 @@ std::shared_ptr<Style> Styles::Item(int32_t index) const {
 Snapshot<Style> Styles::Enumerate() const {
   Snapshot<Style> out;
   const auto& stored = m_->styles().stored();
-  out.items.reserve(stored.size());
-  m_->om_cache.reserve(m_->om_cache.size() + stored.size());
   for (const StyleDef* s : stored) out.items.push_back(style_view(m_, s));
   return out;
 }
