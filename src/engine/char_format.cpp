@@ -21,12 +21,19 @@ std::string Num(int v) { return std::to_string(v); }
 // A CSS string with the font name: quotes and backslashes escaped for CSS, the
 // rest for the output (the declarations end up in attributes and style elements).
 std::string CssFontName(const std::u16string& name) {
-  std::u16string escaped;
-  for (char16_t c : name) {
-    if (c == u'\'' || c == u'\\') escaped += u'\\';
-    escaped += c;
+  std::string out = "'";
+  if (name.find_first_of(u"'\\") == std::u16string::npos) {
+    out += EscapeText(name);
+  } else {
+    std::u16string escaped;
+    for (char16_t c : name) {
+      if (c == u'\'' || c == u'\\') escaped += u'\\';
+      escaped += c;
+    }
+    out += EscapeText(escaped);
   }
-  return "'" + EscapeText(escaped) + "'";
+  out += '\'';
+  return out;
 }
 
 TTagInfo Element(int key, std::string_view name, std::string_view attr = {}, std::string_view value = {}) {
@@ -301,11 +308,11 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
     switch (id) {
       case 1:
         if (f.ProcessBold && differs(info.Bold, base.Bold))
-          decls += CssDeclaration("font-weight", info.Bold ? "bold" : "normal", "");
+          AppendCssDeclaration(decls, "font-weight", info.Bold ? "bold" : "normal", "");
         break;
       case 2:
         if (f.ProcessItalic && differs(info.Italic, base.Italic))
-          decls += CssDeclaration("font-style", info.Italic ? "italic" : "normal", "");
+          AppendCssDeclaration(decls, "font-style", info.Italic ? "italic" : "normal", "");
         break;
       case 3: {
         if (!f.ProcessUnderline) break;
@@ -330,11 +337,11 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         break;
       }
       case 4:
-        if (f.ProcessSize && differs(info.Size, base.Size)) decls += CssDeclaration("font-size", Num(info.Size), "pt");
+        if (f.ProcessSize && differs(info.Size, base.Size)) AppendCssDeclaration(decls, "font-size", Num(info.Size), "pt");
         break;
       case 5:
         if (f.ProcessColor && Defined(info.Color) && NormalColor(info.Color) != NormalColor(base.Color))
-          decls += CssDeclaration("color", ColorToHtml(static_cast<std::uint32_t>(NormalColor(info.Color))), "");
+          AppendCssDeclaration(decls, "color", ColorToHtml(static_cast<std::uint32_t>(NormalColor(info.Color))), "");
         break;
       case 6: {
         if (forBlock || !f.ProcessBackgroundColor) break;
@@ -343,12 +350,12 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
                                base.BackgroundColor == kAutoColor;
         if (plainBase && info.BackgroundColor == State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)].CellBackgroundColor)
           break;
-        decls += CssDeclaration("background-color", ColorToHtml(static_cast<std::uint32_t>(info.BackgroundColor)), "");
+        AppendCssDeclaration(decls, "background-color", ColorToHtml(static_cast<std::uint32_t>(info.BackgroundColor)), "");
         break;
       }
       case 7:
         if (f.ProcessName && !info.Name.empty() && info.Name != base.Name)
-          decls += CssDeclaration("font-family", CssFontName(info.Name), "");
+          AppendCssDeclaration(decls, "font-family", CssFontName(info.Name), "");
         break;
       case 9:
       case 10: {
@@ -360,7 +367,7 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         const char* v = (supChanged && info.Superscript != 0) ? "super"
                         : (subChanged && info.Subscript != 0) ? "sub"
                                                               : "baseline";
-        decls += CssDeclaration("vertical-align", v, "");
+        AppendCssDeclaration(decls, "vertical-align", v, "");
         break;
       }
       case 11:
@@ -369,19 +376,21 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         break;
       case 12:
         if (f.ProcessSpacing && differs(info.Spacing, base.Spacing))
-          decls += CssDeclaration("letter-spacing", Num(info.Spacing), "pt");
+          AppendCssDeclaration(decls, "letter-spacing", Num(info.Spacing), "pt");
         break;
       case 13:
         if (f.ProcessSmallCaps && differs(info.SmallCaps, base.SmallCaps))
-          decls += CssDeclaration("font-variant", info.SmallCaps ? "small-caps" : "normal", "");
+          AppendCssDeclaration(decls, "font-variant", info.SmallCaps ? "small-caps" : "normal", "");
         break;
       case 16:
-        if (f.ProcessRise && differs(info.Position, base.Position))
-          decls += CssDeclaration("position", "relative", "") + CssDeclaration("bottom", Num(info.Position), "pt");
+        if (f.ProcessRise && differs(info.Position, base.Position)) {
+          AppendCssDeclaration(decls, "position", "relative", "");
+          AppendCssDeclaration(decls, "bottom", Num(info.Position), "pt");
+        }
         break;
       case 17:
         if (f.ProcessScaling && differs(info.Scaling, base.Scaling))
-          decls += CssDeclaration("zoom", Num(info.Scaling), "%");
+          AppendCssDeclaration(decls, "zoom", Num(info.Scaling), "%");
         break;
       default:
         break;
@@ -390,7 +399,7 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
   if (!words.empty()) {
     std::string joined;
     for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
-    decls += CssDeclaration("text-decoration", joined, "");
+    AppendCssDeclaration(decls, "text-decoration", joined, "");
   }
   return decls;
 }

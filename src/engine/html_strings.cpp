@@ -56,15 +56,20 @@ std::string QuoteAttrValue(std::string_view value) {
   return "\"" + QuoteEscape(value) + "\"";
 }
 
-std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit) {
+void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
   const std::string_view v = TrimBlanks(value);
-  std::string out(name);
+  out += name;
   out += ":";
   out += State.InlineStyleSpace;
   out += v;
   if (v != "0") out += unit;
   out += ";";
   out += State.InlineStyleSpace;
+}
+
+std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit) {
+  std::string out;
+  AppendCssDeclaration(out, name, value, unit);
   return out;
 }
 

@@ -12,6 +12,8 @@ std::string ColorToHtml(std::uint32_t colour);
 std::string QuoteEscape(std::string_view text);
 std::string QuoteAttrValue(std::string_view value);
 std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit);
+// The same declaration appended to `out`.
+void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit);
 // "left", "center", "right", "justify" for 0 to 3; empty for anything else, so
 // that no "text-align" is written for alignments without a CSS word.
 std::string AlignmentName(int alignment);

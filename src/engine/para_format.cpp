@@ -49,36 +49,36 @@ std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInf
       case 4:
         if (p.ProcessAlignment && Differs(info.Alignment, base.Alignment)) {
           const std::string name = AlignmentName(info.Alignment);
-          if (!name.empty()) decls += CssDeclaration("text-align", name, "");
+          if (!name.empty()) AppendCssDeclaration(decls, "text-align", name, "");
         }
         break;
       case 5:
         if (p.ProcessFirstLineIndent && !inList && Differs(info.FirstLineIndent, base.FirstLineIndent))
-          decls += CssDeclaration("text-indent", std::to_string(info.FirstLineIndent), "pt");
+          AppendCssDeclaration(decls, "text-indent", std::to_string(info.FirstLineIndent), "pt");
         break;
       case 6:
         if (p.ProcessRightIndent && Differs(info.RightIndent, base.RightIndent))
-          decls += CssDeclaration("margin-right", std::to_string(info.RightIndent), "pt");
+          AppendCssDeclaration(decls, "margin-right", std::to_string(info.RightIndent), "pt");
         break;
       case 7:
         if (p.ProcessLeftIndent && !inList && Differs(info.LeftIndent, base.LeftIndent))
-          decls += CssDeclaration("margin-left", std::to_string(info.LeftIndent), "pt");
+          AppendCssDeclaration(decls, "margin-left", std::to_string(info.LeftIndent), "pt");
         break;
       case 8:
-        if (SpaceBeforeDiffers(info, base)) decls += CssDeclaration("margin-top", SpaceBeforeToCss(info), "");
+        if (SpaceBeforeDiffers(info, base)) AppendCssDeclaration(decls, "margin-top", SpaceBeforeToCss(info), "");
         break;
       case 9:
-        if (SpaceAfterDiffers(info, base)) decls += CssDeclaration("margin-bottom", SpaceAfterToCss(info), "");
+        if (SpaceAfterDiffers(info, base)) AppendCssDeclaration(decls, "margin-bottom", SpaceAfterToCss(info), "");
         break;
       case 10:
         if (p.ProcessPageBreakBefore && Differs(info.PageBreakBefore, base.PageBreakBefore))
-          decls += CssDeclaration("page-break-before", info.PageBreakBefore ? "always" : "auto", "");
+          AppendCssDeclaration(decls, "page-break-before", info.PageBreakBefore ? "always" : "auto", "");
         break;
       case 11:
         if (p.ProcessLineSpacing && Defined(info.LineSpacingRule) &&
             (info.LineSpacing != base.LineSpacing || info.LineSpacingRule != base.LineSpacingRule) &&
             !(!Defined(info.LineSpacing) && info.LineSpacingRule > 2))
-          decls += CssDeclaration("line-height",
+          AppendCssDeclaration(decls, "line-height",
                                   LineHeightToCss(info.LineSpacing, info.LineSpacingRule, info.LineSpacingFontSize), "");
         break;
       default:

@@ -82,14 +82,37 @@ void ReadBuiltInStyleNames() {
   State.BuiltInStyleNamesRead = true;
 }
 
+// Text without an entity reference needs no escapes: it goes to the buffer as it is.
+void AppendStyleText(std::string_view text) {
+  if (text.find('&') == std::string_view::npos)
+    AppendToBuffer(State.StyleBuffer, text, State.StyleUsed);
+  else
+    AppendToBuffer(State.StyleBuffer, EntitiesToCssEscapes(text), State.StyleUsed);
+}
+
 }  // namespace
 
 void AppendStyleLine(std::string_view text) {
-  AppendToBuffer(State.StyleBuffer, IndentSpaces(2) + EntitiesToCssEscapes(text) + State.LineBreak, State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, IndentSpaces(2), State.StyleUsed);
+  AppendStyleText(text);
+  AppendToBuffer(State.StyleBuffer, State.LineBreak, State.StyleUsed);
 }
 
 void AppendStyleRule(std::string_view selector, std::string_view declarations) {
-  AppendStyleLine(std::string(selector) + " {" + std::string(declarations) + "}");
+  if (selector.find('&') != std::string_view::npos || declarations.find('&') != std::string_view::npos) {
+    // An entity may reach over the selector's end: the rule is escaped as one text.
+    std::string rule;
+    rule.reserve(selector.size() + declarations.size() + 3);
+    rule.append(selector).append(" {").append(declarations).append("}");
+    AppendStyleLine(rule);
+    return;
+  }
+  AppendToBuffer(State.StyleBuffer, IndentSpaces(2), State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, selector, State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, " {", State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, declarations, State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, "}", State.StyleUsed);
+  AppendToBuffer(State.StyleBuffer, State.LineBreak, State.StyleUsed);
 }
 
 int HeadingLevelOfTag(std::string_view tag) {

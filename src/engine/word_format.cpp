@@ -30,8 +30,8 @@ WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
   s.Object = style;
   s.Name = style->NameLocal();
   s.Type = style->Type();
-  if (auto pf = style->ParagraphFormat()) s.Para = ValuesOf(*pf);
-  if (auto f = style->Font()) s.Font = f->values();
+  s.Para = style->paragraph_values();
+  s.Font = style->run_values();
   return s;
 }
 

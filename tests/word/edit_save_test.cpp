@@ -371,7 +371,17 @@ TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
   word::Application app;
   auto doc = open_path(app, docx_with_body(para(run("see http://x.org now")) + para(run("a")) + para(run("b"))));
   auto p1 = doc->Paragraphs()->Item(1)->Range();
+  auto normal = doc->Styles()->Item(-1);
+  auto normal_format = normal->ParagraphFormat();
   auto link = doc->Hyperlinks()->Add(doc->Range(4, 16), u"http://x.org", u"", u"tip");
+  // The styles were added to: views taken before still answer, later ones are new.
+  EXPECT_EQ(normal->NameLocal(), u"Normal");
+  EXPECT_EQ(normal_format->TabStops()->Count(), 0);
+  EXPECT_NE(doc->Styles()->Item(-1), normal);
+  auto added = doc->Styles()->Item(1);
+  EXPECT_EQ(added->NameLocal(), u"Hyperlink");
+  EXPECT_EQ(added, doc->Styles()->Item(-86));
+  EXPECT_EQ(added, doc->Styles()->Enumerate().items.at(0));
   EXPECT_EQ(link->Address(), u"http://x.org");
   EXPECT_EQ(link->ScreenTip(), u"tip");
   EXPECT_EQ(link->Range()->Text(), u"http://x.org");

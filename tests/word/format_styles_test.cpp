@@ -2,6 +2,7 @@
 // names, a style's own resolved formatting.
 #include <gtest/gtest.h>
 
+#include "platform/strings.h"
 #include "word/format/member_values.h"
 #include "word/format/stylesheet.h"
 #include "word/format_fixture.h"
@@ -51,6 +52,70 @@ TEST(FormatStyles, StoredStylesAndDefaults) {
   EXPECT_EQ(sheet.find_by_any_name(u"No Such Style"), nullptr);
 }
 
+// Many styles, some ids given twice (the first definition counts), some asked
+// for that no style has; basedOn found by id wherever the base stands.
+TEST(FormatStyles, StylesById) {
+  Theme theme;
+  std::string inner;
+  for (int i = 0; i < 60; ++i) {
+    const std::string id = "S" + std::to_string(i);
+    inner += "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"n" + id + "\"/>";
+    if (i > 0) inner += "<w:basedOn w:val=\"S" + std::to_string(59 - i) + "\"/>";
+    inner += "</w:style>";
+  }
+  inner += R"(<w:style w:type="character" w:styleId="S7"><w:name w:val="again"/></w:style>)";
+  auto xml = wfix::styles(inner);
+  StyleSheet sheet(xml.get(), theme);
+  ASSERT_EQ(sheet.stored().size(), 60u);
+  for (int i = 0; i < 60; ++i) {
+    const std::string id = "S" + std::to_string(i);
+    const StyleDef* s = sheet.find(id);
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_EQ(s->id, id);
+    EXPECT_EQ(s->type, 1) << id;
+    EXPECT_EQ(s->name, u"n" + brv::from_utf8(id));
+  }
+  EXPECT_EQ(sheet.find("S10")->base->id, "S49");
+  EXPECT_EQ(sheet.find("S59")->base->id, "S0");
+  EXPECT_EQ(sheet.find("S29")->base->id, "S30");
+  EXPECT_EQ(sheet.find("S30")->base, nullptr);  // back to S29: the loop is cut
+  for (const char* missing : {"S60", "s1", "S", "", "S1 "}) EXPECT_EQ(sheet.find(missing), nullptr) << missing;
+}
+
+// A built-in's identity is its name, compared without regard to case (Unicode
+// folding for names that are not ASCII); the first style so named counts.
+TEST(FormatStyles, BuiltinIdentityByName) {
+  Theme theme;
+  auto xml = wfix::styles(R"(
+    <w:style w:type="character" w:styleId="N"><w:name w:val="NORMAL"/></w:style>
+    <w:style w:type="paragraph" w:styleId="N2"><w:name w:val="Normal"/></w:style>
+    <w:style w:type="paragraph" w:styleId="B1"><w:name w:val="Liſt Bullet"/></w:style>
+    <w:style w:type="paragraph" w:styleId="B2"><w:name w:val="list bullet"/></w:style>
+    <w:style w:type="paragraph" w:styleId="H"><w:name w:val="Heading One"/></w:style>
+    <w:style w:type="paragraph" w:styleId="T"><w:name w:val="Title"/></w:style>
+    <w:style w:type="paragraph" w:styleId="V1"><w:name w:xval="no" w:valx="no" w:val="Quote A" w:val="no"/></w:style>
+    <w:style w:type="paragraph" w:styleId="V2"><w:name val="Quote B"/><w:basedOn w:vall="T" w:val="V1"/></w:style>)");
+  StyleSheet sheet(xml.get(), theme);
+  EXPECT_EQ(sheet.builtin(-1)->id, "N");
+  // Without a default, the paragraph default is the style named Normal, whatever its type.
+  EXPECT_EQ(sheet.default_paragraph()->id, "N");
+  EXPECT_EQ(sheet.builtin(-49)->id, "B1");
+  EXPECT_EQ(sheet.find("B1")->builtin, -49);
+  EXPECT_EQ(sheet.find("H")->builtin, 0);
+  EXPECT_EQ(sheet.builtin(-63)->id, "T");
+  // The name and base are the first "val" attribute's, whatever its prefix.
+  EXPECT_EQ(sheet.find("V1")->name, u"Quote A");
+  EXPECT_EQ(sheet.find("V2")->name, u"Quote B");
+  EXPECT_EQ(sheet.find("V2")->base->id, "V1");
+  const StyleDef* h1 = sheet.builtin(-2);  // not stored: synthesised once
+  ASSERT_NE(h1, nullptr);
+  EXPECT_EQ(h1->in_use(), 0);
+  EXPECT_EQ(sheet.builtin(-2), h1);
+  EXPECT_EQ(sheet.find_by_name(u"heading 1"), h1);
+  EXPECT_EQ(sheet.builtin(-92), nullptr);  // a number no built-in has
+  EXPECT_EQ(sheet.builtin(-107), nullptr);
+}
+
 TEST(FormatStyles, SynthesisedBuiltins) {
   auto theme_xml = wfix::theme();
   Theme theme = Theme::parse(theme_xml.get(), nullptr);
@@ -77,6 +142,16 @@ TEST(FormatStyles, SynthesisedBuiltins) {
   EXPECT_EQ(bare.style_run(*bare.builtin(-86)).color, 0xFF0000);
   EXPECT_EQ(bare.default_paragraph()->name, u"Normal");
   EXPECT_EQ(bare.default_table()->type, 3);
+  // Every synthesised heading carries its own level; Strong and Emphasis their toggles.
+  for (int32_t level = 1; level <= 9; ++level) {
+    const StyleDef* h = bare.builtin(-1 - level);
+    EXPECT_EQ(bare.style_para(*h).outline_level, level);
+    EXPECT_EQ(bare.style_para(*h).keep_next, true);
+    EXPECT_EQ(font_values(bare.style_run(*h)).bold, kTrue);
+  }
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-88))).bold, kTrue);
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).italic, kTrue);
+  EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).bold, kFalse);
 }
 
 TEST(FormatStyles, DisplayNames) {

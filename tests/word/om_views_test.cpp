@@ -67,6 +67,22 @@ TEST(StyleViews, BuiltInsBaseStylesPageColourAndWholeContent) {
   EXPECT_EQ(styles->Item(-3)->InUse(), wd::wdFalse);
   EXPECT_EQ(styles->Item(u"Mine")->BaseStyle(), styles->Item(-2));
   EXPECT_EQ(styles->Item(-1)->BaseStyle(), nullptr);
+  // One object per style, however it is reached.
+  auto all = styles->Enumerate();
+  ASSERT_EQ(static_cast<int32_t>(all.items.size()), styles->Count());
+  for (size_t i = 0; i < all.items.size(); ++i) EXPECT_EQ(all.items[i], styles->Item(static_cast<int32_t>(i + 1)));
+  EXPECT_EQ(styles->Item(-3), styles->Item(-3));
+  EXPECT_EQ(doc->Paragraphs()->Item(2)->Style(), styles->Item(u"Mine"));
+  // The values read without the Font and ParagraphFormat objects are theirs.
+  for (int32_t b : {-1, -2, -3, -86}) {
+    auto s = styles->Item(b);
+    EXPECT_EQ(s->run_values(), s->Font()->values()) << b;
+    auto pf = s->ParagraphFormat();
+    EXPECT_EQ(s->paragraph_values().alignment, pf->Alignment()) << b;
+    EXPECT_EQ(s->paragraph_values().outline_level, pf->OutlineLevel()) << b;
+    EXPECT_EQ(s->paragraph_values().space_after, pf->SpaceAfter()) << b;
+  }
+  EXPECT_EQ(styles->Item(u"Mine")->paragraph_values().alignment, 1);
   // The Hyperlink character style, even where the document does not define it.
   auto link = styles->Item(-86);
   EXPECT_EQ(link->Type(), 2);

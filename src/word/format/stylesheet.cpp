@@ -1,6 +1,7 @@
 #include "word/format/stylesheet.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -105,6 +106,17 @@ PropertyNodes read_nodes(pugi::xml_node n) {
   return out;
 }
 
+// The value of an element's first attribute named "val" in any namespace, as
+// attr(n, "val") finds it; "" when none.
+const char* val_of(pugi::xml_node n) {
+  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+    const char* q = a.name();
+    const size_t len = std::strlen(q);
+    if (len >= 3 && std::memcmp(q + len - 3, "val", 3) == 0 && (len == 3 || q[len - 4] == ':')) return a.value();
+  }
+  return "";
+}
+
 bool on_value(pugi::xml_attribute a) {
   if (!a) return false;
   std::string_view v = a.value();
@@ -147,44 +159,56 @@ bool is_ascii(std::u16string_view s) {
 }
 
 namespace {
-// Hashing and equality of ASCII names without regard to case, for lookups that need
-// no lower-cased copy of the name asked for.
-struct AsciiCiHash {
-  using is_transparent = void;
-  size_t operator()(std::u16string_view s) const {
-    size_t h = 14695981039346656037ull;
-    for (char16_t c : s) h = (h ^ static_cast<size_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
-    return h;
-  }
-};
-struct AsciiCiEqual {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      char16_t x = a[i], y = b[i];
-      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-      if (x != y) return false;
-    }
-    return true;
-  }
-};
-template <class V>
-using AsciiCiMap = std::unordered_map<std::u16string, V, AsciiCiHash, AsciiCiEqual>;
-}  // namespace
 
-namespace {
+template <class Ch>
+char16_t ascii_lower(Ch c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : static_cast<char16_t>(c);
+}
+
+// Entries of a table of names by the length of their names: a lookup compares
+// a few names of its length, most of them only at their first and last letters.
+template <class Entry>
+class NamesByLength {
+ public:
+  static constexpr size_t kLongest = 24;
+  template <size_t N, class NameOf>
+  NamesByLength(const std::array<Entry, N>& all, NameOf name_of) {
+    for (const Entry& e : all) by_length_[name_of(e).size()].emplace_back(name_of(e), &e);
+  }
+  // The entry whose name equals an ASCII name (UTF-16, or the same bytes as
+  // UTF-8) without regard to case; nullptr when none.
+  template <class Ch>
+  const Entry* find(std::basic_string_view<Ch> name) const {
+    if (name.size() > kLongest) return nullptr;
+    if (name.empty()) return nullptr;
+    // Names of one length mostly differ at one end ("heading 1", "heading 2").
+    const size_t last = name.size() - 1;
+    const char16_t first_letter = ascii_lower(name[0]), last_letter = ascii_lower(name[last]);
+    for (const auto& [stored, entry] : by_length_[name.size()]) {
+      if (ascii_lower(stored[0]) != first_letter || ascii_lower(stored[last]) != last_letter) continue;
+      size_t i = 1;
+      while (i < last && ascii_lower(name[i]) == ascii_lower(stored[i])) ++i;
+      if (i >= last) return entry;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::array<std::vector<std::pair<std::u16string_view, const Entry*>>, kLongest + 1> by_length_;
+};
+
+bool ascii_bytes(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 
 // Built-in number of an ASCII name; 0 when not built-in.
-int32_t ascii_builtin_number(std::u16string_view name) {
-  static const AsciiCiMap<int32_t> by_name = [] {
-    AsciiCiMap<int32_t> m;
-    for (const auto& b : kBuiltins) m.emplace(std::u16string(b.name), b.number);
-    return m;
-  }();
-  auto it = by_name.find(name);
-  return it == by_name.end() ? 0 : it->second;
+template <class Ch>
+int32_t ascii_builtin_number(std::basic_string_view<Ch> name) {
+  static const NamesByLength<BuiltinName> table(kBuiltins, [](const BuiltinName& b) { return b.name; });
+  const BuiltinName* b = table.find(name);
+  return b ? b->number : 0;
 }
 
 // The ASCII text a name equals without regard to case, through `storage` when it
@@ -203,20 +227,17 @@ std::optional<std::u16string_view> ascii_form(std::u16string_view name, std::u16
 int32_t builtin_style_number(std::u16string_view name) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
-  return ascii ? ascii_builtin_number(*ascii) : 0;
+  return ascii ? ascii_builtin_number<char16_t>(*ascii) : 0;
 }
 
 std::u16string builtin_display_name(std::u16string_view name) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
   if (!ascii) return {};
-  static const AsciiCiMap<std::u16string_view> by_name = [] {
-    AsciiCiMap<std::u16string_view> m;
-    for (const auto& [stored, shown] : kDisplayExceptions) m.emplace(std::u16string(stored), shown);
-    return m;
-  }();
-  if (auto it = by_name.find(*ascii); it != by_name.end()) return std::u16string(it->second);
-  if (ascii_builtin_number(*ascii) == 0) return {};
+  using Exception = std::pair<std::u16string_view, std::u16string_view>;
+  static const NamesByLength<Exception> exceptions(kDisplayExceptions, [](const Exception& e) { return e.first; });
+  if (const Exception* e = exceptions.find(*ascii)) return std::u16string(e->second);
+  if (ascii_builtin_number<char16_t>(*ascii) == 0) return {};
   // Built-in names stored in lower case: their UI names capitalise each word
   // ("toc 1" -> "TOC 1").
   if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
@@ -234,11 +255,8 @@ std::u16string builtin_display_name(std::u16string_view name) {
 }
 
 const std::u16string& StyleDef::name_local() const {
-  if (!shown_name) {
-    auto shown = builtin_display_name(name);
-    shown_name = shown.empty() ? name : std::move(shown);
-  }
-  return *shown_name;
+  if (!shown_name) shown_name = builtin_display_name(name);
+  return shown_name->empty() ? name : *shown_name;
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
@@ -252,11 +270,13 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) ++children;
   owned_.reserve(children);
   stored_.reserve(children);
-  by_id_.reserve(children);
+  size_t slots = 16;
+  while (slots < 2 * children) slots *= 2;
+  by_id_.assign(slots, 0);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
-    pugi::xml_attribute id_attr, type_attr, default_attr, custom_attr;
+    pugi::xml_attribute id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       std::string_view local = local_name(a.name());
       if (local.empty()) continue;
@@ -265,7 +285,6 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
         case 's': slot = local == "styleId" ? &id_attr : nullptr; break;
         case 't': slot = local == "type" ? &type_attr : nullptr; break;
         case 'd': slot = local == "default" ? &default_attr : nullptr; break;
-        case 'c': slot = local == "customStyle" ? &custom_attr : nullptr; break;
         default: break;
       }
       if (slot && !*slot) *slot = a;
@@ -273,17 +292,19 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     std::string_view id = id_attr.value();
     if (id.empty()) continue;
     // The first definition of an id wins.
-    auto [entry, first] = by_id_.try_emplace(std::string(id), nullptr);
-    if (!first) continue;
+    uint32_t& entry = id_slot(id);
+    if (entry != 0) continue;
     StyleDef* s = &owned_.emplace_back();
-    s->id = entry->first;
+    entry = static_cast<uint32_t>(owned_.size());
+    s->id = id;
+    s->sheet = this;
+    s->position = static_cast<uint32_t>(stored_.size());
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
-    s->custom = on_value(custom_attr);
     s->node = n;
     // One pass over the style's children (the first of each kind counts); most
     // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
-    pugi::xml_node name, based_on, link;
+    pugi::xml_node name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       std::string_view local = local_name(c.name());
@@ -311,18 +332,23 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
         case 'b':
           if (!based_on && local == "basedOn") based_on = c;
           break;
-        case 'l':
-          if (!link && local == "link") link = c;
-          break;
         default:
           break;
       }
     }
-    s->name = brv::from_utf8(attr(name, "val").value());
-    s->based_on = attr(based_on, "val").value();
-    s->link = attr(link, "val").value();
-    s->builtin = builtin_style_number(s->name);
-    entry->second = s;
+    std::string_view stored_name = val_of(name);
+    if (ascii_bytes(stored_name)) {
+      // Each byte is its own unit, and the built-in lookup reads the bytes.
+      s->name.resize(stored_name.size());
+      for (size_t i = 0; i < stored_name.size(); ++i) s->name[i] = static_cast<char16_t>(stored_name[i]);
+      s->builtin = ascii_builtin_number(stored_name);
+    } else {
+      s->name = brv::from_utf8(stored_name);
+      s->builtin = builtin_style_number(s->name);
+    }
+    s->based_on = val_of(based_on);
+    if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
+      stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
     if (s->is_default) {
       // When several styles of a kind claim to be the default, the last one counts.
@@ -335,11 +361,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (StyleDef& def : owned_) {
     StyleDef* s = &def;
     if (s->based_on.empty()) continue;
-    auto it = by_id_.find(s->based_on);
-    if (it == by_id_.end() || it->second == s) continue;
+    const StyleDef* b = stored_by_id(s->based_on);
+    if (!b || b == s) continue;
     // Pointing back at itself through the chain, or a chain deeper than any
     // real document needs, cuts the link (hostile files stay linear).
-    const StyleDef* b = it->second;
     bool cut = false;
     size_t depth = 1;
     for (const StyleDef* x = b; x; x = x->base) {
@@ -352,9 +377,25 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
 }
 
+uint32_t& StyleSheet::id_slot(std::string_view id) {
+  const size_t mask = by_id_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+    uint32_t& slot = by_id_[i];
+    if (slot == 0 || owned_[slot - 1].id == id) return slot;
+  }
+}
+
+const StyleDef* StyleSheet::stored_by_id(std::string_view id) const {
+  const size_t mask = by_id_.size() - 1;
+  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = by_id_[i];
+    if (slot == 0) return nullptr;
+    if (owned_[slot - 1].id == id) return &owned_[slot - 1];
+  }
+}
+
 const StyleDef* StyleSheet::find(std::string_view id) const {
-  auto it = by_id_.find(id);
-  if (it != by_id_.end()) return it->second;
+  if (const StyleDef* s = stored_by_id(id)) return s;
   for (const auto& s : synthesised_)
     if (s->id == id) return s.get();
   return nullptr;
@@ -379,13 +420,51 @@ const StyleDef* StyleSheet::find_by_any_name(std::u16string_view name) const {
 }
 
 const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
-  for (const auto& b : kBuiltins) {
-    if (b.number != wd_builtin) continue;
-    if (const StyleDef* s = find_by_name(b.name)) return s;
-    return synthesise(wd_builtin);
-  }
+  // A stored style is a built-in by its name: the first one named so counts.
+  if (wd_builtin >= 0 || -static_cast<int64_t>(wd_builtin) >= static_cast<int64_t>(kBuiltinSlots)) return nullptr;
+  const auto slot = static_cast<size_t>(-wd_builtin);
+  if (stored_builtin_[slot]) return stored_builtin_[slot];
+  if (synthesised_builtin_[slot]) return synthesised_builtin_[slot];
+  for (const auto& b : kBuiltins)
+    if (b.number == wd_builtin) return synthesised_builtin_[slot] = synthesise(wd_builtin);
   return nullptr;
 }
+
+namespace {
+
+// Property elements of the synthesised built-ins that are the same in every
+// document (Heading 1 to 9, Strong, Emphasis): made once, only read; nullptr
+// for the others.
+const PropertyNodes* constant_builtin_props(int32_t wd_builtin) {
+  struct Constant {
+    pugi::xml_document doc;
+    std::array<PropertyNodes, 11> props;  // headings by level, then Strong and Emphasis
+  };
+  static const std::unique_ptr<const Constant> constant = [] {
+    auto c = std::make_unique<Constant>();
+    for (int level = 0; level < 9; ++level) {
+      auto node = c->doc.append_child("w:style");
+      auto ppr = node.append_child("w:pPr");
+      ppr.append_child("w:keepNext");
+      ppr.append_child("w:outlineLvl").append_attribute("w:val") = level;
+      node.append_child("w:rPr").append_child("w:b");
+      c->props[static_cast<size_t>(level)] = read_nodes(node);
+    }
+    auto strong = c->doc.append_child("w:style");
+    strong.append_child("w:rPr").append_child("w:b");
+    c->props[9] = read_nodes(strong);
+    auto emphasis = c->doc.append_child("w:style");
+    emphasis.append_child("w:rPr").append_child("w:i");
+    c->props[10] = read_nodes(emphasis);
+    return c;
+  }();
+  if (wd_builtin <= -2 && wd_builtin >= -10) return &constant->props[static_cast<size_t>(-wd_builtin - 2)];
+  if (wd_builtin == -88) return &constant->props[9];
+  if (wd_builtin == -89) return &constant->props[10];
+  return nullptr;
+}
+
+}  // namespace
 
 const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
   std::u16string_view name;
@@ -402,13 +481,11 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
                    wd_builtin == -41 || wd_builtin == -42;
   s->type = wd_builtin == -106 ? 3 : (character ? 2 : 1);
   if (s->type == 1 && wd_builtin != -1) s->base = default_paragraph();
-  auto node = synth_doc_.append_child("w:style");
-  if (wd_builtin <= -2 && wd_builtin >= -10) {
-    auto ppr = node.append_child("w:pPr");
-    ppr.append_child("w:keepNext");
-    ppr.append_child("w:outlineLvl").append_attribute("w:val") = -wd_builtin - 2;
-    node.append_child("w:rPr").append_child("w:b");
+  s->node = pugi::xml_node{};
+  if (const PropertyNodes* fixed = constant_builtin_props(wd_builtin)) {
+    s->own = *fixed;
   } else if (wd_builtin == -86 || wd_builtin == -87) {
+    auto node = synth_doc_.append_child("w:style");
     auto rpr = node.append_child("w:rPr");
     int32_t fallback = wd_builtin == -86 ? bgr(0, 0, 0xFF) : bgr(0x80, 0, 0x80);
     int32_t color = fallback;
@@ -416,21 +493,16 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
       color = theme_.color(wd_builtin == -86 ? "hyperlink" : "followedHyperlink").value_or(fallback);
     rpr.append_child("w:color").append_attribute("w:val") = hex_rgb(color).c_str();
     rpr.append_child("w:u").append_attribute("w:val") = "single";
-  } else if (wd_builtin == -88) {
-    node.append_child("w:rPr").append_child("w:b");
-  } else if (wd_builtin == -89) {
-    node.append_child("w:rPr").append_child("w:i");
+    s->own = read_nodes(node);
   }
-  s->node = pugi::xml_node{};
-  s->own = read_nodes(node);
   const StyleDef* raw = s.get();
   synthesised_.push_back(std::move(s));
   return raw;
 }
 
 const StyleDef* StyleSheet::default_paragraph() const {
+  // Without a default, the style named Normal, whatever its type.
   if (default_para_style_) return default_para_style_;
-  if (const StyleDef* s = find_by_name(u"Normal"); s && s->type == 1) return s;
   return builtin(-1);
 }
 
@@ -458,24 +530,50 @@ std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
   return {out.rbegin(), out.rend()};
 }
 
+StyleComputed& StyleSheet::computed(const StyleDef& s) const {
+  if (!s.computed) s.computed = std::make_unique<StyleComputed>();
+  return *s.computed;
+}
+
+void StyleSheet::forget_chains() const {
+  auto forget = [](const StyleDef& s) {
+    if (s.computed) s.computed->depth = 0;
+  };
+  for (const StyleDef& s : owned_) forget(s);
+  for (const auto& s : synthesised_) forget(*s);
+  deep_chain_cache_.clear();
+}
+
 const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
-  if (auto it = chain_cache_.find(&s); it != chain_cache_.end() && it->second.depth <= kMaxChainDepth)
-    return it->second.props;
+  StyleComputed& mine = computed(s);
+  if (mine.depth != 0 && mine.depth <= kMaxChainDepth) return mine.chain;
   // The styles up to the nearest one already done, then each over its base.
-  std::vector<const StyleDef*> path;
-  for (const StyleDef* x = &s; x && !chain_cache_.count(x); x = x->base) path.push_back(x);
-  for (auto it = path.rbegin(); it != path.rend(); ++it) {
-    const StyleDef* x = *it;
-    // Built in its place (the map's entries stay where they are as it grows).
-    ChainEntry& e = x->base ? chain_cache_.try_emplace(x, chain_cache_.at(x->base)).first->second
-                            : chain_cache_.try_emplace(x).first->second;
-    if (!x->base) e.props.para = default_para_;
-    apply_rpr(x->own.rpr, theme_, e.props.run);
-    apply_ppr(x->own.ppr, theme_, e.props.para);
+  // Chains are short: a few on the stack, a long one in `far`.
+  std::array<const StyleDef*, 16> near;
+  std::vector<const StyleDef*> far;
+  size_t n = 0;
+  for (const StyleDef* x = &s; x && !(x->computed && x->computed->depth != 0); x = x->base) {
+    if (n < near.size()) near[n] = x;
+    else far.push_back(x);
+    ++n;
+  }
+  for (size_t i = n; i-- > 0;) {
+    const StyleDef* x = i < near.size() ? near[i] : far[i - near.size()];
+    StyleComputed& e = computed(*x);
+    if (x->base) {
+      const StyleComputed& b = *x->base->computed;
+      e.chain = b.chain;
+      e.depth = b.depth;
+    } else {
+      e.chain.run = RunProps{};
+      e.chain.para = default_para_;
+      e.depth = 0;
+    }
+    apply_rpr(x->own.rpr, theme_, e.chain.run);
+    apply_ppr(x->own.ppr, theme_, e.chain.para);
     ++e.depth;
   }
-  const ChainEntry& done = chain_cache_.at(&s);
-  if (done.depth <= kMaxChainDepth) return done.props;
+  if (mine.depth <= kMaxChainDepth) return mine.chain;
   // A chain longer than chain() follows: only its nearest styles count.
   auto deep = deep_chain_cache_.find(&s);
   if (deep == deep_chain_cache_.end()) {
@@ -492,33 +590,24 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
   const ChainProps& c = chain_props(s);
-  // Built in their places; what is there already stays.
-  if (auto [run, fresh] = style_run_cache_.try_emplace(&s, default_run_); fresh)
-    merge_toggle_level(run->second, c.run);
-  if (auto [it, fresh] = style_para_cache_.try_emplace(&s, c.para); fresh) {
-    ParaProps& para = it->second;
-    if (s.builtin <= -2 && s.builtin >= -10) para.outline_level = -s.builtin - 1;
-    para.style = s.id;
-    para.set.set(ParaField::Style);
-  }
+  StyleComputed& e = *s.computed;
+  e.run = default_run_;
+  merge_toggle_level(e.run, c.run);
+  e.para = c.para;
+  if (s.builtin <= -2 && s.builtin >= -10) e.para.outline_level = -s.builtin - 1;
+  e.para.style = s.id;
+  e.para.set.set(ParaField::Style);
+  e.own_done = true;
 }
 
 const RunProps& StyleSheet::style_run(const StyleDef& s) const {
-  auto it = style_run_cache_.find(&s);
-  if (it == style_run_cache_.end()) {
-    compute_style_props(s);
-    it = style_run_cache_.find(&s);
-  }
-  return it->second;
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  return s.computed->run;
 }
 
 const ParaProps& StyleSheet::style_para(const StyleDef& s) const {
-  auto it = style_para_cache_.find(&s);
-  if (it == style_para_cache_.end()) {
-    compute_style_props(s);
-    it = style_para_cache_.find(&s);
-  }
-  return it->second;
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  return s.computed->para;
 }
 
 }  // namespace word

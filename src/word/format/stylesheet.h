@@ -39,14 +39,28 @@ struct PropertyNodes {
   pugi::xml_node ppr, rpr, tblpr, trpr, tcpr;
 };
 
+class StyleSheet;
+
+// What a style resolves to, built on first request (see StyleSheet).
+struct StyleComputed {
+  // What the chain sets, root first: run properties over nothing and paragraph
+  // properties over the document defaults.
+  struct Chain {
+    RunProps run;
+    ParaProps para;
+  } chain;
+  size_t depth = 0;         // styles in the chain; 0 while the chain is not built
+  bool own_done = false;    // run and para below are built
+  RunProps run;             // Style.Font: over the document defaults
+  ParaProps para;           // Style.ParagraphFormat
+};
+
 struct StyleDef {
   std::string id;                 // w:styleId as stored
   std::u16string name;            // w:name as stored ("heading 1")
   int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
   std::string based_on;           // w:basedOn id ("" none)
-  std::string link;               // w:link id
   bool is_default = false;        // w:default="1"
-  bool custom = false;            // w:customStyle="1"
   bool synthesised = false;       // built-in not present in the file (InUse 0)
   int32_t builtin = 0;            // WdBuiltinStyle number (0 not a known built-in)
   pugi::xml_node node;            // the w:style element (empty when synthesised)
@@ -58,7 +72,13 @@ struct StyleDef {
   }
   std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
-  mutable std::optional<std::u16string> shown_name;  // name_local(), once asked for
+  // A stored style's sheet and its place in the sheet's stored(); no sheet for
+  // synthesised ones.
+  const StyleSheet* sheet = nullptr;
+  uint32_t position = 0;
+  // Word's display name once name_local() was asked for; empty when it is the name.
+  mutable std::optional<std::u16string> shown_name;
+  mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
   const std::u16string& name_local() const;
@@ -116,19 +136,14 @@ class StyleSheet {
   // What a style's chain sets, root first: run properties over nothing (the level
   // the resolver merges) and paragraph properties over the document defaults.
   // Each style's is built on its base's, once.
-  struct ChainProps {
-    RunProps run;
-    ParaProps para;
-  };
+  using ChainProps = StyleComputed::Chain;
   const ChainProps& chain_props(const StyleDef& s) const;
   // After the styles' XML changed in place (revisions): chains are read anew.
-  void forget_chains() const {
-    chain_cache_.clear();
-    deep_chain_cache_.clear();
-  }
+  void forget_chains() const;
 
  private:
   const StyleDef* synthesise(int32_t wd_builtin) const;
+  StyleComputed& computed(const StyleDef& s) const;
   void compute_style_props(const StyleDef& s) const;
 
   const Theme& theme_;
@@ -137,24 +152,23 @@ class StyleSheet {
   // Stored styles; reserved once, so the pointers to them stay valid.
   std::vector<StyleDef> owned_;
   std::vector<const StyleDef*> stored_;
-  struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, const StyleDef*, IdHash, std::equal_to<>> by_id_;
+  // Stored styles by id: open addressing over positions in owned_ (+1; 0 empty),
+  // at most half full.
+  std::vector<uint32_t> by_id_;
+  const StyleDef* stored_by_id(std::string_view id) const;
+  uint32_t& id_slot(std::string_view id);
   const StyleDef* default_para_style_ = nullptr;
   const StyleDef* default_char_style_ = nullptr;
   const StyleDef* default_table_style_ = nullptr;
+  // By -WdBuiltinStyle number: the first stored style of that built-in identity,
+  // and the one synthesised for it when the file has none.
+  static constexpr size_t kBuiltinSlots = 107;
+  std::array<const StyleDef*, kBuiltinSlots> stored_builtin_{};
+  mutable std::array<const StyleDef*, kBuiltinSlots> synthesised_builtin_{};
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
-  mutable pugi::xml_document synth_doc_;  // property elements of synthesised built-ins
-  struct ChainEntry {
-    ChainProps props;
-    size_t depth = 0;  // styles in the chain
-  };
-  mutable std::unordered_map<const StyleDef*, ChainEntry> chain_cache_;
+  mutable pugi::xml_document synth_doc_;  // property elements of synthesised hyperlink styles (theme colours)
+  // Chains longer than chain() follows, as it reads them.
   mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
-  mutable std::unordered_map<const StyleDef*, RunProps> style_run_cache_;
-  mutable std::unordered_map<const StyleDef*, ParaProps> style_para_cache_;
 };
 
 // Equality as Word compares style names: without regard to case (Unicode case

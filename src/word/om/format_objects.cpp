@@ -17,9 +17,22 @@ namespace {
 
 std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
   if (!def) return nullptr;
-  auto& slot = m->om_cache[def];
-  if (!slot) slot = std::make_shared<Style>(m, def);
-  return std::static_pointer_cast<Style>(slot);
+  if (!def->sheet) {
+    auto& slot = m->om_cache[def];
+    if (!slot) slot = std::make_shared<Style>(m, def);
+    return std::static_pointer_cast<Style>(slot);
+  }
+  // The views of a sheet's stored styles are made together, in one block.
+  auto& slot = m->om_cache[def->sheet];
+  if (!slot) {
+    const auto& stored = def->sheet->stored();
+    auto views = std::make_shared<std::vector<Style>>();
+    views->reserve(stored.size());
+    for (const StyleDef* s : stored) views->emplace_back(m, s);
+    slot = std::move(views);
+  }
+  auto* views = static_cast<std::vector<Style>*>(slot.get());
+  return std::shared_ptr<Style>(slot, &(*views)[def->position]);
 }
 
 // Abstract numbering i, as abstracts().at(i) would give it.
@@ -88,11 +101,11 @@ std::shared_ptr<TabStop> TabStops::Item(int32_t index) const {
 }
 
 std::shared_ptr<word::Borders> ParagraphFormat::Borders() const {
-  return std::make_shared<word::Borders>(para_sides(first_));
+  return std::make_shared<word::Borders>(para_sides(*first_));
 }
 
 std::shared_ptr<word::Shading> ParagraphFormat::Shading() const {
-  return std::make_shared<word::Shading>(first_.shading.texture, first_.shading.foreground, first_.shading.background);
+  return std::make_shared<word::Shading>(first_->shading.texture, first_->shading.foreground, first_->shading.background);
 }
 
 // --- Range formatting ---------------------------------------------------------------
@@ -220,8 +233,19 @@ std::shared_ptr<word::Font> Style::Font() const {
 
 std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
   if (m_->closed) throw_deleted();
+  // A style's properties stay with the model's style sheets: no copy of them.
   const ParaProps& p = m_->styles().style_para(*def_);
-  return std::make_shared<word::ParagraphFormat>(para_format_values(p), p);
+  return std::make_shared<word::ParagraphFormat>(para_format_values(p), p, m_);
+}
+
+FontValues Style::run_values() const {
+  if (m_->closed) throw_deleted();
+  return font_values(m_->styles().style_run(*def_));
+}
+
+ParaFormatValues Style::paragraph_values() const {
+  if (m_->closed) throw_deleted();
+  return para_format_values(m_->styles().style_para(*def_));
 }
 
 int32_t Styles::Count() const {
@@ -257,7 +281,8 @@ std::shared_ptr<Style> Styles::Item(int32_t index) const {
 
 Snapshot<Style> Styles::Enumerate() const {
   Snapshot<Style> out;
-  for (const StyleDef* s : m_->styles().stored()) out.items.push_back(style_view(m_, s));
+  const auto& stored = m_->styles().stored();
+  for (const StyleDef* s : stored) out.items.push_back(style_view(m_, s));
   return out;
 }
 

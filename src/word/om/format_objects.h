@@ -110,7 +110,12 @@ class TabStops {
 class ParagraphFormat {
  public:
   // `first`: the first paragraph's full properties (tabs, borders, shading).
-  ParagraphFormat(ParaFormatValues v, ParaProps first) : v_(std::move(v)), first_(std::move(first)) {}
+  ParagraphFormat(ParaFormatValues v, ParaProps first) : v_(std::move(v)), own_(std::move(first)), first_(&own_) {}
+  // Over properties that live as long as `keep` does (a style's, kept by its model).
+  ParagraphFormat(ParaFormatValues v, const ParaProps& first, std::shared_ptr<const void> keep)
+      : v_(std::move(v)), first_(&first), keep_(std::move(keep)) {}
+  ParagraphFormat(const ParagraphFormat&) = delete;
+  ParagraphFormat& operator=(const ParagraphFormat&) = delete;
   int32_t Alignment() const { return v_.alignment; }
   float FirstLineIndent() const { return v_.first_line_indent; }
   float LeftIndent() const { return v_.left_indent; }
@@ -123,14 +128,16 @@ class ParagraphFormat {
   int32_t LineSpacingRule() const { return v_.line_spacing_rule; }
   float LineSpacing() const { return v_.line_spacing; }
   int32_t OutlineLevel() const { return v_.outline_level; }
-  std::shared_ptr<word::TabStops> TabStops() const { return std::make_shared<word::TabStops>(first_.tabs); }
+  std::shared_ptr<word::TabStops> TabStops() const { return std::make_shared<word::TabStops>(first_->tabs); }
   std::shared_ptr<word::Borders> Borders() const;
   std::shared_ptr<word::Shading> Shading() const;
-  const ParaProps& first() const { return first_; }
+  const ParaProps& first() const { return *first_; }
 
  private:
   ParaFormatValues v_;
-  ParaProps first_;
+  ParaProps own_;
+  const ParaProps* first_;
+  std::shared_ptr<const void> keep_;
 };
 
 class Style {
@@ -142,6 +149,9 @@ class Style {
   std::shared_ptr<Style> BaseStyle() const;
   std::shared_ptr<word::Font> Font() const;
   std::shared_ptr<word::ParagraphFormat> ParagraphFormat() const;
+  // What Font() and ParagraphFormat() answer, without making their objects.
+  FontValues run_values() const;
+  ParaFormatValues paragraph_values() const;
   const StyleDef* def() const { return def_; }
 
  private:
