@@ -3,26 +3,6 @@
 #include "word/om/format_objects.h"
 
 namespace brv {
-namespace {
-
-word::ParaFormatValues ValuesOf(const word::ParagraphFormat& f) {
-  word::ParaFormatValues v;
-  v.alignment = f.Alignment();
-  v.left_indent = f.LeftIndent();
-  v.right_indent = f.RightIndent();
-  v.first_line_indent = f.FirstLineIndent();
-  v.space_before = f.SpaceBefore();
-  v.space_after = f.SpaceAfter();
-  v.space_before_auto = f.SpaceBeforeAuto();
-  v.space_after_auto = f.SpaceAfterAuto();
-  v.page_break_before = f.PageBreakBefore();
-  v.line_spacing_rule = f.LineSpacingRule();
-  v.line_spacing = f.LineSpacing();
-  v.outline_level = f.OutlineLevel();
-  return v;
-}
-
-}  // namespace
 
 WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
   WordStyle s;
