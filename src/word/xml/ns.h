@@ -92,7 +92,9 @@ inline std::string_view prefix_of_name(const char* name) {
 inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_of_name(n.name())); }
 
 inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
-  return n.type() == pugi::node_element && local_name_is(n.name(), local) && ns_of(map, n) == ns;
+  // The name first: it rules out most nodes, and only elements and processing
+  // instructions have names.
+  return local_name_is(n.name(), local) && n.type() == pugi::node_element && ns_of(map, n) == ns;
 }
 
 // First element child in `ns` with that local name.
