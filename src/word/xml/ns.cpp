@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace word::xml {
 
@@ -49,9 +50,48 @@ constexpr UriEntry kUris[] = {
 };
 }  // namespace
 
+namespace {
+// The table's entries grouped by length: a URI is compared only with the known
+// URIs of its own length (a part's root declares dozens, most of them unknown).
+constexpr size_t kMaxUri = 128;
+struct UriIndex {
+  uint8_t first[kMaxUri + 1] = {};  // entries of length L are order[first[L]] .. order[first[L + 1]]
+  uint8_t order[std::size(kUris)] = {};
+};
+constexpr UriIndex make_uri_index() {
+  UriIndex x;
+  size_t at = 0;
+  for (size_t len = 0; len < kMaxUri; ++len) {
+    x.first[len] = static_cast<uint8_t>(at);
+    for (size_t i = 0; i < std::size(kUris); ++i)
+      if (kUris[i].uri.size() == len) x.order[at++] = static_cast<uint8_t>(i);
+  }
+  x.first[kMaxUri] = static_cast<uint8_t>(at);
+  return x;
+}
+constexpr UriIndex kUriIndex = make_uri_index();
+static_assert(kUriIndex.first[kMaxUri] == std::size(kUris), "every known URI is shorter than kMaxUri");
+
+bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Occurrences of "xmlns" in a short name (an attribute's), without a library call.
+size_t xmlns_in_name(const char* name) {
+  size_t n = 0;
+  for (const char* p = name; *p; ++p)
+    if (p[0] == 'x' && p[1] == 'm' && p[2] == 'l' && p[3] == 'n' && p[4] == 's') ++n;
+  return n;
+}
+}  // namespace
+
 Ns ns_from_uri(std::string_view uri) {
-  for (const auto& e : kUris)
-    if (uri == e.uri) return e.ns;
+  if (uri.size() < kMaxUri)
+    for (size_t k = kUriIndex.first[uri.size()]; k < kUriIndex.first[uri.size() + 1]; ++k)
+      if (uri == kUris[kUriIndex.order[k]].uri) return kUris[kUriIndex.order[k]].ns;
   // The 2015+ Word extension namespaces (w16se, w16cid, w16cex, w16du ...).
   if (uri.starts_with("http://schemas.microsoft.com/office/word/20") &&
       uri.find("/wordml") != std::string_view::npos)
@@ -71,47 +111,55 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   // One binding per declaration the text holds, as far as that count can be trusted.
   bindings_.reserve(1 + std::min<size_t>(text_declarations, 64));
   bindings_.emplace_back("xml", Ns::Xml);
+  // Prefixes already bound, by (length, first letter): most declarations are new, and
+  // this spares comparing each with every earlier one.
+  uint64_t bound = 0;
+  auto key = [](std::string_view prefix) {
+    return uint64_t{1} << ((prefix.size() * 7 + (prefix.empty() ? 0 : static_cast<unsigned char>(prefix[0]))) & 63);
+  };
+  bound |= key("xml");
+  auto declare = [&](pugi::xml_attribute a, const char* name) {
+    if (!(name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's')) return;
+    std::string_view prefix;
+    if (name[5] == ':') prefix = std::string_view(name + 6);
+    else if (name[5] != '\0') return;
+    uint64_t k = key(prefix);
+    if (bound & k)
+      for (const auto& b : bindings_)
+        if (same(b.first, prefix)) return;
+    bound |= k;
+    bindings_.emplace_back(prefix, ns_from_uri(a.value()));
+  };
   pugi::xml_node root = doc.document_element();
-  size_t on_root = 0;
   // Declarations normally sit on the root; extension content may add more deeper down.
-  for (pugi::xml_node n = root; n;) {
-    for (pugi::xml_attribute a : n.attributes()) {
-      const char* name = a.name();
-      if (n == root) on_root += count_xmlns(name);
-      if (std::strncmp(name, "xmlns", 5) != 0) continue;
-      std::string prefix;
-      if (name[5] == ':') prefix = name + 6;
-      else if (name[5] != '\0') continue;
-      bool seen = false;
-      for (const auto& b : bindings_) seen = seen || b.first == prefix;
-      if (!seen) bindings_.emplace_back(prefix, ns_from_uri(a.value()));
-    }
-    if (n == root && on_root > 0 && on_root == text_declarations) break;
-    // Depth-first walk without recursion.
+  size_t on_root = 0;
+  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    on_root += xmlns_in_name(name);
+    declare(a, name);
+  }
+  if (!root || (on_root > 0 && on_root == text_declarations)) return;
+  // Depth-first walk of the elements after the root's attributes, without recursion.
+  for (pugi::xml_node n = root;;) {
     pugi::xml_node next = n.first_child();
     while (next && next.type() != pugi::node_element) next = next.next_sibling();
-    if (next) {
-      n = next;
-      continue;
-    }
-    while (n) {
-      pugi::xml_node sib = n.next_sibling();
-      while (sib && sib.type() != pugi::node_element) sib = sib.next_sibling();
-      if (sib) {
-        n = sib;
-        break;
-      }
+    while (!next) {
+      next = n.next_sibling();
+      while (next && next.type() != pugi::node_element) next = next.next_sibling();
+      if (next) break;
       n = n.parent();
-      if (n.type() == pugi::node_document) n = pugi::xml_node();
+      if (!n || n.type() == pugi::node_document) return;
     }
+    n = next;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) declare(a, a.name());
   }
 }
 
 Ns NsMap::lookup(std::string_view prefix) const {
   const auto& all = bindings();
-  if (last_ < all.size() && all[last_].first == prefix) return all[last_].second;
+  if (last_ < all.size() && same(all[last_].first, prefix)) return all[last_].second;
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].first == prefix) {
+    if (same(all[i].first, prefix)) {
       last_ = i;
       return all[i].second;
     }

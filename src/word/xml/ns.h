@@ -58,10 +58,15 @@ class NsMap {
 };
 
 // Splits "p:local" of an element or attribute name.
+// Names are short: one pass by hand is cheaper than measuring and searching them
+// with library calls.
 inline std::string_view local_name(const char* name) {
-  std::string_view s(name);
-  size_t c = s.find(':');
-  return c == std::string_view::npos ? s : s.substr(c + 1);
+  const char* p = name;
+  while (*p && *p != ':') ++p;
+  if (!*p) return std::string_view(name, static_cast<size_t>(p - name));
+  const char* l = ++p;
+  while (*p) ++p;
+  return std::string_view(l, static_cast<size_t>(p - l));
 }
 // Whether a qualified name's local part (after its first colon) is `local`; cheaper
 // than comparing local_name(), as most names differ from `local` at their first letter.
@@ -79,15 +84,17 @@ inline bool local_name_is(const char* name, std::string_view local) {
   return *l == '\0';
 }
 inline std::string_view prefix_of_name(const char* name) {
-  std::string_view s(name);
-  size_t c = s.find(':');
-  return c == std::string_view::npos ? std::string_view() : s.substr(0, c);
+  const char* p = name;
+  while (*p && *p != ':') ++p;
+  return *p ? std::string_view(name, static_cast<size_t>(p - name)) : std::string_view();
 }
 
 inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_of_name(n.name())); }
 
 inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
-  return n.type() == pugi::node_element && local_name_is(n.name(), local) && ns_of(map, n) == ns;
+  // The name first: it rules out most nodes, and only elements and processing
+  // instructions have names.
+  return local_name_is(n.name(), local) && n.type() == pugi::node_element && ns_of(map, n) == ns;
 }
 
 // First element child in `ns` with that local name.

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "word/xml/ns.h"
+
+namespace word::xml {
+namespace {
+
+TEST(XmlNs, UriTableMapsKnownAliasesAndRejectsNearMisses) {
+  struct Case {
+    const char* uri;
+    Ns ns;
+  };
+  const Case cases[] = {
+      {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", Ns::W},
+      {"http://purl.oclc.org/ooxml/wordprocessingml/main", Ns::W},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
+      {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::A},
+      {"http://purl.oclc.org/ooxml/drawingml/main", Ns::A},
+      {"urn:schemas-microsoft-com:vml", Ns::V},
+      {"urn:schemas-microsoft-com:office:office", Ns::O},
+      {"urn:schemas-microsoft-com:office:word", Ns::W10},
+      {"http://schemas.microsoft.com/office/word/2010/wordml", Ns::W14},
+      {"http://schemas.microsoft.com/office/word/2012/wordml", Ns::W15},
+      {"http://schemas.microsoft.com/office/word/2018/wordml/cex", Ns::W16},
+      {"http://purl.org/dc/elements/1.1/", Ns::DC},
+      {"http://purl.org/dc/terms/", Ns::DCTerms},
+      {"http://www.w3.org/XML/1998/namespace", Ns::Xml},
+      // Same length as a known URI, one letter off; a prefix of one; empty.
+      {"http://schemas.openxmlformats.org/wordprocessingml/2006/maiN", Ns::Unknown},
+      {"http://purl.org/dc/terms", Ns::Unknown},
+      {"", Ns::Unknown},
+      {"http://schemas.microsoft.com/office/drawing/2014/chartex", Ns::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ns_from_uri(c.uri), c.ns) << c.uri;
+}
+
+// The bindings of a part: the first declaration of a prefix wins, declarations below
+// the root count unless the text's count shows the root holds them all.
+TEST(XmlNs, ScanBindsFirstDeclarationAndLooksBelowRootOnlyWhenNeeded) {
+  const char* text =
+      "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+      "xmlns:cx='http://schemas.microsoft.com/office/drawing/2014/chartex' "
+      "xmlns:cy='urn:schemas-microsoft-com:vml'>"
+      "<w:body><x xmlns:w='urn:schemas-microsoft-com:vml' xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'/>"
+      "<y xmlns='urn:schemas-microsoft-com:office:word'/></w:body></w:document>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(text));
+  NsMap all;
+  all.scan(doc, count_xmlns(text));
+  EXPECT_EQ(all.lookup("w"), Ns::W);
+  EXPECT_EQ(all.lookup("cx"), Ns::Unknown);
+  EXPECT_EQ(all.lookup("cy"), Ns::V);
+  EXPECT_EQ(all.lookup("a"), Ns::A);
+  EXPECT_EQ(all.lookup(""), Ns::W10);
+  EXPECT_EQ(all.lookup("xml"), Ns::Xml);
+  EXPECT_EQ(all.lookup("zz"), Ns::Unknown);
+  EXPECT_EQ(all.prefix_of(Ns::V), std::optional<std::string>("cy"));
+  EXPECT_EQ(all.prefix_of(Ns::A), std::optional<std::string>("a"));
+
+  NsMap root_only;
+  root_only.scan(doc, 3);
+  EXPECT_EQ(root_only.lookup("w"), Ns::W);
+  EXPECT_EQ(root_only.lookup("a"), Ns::Unknown);
+  EXPECT_EQ(root_only.lookup(""), Ns::None);
+}
+
+}  // namespace
+}  // namespace word::xml
