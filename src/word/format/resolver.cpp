@@ -748,7 +748,7 @@ namespace {
 
 // The table style of a table and the conditions that apply to a cell.
 struct TableStyleUse {
-  std::vector<const StyleDef*> chain;  // root first
+  StyleChain chain;  // root first
   CondMask mask = 0;
 };
 
@@ -785,7 +785,7 @@ struct FormatResolver::Impl {
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
+  static void num_pr(const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
                      int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
@@ -805,8 +805,10 @@ struct FormatResolver::Impl {
     };
     take(child(ppr, "numPr"));
     if (pstyle) {
-      auto chain = styles.chain(*pstyle);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) take(child((*it)->own.ppr, "numPr"));
+      // Nearest first, as far as the chain reaches.
+      size_t depth = 0;
+      for (const StyleDef* x = pstyle; x && depth < StyleSheet::kMaxChainDepth; x = x->base, ++depth)
+        take(child(x->own.ppr, "numPr"));
     }
     // A style tied to a list level (w:lvl/w:pStyle) without its own w:ilvl
     // takes that level.
@@ -868,7 +870,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   const LevelDef* lvl = nullptr;
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
-    Impl::num_pr(styles_, numbering_, ppr, pstyle, num_id, ilvl);
+    Impl::num_pr(numbering_, ppr, pstyle, num_id, ilvl);
     if (num_id != 0) lvl = numbering_->level(num_id, ilvl);
   }
   ParaProps acc;
