@@ -734,7 +734,6 @@ void FormatResolver::invalidate() {
   number_cache_.clear();
   table_cache_.clear();
   cell_cache_.clear();
-  style_level_cache_.clear();
   table_level_cache_.clear();
   header_rows_cache_.clear();
 }
@@ -823,12 +822,10 @@ struct FormatResolver::Impl {
     return fallback;
   }
 
+  // A style chain's run-property level: what its styles set, root first, which
+  // the style sheet builds once per style.
   static const RunProps& style_level(FormatResolver& self, const StyleDef& style) {
-    auto it = self.style_level_cache_.find(&style);
-    if (it != self.style_level_cache_.end()) return it->second;
-    RunProps level;
-    for (const StyleDef* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
-    return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
+    return self.styles_.chain_props(style).run;
   }
 
   static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
