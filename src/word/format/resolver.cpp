@@ -263,17 +263,9 @@ void apply_rpr(pugi::xml_node rpr, const Theme& theme, RunProps& into) {
       into.set.set(RunField::Highlight);
     } else if (name == "rFonts") {
       // One pass over the attributes (the first of each name counts, as attr() has it).
-      std::array<pugi::xml_attribute, 8> f;  // ascii, asciiTheme, hAnsi, hAnsiTheme, eastAsia, ..Theme, cs, cstheme
-      static const std::array<std::string_view, 8> names = {"ascii",    "asciiTheme",    "hAnsi", "hAnsiTheme",
-                                                            "eastAsia", "eastAsiaTheme", "cs",    "cstheme"};
-      for (auto a = c.first_attribute(); a; a = a.next_attribute()) {
-        std::string_view n = local_name(a.name());
-        for (size_t k = 0; k < names.size(); ++k)
-          if (n == names[k]) {
-            if (!f[k]) f[k] = a;
-            break;
-          }
-      }
+      static constexpr std::array<std::string_view, 8> names = {"ascii",    "asciiTheme",    "hAnsi", "hAnsiTheme",
+                                                                "eastAsia", "eastAsiaTheme", "cs",    "cstheme"};
+      const auto f = attrs(c, names);
       read_font(f[1], f[0], theme, RunField::FontAscii, into.font_ascii, into);
       read_font(f[3], f[2], theme, RunField::FontHAnsi, into.font_hansi, into);
       read_font(f[5], f[4], theme, RunField::FontEastAsia, into.font_east_asia, into);
@@ -298,73 +290,83 @@ void apply_ppr(pugi::xml_node ppr, const Theme& theme, ParaProps& into, bool inc
       into.alignment = paragraph_alignment_from_jc(val(c));
       into.set.set(ParaField::Alignment);
     } else if (name == "ind") {
-      auto side = [&](std::string_view a, std::string_view b, std::string_view chars_a, std::string_view chars_b,
-                      float& pt, float& chars, ParaField f, ParaField fc) {
-        auto tw = twips_attr(c, a);
-        if (!tw) tw = twips_attr(c, b);
+      enum { kLeft, kStart, kLeftChars, kStartChars, kRight, kEnd, kRightChars, kEndChars, kHanging, kFirstLine,
+             kHangingChars, kFirstLineChars };
+      static constexpr std::array<std::string_view, 12> names = {
+          "left",  "start", "leftChars",  "startChars", "right",        "end",
+          "rightChars", "endChars", "hanging", "firstLine", "hangingChars", "firstLineChars"};
+      const auto a = attrs(c, names);
+      auto side = [&](size_t tw_a, size_t tw_b, size_t chars_a, size_t chars_b, float& pt, float& chars,
+                      ParaField f, ParaField fc) {
+        auto tw = twips_value(a[tw_a]);
+        if (!tw) tw = twips_value(a[tw_b]);
         if (tw) {
           pt = twips_to_pt(*tw);
           into.set.set(f);
           into.set.clear(fc);
           return;
         }
-        auto ch = number_attr(c, chars_a);
-        if (!ch) ch = number_attr(c, chars_b);
+        auto ch = number_value(a[chars_a]);
+        if (!ch) ch = number_value(a[chars_b]);
         if (ch) {
           chars = static_cast<float>(*ch);
           into.set.set(f);
           into.set.set(fc);
         }
       };
-      side("left", "start", "leftChars", "startChars", into.left_indent, into.left_chars,
-           ParaField::LeftIndent, ParaField::LeftIndentChars);
-      side("right", "end", "rightChars", "endChars", into.right_indent, into.right_chars,
-           ParaField::RightIndent, ParaField::RightIndentChars);
+      side(kLeft, kStart, kLeftChars, kStartChars, into.left_indent, into.left_chars, ParaField::LeftIndent,
+           ParaField::LeftIndentChars);
+      side(kRight, kEnd, kRightChars, kEndChars, into.right_indent, into.right_chars, ParaField::RightIndent,
+           ParaField::RightIndentChars);
       // A hanging indent wins over a first-line indent given beside it.
-      if (auto h = twips_attr(c, "hanging")) {
+      if (auto h = twips_value(a[kHanging])) {
         into.first_line_indent = -twips_to_pt(*h);
         into.set.set(ParaField::FirstLineIndent);
         into.set.clear(ParaField::FirstLineIndentChars);
-      } else if (auto fl = twips_attr(c, "firstLine")) {
+      } else if (auto fl = twips_value(a[kFirstLine])) {
         into.first_line_indent = twips_to_pt(*fl);
         into.set.set(ParaField::FirstLineIndent);
         into.set.clear(ParaField::FirstLineIndentChars);
-      } else if (auto hc = number_attr(c, "hangingChars")) {
+      } else if (auto hc = number_value(a[kHangingChars])) {
         into.first_line_chars = -static_cast<float>(*hc);
         into.set.set(ParaField::FirstLineIndent);
         into.set.set(ParaField::FirstLineIndentChars);
-      } else if (auto fc = number_attr(c, "firstLineChars")) {
+      } else if (auto fc = number_value(a[kFirstLineChars])) {
         into.first_line_chars = static_cast<float>(*fc);
         into.set.set(ParaField::FirstLineIndent);
         into.set.set(ParaField::FirstLineIndentChars);
       }
     } else if (name == "spacing") {
-      if (auto v = twips_attr(c, "before")) {
+      enum { kBefore, kBeforeLines, kAfter, kAfterLines, kBeforeAuto, kAfterAuto, kLine, kLineRule };
+      static constexpr std::array<std::string_view, 8> names = {
+          "before", "beforeLines", "after", "afterLines", "beforeAutospacing", "afterAutospacing", "line", "lineRule"};
+      const auto a = attrs(c, names);
+      if (auto v = twips_value(a[kBefore])) {
         into.space_before = twips_to_pt(*v);
         into.set.set(ParaField::SpaceBefore);
-      } else if (auto l = number_attr(c, "beforeLines")) {
+      } else if (auto l = number_value(a[kBeforeLines])) {
         into.space_before = static_cast<float>(*l * 12.0 / 100.0);
         into.set.set(ParaField::SpaceBefore);
       }
-      if (auto v = twips_attr(c, "after")) {
+      if (auto v = twips_value(a[kAfter])) {
         into.space_after = twips_to_pt(*v);
         into.set.set(ParaField::SpaceAfter);
-      } else if (auto l = number_attr(c, "afterLines")) {
+      } else if (auto l = number_value(a[kAfterLines])) {
         into.space_after = static_cast<float>(*l * 12.0 / 100.0);
         into.set.set(ParaField::SpaceAfter);
       }
-      if (auto a = attr(c, "beforeAutospacing")) {
-        std::string_view v = a.value();
+      if (auto b = a[kBeforeAuto]) {
+        std::string_view v = b.value();
         into.space_before_auto = v == "1" || v == "true" || v == "on";
         into.set.set(ParaField::SpaceBeforeAuto);
       }
-      if (auto a = attr(c, "afterAutospacing")) {
-        std::string_view v = a.value();
+      if (auto b = a[kAfterAuto]) {
+        std::string_view v = b.value();
         into.space_after_auto = v == "1" || v == "true" || v == "on";
         into.set.set(ParaField::SpaceAfterAuto);
       }
-      if (auto line = number_attr(c, "line")) {
-        std::string_view rule = attr(c, "lineRule").value();
+      if (auto line = number_value(a[kLine])) {
+        std::string_view rule = a[kLineRule].value();
         double n = *line;
         if (rule == "atLeast") {
           into.line_spacing_rule = 3;
@@ -732,7 +734,6 @@ void FormatResolver::invalidate() {
   number_cache_.clear();
   table_cache_.clear();
   cell_cache_.clear();
-  style_level_cache_.clear();
   table_level_cache_.clear();
   header_rows_cache_.clear();
 }
@@ -748,7 +749,7 @@ namespace {
 
 // The table style of a table and the conditions that apply to a cell.
 struct TableStyleUse {
-  std::vector<const StyleDef*> chain;  // root first
+  StyleChain chain;  // root first
   CondMask mask = 0;
 };
 
@@ -785,7 +786,7 @@ struct FormatResolver::Impl {
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const StyleSheet& styles, const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
+  static void num_pr(const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
                      int32_t& num_id, int32_t& ilvl) {
     num_id = 0;
     ilvl = 0;
@@ -805,8 +806,10 @@ struct FormatResolver::Impl {
     };
     take(child(ppr, "numPr"));
     if (pstyle) {
-      auto chain = styles.chain(*pstyle);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) take(child((*it)->own.ppr, "numPr"));
+      // Nearest first, as far as the chain reaches.
+      size_t depth = 0;
+      for (const StyleDef* x = pstyle; x && depth < StyleSheet::kMaxChainDepth; x = x->base, ++depth)
+        take(child(x->own.ppr, "numPr"));
     }
     // A style tied to a list level (w:lvl/w:pStyle) without its own w:ilvl
     // takes that level.
@@ -819,12 +822,10 @@ struct FormatResolver::Impl {
     return fallback;
   }
 
+  // A style chain's run-property level: what its styles set, root first, which
+  // the style sheet builds once per style.
   static const RunProps& style_level(FormatResolver& self, const StyleDef& style) {
-    auto it = self.style_level_cache_.find(&style);
-    if (it != self.style_level_cache_.end()) return it->second;
-    RunProps level;
-    for (const StyleDef* s : self.styles_.chain(style)) apply_rpr(s->own.rpr, self.styles_.theme(), level);
-    return self.style_level_cache_.emplace(&style, std::move(level)).first->second;
+    return self.styles_.chain_props(style).run;
   }
 
   static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
@@ -868,7 +869,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   const LevelDef* lvl = nullptr;
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
-    Impl::num_pr(styles_, numbering_, ppr, pstyle, num_id, ilvl);
+    Impl::num_pr(numbering_, ppr, pstyle, num_id, ilvl);
     if (num_id != 0) lvl = numbering_->level(num_id, ilvl);
   }
   ParaProps acc;

@@ -120,9 +120,7 @@ class FormatResolver {
   InternPool<CellProps> cells_;
   std::unordered_map<const void*, FormatId> para_cache_, run_cache_, mark_cache_, number_cache_,
       table_cache_, cell_cache_;
-  // Run-property level of a style chain (paragraph or character style), and
-  // of a table style under a condition mask: computed once per style.
-  std::unordered_map<const StyleDef*, RunProps> style_level_cache_;
+  // Run-property level of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
   std::unordered_map<const void*, int32_t> header_rows_cache_;
 };

@@ -522,12 +522,13 @@ const StyleDef* StyleSheet::paragraph_style(std::string_view id) const {
   return default_paragraph();
 }
 
-std::vector<const StyleDef*> StyleSheet::chain(const StyleDef& s) const {
-  std::vector<const StyleDef*> out;
+StyleChain StyleSheet::chain(const StyleDef& s) const {
+  StyleChain out;
   // Links made in reverse file order can still add up to a long chain: its
   // far end is dropped.
-  for (const StyleDef* x = &s; x && out.size() < kMaxChainDepth; x = x->base) out.push_back(x);
-  return {out.rbegin(), out.rend()};
+  for (const StyleDef* x = &s; x && out.size_ < kMaxChainDepth; x = x->base)
+    out.links_[StyleChain::kCapacity - ++out.size_] = x;
+  return out;
 }
 
 StyleComputed& StyleSheet::computed(const StyleDef& s) const {

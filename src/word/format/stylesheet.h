@@ -86,10 +86,29 @@ struct StyleDef {
   int32_t in_use() const { return synthesised ? 0 : -1; }
 };
 
+// A style's basedOn chain, root first, held in place (no allocation): at most
+// StyleSheet::kMaxChainDepth styles.
+class StyleChain {
+ public:
+  static constexpr size_t kCapacity = 64;
+  const StyleDef* const* begin() const { return links_.data() + (kCapacity - size_); }
+  const StyleDef* const* end() const { return links_.data() + kCapacity; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const StyleDef* back() const { return links_[kCapacity - 1]; }
+
+ private:
+  friend class StyleSheet;
+  // Filled from the end: the style itself last, its bases before it.
+  std::array<const StyleDef*, kCapacity> links_;
+  size_t size_ = 0;
+};
+
 class StyleSheet {
  public:
   // Longest basedOn chain followed; a longer one is cut at the link that exceeds it.
   static constexpr size_t kMaxChainDepth = 64;
+  static_assert(StyleChain::kCapacity == kMaxChainDepth);
 
   // styles: the parsed styles part (may be null or empty: then only the
   // synthesised built-ins exist).
@@ -132,7 +151,7 @@ class StyleSheet {
   const ParaProps& style_para(const StyleDef& s) const;
 
   // Chain root first (for the resolver).
-  std::vector<const StyleDef*> chain(const StyleDef& s) const;
+  StyleChain chain(const StyleDef& s) const;
   // What a style's chain sets, root first: run properties over nothing (the level
   // the resolver merges) and paragraph properties over the document defaults.
   // Each style's is built on its base's, once.

@@ -63,13 +63,19 @@ bool on_off(pugi::xml_node element) {
 }
 
 std::optional<double> number_attr(pugi::xml_node node, std::string_view local) {
-  auto a = attr(node, local);
+  return number_value(attr(node, local));
+}
+
+std::optional<double> twips_attr(pugi::xml_node node, std::string_view local) {
+  return twips_value(attr(node, local));
+}
+
+std::optional<double> number_value(pugi::xml_attribute a) {
   if (!a) return std::nullopt;
   return parse_double(a.value());
 }
 
-std::optional<double> twips_attr(pugi::xml_node node, std::string_view local) {
-  auto a = attr(node, local);
+std::optional<double> twips_value(pugi::xml_attribute a) {
   if (!a) return std::nullopt;
   std::string_view v = a.value();
   static const std::array<std::pair<std::string_view, double>, 6> units = {{

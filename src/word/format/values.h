@@ -3,6 +3,7 @@
 // WordprocessingML. Every conversion happens once, at the boundary: the
 // property structs hold values in Word's units and numbers (points as float,
 // colours 0x00BBGGRR, Word enumeration numbers).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -40,6 +41,22 @@ pugi::xml_node child(pugi::xml_node parent, std::string_view local);
 // Attribute by local name ("val" finds "w:val"), or an empty attribute.
 pugi::xml_attribute attr(pugi::xml_node node, std::string_view local);
 
+// The first attribute of each local name in `locals` (empty where none), read
+// in one pass over the element's attributes.
+template <size_t N>
+std::array<pugi::xml_attribute, N> attrs(pugi::xml_node node, const std::array<std::string_view, N>& locals) {
+  std::array<pugi::xml_attribute, N> found;
+  for (auto a = node.first_attribute(); a; a = a.next_attribute()) {
+    std::string_view n = local_name(a.name());
+    for (size_t k = 0; k < N; ++k)
+      if (n == locals[k]) {
+        if (!found[k]) found[k] = a;
+        break;
+      }
+  }
+  return found;
+}
+
 // ST_OnOff: absent "val" is true; "1", "true", "on" true; "0", "false", "off" false.
 bool on_off(pugi::xml_node element);
 // A finite decimal number ("12", "-3.5", "+4"), blanks around allowed, clamped
@@ -51,6 +68,9 @@ std::optional<double> number_attr(pugi::xml_node node, std::string_view local);
 // Measurement attribute in twips that may carry a unit suffix ("1in", "2.5cm",
 // "12pt", "10mm", "1pc", "1pi"); nullopt when absent or unreadable.
 std::optional<double> twips_attr(pugi::xml_node node, std::string_view local);
+// The same readings of an attribute already found (nullopt when it is empty).
+std::optional<double> number_value(pugi::xml_attribute a);
+std::optional<double> twips_value(pugi::xml_attribute a);
 
 // "RRGGBB" -> 0x00BBGGRR; "auto" -> kColorAutomatic; nullopt when not a colour.
 std::optional<int32_t> color_from_hex(std::string_view text);
