@@ -124,4 +124,24 @@ TEST(PackageUnparsed, LatentStylesSurviveAChangedStylesPart) {
   EXPECT_NE(styles.find("w:styleId=\"Hyperlink\""), std::string::npos);
 }
 
+// Indentation between elements of the document's markup is not text, but a run's only
+// content is, even when it is just spaces; a custom XML part keeps its mixed content whole.
+TEST(PackageWhitespace, OnlyAnElementsWholeContentIsKeptInTheDocumentsMarkup) {
+  DocxSpec spec;
+  spec.body = "\n  <w:p>\n    <w:r><w:t>a</w:t></w:r>\n    <w:r><w:t xml:space=\"preserve\">  </w:t></w:r>\n"
+              "    <w:r><w:t>b</w:t></w:r>\n  </w:p>\n";
+  spec.parts.push_back({"customXml/item1.xml", "<a>x<b/> <c/></a>"});
+  const std::string path = write_docx(spec, temp_dir() + "/in.docx");
+  auto p = Package::open(path);
+  EXPECT_EQ(tree_text(p->xml("customXml/item1.xml")->doc), "<a>x<b/> <c/></a>");
+  pugi::xml_node body = p->xml("word/document.xml")->doc.document_element().first_child();
+  for (pugi::xml_node n = body.first_child(); n; n = n.next_sibling())
+    EXPECT_EQ(n.type(), pugi::node_element) << tree_text(p->xml("word/document.xml")->doc);
+
+  word::Application app;
+  auto doc = app.Documents()->Open(brv::from_utf8(path));
+  EXPECT_EQ(doc->Content()->Text(), u"a  b\r");
+  doc->Close();
+}
+
 }  // namespace

@@ -15,6 +15,24 @@ namespace {
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_eol;
+// The document's own markup keeps its text alone in leaf elements (w:t and the like), so
+// whitespace between elements means nothing there and only an element's whole content is
+// kept; other parts (custom XML data, for one) may hold mixed content and keep all of it.
+constexpr unsigned kOwnMarkupParseFlags =
+    (kParseFlags & ~pugi::parse_ws_pcdata) | pugi::parse_ws_pcdata_single;
+
+unsigned parse_flags(std::string_view part_name) {
+  auto under = [&](std::string_view folder) {
+    return part_name.size() > folder.size() && brv::ascii_equal_ci(part_name.substr(0, folder.size()), folder);
+  };
+  auto ends = [&](std::string_view tail) {
+    return part_name.size() >= tail.size() &&
+           brv::ascii_equal_ci(part_name.substr(part_name.size() - tail.size()), tail);
+  };
+  return under("word/") || under("docProps/") || ends(".rels") || part_name == kContentTypes
+             ? kOwnMarkupParseFlags
+             : kParseFlags;
+}
 
 std::string strip_slash(const std::string& s) { return (!s.empty() && s[0] == '/') ? s.substr(1) : s; }
 
@@ -243,7 +261,8 @@ void restore_unparsed(XmlPart& x, const std::string& part_name) {
     if (qname(u) != h.name()) continue;
     pugi::xml_node parent = h.parent();
     pugi::xml_parse_result r = parent.append_buffer(x.unparsed_text.data() + u.offset, u.size,
-                                                    kParseFlags & ~pugi::parse_declaration, pugi::encoding_utf8);
+                                                    parse_flags(part_name) & ~pugi::parse_declaration,
+                                                    pugi::encoding_utf8);
     if (!r)
       throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + part_name + ": " + r.description());
     parent.insert_move_before(parent.last_child(), h);
@@ -355,6 +374,7 @@ XmlPart* Package::xml(const std::string& name) {
   if (!p) return nullptr;
   if (p->xml) return p->xml.get();
   auto x = std::make_unique<XmlPart>();
+  const unsigned flags = parse_flags(p->name);
   pugi::xml_parse_result r;
   size_t declarations = xml::NsMap::npos;
   const ZipEntry* e = p->bytes ? nullptr : entry_of(*p);
@@ -380,23 +400,23 @@ XmlPart* Package::xml(const std::string& name) {
     declarations = xml::count_xmlns(std::string_view(buffer + start, parsed));
     drop_pending_that_cannot_change(*p, std::string_view(buffer + start, parsed));
     if (start == 0) {
-      r = x->doc.load_buffer_inplace_own(buffer, parsed, kParseFlags, pugi::encoding_auto);
+      r = x->doc.load_buffer_inplace_own(buffer, parsed, flags, pugi::encoding_auto);
     } else {
       x->text.reset(buffer);
-      r = x->doc.load_buffer_inplace(buffer + start, parsed, kParseFlags, pugi::encoding_auto);
+      r = x->doc.load_buffer_inplace(buffer + start, parsed, flags, pugi::encoding_auto);
     }
     if (!r && !x->unparsed.empty()) {
       // Cut wrongly (an element inside one of the same name): the whole text decides.
       x = std::make_unique<XmlPart>();
       buffer = read();
       declarations = xml::count_xmlns(std::string_view(buffer, size));
-      r = x->doc.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
+      r = x->doc.load_buffer_inplace_own(buffer, size, flags, pugi::encoding_auto);
     }
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
     drop_pending_that_cannot_change(*p, data);
-    r = x->doc.load_buffer(data.data(), data.size(), kParseFlags, pugi::encoding_auto);
+    r = x->doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
     // The tree is now the authority; text read from the package is read again if asked for.
     if (p->from_zip && !p->dirty) p->bytes.reset();
   }
