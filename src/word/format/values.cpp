@@ -28,6 +28,22 @@ std::optional<double> parse_double_impl(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   if (s.empty()) return std::nullopt;
   if (s.front() == '+') s.remove_prefix(1);
+  // Most values are short plain integers ("240", "-360"): those are exact as
+  // doubles and need no general conversion.
+  {
+    const bool negative = s.front() == '-';
+    const size_t first = negative ? 1 : 0;
+    const size_t digits = s.size() - first;
+    if (digits > 0 && digits <= 15) {
+      uint64_t n = 0;
+      size_t i = first;
+      for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10 + static_cast<uint64_t>(s[i] - '0');
+      if (i == s.size()) {
+        const double v = negative ? -static_cast<double>(n) : static_cast<double>(n);
+        return std::clamp(v, -kMaxMagnitude, kMaxMagnitude);
+      }
+    }
+  }
   double v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
@@ -78,6 +94,9 @@ std::optional<double> number_value(pugi::xml_attribute a) {
 std::optional<double> twips_value(pugi::xml_attribute a) {
   if (!a) return std::nullopt;
   std::string_view v = a.value();
+  // Every unit ends in a letter: a value ending otherwise is a plain number.
+  if (v.empty() || !((v.back() >= 'a' && v.back() <= 'z') || (v.back() >= 'A' && v.back() <= 'Z')))
+    return parse_double(v);
   static const std::array<std::pair<std::string_view, double>, 6> units = {{
       {"in", 1440.0}, {"cm", 1440.0 / 2.54}, {"mm", 144.0 / 2.54}, {"pt", 20.0}, {"pc", 240.0}, {"pi", 240.0}}};
   for (const auto& [suffix, factor] : units) {
