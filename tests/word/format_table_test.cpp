@@ -2,6 +2,10 @@
 // fallbacks, borders, padding, rows; frames and page setup.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <utility>
+
 #include "word/format/member_values.h"
 #include "word/format/resolver.h"
 #include "word/format/section.h"
@@ -249,6 +253,20 @@ TEST(FormatValues, EnumerationConversions) {
   EXPECT_FALSE(parse_number("12px").has_value());
   EXPECT_FALSE(parse_number("nan").has_value());
   EXPECT_FALSE(parse_number("").has_value());
+  // Plain integers, and what only looks like one.
+  const std::pair<const char*, std::optional<double>> numbers[] = {
+      {"240", 240.0},          {"-360", -360.0},      {"+12", 12.0},         {"007", 7.0},
+      {" 22\t", 22.0},         {"2000000000", 1e9},   {"-2000000000", -1e9}, {"1234567890123456789", 1e9},
+      {"-", std::nullopt},     {"+-5", -5.0},         {"--5", std::nullopt}, {"12 3", std::nullopt},
+      {"1e3", 1000.0},         {"-12.75", -12.75},    {"9a", std::nullopt}};
+  for (const auto& [in, out] : numbers) EXPECT_EQ(parse_number(in), out) << in;
+  EXPECT_TRUE(std::signbit(*parse_number("-0")));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(R"(<e a="240" b="1in" c="-12pt" d="5 " e="2.5" f="3PT" g="in"/>)"));
+  const pugi::xml_node e = doc.first_child();
+  const std::pair<const char*, std::optional<double>> twips[] = {
+      {"a", 240.0}, {"b", 1440.0}, {"c", -240.0}, {"d", 5.0}, {"e", 2.5}, {"f", std::nullopt}, {"g", std::nullopt}};
+  for (const auto& [name, out] : twips) EXPECT_EQ(twips_attr(e, name), out) << name;
 }
 
 TEST(FormatFrame, FrameAndBorderMembers) {
