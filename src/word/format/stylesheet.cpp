@@ -278,13 +278,14 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     // One pass over the attributes (the first of each name counts, as attr() has it).
     pugi::xml_attribute id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-      std::string_view local = local_name(a.name());
-      if (local.empty()) continue;
+      const char* qualified = a.name();
+      const char* colon = std::strrchr(qualified, ':');
+      const char* local = colon ? colon + 1 : qualified;
       pugi::xml_attribute* slot = nullptr;
       switch (local[0]) {
-        case 's': slot = local == "styleId" ? &id_attr : nullptr; break;
-        case 't': slot = local == "type" ? &type_attr : nullptr; break;
-        case 'd': slot = local == "default" ? &default_attr : nullptr; break;
+        case 's': slot = std::strcmp(local, "styleId") == 0 ? &id_attr : nullptr; break;
+        case 't': slot = std::strcmp(local, "type") == 0 ? &type_attr : nullptr; break;
+        case 'd': slot = std::strcmp(local, "default") == 0 ? &default_attr : nullptr; break;
         default: break;
       }
       if (slot && !*slot) *slot = a;
@@ -307,15 +308,17 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     pugi::xml_node name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      std::string_view local = local_name(c.name());
-      if (local.empty()) continue;
+      // The local name's first letter decides; only the few that can matter are measured.
+      const char* qualified = c.name();
+      const char* colon = std::strrchr(qualified, ':');
+      const char* local = colon ? colon + 1 : qualified;
       switch (local[0]) {
         case 'p':
         case 'r':
           take_property(c, local, s->own);
           break;
         case 't':
-          if (take_property(c, local, s->own) || local != "tblStylePr") break;
+          if (take_property(c, local, s->own) || std::strcmp(local, "tblStylePr") != 0) break;
           {
             bool ok = false;
             TableCond cond = cond_type(attr(c, "type").value(), ok);
@@ -327,10 +330,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           }
           break;
         case 'n':
-          if (!name && local == "name") name = c;
+          if (!name && std::strcmp(local, "name") == 0) name = c;
           break;
         case 'b':
-          if (!based_on && local == "basedOn") based_on = c;
+          if (!based_on && std::strcmp(local, "basedOn") == 0) based_on = c;
           break;
         default:
           break;
