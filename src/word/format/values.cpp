@@ -59,15 +59,29 @@ std::optional<double> parse_double(std::string_view s) { return parse_double_imp
 std::optional<double> parse_number(std::string_view text) { return parse_double(text); }
 
 
+namespace {
+
+// Whether a qualified name's local part (after its last colon) is `local`; most
+// names differ at their first letter, so the local part is not measured first.
+bool local_name_equals(const char* qualified, std::string_view local) {
+  const char* colon = std::strrchr(qualified, ':');
+  const char* p = colon ? colon + 1 : qualified;
+  for (size_t i = 0; i < local.size(); ++i)
+    if (p[i] != local[i] || p[i] == '\0') return false;
+  return p[local.size()] == '\0';
+}
+
+}  // namespace
+
 pugi::xml_node child(pugi::xml_node parent, std::string_view local) {
   for (auto c = parent.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && local_name(c.name()) == local) return c;
+    if (c.type() == pugi::node_element && local_name_equals(c.name(), local)) return c;
   return {};
 }
 
 pugi::xml_attribute attr(pugi::xml_node node, std::string_view local) {
   for (auto a = node.first_attribute(); a; a = a.next_attribute())
-    if (local_name(a.name()) == local) return a;
+    if (local_name_equals(a.name(), local)) return a;
   return {};
 }
 
