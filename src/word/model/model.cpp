@@ -498,9 +498,10 @@ FormatId DocModel::para_format(int id, int32_t para) {
   return formats().paragraph(format_paragraph(s, para), t);
 }
 
-FormatId DocModel::char_format(int id, int32_t pos) {
+FormatId DocModel::char_format(int id, int32_t pos) { return char_format(id, pos, story(id).seg_at(pos)); }
+
+FormatId DocModel::char_format(int id, int32_t pos, int32_t seg) {
   story::Story& s = story(id);
-  int32_t seg = s.seg_at(pos);
   if (seg < 0) return char_format_of(id, pos);
   auto& slot = stories_[id];
   if (slot.seg_formats_epoch != format_epoch_ || slot.seg_formats_generation != s.generation ||
