@@ -279,7 +279,8 @@ bool DocModel::segment_hidden(int id, std::vector<uint8_t>& state, size_t i) {
     int32_t p = seg.start;
     bool hidden = false;
     if (seg.node && (xml::is(*s.ns, seg.node.parent(), xml::Ns::W, "r") || s.is_mark(p))) {
-      const RunProps& rp = formats().run_props(char_format(id, p));
+      const int32_t at = seg.len > 0 ? static_cast<int32_t>(i) : s.seg_at(p);  // an empty one holds no position
+      const RunProps& rp = formats().run_props(char_format(id, p, at));
       hidden = rp.flag(RunField::Hidden) || rp.flag(RunField::SpecVanish);
     } else {
       hidden = s.flags[p] & story::kHidden;
