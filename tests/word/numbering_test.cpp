@@ -95,6 +95,16 @@ TEST(Numbering, LevelOverrideReplacesTheDefinition) {
   EXPECT_EQ(n.defs.level(1, 0)->num_fmt, "decimal");
 }
 
+TEST(Numbering, FirstDefinitionOfANumberWins) {
+  // A later w:num with the same id changes nothing: not its abstract, not its overrides.
+  Numbered n(kOutline + abstract_num(1, "singleLevel", lvl(0, "bullet", "*")) +
+             num(2, 0, "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"4\"/></w:lvlOverride>") +
+             num(2, 1, "<w:lvlOverride w:ilvl=\"1\">" + lvl(1, "upperRoman", "%2)") + "</w:lvlOverride>"));
+  EXPECT_EQ(n.strings({{2, 0}, {2, 1}}), (S{u"4.", u"4.1."}));
+  EXPECT_EQ(n.defs.num(2)->abstract_id, 0);
+  EXPECT_EQ(n.defs.level(2, 1)->num_fmt, "decimal");
+}
+
 TEST(Numbering, LegalNumberingIsDecimal) {
   Numbered n(abstract_num(0, "multilevel",
                           lvl(0, "upperRoman", "%1.") + lvl(1, "decimal", "%1.%2", "<w:isLgl/>") +

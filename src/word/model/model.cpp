@@ -279,7 +279,8 @@ bool DocModel::segment_hidden(int id, std::vector<uint8_t>& state, size_t i) {
     int32_t p = seg.start;
     bool hidden = false;
     if (seg.node && (xml::is(*s.ns, seg.node.parent(), xml::Ns::W, "r") || s.is_mark(p))) {
-      const RunProps& rp = formats().run_props(char_format(id, p));
+      const int32_t at = seg.len > 0 ? static_cast<int32_t>(i) : s.seg_at(p);  // an empty one holds no position
+      const RunProps& rp = formats().run_props(char_format(id, p, at));
       hidden = rp.flag(RunField::Hidden) || rp.flag(RunField::SpecVanish);
     } else {
       hidden = s.flags[p] & story::kHidden;
@@ -498,9 +499,10 @@ FormatId DocModel::para_format(int id, int32_t para) {
   return formats().paragraph(format_paragraph(s, para), t);
 }
 
-FormatId DocModel::char_format(int id, int32_t pos) {
+FormatId DocModel::char_format(int id, int32_t pos) { return char_format(id, pos, story(id).seg_at(pos)); }
+
+FormatId DocModel::char_format(int id, int32_t pos, int32_t seg) {
   story::Story& s = story(id);
-  int32_t seg = s.seg_at(pos);
   if (seg < 0) return char_format_of(id, pos);
   auto& slot = stories_[id];
   if (slot.seg_formats_epoch != format_epoch_ || slot.seg_formats_generation != s.generation ||

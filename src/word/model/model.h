@@ -96,6 +96,8 @@ class DocModel {
   FormatId para_format(int story, int32_t para);
   // Run formatting of the character at p (paragraph marks: the mark's).
   FormatId char_format(int story, int32_t p);
+  // The same, for a caller that already knows p's segment (seg_at(p), -1 for none).
+  FormatId char_format(int story, int32_t p, int32_t seg);
   // Frames of a story: first and last paragraph of each run of paragraphs
   // sharing one w:framePr in one container (computed once per story version).
   const std::vector<std::pair<int32_t, int32_t>>& frame_spans(int story);

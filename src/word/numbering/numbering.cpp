@@ -287,7 +287,10 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
     } else if (name == "num") {
       auto id = number_attr(n, "numId");
       if (!id) continue;
-      NumInstance inst;
+      // The first definition of a number wins; it is built in its place in the map.
+      auto [slot, fresh] = nums_.try_emplace(static_cast<int32_t>(*id));
+      if (!fresh) continue;
+      NumInstance& inst = slot->second;
       inst.num_id = static_cast<int32_t>(*id);
       inst.abstract_id = int_val(child(n, "abstractNumId"), -1);
       for (auto o = n.first_child(); o; o = o.next_sibling()) {
@@ -301,7 +304,6 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
         }
         if (auto l = child(o, "lvl")) inst.level_override[k] = parse_level(l);
       }
-      nums_.emplace(inst.num_id, std::move(inst));
     }
   }
 }

@@ -129,15 +129,21 @@ FontValues Range::font() {
   FormatId prev = 0;
   // Segment by segment: every position of one has the same formatting.
   const int32_t stop = std::min(b, s.length());
+  int32_t seg = -1;
   for (int32_t p = a; p < stop;) {
-    int32_t seg = s.seg_at(p);
+    // Segments are sorted: the next one usually starts where this one ends.
+    const size_t next = static_cast<size_t>(seg + 1);
+    if (seg >= 0 && next < s.segs.size() && s.segs[next].start == p && s.segs[next].len > 0)
+      seg = static_cast<int32_t>(next);
+    else
+      seg = s.seg_at(p);
     int32_t seg_end = seg >= 0 ? std::min(stop, s.segs[seg].start + s.segs[seg].len) : p + 1;
     int32_t q = p;
     if (b - a > 1)
       while (q < seg_end && !d[q]) ++q;
     p = seg_end;
     if (q == seg_end) continue;
-    FormatId id = model_->char_format(story_, q);
+    FormatId id = model_->char_format(story_, q, seg);
     if (any && id == prev) continue;
     FontValues v = font_values(f.run_props(id));
     if (!any) acc = std::move(v);

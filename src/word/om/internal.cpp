@@ -46,8 +46,12 @@ std::vector<int32_t> table_chain(const story::Story& s, int32_t t) {
 
 int32_t innermost_table(const story::Story& s, int32_t start, int32_t end) {
   if (s.paras.empty()) return -1;
-  int32_t a = s.paras[s.para_at(start)].table;
-  int32_t b = s.paras[s.para_at(end > start ? end - 1 : start)].table;
+  const int32_t first = s.para_at(start);
+  const int32_t last_pos = end > start ? end - 1 : start;
+  // Most ranges lie in one paragraph: no second search for their last position.
+  const int32_t last = last_pos < s.paras[first].end ? first : s.para_at(last_pos);
+  int32_t a = s.paras[first].table;
+  int32_t b = s.paras[last].table;
   if (a < 0 || b < 0) return -1;
   if (a == b) return a;
   auto ca = table_chain(s, a), cb = table_chain(s, b);

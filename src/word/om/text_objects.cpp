@@ -124,8 +124,8 @@ std::vector<CharacterUnit> Characters::Units() const {
   FormatId seg_format = kNoFormat;
   auto char_format = [&](int32_t p) {
     if (p >= seg_start && p < seg_end) return seg_format;
-    const FormatId f = m_->char_format(story_, p);
     const int32_t seg = story.seg_at(p);
+    const FormatId f = m_->char_format(story_, p, seg);
     if (seg >= 0) {
       seg_start = story.segs[static_cast<size_t>(seg)].start;
       seg_end = seg_start + story.segs[static_cast<size_t>(seg)].len;
