@@ -106,17 +106,6 @@ PropertyNodes read_nodes(pugi::xml_node n) {
   return out;
 }
 
-// The value of an element's first attribute named "val" in any namespace, as
-// attr(n, "val") finds it; "" when none.
-const char* val_of(pugi::xml_node n) {
-  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-    const char* q = a.name();
-    const size_t len = std::strlen(q);
-    if (len >= 3 && std::memcmp(q + len - 3, "val", 3) == 0 && (len == 3 || q[len - 4] == ':')) return a.value();
-  }
-  return "";
-}
-
 bool on_value(pugi::xml_attribute a) {
   if (!a) return false;
   std::string_view v = a.value();
@@ -339,7 +328,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           break;
       }
     }
-    std::string_view stored_name = val_of(name);
+    std::string_view stored_name = attr(name, "val").value();
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
       s->name.resize(stored_name.size());
@@ -349,7 +338,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       s->name = brv::from_utf8(stored_name);
       s->builtin = builtin_style_number(s->name);
     }
-    s->based_on = val_of(based_on);
+    s->based_on = attr(based_on, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
