@@ -586,19 +586,6 @@ class InputFile {
   size_t got_ = 0;
 };
 
-// An absolute path without empty, "." or ".." segments is its own normal form.
-bool plainly_normal(const std::string& p) {
-  if (p.size() < 2 || p[0] != '/') return false;
-  for (size_t start = 1;;) {
-    const size_t slash = p.find('/', start);
-    const size_t end = slash == std::string::npos ? p.size() : slash;
-    const std::string_view seg(p.data() + start, end - start);
-    if (seg.empty() || seg == "." || seg == "..") return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
-}
-
 bool file_contains_utf16(const std::string& path, const char* ascii) {
   std::ifstream f(path, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -617,7 +604,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   if (!path.empty()) input.emplace(path);
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
-  if (!plainly_normal(path)) path = fs::absolute(fs::path(path)).lexically_normal().string();
+  path = brv::NormalPath(fs::absolute(fs::path(path))).string();
   for (auto& d : docs_) {
     if (d->path_ != path) continue;
     if (!options.Revert) {
