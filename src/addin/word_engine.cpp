@@ -53,8 +53,6 @@ bool HoldsEncipheredPassword(const MemIniFile& ini) {
 struct TextOptions {
   std::shared_ptr<const TOpt> opt;
   std::shared_ptr<const EngineOptions> engine;
-  // False when the text must be read anew each time (an enciphered password).
-  bool reusable = false;
 };
 
 TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
@@ -82,7 +80,7 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   } catch (const std::exception&) {
   }
   opt->AfterLoad();
-  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt)), keep};
+  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt))};
   std::lock_guard lock(mutex);
   if (keep)
     last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
@@ -115,16 +113,7 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    // The batch entry gives both loads of one conversion the same, unchanged bytes: the
-    // second takes the first one's options without comparing the text again.
-    const int code_page = system_ansi_code_page();
-    if (!text_options_.reusable || bytes.data() != text_bytes_.data() || bytes.size() != text_bytes_.size() ||
-        code_page != text_code_page_) {
-      text_options_ = OptionsFromText(bytes);
-      text_bytes_ = bytes;
-      text_code_page_ = code_page;
-    }
-    const TextOptions& options = text_options_;
+    const TextOptions options = OptionsFromText(bytes);
     opt_ = options.opt;
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
@@ -258,9 +247,6 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
   std::shared_ptr<const TOpt> opt_;
-  TextOptions text_options_;
-  std::span<const std::uint8_t> text_bytes_;
-  int text_code_page_ = 0;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;
