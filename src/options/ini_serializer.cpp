@@ -19,6 +19,19 @@ namespace {
 
 const char kHex[] = "0123456789ABCDEF";
 
+// Wide text values escaped: units up to the space, "%" and all but ASCII become %XXXX.
+template <class Put>
+void escape_wide(std::u16string_view text, Put put) {
+  for (const char16_t c : text) {
+    if (c <= 32 || c == u'%' || c >= 128) {
+      put(u'%');
+      for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<char16_t>(kHex[(c >> shift) & 15]));
+    } else {
+      put(c);
+    }
+  }
+}
+
 int hex_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -205,14 +218,7 @@ std::string EscapeAnsi(std::string_view text) {
 std::u16string EscapeWide(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c <= 32 || c == u'%' || c >= 128) {
-      out.push_back(u'%');
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(kHex[(c >> shift) & 15]));
-    } else {
-      out.push_back(c);
-    }
-  }
+  escape_wide(text, [&out](char16_t u) { out.push_back(u); });
   return out;
 }
 
@@ -286,17 +292,6 @@ bool ParseIniFloat(std::string_view text, double& value) {
 
 namespace {
 
-// Text appended to a stream as UTF-16LE bytes, without a copy of its own.
-void append_utf16le(std::string& stream, std::u16string_view text) {
-  const std::size_t at = stream.size();
-  stream.resize(at + text.size() * 2);
-  char* out = stream.data() + at;
-  for (const char16_t u : text) {
-    *out++ = static_cast<char>(u & 0xFF);
-    *out++ = static_cast<char>(u >> 8);
-  }
-}
-
 void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
   const std::size_t at = stream.size();
   stream.resize(at + ascii.size() * 2);
@@ -319,30 +314,17 @@ void begin_value_line(std::string& stream, std::string_view name) {
 // "Name=Value".
 void write_value_line(std::string& stream, std::string_view name, std::u16string_view value) {
   begin_value_line(stream, name);
-  append_utf16le(stream, value);
+  append_utf16le_bytes(stream, value);
   end_line(stream);
 }
 
 // Text appended as EscapeWide gives it, without the escaped copy.
 void append_escaped_wide(std::string& stream, std::u16string_view text) {
-  std::size_t escaped = 0;
-  for (const char16_t c : text)
-    if (c <= 32 || c == u'%' || c >= 128) ++escaped;
-  const std::size_t at = stream.size();
-  stream.resize(at + (text.size() + escaped * 4) * 2);
-  char* out = stream.data() + at;
-  const auto put = [&out](char16_t u) {
-    *out++ = static_cast<char>(u & 0xFF);
-    *out++ = static_cast<char>(u >> 8);
-  };
-  for (const char16_t c : text) {
-    if (c <= 32 || c == u'%' || c >= 128) {
-      put(u'%');
-      for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<char16_t>(kHex[(c >> shift) & 15]));
-    } else {
-      put(c);
-    }
-  }
+  stream.reserve(stream.size() + text.size() * 2);
+  escape_wide(text, [&stream](char16_t u) {
+    stream.push_back(static_cast<char>(u & 0xFF));
+    stream.push_back(static_cast<char>(u >> 8));
+  });
 }
 
 void append_decimal(std::string& stream, int64_t v) {
@@ -389,7 +371,7 @@ void append_ordinal(std::string& stream, const PropInfo& p, int64_t v) {
 }  // namespace
 
 void TIniSerializer::WriteIniLine(std::string& stream, std::u16string_view text) {
-  append_utf16le(stream, text);
+  append_utf16le_bytes(stream, text);
   end_line(stream);
 }
 

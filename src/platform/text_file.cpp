@@ -47,16 +47,22 @@ std::vector<std::u16string> split_lines(std::u16string_view text) {
 }
 
 std::string utf16le_bytes(std::u16string_view text) {
-  std::string out(text.size() * 2, '\0');
+  std::string out;
+  append_utf16le_bytes(out, text);
+  return out;
+}
+
+void append_utf16le_bytes(std::string& out, std::u16string_view text) {
+  const size_t at = out.size();
+  out.resize(at + text.size() * 2);
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out.data(), text.data(), out.size());
-    return out;
+    std::memcpy(out.data() + at, text.data(), text.size() * 2);
+    return;
   }
   for (size_t i = 0; i < text.size(); ++i) {
-    out[2 * i] = static_cast<char>(text[i] & 0xFF);
-    out[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    out[at + 2 * i] = static_cast<char>(text[i] & 0xFF);
+    out[at + 2 * i + 1] = static_cast<char>(text[i] >> 8);
   }
-  return out;
 }
 
 }  // namespace brv

@@ -12,5 +12,7 @@ std::u16string decode_text(std::string_view bytes);
 std::vector<std::u16string> split_lines(std::u16string_view text);
 // UTF-16LE bytes of text (no byte-order mark).
 std::string utf16le_bytes(std::u16string_view text);
+// The same appended to `out`.
+void append_utf16le_bytes(std::string& out, std::u16string_view text);
 
 }  // namespace brv
