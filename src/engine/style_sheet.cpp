@@ -144,12 +144,8 @@ bool BuiltInStyleTag(const WordStyle& style, std::string& tag) {
   const int downgrade = Opt().ParaClear.DowngradeHeadings ? 1 : 0;
   // Seven name comparisons are too short a loop to look at the requests between each:
   // one look once the first name did not match is enough.
-  bool checked = false;
   for (int k = 0; k < 7; ++k) {
-    if (k > 0 && !checked) {
-      RequestCheck();
-      checked = true;
-    }
+    if (k == 1) RequestCheck();
     const std::u16string& name = State.BuiltInStyleNames[static_cast<std::size_t>(k)];
     if (name.empty() || name != style.Name) continue;
     tag = kBuiltInTags[k][downgrade];

@@ -232,10 +232,7 @@ int32_t Style::Type() const { return def_->type; }
 int32_t Style::InUse() const { return def_->in_use(); }
 std::shared_ptr<Style> Style::BaseStyle() const { return style_view(m_, def_->base); }
 
-std::shared_ptr<word::Font> Style::Font() const {
-  if (m_->closed) throw_deleted();
-  return std::make_shared<word::Font>(font_values(m_->styles().style_run(*def_)));
-}
+std::shared_ptr<word::Font> Style::Font() const { return std::make_shared<word::Font>(run_values()); }
 
 std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
   if (m_->closed) throw_deleted();
