@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -161,13 +162,22 @@ struct NamedEvent::Shared {
   std::atomic<std::uint32_t> waiters;  // threads of any process asleep or going to sleep on `state`
 };
 
+namespace {
+// The characters of a name, by code: letters, digits and "{}.-_".
+constexpr std::array<bool, 128> kNameCharacters = [] {
+  std::array<bool, 128> table{};
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("{}.-_")) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+}  // namespace
+
 bool NamedEvent::valid_name(std::u16string_view name) {
   if (name.empty() || name.size() > 200) return false;
-  for (char16_t c : name) {
-    bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-              c == u'{' || c == u'}' || c == u'.' || c == u'-' || c == u'_';
-    if (!ok) return false;
-  }
+  for (char16_t c : name)
+    if (c >= kNameCharacters.size() || !kNameCharacters[c]) return false;
   return true;
 }
 
