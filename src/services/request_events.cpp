@@ -4,7 +4,6 @@
 #include <chrono>
 #include <mutex>
 #include <random>
-#include <thread>
 
 #include "services/exceptions.h"
 
@@ -86,70 +85,30 @@ EventHandle RequestEvents::get(RequestEventIndex index) const {
   return handles_[index];
 }
 
-void RequestEvents::unpublish() {
-  for (auto& v : view_) v.store(nullptr);
-  // A poll counts itself before it reads the view: one that read an old event is
-  // counted here, and the event stays until it has ended.
-  while (polling_.load() != 0) std::this_thread::yield();
-}
-
-void RequestEvents::publish() {
-  for (std::size_t i = 0; i < handles_.size(); ++i) view_[i].store(handles_[i].get());
-}
-
 std::array<std::u16string, 4> RequestEvents::create() {
   std::array<std::u16string, 4> names;
   std::array<std::u16string*, 4> refs = {&names[0], &names[1], &names[2], &names[3]};
   std::lock_guard g(lock_);
-  unpublish();
-  try {
-    CreateNamedEvents(handles_, RequestEventStates, true, refs);
-  } catch (...) {
-    publish();
-    throw;
-  }
-  publish();
+  CreateNamedEvents(handles_, RequestEventStates, true, refs);
   return names;
 }
 
 int RequestEvents::open(const std::array<std::u16string, 4>& names) {
   std::lock_guard g(lock_);
-  unpublish();
-  int count = 0;
-  try {
-    count = OpenNamedEvents(handles_, names, true);
-  } catch (...) {
-    publish();
-    throw;
-  }
-  publish();
-  return count;
+  return OpenNamedEvents(handles_, names, true);
 }
 
 void RequestEvents::close() {
   std::lock_guard g(lock_);
-  unpublish();
   CloseNamedEvents(handles_);
-  publish();
 }
 
 bool RequestEvents::nothing_requested() const {
-  // Polled many times per document: read without the lock, through the view.
-  polling_.fetch_add(1);
-  bool nothing = true;
-  if (const NamedEvent* run = view_[reRun].load(); run && !run->is_set()) {
-    nothing = false;
-  } else {
-    for (const RequestEventIndex k : {reAbort, reTimeout, reSkip}) {
-      const NamedEvent* e = view_[k].load();
-      if (e && e->is_set()) {
-        nothing = false;
-        break;
-      }
-    }
-  }
-  polling_.fetch_sub(1);
-  return nothing;
+  std::lock_guard g(lock_);
+  if (handles_[reRun] && !handles_[reRun]->is_set()) return false;
+  for (const RequestEventIndex k : {reAbort, reTimeout, reSkip})
+    if (handles_[k] && handles_[k]->is_set()) return false;
+  return true;
 }
 
 void RequestEvents::set_abort_request() {

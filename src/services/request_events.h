@@ -3,7 +3,6 @@
 // the progress window, the automation object or a batch client in another
 // process can set. The engine polls them with check_abort.
 #include <array>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -34,9 +33,8 @@ std::u16string new_guid_text();
 enum RequestEventIndex { reAbort = 0, reTimeout = 1, reSkip = 2, reRun = 3 };
 inline constexpr std::array<bool, 4> RequestEventStates = {false, false, false, true};
 
-// The process-wide request events. Changes are serialised, so an abort can
-// arrive from another thread while a conversion polls; the poll itself reads the
-// events without the lock (a change waits until no poll reads the events it replaces).
+// The process-wide request events. All access is serialised, so an abort can
+// arrive from another thread while a conversion polls.
 class RequestEvents {
  public:
   static RequestEvents& instance();
@@ -59,14 +57,8 @@ class RequestEvents {
 
  private:
   RequestEvents() = default;
-  // With the lock held: the poll's view of the events is emptied and every poll that
-  // may still read the old events has ended; publish() shows the held events again.
-  void unpublish();
-  void publish();
   mutable std::mutex lock_;
   std::array<EventHandle, 4> handles_;
-  std::array<std::atomic<const NamedEvent*>, 4> view_{};
-  mutable std::atomic<int> polling_{0};
 };
 
 // Called by the request check before it looks at the events (and between the
