@@ -56,3 +56,24 @@ function(brv_com_exports target)
     "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com-exports.map)
 endfunction()
+
+# brv_early_lookup(TARGET): the dynamic loader looks a symbol up through the program's
+# libraries in the order of its DT_NEEDED entries, and the libraries that bind most of
+# their own symbols that way (the crypto library libzip brings in, the C++ and C run-times)
+# sit far down that list. Naming them first makes each of those look-ups stop early.
+# Nothing changes if a library is not found: it keeps its usual place.
+function(brv_early_lookup target)
+  find_library(BRV_CRYPTO_RUNTIME NAMES libcrypto.so.3 crypto)
+  find_library(BRV_C_RUNTIME NAMES libc.so.6)
+  set(early)
+  if(BRV_CRYPTO_RUNTIME)
+    list(APPEND early ${BRV_CRYPTO_RUNTIME})
+  endif()
+  list(APPEND early -lstdc++)
+  if(BRV_C_RUNTIME)
+    list(APPEND early ${BRV_C_RUNTIME})
+  endif()
+  # Link options come before the objects on the command line, so these become the first
+  # DT_NEEDED entries; --no-as-needed keeps them even where the linker drops unused ones.
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${early} "LINKER:--pop-state")
+endfunction()
