@@ -11,9 +11,12 @@ function(brv_library name)
       add_library(${name} SHARED ${srcs})
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
       if(ARG_EXPORTS)
-        # Calls inside the library bind to its own functions when it is built, so the
-        # loader resolves only what other objects use.
-        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}" "LINKER:-Bsymbolic-functions")
+        # The library's references to its own functions, vtables and type information bind
+        # when it is linked, so the loader resolves only what other objects use. (A program
+        # that copied one of its data objects into itself would then see another instance:
+        # programs reach its data through its functions, and none holds a copy relocation
+        # of it.)
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}" "LINKER:-Bsymbolic")
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
       endif()
     else()
