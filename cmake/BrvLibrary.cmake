@@ -11,9 +11,12 @@ function(brv_library name)
       add_library(${name} SHARED ${srcs})
       target_link_options(${name} PRIVATE "LINKER:--no-undefined")
       if(ARG_EXPORTS)
-        # Calls inside the library bind to its own functions when it is built, so the
-        # loader resolves only what other objects use.
-        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}" "LINKER:-Bsymbolic-functions")
+        # The library's references to its own functions, vtables and type information bind
+        # when it is linked, so the loader resolves only what other objects use. (A program
+        # that copied one of its data objects into itself would then see another instance:
+        # programs reach its data through its functions, and none holds a copy relocation
+        # of it.)
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_EXPORTS}" "LINKER:-Bsymbolic")
         set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${ARG_EXPORTS})
       endif()
     else()
@@ -55,4 +58,34 @@ function(brv_com_exports target)
     "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/com-exports.map"
     "LINKER:--no-undefined")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com-exports.map)
+endfunction()
+
+# brv_early_lookup(TARGET): the dynamic loader looks a symbol up through the program's
+# libraries in the order of its DT_NEEDED entries, and the libraries that bind most of
+# their own symbols that way (the crypto library libzip brings in, the C++ and C run-times)
+# sit far down that list. Naming them first makes each of those look-ups stop early.
+# Nothing changes if a library is not found: it keeps its usual place.
+function(brv_early_lookup target)
+  set(early)
+  # The crypto library only where libzip itself needs it (it depends on how libzip was built).
+  set(zip_files ${LIBZIP_LINK_LIBRARIES})
+  list(FILTER zip_files INCLUDE REGEX "libzip")
+  if(zip_files AND CMAKE_OBJDUMP)
+    list(GET zip_files 0 zip_file)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${zip_file} OUTPUT_VARIABLE zip_headers ERROR_QUIET)
+    if(zip_headers MATCHES "NEEDED +(libcrypto[^ \t\r\n]*)")
+      find_library(BRV_CRYPTO_RUNTIME NAMES ${CMAKE_MATCH_1})
+      if(BRV_CRYPTO_RUNTIME)
+        list(APPEND early ${BRV_CRYPTO_RUNTIME})
+      endif()
+    endif()
+  endif()
+  list(APPEND early -lstdc++)
+  find_library(BRV_C_RUNTIME NAMES libc.so.6)
+  if(BRV_C_RUNTIME)
+    list(APPEND early ${BRV_C_RUNTIME})
+  endif()
+  # Link options come before the objects on the command line, so these become the first
+  # DT_NEEDED entries; --no-as-needed keeps them even where the linker drops unused ones.
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${early} "LINKER:--pop-state")
 endfunction()

@@ -539,7 +539,7 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
     const std::u16string key = widen(p->name);
     try {
       if (p->is_class_typed()) {
-        if (!p->get_object || !accepts(filter, section, *p)) continue;
+        if (!p->readable() || !accepts(filter, section, *p)) continue;
         Persistent* sub = p->get_object(obj);
         if (!sub) continue;
         if (!p->is_string_list()) {

@@ -14,24 +14,6 @@ int EnumType::ordinal(std::string_view identifier) const {
   return -1;
 }
 
-bool PropInfo::readable() const {
-  switch (kind) {
-    case PropKind::Float: return static_cast<bool>(get_float);
-    case PropKind::AnsiString: return static_cast<bool>(get_ansi);
-    case PropKind::WideString: return static_cast<bool>(get_wide);
-    default: return is_class_typed() ? static_cast<bool>(get_object) : static_cast<bool>(get_ordinal);
-  }
-}
-
-bool PropInfo::writable() const {
-  switch (kind) {
-    case PropKind::Float: return static_cast<bool>(set_float);
-    case PropKind::AnsiString: return static_cast<bool>(set_ansi);
-    case PropKind::WideString: return static_cast<bool>(set_wide);
-    default: return is_class_typed() ? static_cast<bool>(set_object) : static_cast<bool>(set_ordinal);
-  }
-}
-
 ClassInfo::ClassInfo(std::string name, const ClassInfo* parent, Factory factory, std::vector<PropInfo> own)
     : name_(std::move(name)), parent_(parent), factory_(std::move(factory)), own_(std::move(own)) {
   if (parent_) all_ = parent_->all_;
@@ -78,23 +60,23 @@ void Persistent::Assign(const Persistent& source) {
     if (!dp || dp->kind != sp->kind || !sp->readable()) continue;
     switch (sp->kind) {
       case PropKind::Float:
-        if (dp->set_float) dp->set_float(*this, sp->get_float(source));
+        if (dp->writable()) dp->set_float(*this, sp->get_float(source));
         break;
       case PropKind::AnsiString:
-        if (dp->set_ansi) dp->set_ansi(*this, sp->get_ansi(source));
+        if (dp->writable()) dp->set_ansi(*this, sp->get_ansi(source));
         break;
       case PropKind::WideString:
-        if (dp->set_wide) dp->set_wide(*this, sp->get_wide(source));
+        if (dp->writable()) dp->set_wide(*this, sp->get_wide(source));
         break;
       case PropKind::AnsiStringList:
       case PropKind::WideStringList:
       case PropKind::Object:
       case PropKind::Collection:
       case PropKind::ObjectList:
-        if (dp->get_object) assign_object(dp->get_object(*this), sp->get_object(source));
+        if (dp->readable()) assign_object(dp->get_object(*this), sp->get_object(source));
         break;
       default:
-        if (dp->set_ordinal) dp->set_ordinal(*this, sp->get_ordinal(source));
+        if (dp->writable()) dp->set_ordinal(*this, sp->get_ordinal(source));
         break;
     }
   }
@@ -390,24 +372,24 @@ void CopyPublishedProps(const Persistent& source, Persistent& dest) {
     if (!dp || !dp->readable() || !sp->readable() || dp->kind != sp->kind) continue;
     switch (sp->kind) {
       case PropKind::Float:
-        if (dp->set_float) dp->set_float(dest, sp->get_float(source));
+        if (dp->writable()) dp->set_float(dest, sp->get_float(source));
         break;
       case PropKind::AnsiString:
-        if (dp->set_ansi) dp->set_ansi(dest, sp->get_ansi(source));
+        if (dp->writable()) dp->set_ansi(dest, sp->get_ansi(source));
         break;
       case PropKind::WideString:
-        if (dp->set_wide) dp->set_wide(dest, sp->get_wide(source));
+        if (dp->writable()) dp->set_wide(dest, sp->get_wide(source));
         break;
       case PropKind::AnsiStringList:
       case PropKind::WideStringList:
-        if (dp->set_object) assign_object(dp->get_object(dest), sp->get_object(source));
+        if (dp->writable()) assign_object(dp->get_object(dest), sp->get_object(source));
         break;
       case PropKind::Object:
       case PropKind::Collection:
       case PropKind::ObjectList:
         break;
       default:
-        if (dp->set_ordinal) dp->set_ordinal(dest, sp->get_ordinal(source));
+        if (dp->writable()) dp->set_ordinal(dest, sp->get_ordinal(source));
         break;
     }
   }

@@ -41,10 +41,13 @@
 // getter only: a data member (the object itself or a std::unique_ptr to it) or a function
 // returning a pointer or reference. They are owned by their parent; persistence reads and
 // writes their content. An optional setter (T&, X*) marks the property writable.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -80,37 +83,116 @@ struct EnumType {
   int ordinal(std::string_view identifier) const;
 };
 
-// One published property. Only the accessors of its kind are set:
+namespace detail {
+
+// A property's getter or setter: the accessor it was declared with (a member pointer or a
+// small callable, kept in place) and the one function that calls it. Much smaller than a
+// std::function, and the option classes' tables hold hundreds of them.
+class Accessor {
+ public:
+  Accessor() = default;
+  template <class Fp, class F>
+  static Accessor make(Fp call, const F& f) {
+    static_assert(sizeof(F) <= kCapacity && alignof(F) <= alignof(std::max_align_t) &&
+                      std::is_trivially_copyable_v<F>,
+                  "a property accessor must be a member pointer or a small trivially copyable callable");
+    Accessor a;
+    a.call_ = reinterpret_cast<void (*)()>(call);
+    std::memcpy(a.data_, &f, sizeof(F));
+    return a;
+  }
+  // The accessor given to make(), as its own type.
+  template <class F>
+  static const F& target(const void* data) {
+    return *std::launder(reinterpret_cast<const F*>(data));
+  }
+  explicit operator bool() const { return call_ != nullptr; }
+  // The calling function as the type it was made with. An empty accessor, or one asked
+  // for as another kind's, throws like an empty std::function.
+  template <class Fp>
+  Fp function(bool right_kind) const {
+    if (!call_ || !right_kind) throw std::bad_function_call();
+    return reinterpret_cast<Fp>(call_);
+  }
+  const void* data() const { return data_; }
+
+ private:
+  static constexpr size_t kCapacity = 16;
+  void (*call_)() = nullptr;
+  alignas(std::max_align_t) unsigned char data_[kCapacity] = {};
+};
+
+}  // namespace detail
+
+// One published property. Its getter and setter are those of its kind:
 //   Integer, Cardinal, Boolean (0/1), Enumeration (ordinal), Set (bits): get_ordinal/set_ordinal
 //   Float: get_float/set_float; AnsiString: get_ansi/set_ansi; WideString: get_wide/set_wide
 //   string lists, objects, collections, object lists: get_object (+ optional set_object)
+// Calling another kind's accessor, or a missing one, throws std::bad_function_call.
 struct PropInfo {
+  using OrdinalGet = int64_t (*)(const void*, const Persistent&);
+  using OrdinalSet = void (*)(const void*, Persistent&, int64_t);
+  using FloatGet = double (*)(const void*, const Persistent&);
+  using FloatSet = void (*)(const void*, Persistent&, double);
+  using AnsiGet = std::string (*)(const void*, const Persistent&);
+  using AnsiSet = void (*)(const void*, Persistent&, const std::string&);
+  using WideGet = std::u16string (*)(const void*, const Persistent&);
+  using WideSet = void (*)(const void*, Persistent&, const std::u16string&);
+  using ObjectGet = Persistent* (*)(const void*, const Persistent&);
+  using ObjectSet = void (*)(const void*, Persistent&, Persistent*);
+
   std::string name;
   PropKind kind = PropKind::Integer;
   bool stored = true;                   // false: never persisted (e.g. a component's Name)
   const EnumType* enum_type = nullptr;  // Enumeration and Set
   int64_t min_value = INT32_MIN;        // declared range of Integer/Cardinal/Enumeration
   int64_t max_value = INT32_MAX;
-
-  std::function<int64_t(const Persistent&)> get_ordinal;
-  std::function<void(Persistent&, int64_t)> set_ordinal;
-  std::function<double(const Persistent&)> get_float;
-  std::function<void(Persistent&, double)> set_float;
-  std::function<std::string(const Persistent&)> get_ansi;
-  std::function<void(Persistent&, const std::string&)> set_ansi;
-  std::function<std::u16string(const Persistent&)> get_wide;
-  std::function<void(Persistent&, const std::u16string&)> set_wide;
-  // Owned sub-objects are part of their parent: the getter hands out a mutable pointer
-  // even for a const parent (nullptr when the slot is empty).
-  std::function<Persistent*(const Persistent&)> get_object;
-  std::function<void(Persistent&, Persistent*)> set_object;
+  detail::Accessor getter;  // of the kind's type above; empty: a write-only (legacy) property
+  detail::Accessor setter;  // empty: read-only
 
   bool is_class_typed() const { return kind >= PropKind::AnsiStringList; }
   bool is_string_list() const {
     return kind == PropKind::AnsiStringList || kind == PropKind::WideStringList;
   }
-  bool readable() const;
-  bool writable() const;
+  bool is_ordinal() const {
+    return !is_class_typed() && kind != PropKind::Float && kind != PropKind::AnsiString &&
+           kind != PropKind::WideString;
+  }
+  bool readable() const { return static_cast<bool>(getter); }
+  bool writable() const { return static_cast<bool>(setter); }
+
+  int64_t get_ordinal(const Persistent& o) const {
+    return getter.function<OrdinalGet>(is_ordinal())(getter.data(), o);
+  }
+  void set_ordinal(Persistent& o, int64_t v) const {
+    setter.function<OrdinalSet>(is_ordinal())(setter.data(), o, v);
+  }
+  double get_float(const Persistent& o) const {
+    return getter.function<FloatGet>(kind == PropKind::Float)(getter.data(), o);
+  }
+  void set_float(Persistent& o, double v) const {
+    setter.function<FloatSet>(kind == PropKind::Float)(setter.data(), o, v);
+  }
+  std::string get_ansi(const Persistent& o) const {
+    return getter.function<AnsiGet>(kind == PropKind::AnsiString)(getter.data(), o);
+  }
+  void set_ansi(Persistent& o, const std::string& v) const {
+    setter.function<AnsiSet>(kind == PropKind::AnsiString)(setter.data(), o, v);
+  }
+  std::u16string get_wide(const Persistent& o) const {
+    return getter.function<WideGet>(kind == PropKind::WideString)(getter.data(), o);
+  }
+  void set_wide(Persistent& o, const std::u16string& v) const {
+    setter.function<WideSet>(kind == PropKind::WideString)(setter.data(), o, v);
+  }
+  // Owned sub-objects are part of their parent: the getter hands out a mutable pointer
+  // even for a const parent (nullptr when the slot is empty).
+  Persistent* get_object(const Persistent& o) const {
+    return getter.function<ObjectGet>(is_class_typed())(getter.data(), o);
+  }
+  void set_object(Persistent& o, Persistent* v) const {
+    setter.function<ObjectSet>(is_class_typed())(setter.data(), o, v);
+  }
 };
 
 // The description of one class: name, base class, factory and published properties.
@@ -390,24 +472,15 @@ class ClassBuilder {
   }
   template <class M> ClassBuilder& floating(std::string n, M T::*f) { return floating(std::move(n), f, f); }
   template <class G, class S> ClassBuilder& floating(std::string n, G g, S s) {
-    PropInfo p = start(std::move(n), PropKind::Float);
-    p.get_float = getter<double>(g);
-    p.set_float = setter<double>(s);
-    return push(std::move(p));
+    return valued<double, PropInfo::FloatGet, PropInfo::FloatSet>(start(std::move(n), PropKind::Float), g, s);
   }
   template <class M> ClassBuilder& ansi_string(std::string n, M T::*f) { return ansi_string(std::move(n), f, f); }
   template <class G, class S> ClassBuilder& ansi_string(std::string n, G g, S s) {
-    PropInfo p = start(std::move(n), PropKind::AnsiString);
-    p.get_ansi = getter<std::string>(g);
-    p.set_ansi = setter<std::string>(s);
-    return push(std::move(p));
+    return valued<std::string, PropInfo::AnsiGet, PropInfo::AnsiSet>(start(std::move(n), PropKind::AnsiString), g, s);
   }
   template <class M> ClassBuilder& wide_string(std::string n, M T::*f) { return wide_string(std::move(n), f, f); }
   template <class G, class S> ClassBuilder& wide_string(std::string n, G g, S s) {
-    PropInfo p = start(std::move(n), PropKind::WideString);
-    p.get_wide = getter<std::u16string>(g);
-    p.set_wide = setter<std::u16string>(s);
-    return push(std::move(p));
+    return valued<std::u16string, PropInfo::WideGet, PropInfo::WideSet>(start(std::move(n), PropKind::WideString), g, s);
   }
   template <class G, class S = std::nullptr_t>
   ClassBuilder& ansi_string_list(std::string n, G g, S s = nullptr) {
@@ -460,27 +533,28 @@ class ClassBuilder {
     return *this;
   }
 
-  template <class V, class G>
-  static std::function<V(const Persistent&)> getter(G g) {
-    if constexpr (std::is_null_pointer_v<G>) {
-      return {};
-    } else {
-      return [g](const Persistent& o) -> V { return static_cast<V>(std::invoke(g, static_cast<const T&>(o))); };
+  // Getter and setter of a value of type V (the value itself, or an int64_t ordinal),
+  // called through functions of the types GetFn and SetFn.
+  template <class V, class GetFn, class SetFn, class G, class S>
+  ClassBuilder& valued(PropInfo p, G g, S s) {
+    using Arg = std::conditional_t<std::is_class_v<V>, const V&, V>;
+    if constexpr (!std::is_null_pointer_v<G>) {
+      p.getter = detail::Accessor::make(static_cast<GetFn>([](const void* d, const Persistent& o) -> V {
+        return static_cast<V>(std::invoke(detail::Accessor::target<G>(d), static_cast<const T&>(o)));
+      }), g);
     }
-  }
-  template <class V, class S>
-  static std::function<void(Persistent&, std::conditional_t<std::is_class_v<V>, const V&, V>)> setter(S s) {
-    if constexpr (std::is_null_pointer_v<S>) {
-      return {};
-    } else if constexpr (std::is_member_object_pointer_v<S>) {
-      return [s](Persistent& o, const V& v) {
-        auto& ref = static_cast<T&>(o).*s;
+    if constexpr (std::is_member_object_pointer_v<S>) {
+      p.setter = detail::Accessor::make(static_cast<SetFn>([](const void* d, Persistent& o, Arg v) {
+        auto& ref = static_cast<T&>(o).*detail::Accessor::target<S>(d);
         ref = static_cast<std::remove_cvref_t<decltype(ref)>>(v);
-      };
-    } else {
-      using A = typename detail::setter_arg_of<S>::type;
-      return [s](Persistent& o, const V& v) { std::invoke(s, static_cast<T&>(o), static_cast<A>(v)); };
+      }), s);
+    } else if constexpr (!std::is_null_pointer_v<S>) {
+      p.setter = detail::Accessor::make(static_cast<SetFn>([](const void* d, Persistent& o, Arg v) {
+        using A = typename detail::setter_arg_of<S>::type;
+        std::invoke(detail::Accessor::target<S>(d), static_cast<T&>(o), static_cast<A>(v));
+      }), s);
     }
+    return push(std::move(p));
   }
   template <class G, class S>
   ClassBuilder& ordinal(std::string n, PropKind kind, G g, S s, const EnumType* e, int64_t lo, int64_t hi) {
@@ -488,30 +562,22 @@ class ClassBuilder {
     p.enum_type = e;
     p.min_value = lo;
     p.max_value = hi;
-    if constexpr (!std::is_null_pointer_v<G>) {
-      p.get_ordinal = [g](const Persistent& o) -> int64_t {
-        return static_cast<int64_t>(std::invoke(g, static_cast<const T&>(o)));
-      };
-    }
-    if constexpr (std::is_member_object_pointer_v<S>) {
-      p.set_ordinal = [s](Persistent& o, int64_t v) {
-        auto& ref = static_cast<T&>(o).*s;
-        ref = static_cast<std::remove_cvref_t<decltype(ref)>>(v);
-      };
-    } else if constexpr (!std::is_null_pointer_v<S>) {
-      using A = typename detail::setter_arg_of<S>::type;
-      p.set_ordinal = [s](Persistent& o, int64_t v) { std::invoke(s, static_cast<T&>(o), static_cast<A>(v)); };
-    }
-    return push(std::move(p));
+    return valued<int64_t, PropInfo::OrdinalGet, PropInfo::OrdinalSet>(std::move(p), g, s);
   }
   template <class G, class S>
   ClassBuilder& object_like(std::string n, PropKind kind, G g, S s) {
     PropInfo p = start(std::move(n), kind);
-    p.get_object = [g](const Persistent& o) -> Persistent* {
-      return detail::as_object(std::invoke(g, static_cast<const T&>(o)));
-    };
+    p.getter = detail::Accessor::make(
+        static_cast<PropInfo::ObjectGet>([](const void* d, const Persistent& o) -> Persistent* {
+          return detail::as_object(std::invoke(detail::Accessor::target<G>(d), static_cast<const T&>(o)));
+        }),
+        g);
     if constexpr (!std::is_null_pointer_v<S>) {
-      p.set_object = [s](Persistent& o, Persistent* v) { std::invoke(s, static_cast<T&>(o), v); };
+      p.setter = detail::Accessor::make(
+          static_cast<PropInfo::ObjectSet>([](const void* d, Persistent& o, Persistent* v) {
+            std::invoke(detail::Accessor::target<S>(d), static_cast<T&>(o), v);
+          }),
+          s);
     }
     return push(std::move(p));
   }

@@ -94,7 +94,7 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
   if (load ? (!p.writable() && !p.is_class_typed()) : !p.readable()) return;
 
   if (p.is_class_typed()) {
-    Persistent* sub = p.get_object ? p.get_object(obj) : nullptr;
+    Persistent* sub = p.readable() ? p.get_object(obj) : nullptr;
     if (!sub) return;
     if (auto* wl = dynamic_cast<WideStringList*>(sub)) {
       if (load) {
@@ -158,7 +158,7 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
       const auto& ids = p.kind == PropKind::Boolean ? std::vector<std::string>{"False", "True"} : p.enum_type->identifiers;
       if (load) {
         std::string current;
-        if (p.get_ordinal) {
+        if (p.readable()) {
           int64_t o = p.get_ordinal(obj);
           if (o >= 0 && static_cast<size_t>(o) < ids.size()) current = ids[static_cast<size_t>(o)];
         }
@@ -180,7 +180,7 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
     }
     case PropKind::Set:
       if (load) {
-        std::u16string current = p.get_ordinal ? widen(std::to_string(p.get_ordinal(obj))) : u"0";
+        std::u16string current = p.readable() ? widen(std::to_string(p.get_ordinal(obj))) : u"0";
         int64_t v = 0;
         if (parse_int64(to_utf8(ini.ReadString(section, key, current)), v))
           p.set_ordinal(obj, v);

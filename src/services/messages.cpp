@@ -1,7 +1,10 @@
 #include "services/messages.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "platform/strings.h"
 
@@ -228,13 +231,36 @@ const MessageConst kSharedMessages[] = {
     {"sWrappedThreasholdNegative", u"Calculated word wrapping threshold reached negative value.\r\nIt was set to the safe value of 40 from the beggining of the line.\r\nPlease increase the word wrap margin value"},
 };
 
+// The English texts point into the registered constant tables (string literals), so
+// building the table copies no text: one sorted array, searched by name.
+struct Entry {
+  std::string_view name;
+  std::u16string_view english;
+};
+
+bool name_less(const Entry& e, std::string_view name) { return e.name < name; }
+
 struct Table {
   std::shared_mutex lock;
-  std::map<std::string, std::u16string, std::less<>> english;
+  std::vector<Entry> english;  // sorted by name, one entry per name
   std::map<std::string, std::u16string, std::less<>> translated;
   Table() {
-    for (const auto& m : kSharedMessages) english[m.name] = m.english;
-    for (const auto& m : kServiceMessages) english[m.name] = m.english;
+    english.reserve(std::size(kSharedMessages) + std::size(kServiceMessages));
+    for (const auto& m : kSharedMessages) english.push_back({m.name, m.english});
+    for (const auto& m : kServiceMessages) english.push_back({m.name, m.english});
+    // A later entry of a name replaces an earlier one: keep the last of each run.
+    std::stable_sort(english.begin(), english.end(),
+                     [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    auto out = english.begin();
+    for (auto it = english.begin(); it != english.end(); ++it) {
+      if (std::next(it) != english.end() && std::next(it)->name == it->name) continue;
+      *out++ = *it;
+    }
+    english.erase(out, english.end());
+  }
+  const Entry* find(std::string_view name) const {
+    auto it = std::lower_bound(english.begin(), english.end(), name, name_less);
+    return it != english.end() && it->name == name ? &*it : nullptr;
   }
 };
 
@@ -248,27 +274,34 @@ Table& table() {
 void register_messages(std::span<const MessageConst> items) {
   auto& t = table();
   std::unique_lock g(t.lock);
-  for (const auto& m : items) t.english[m.name] = m.english;
+  for (const auto& m : items) {
+    const std::string_view name = m.name;
+    auto it = std::lower_bound(t.english.begin(), t.english.end(), name, name_less);
+    if (it != t.english.end() && it->name == name)
+      it->english = m.english;
+    else
+      t.english.insert(it, Entry{name, m.english});
+  }
 }
 
 std::u16string msg_english(std::string_view name) {
   auto& t = table();
   std::shared_lock g(t.lock);
-  auto it = t.english.find(name);
-  return it == t.english.end() ? std::u16string() : it->second;
+  const Entry* e = t.find(name);
+  return e ? std::u16string(e->english) : std::u16string();
 }
 
 bool msg_known(std::string_view name) {
   auto& t = table();
   std::shared_lock g(t.lock);
-  return t.english.find(name) != t.english.end();
+  return t.find(name) != nullptr;
 }
 
 std::u16string msg(std::string_view name) {
   auto& t = table();
   std::shared_lock g(t.lock);
   if (auto it = t.translated.find(name); it != t.translated.end()) return it->second;
-  if (auto it = t.english.find(name); it != t.english.end()) return it->second;
+  if (const Entry* e = t.find(name)) return std::u16string(e->english);
   return from_utf8(name);
 }
 
@@ -277,9 +310,9 @@ std::u16string msg_fmt(std::string_view name, FormatArgs args) {
   // looked up at once, without copies.
   auto& t = table();
   std::shared_lock g(t.lock);
-  const auto english = t.english.find(name);
-  const std::u16string named = english == t.english.end() ? from_utf8(name) : std::u16string();
-  const std::u16string_view fallback = english == t.english.end() ? std::u16string_view(named) : english->second;
+  const Entry* english = t.find(name);
+  const std::u16string named = english ? std::u16string() : from_utf8(name);
+  const std::u16string_view fallback = english ? english->english : std::u16string_view(named);
   const auto translated = t.translated.find(name);
   const std::u16string_view text = translated != t.translated.end() ? std::u16string_view(translated->second) : fallback;
   return format_or(text, fallback, args);

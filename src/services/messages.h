@@ -18,6 +18,8 @@ struct MessageConst {
 
 // Adds constants to the process-wide table (a later entry with the same name
 // replaces the English text). Modules with texts of their own call this once.
+// The table keeps the constants' pointers: their texts must be string literals
+// (or otherwise live as long as the process).
 void register_messages(std::span<const MessageConst> table);
 
 // The English text of a constant; empty when the name is unknown.

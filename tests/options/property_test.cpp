@@ -51,6 +51,14 @@ TEST(PropertyLayer, AccessorsReadAndWriteThroughDescriptors) {
   EXPECT_EQ(number->max_value, 100);
   EXPECT_EQ(cls.find_property("Inner")->get_object(s), &s.Inner);
   EXPECT_EQ(cls.find_property("Names")->kind, brv::PropKind::WideStringList);
+
+  // A missing accessor, or one of another kind, is never called.
+  EXPECT_THROW(legacy->get_ordinal(s), std::bad_function_call);
+  EXPECT_THROW(version->set_ordinal(s, 3), std::bad_function_call);
+  EXPECT_THROW(shade->get_wide(s), std::bad_function_call);
+  EXPECT_THROW(number->set_float(s, 1.5), std::bad_function_call);
+  EXPECT_THROW(cls.find_property("Names")->get_ordinal(s), std::bad_function_call);
+  EXPECT_EQ(s.Number, 42);
 }
 
 TEST(PropertyLayer, AssignCopiesDeeplyAndEqualityFindsTheDifference) {

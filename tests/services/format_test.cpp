@@ -48,4 +48,20 @@ TEST(Messages, TranslationFallsBackToEnglishWhenItDoesNotFit) {
   EXPECT_EQ(msg_fmt("sErrorRestoringM", {u"a.doc"}), u"Error while restoring %s. Error code: %d");
 }
 
+TEST(Messages, RegisteredTablesAddNamesAndReplaceEarlierTexts) {
+  // Names before, between and after the built-in ones, and one repeated in a later table.
+  static const MessageConst kFirst[] = {{"aTestFirst", u"first"}, {"sTestMiddle", u"middle"}, {"zTestLast", u"last"}};
+  static const MessageConst kLater[] = {{"sTestMiddle", u"middle, again"}};
+  register_messages(kFirst);
+  register_messages(kLater);
+  EXPECT_EQ(msg("aTestFirst"), u"first");
+  EXPECT_EQ(msg_english("sTestMiddle"), u"middle, again");
+  EXPECT_EQ(msg_fmt("zTestLast", {}), u"last");
+  EXPECT_TRUE(msg_known("zTestLast"));
+  EXPECT_FALSE(msg_known("sTestMiddl"));
+  // The built-in texts around them are still found.
+  EXPECT_EQ(msg("sErrorOpening"), u"Error opening \"%s\"");
+  EXPECT_EQ(msg("sWrappedThreasholdNegative").substr(0, 10), u"Calculated");
+}
+
 }  // namespace brv
