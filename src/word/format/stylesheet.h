@@ -57,7 +57,7 @@ struct StyleComputed {
 
 struct StyleDef {
   std::string id;                 // w:styleId as stored
-  std::u16string name;            // w:name as stored ("heading 1")
+  std::u16string_view name;       // w:name as stored ("heading 1"), held by the sheet
   int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
   std::string based_on;           // w:basedOn id ("" none)
   bool is_default = false;        // w:default="1"
@@ -81,7 +81,7 @@ struct StyleDef {
   mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
-  const std::u16string& name_local() const;
+  std::u16string_view name_local() const;
   // Style.InUse: -1 for styles stored in the file, 0 for synthesised ones.
   int32_t in_use() const { return synthesised ? 0 : -1; }
 };
@@ -170,6 +170,8 @@ class StyleSheet {
   ParaProps default_para_;
   // Stored styles; reserved once, so the pointers to them stay valid.
   std::vector<StyleDef> owned_;
+  // The stored styles' names one after another (their StyleDef::name).
+  std::u16string names_;
   std::vector<const StyleDef*> stored_;
   // Stored styles by id: open addressing over positions in owned_ (+1; 0 empty),
   // at most half full.
