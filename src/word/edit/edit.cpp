@@ -511,11 +511,16 @@ bool text_needs_revision_pass(std::string_view text) {
   }
   return any_tag(text, [&](const char* local) {
     if (!change) {
-      // Only the first letters of "tc" and of the names revision_element takes
-      // without "Change".
-      if (local == end) return false;
+      // Only the first two letters of "tc" and of the names revision_element takes
+      // without "Change" (ins, del, move..., cell..., custom...).
+      if (end - local < 2) return false;
+      const char second = local[1];
       switch (*local) {
-        case 'i': case 'd': case 'm': case 'c': case 't': break;
+        case 'i': if (second != 'n') return false; break;
+        case 'd': if (second != 'e') return false; break;
+        case 'm': if (second != 'o') return false; break;
+        case 'c': if (second != 'e' && second != 'u') return false; break;
+        case 't': if (second != 'c') return false; break;
         default: return false;
       }
     }
