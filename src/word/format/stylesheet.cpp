@@ -248,6 +248,18 @@ std::u16string_view StyleDef::name_local() const {
   return shown_name->empty() ? name : std::u16string_view(*shown_name);
 }
 
+const PropertyNodes& StyleDef::conditional(TableCond c) const {
+  static const PropertyNodes none;
+  if (!conditional_) return none;
+  TableBlocks& blocks = *conditional_;
+  if (!blocks.read) {
+    blocks.read = true;
+    for (size_t i = 0; i < blocks.nodes.size(); ++i)
+      if (blocks.nodes[i]) blocks.props[i] = read_nodes(blocks.nodes[i]);
+  }
+  return blocks.props[static_cast<size_t>(c)];
+}
+
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
   pugi::xml_node root = styles ? styles->document_element() : pugi::xml_node{};
   if (auto defaults = child(root, "docDefaults")) {
@@ -314,9 +326,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
             bool ok = false;
             TableCond cond = cond_type(attr(c, "type").value(), ok);
             if (ok) {
-              using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
-              if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
-              (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+              if (!s->conditional_) s->conditional_ = std::make_unique<StyleDef::TableBlocks>();
+              s->conditional_->nodes[static_cast<size_t>(cond)] = c;
             }
           }
           break;

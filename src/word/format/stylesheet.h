@@ -66,11 +66,15 @@ struct StyleDef {
   pugi::xml_node node;            // the w:style element (empty when synthesised)
   PropertyNodes own;              // this level's property elements
   // A table style's conditional blocks (w:tblStylePr); empty for the rest.
-  const PropertyNodes& conditional(TableCond c) const {
-    static const PropertyNodes none;
-    return conditional_ ? (*conditional_)[static_cast<size_t>(c)] : none;
-  }
-  std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
+  const PropertyNodes& conditional(TableCond c) const;
+  // The w:tblStylePr elements by type (the last of a type counts), read when a table
+  // first asks for one.
+  struct TableBlocks {
+    std::array<pugi::xml_node, static_cast<size_t>(TableCond::Count)> nodes;
+    std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> props;
+    bool read = false;
+  };
+  std::unique_ptr<TableBlocks> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
   // A stored style's sheet and its place in the sheet's stored(); no sheet for
   // synthesised ones.
