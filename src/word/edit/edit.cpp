@@ -485,6 +485,8 @@ bool any_tag(std::string_view text, OnTag on_tag) {
   const char* const end = begin + text.size();
   auto at_tag = [&](const char* open) {
     const char* p = open + 1;
+    // Nearly every tag has a one-letter prefix ("w:").
+    if (end - p > 2 && p[1] == ':' && !kPrefixEnd[static_cast<unsigned char>(p[0])]) return on_tag(p + 2);
     const char* local = p;  // after the first colon
     while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
     if (p < end && *p == ':') local = p + 1;
