@@ -323,6 +323,12 @@ TEST(Edits, RevisionMarksSeenInPartsNotReadYet) {
       {"deletion", "word/header1.xml", plain_styles,
        para(run("a") + "<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>b</w:delText></w:r></w:del>"), "w:del ",
        true},
+      {"insertion", "word/header1.xml", plain_styles,
+       para(run("a") + "<w:ins w:id=\"1\" w:author=\"a\">" + run("b") + "</w:ins>"), "w:ins ", true},
+      {"custom XML range", "word/header1.xml", plain_styles,
+       para(run("a") + "<w:customXmlInsRangeStart w:id=\"1\" w:author=\"a\"/>" + run("b") +
+            "<w:customXmlInsRangeEnd w:id=\"1\"/>"),
+       "w:customXmlIns", true},
       {"paragraph change", "word/header1.xml", plain_styles,
        para(run("a"), "<w:jc w:val=\"center\"/><w:pPrChange w:id=\"1\" w:author=\"a\"><w:pPr/></w:pPrChange>"),
        "w:pPrChange", true},

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/strings.h"
 #include "word/om/error.h"
 
@@ -473,16 +477,34 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
 }();
 
 // Calls `on_tag(local)` with where the local name of each tag of a text starts (end
-// tags, "<?" and "<!" give an empty name) until it returns true.
+// tags, "<?" and "<!" give an empty name) until it returns true. Every '<' is taken for
+// the start of a tag; the '<'s of a text are found sixteen bytes at a time.
 template <class OnTag>
 bool any_tag(std::string_view text, OnTag on_tag) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end && (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p))))) {
-    const char* local = ++p;  // after the first colon
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  auto at_tag = [&](const char* open) {
+    const char* p = open + 1;
+    // Nearly every tag has a one-letter prefix ("w:").
+    if (end - p > 2 && p[1] == ':' && !kPrefixEnd[static_cast<unsigned char>(p[0])]) return on_tag(p + 2);
+    const char* local = p;  // after the first colon
     while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
-    if (p < end && *p == ':') local = ++p;
-    if (on_tag(local)) return true;
+    if (p < end && *p == ':') local = p + 1;
+    return on_tag(local);
+  };
+  const char* block = begin;
+#if defined(__SSE2__)
+  const __m128i open = _mm_set1_epi8('<');
+  for (; end - block >= 16; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open))); hits; hits &= hits - 1)
+      if (at_tag(block + __builtin_ctz(hits))) return true;
+  }
+#endif
+  for (; block < end; ++block) {
+    block = static_cast<const char*>(std::memchr(block, '<', static_cast<size_t>(end - block)));
+    if (!block) break;
+    if (at_tag(block)) return true;
   }
   return false;
 }
@@ -511,11 +533,16 @@ bool text_needs_revision_pass(std::string_view text) {
   }
   return any_tag(text, [&](const char* local) {
     if (!change) {
-      // Only the first letters of "tc" and of the names revision_element takes
-      // without "Change".
-      if (local == end) return false;
+      // Only the first two letters of "tc" and of the names revision_element takes
+      // without "Change" (ins, del, move..., cell..., custom...).
+      if (end - local < 2) return false;
+      const char second = local[1];
       switch (*local) {
-        case 'i': case 'd': case 'm': case 'c': case 't': break;
+        case 'i': if (second != 'n') return false; break;
+        case 'd': if (second != 'e') return false; break;
+        case 'm': if (second != 'o') return false; break;
+        case 'c': if (second != 'e' && second != 'u') return false; break;
+        case 't': if (second != 'c') return false; break;
         default: return false;
       }
     }

@@ -243,9 +243,21 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
-const std::u16string& StyleDef::name_local() const {
+std::u16string_view StyleDef::name_local() const {
   if (!shown_name) shown_name = builtin_display_name(name);
-  return shown_name->empty() ? name : *shown_name;
+  return shown_name->empty() ? name : std::u16string_view(*shown_name);
+}
+
+const PropertyNodes& StyleDef::conditional(TableCond c) const {
+  static const PropertyNodes none;
+  if (!conditional_) return none;
+  TableBlocks& blocks = *conditional_;
+  if (!blocks.read) {
+    blocks.read = true;
+    for (size_t i = 0; i < blocks.nodes.size(); ++i)
+      if (blocks.nodes[i]) blocks.props[i] = read_nodes(blocks.nodes[i]);
+  }
+  return blocks.props[static_cast<size_t>(c)];
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
@@ -262,6 +274,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   size_t slots = 16;
   while (slots < 2 * children) slots *= 2;
   by_id_.assign(slots, 0);
+  std::vector<std::pair<size_t, size_t>> name_spans;  // of owned_[i] in names_
+  name_spans.reserve(children);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
@@ -312,9 +326,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
             bool ok = false;
             TableCond cond = cond_type(attr(c, "type").value(), ok);
             if (ok) {
-              using Blocks = std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>;
-              if (!s->conditional_) s->conditional_ = std::make_unique<Blocks>();
-              (*s->conditional_)[static_cast<size_t>(cond)] = read_nodes(c);
+              if (!s->conditional_) s->conditional_ = std::make_unique<StyleDef::TableBlocks>();
+              s->conditional_->nodes[static_cast<size_t>(cond)] = c;
             }
           }
           break;
@@ -328,16 +341,19 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           break;
       }
     }
+    // The name goes to the end of names_; its view is taken once names_ no longer grows.
     std::string_view stored_name = attr(name, "val").value();
+    const size_t name_at = names_.size();
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
-      s->name.resize(stored_name.size());
-      for (size_t i = 0; i < stored_name.size(); ++i) s->name[i] = static_cast<char16_t>(stored_name[i]);
+      names_.resize(name_at + stored_name.size());
+      for (size_t i = 0; i < stored_name.size(); ++i) names_[name_at + i] = static_cast<char16_t>(stored_name[i]);
       s->builtin = ascii_builtin_number(stored_name);
     } else {
-      s->name = brv::from_utf8(stored_name);
-      s->builtin = builtin_style_number(s->name);
+      names_ += brv::from_utf8(stored_name);
+      s->builtin = builtin_style_number(std::u16string_view(names_).substr(name_at));
     }
+    name_spans.emplace_back(name_at, names_.size() - name_at);
     s->based_on = attr(based_on, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
@@ -349,6 +365,8 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       else if (s->type == 3) default_table_style_ = s;
     }
   }
+  for (size_t i = 0; i < owned_.size(); ++i)
+    owned_[i].name = std::u16string_view(names_).substr(name_spans[i].first, name_spans[i].second);
   // basedOn pointers; a chain that loops is cut where it comes back.
   for (StyleDef& def : owned_) {
     StyleDef* s = &def;
@@ -463,7 +481,7 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
   for (const auto& b : kBuiltins)
     if (b.number == wd_builtin) name = b.name;
   auto s = std::make_unique<StyleDef>();
-  s->name = std::u16string(name);
+  s->name = name;  // a built-in's name, held by the table of built-ins
   // Synthesised ids cannot clash with stored ids: those never contain a blank.
   s->id = brv::to_utf8(name);
   s->builtin = wd_builtin;

@@ -57,7 +57,7 @@ struct StyleComputed {
 
 struct StyleDef {
   std::string id;                 // w:styleId as stored
-  std::u16string name;            // w:name as stored ("heading 1")
+  std::u16string_view name;       // w:name as stored ("heading 1"), held by the sheet
   int32_t type = 1;               // WdStyleType: paragraph 1, character 2, table 3, list 4
   std::string based_on;           // w:basedOn id ("" none)
   bool is_default = false;        // w:default="1"
@@ -66,11 +66,15 @@ struct StyleDef {
   pugi::xml_node node;            // the w:style element (empty when synthesised)
   PropertyNodes own;              // this level's property elements
   // A table style's conditional blocks (w:tblStylePr); empty for the rest.
-  const PropertyNodes& conditional(TableCond c) const {
-    static const PropertyNodes none;
-    return conditional_ ? (*conditional_)[static_cast<size_t>(c)] : none;
-  }
-  std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> conditional_;
+  const PropertyNodes& conditional(TableCond c) const;
+  // The w:tblStylePr elements by type (the last of a type counts), read when a table
+  // first asks for one.
+  struct TableBlocks {
+    std::array<pugi::xml_node, static_cast<size_t>(TableCond::Count)> nodes;
+    std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> props;
+    bool read = false;
+  };
+  std::unique_ptr<TableBlocks> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
   // A stored style's sheet and its place in the sheet's stored(); no sheet for
   // synthesised ones.
@@ -81,7 +85,7 @@ struct StyleDef {
   mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
-  const std::u16string& name_local() const;
+  std::u16string_view name_local() const;
   // Style.InUse: -1 for styles stored in the file, 0 for synthesised ones.
   int32_t in_use() const { return synthesised ? 0 : -1; }
 };
@@ -170,6 +174,8 @@ class StyleSheet {
   ParaProps default_para_;
   // Stored styles; reserved once, so the pointers to them stay valid.
   std::vector<StyleDef> owned_;
+  // The stored styles' names one after another (their StyleDef::name).
+  std::u16string names_;
   std::vector<const StyleDef*> stored_;
   // Stored styles by id: open addressing over positions in owned_ (+1; 0 empty),
   // at most half full.

@@ -227,7 +227,7 @@ std::shared_ptr<word::ParagraphFormat> Paragraphs::Format() const {
 
 // --- Styles -------------------------------------------------------------------------------
 
-std::u16string Style::NameLocal() const { return def_->name_local(); }
+std::u16string Style::NameLocal() const { return std::u16string(def_->name_local()); }
 int32_t Style::Type() const { return def_->type; }
 int32_t Style::InUse() const { return def_->in_use(); }
 std::shared_ptr<Style> Style::BaseStyle() const { return style_view(m_, def_->base); }
@@ -372,7 +372,7 @@ std::u16string ListLevel::LinkedStyle() const {
   const LevelDef& d = level_def(m_, template_, level_);
   if (d.p_style.empty()) return {};
   const StyleDef* s = m_->styles().find(d.p_style);
-  return s ? s->name_local() : std::u16string();
+  return s ? std::u16string(s->name_local()) : std::u16string();
 }
 
 // --- Frames ----------------------------------------------------------------------------------

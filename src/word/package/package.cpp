@@ -5,6 +5,10 @@
 #include <cstring>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/strings.h"
 #include "word/om/error.h"
 #include "word/package/remembered.h"
@@ -90,18 +94,40 @@ struct Cut {
   size_t begin, end, name_size;
 };
 
-// Position of `what` (2 to 255 bytes) in t from `from` on, or npos; Horspool's skips,
-// which pass over long stretches without a hit at a few instructions per skip.
+// Position of `what` (2 to 255 bytes) in t from `from` on, or npos. The places where both
+// the first and the last byte of `what` match are found sixteen at a time, and are few, so
+// long stretches without a hit cost about an instruction for two bytes (without SSE2,
+// Horspool's skips, a few instructions per skip).
 size_t find_in(std::string_view t, std::string_view what, size_t from) {
   const size_t m = what.size();
   if (from > t.size() || t.size() - from < m) return std::string_view::npos;
+  const char* const text = t.data();
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(what[0]);
+  const __m128i last = _mm_set1_epi8(what[m - 1]);
+  for (; at + m - 1 + 16 <= t.size(); at += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    for (; hits; hits &= hits - 1) {
+      const size_t hit = at + static_cast<size_t>(__builtin_ctz(hits));
+      if (std::memcmp(text + hit + 1, what.data() + 1, m - 2) == 0) return hit;
+    }
+  }
+  // The last few places one by one.
+  for (; at + m <= t.size(); ++at)
+    if (text[at] == what[0] && std::memcmp(text + at + 1, what.data() + 1, m - 1) == 0) return at;
+  return std::string_view::npos;
+#else
   std::array<uint8_t, 256> skip;
   skip.fill(static_cast<uint8_t>(m));
   for (size_t i = 0; i + 1 < m; ++i) skip[static_cast<uint8_t>(what[i])] = static_cast<uint8_t>(m - 1 - i);
-  const char last = what[m - 1];
-  for (size_t at = from; at + m <= t.size(); at += skip[static_cast<uint8_t>(t[at + m - 1])])
-    if (t[at + m - 1] == last && std::memcmp(t.data() + at, what.data(), m - 1) == 0) return at;
+  const char final_byte = what[m - 1];
+  for (; at + m <= t.size(); at += skip[static_cast<uint8_t>(text[at + m - 1])])
+    if (text[at + m - 1] == final_byte && std::memcmp(text + at, what.data(), m - 1) == 0) return at;
   return std::string_view::npos;
+#endif
 }
 
 // Whether a "<!" or "<?" (a comment, CDATA section, doctype or processing instruction)
