@@ -21,7 +21,9 @@ std::vector<std::uint8_t> statistics_ini_text(const StatisticsValues& v) {
   stat.InputFileName = v.input_file;
   // A regular file's size, as std::filesystem::file_size gives it, without a path object.
   struct stat st {};
-  if (::stat(to_utf8(v.input_file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  if (v.input_size)
+    stat.InputFileSize = clamp32(*v.input_size);
+  else if (::stat(to_utf8(v.input_file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
     stat.InputFileSize = clamp32(static_cast<std::uint64_t>(st.st_size));
   stat.OutputEncoding = v.output_encoding;
   stat.ErrorCode = v.error_code;
