@@ -5,6 +5,7 @@
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "word/package/package.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -79,6 +80,48 @@ TEST(RelationshipsShared, EqualPartsAnswerAlikeAndStayEditable) {
     EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
     doc->Close(0);
   }
+}
+
+TEST(ContentTypesShared, EachPackageAnswersFromItsOwnPartAndEditsShow) {
+  const std::string dir = temp_dir();
+  auto write = [&](const std::string& main_type) {
+    const std::string path = dir + "/" + main_type + ".docx";
+    word::pkg::Package::from_parts(
+        {{"[Content_Types].xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"PNG\" "
+          "ContentType=\"image/png\"/><Override PartName=\"/word/document.xml\" ContentType=\"" + main_type + "\"/>"
+          "<Override PartName=\"/word/Empty.xml\"/></Types>"},
+         {"word/document.xml", "<d/>"}})
+        ->save(path);
+    return path;
+  };
+  const std::string a = write("type-a"), b = write("type-b");
+  // Each opened twice in turn: the second time its types are known from the first.
+  for (const std::string* path : {&a, &b, &a, &b}) {
+    SCOPED_TRACE(*path);
+    auto p = word::pkg::Package::open(*path);
+    const std::string mine = path == &a ? "type-a" : "type-b";
+    EXPECT_EQ(p->content_type("/word/document.xml"), mine);
+    EXPECT_EQ(p->content_type("WORD/DOCUMENT.XML"), mine);
+    EXPECT_EQ(p->content_type("media/x.png"), "image/png");
+    EXPECT_EQ(p->content_type("word/empty.xml"), "");  // an override without a type
+    EXPECT_EQ(p->content_type("word/other.xml"), "application/xml");
+    EXPECT_EQ(p->content_type("word/other.gif"), "");
+  }
+  // Edits of a part whose types were known without parsing it: pending and immediate ones.
+  auto p = word::pkg::Package::open(a);
+  p->edit("[Content_Types].xml", {[](word::pkg::XmlPart& x) {
+                                    x.doc.document_element().last_child().append_attribute("ContentType") = "edited";
+                                    return true;
+                                  },
+                                  nullptr});
+  EXPECT_EQ(p->content_type("word/empty.xml"), "edited");
+  p->set_content_type("word/document.xml", "type-c");
+  EXPECT_EQ(p->content_type("word/document.xml"), "type-c");
+  p->save(dir + "/c.docx");
+  EXPECT_EQ(word::pkg::Package::open(dir + "/c.docx")->content_type("word/document.xml"), "type-c");
+  EXPECT_EQ(word::pkg::Package::open(a)->content_type("word/document.xml"), "type-a");
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ class Package {
   std::vector<std::string> part_names() const;
 
   static std::string rels_name(const std::string& source);
+  // What a content-types part says (kept per process by its stored bytes).
+  struct ContentTypes;
   static std::string resolve_target(const std::string& source, const std::string& target);
 
  private:
@@ -142,6 +144,9 @@ class Package {
   void write_content_types_if_dirty();
 
   std::unique_ptr<ZipReader> zip_;
+  // The content types read from the stored bytes of the content-types part while that
+  // part is not parsed (they were read from the same bytes in another package).
+  std::shared_ptr<const ContentTypes> known_types_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
   std::map<std::string, Part*, std::less<>> by_lower_name_;
   // The entry of a part name, whatever its case.
