@@ -3,6 +3,9 @@
 // read anew.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/package/package.h"
@@ -122,6 +125,37 @@ TEST(ContentTypesShared, EachPackageAnswersFromItsOwnPartAndEditsShow) {
   p->save(dir + "/c.docx");
   EXPECT_EQ(word::pkg::Package::open(dir + "/c.docx")->content_type("word/document.xml"), "type-c");
   EXPECT_EQ(word::pkg::Package::open(a)->content_type("word/document.xml"), "type-a");
+}
+
+// A copy of a package in which one part's stated CRC is wrong: its bytes are those of a
+// good part, yet reading it fails, with or without another package that holds them.
+TEST(PartsShared, AKeptPartDoesNotHideABrokenCopyOfIt) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.rels.push_back({"rIdL", "hyperlink", "http://a.example/", true});
+  const std::string dir = temp_dir();
+  const std::string good = write_docx(spec, dir + "/good.docx");
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto broken_copy = [&](const std::string& part) {
+    std::string b = bytes;
+    // The part's central directory record: signature, then the CRC at 16 and the name at 46.
+    for (size_t at = b.find("PK\x01\x02"); at != std::string::npos; at = b.find("PK\x01\x02", at + 4)) {
+      const size_t name_size = static_cast<unsigned char>(b[at + 28]) | static_cast<unsigned char>(b[at + 29]) << 8;
+      if (b.compare(at + 46, name_size, part) == 0) b[at + 16] = static_cast<char>(b[at + 16] ^ 0x55);
+    }
+    const std::string path = dir + "/broken.docx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+    return path;
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second time the good parts are known
+    SCOPED_TRACE(pass);
+    auto p = word::pkg::Package::open(good);
+    EXPECT_NE(p->rel("word/document.xml", "rIdL"), nullptr);
+    EXPECT_THROW(word::pkg::Package::open(broken_copy("[Content_Types].xml")), word::Error);
+    // A relationship part that cannot be read gives no relationships.
+    EXPECT_TRUE(word::pkg::Package::open(broken_copy("word/_rels/document.xml.rels"))->rels("word/document.xml").empty());
+  }
 }
 
 }  // namespace

@@ -454,7 +454,12 @@ bool Package::stored_form(const std::string& name, std::string& out) {
   if (!p || !p->from_zip || p->dirty || p->bytes || p->xml || !p->pending.empty()) return false;
   const ZipEntry* e = entry_of(*p);
   if (!e || e->encrypted || e->comp_size > (1u << 20)) return false;
+  // What reading the part checks its bytes against goes in front of them: equal forms
+  // read alike, a broken copy of a good part fails as it would alone.
   out.assign(1, static_cast<char>(e->method & 0xFF)).append(1, static_cast<char>(e->method >> 8));
+  for (int shift = 0; shift < 64; shift += 8) out += static_cast<char>(e->size >> shift);
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(e->crc >> shift);
+  out += e->crc_known ? '1' : '0';
   return zip_->read_stored(*e, out);
 }
 

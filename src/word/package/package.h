@@ -102,9 +102,9 @@ class Package {
   // Adds or replaces a part with new bytes.
   void put(const std::string& name, std::string bytes, const std::string& content_type);
 
-  // A part's bytes as the package stores them (compressed), with its compression method
-  // in front, while the part is as it was opened (not changed, not parsed); false
-  // otherwise. What is read from such a part depends on these bytes alone.
+  // A part's bytes as the package stores them (compressed), with its compression method,
+  // stated size and CRC in front, while the part is as it was opened (not changed, not
+  // parsed); false otherwise. What is read from such a part depends on these bytes alone.
   bool stored_form(const std::string& name, std::string& out);
 
   std::string content_type(const std::string& name) const;
