@@ -498,14 +498,22 @@ void Package::put(const std::string& name, std::string data, const std::string& 
   }
 }
 
-// The Override and Default entries of a content-types part, in part order.
+// The Override and Default entries of a content-types part, in part order, in one text
+// (kept compact: many are kept): for each, 'O' or 'D', its part name without the leading
+// '/' or its extension, a NUL, its type and a NUL (attribute values hold no NUL).
 struct Package::ContentTypes {
-  struct Entry {
-    bool is_override = false;
-    std::string key;  // part name without its leading '/', or extension
-    std::string type;
-  };
-  std::vector<Entry> entries;
+  std::string text;
+
+  template <class Visit>
+  void each(Visit&& visit) const {
+    for (size_t at = 0; at < text.size();) {
+      const bool is_override = text[at] == 'O';
+      const size_t key_end = text.find('\0', at + 1), type_end = text.find('\0', key_end + 1);
+      visit(is_override, std::string_view(text).substr(at + 1, key_end - at - 1),
+            std::string_view(text).substr(key_end + 1, type_end - key_end - 1));
+      at = type_end + 1;
+    }
+  }
 
   template <class Visit>
   static void each(const XmlPart& ct, Visit&& visit) {
@@ -541,8 +549,9 @@ void Package::load_content_types() {
   if (!as_stored || !ct) return;
   auto types = std::make_shared<ContentTypes>();
   ContentTypes::each(*ct, [&](bool is_override, std::string_view key, std::string_view type) {
-    types->entries.push_back({is_override, std::string(key), std::string(type)});
+    types->text.append(1, is_override ? 'O' : 'D').append(key).append(1, '\0').append(type).append(1, '\0');
   });
+  types->text.shrink_to_fit();
   remembered_types().add(std::move(stored), std::move(types));
 }
 
@@ -566,7 +575,7 @@ std::string Package::content_type(const std::string& name) const {
   };
   const Part& part = *it->second;
   if (!part.xml && known_types_ && part.pending.empty() && !part.dirty && !part.bytes) {
-    for (const ContentTypes::Entry& e : known_types_->entries) visit(e.is_override, e.key, e.type);
+    known_types_->each(visit);
   } else {
     XmlPart* ct = part.xml ? part.xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
     if (!ct) return {};
