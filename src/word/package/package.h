@@ -128,9 +128,9 @@ class Package {
   std::vector<std::string> part_names() const;
 
   static std::string rels_name(const std::string& source);
+  static std::string resolve_target(const std::string& source, const std::string& target);
   // What a content-types part says (kept per process by its stored bytes).
   struct ContentTypes;
-  static std::string resolve_target(const std::string& source, const std::string& target);
 
  private:
   Package() = default;
