@@ -86,7 +86,9 @@ std::vector<std::uint8_t> statistics_ini_text(const StatisticsValues& v) {
   // A regular file's size, as std::filesystem::file_size gives it, without a path object.
   std::int32_t input_size = 0;
   struct stat st {};
-  if (::stat(to_utf8(v.input_file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  if (v.input_size)
+    input_size = clamp32(*v.input_size);
+  else if (::stat(to_utf8(v.input_file).c_str(), &st) == 0 && S_ISREG(st.st_mode))
     input_size = clamp32(static_cast<std::uint64_t>(st.st_size));
 
   // The list of output names with each file's size, and in bit 31 whether it is the HTML

@@ -3,6 +3,7 @@
 // section "STATISTICS"), from plain values: the engine's records and the options'
 // records use names of their own that cannot meet in one unit.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct StatisticsValues {
     int kind = 0;
   };
   std::u16string input_file;
+  // The input's size when it is known already (the open document's file), else it is
+  // looked up.
+  std::optional<std::uint64_t> input_size;
   std::uint32_t output_encoding = 0;
   std::int32_t error_code = 0;
   std::int32_t pages = 0, paragraphs = 0, footnotes = 0, endnotes = 0, images = 0, image_errors = 0;

@@ -233,6 +233,9 @@ class WordEngine final : public IBatchEngine {
     const EngineStatistics& e = State.Stat;
     StatisticsValues v;
     v.input_file = e.InputFileName.empty() ? input_file_ : e.InputFileName;
+    // The open document's file was looked at when it was opened.
+    if (doc_)
+      if (const auto& source = doc_->source_file(); source && source->name == v.input_file) v.input_size = source->size;
     v.output_encoding = e.OutputEncoding;
     v.error_code = e.ErrorCode;
     v.pages = e.PagesCount;

@@ -1,6 +1,9 @@
 #include "engine/style_rules.h"
 #include "engine/driver.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -41,8 +44,28 @@ bool HasDotElements(const fs::path& p) {
   return false;
 }
 
-// Input and output are the same file when their resolved paths are.
-bool SameFile(const std::u16string& a, const std::u16string& b) {
+// Input and output are the same file when their resolved paths are. `aPresent` is set
+// when the look at `a` told whether it is there.
+bool SameFile(const std::u16string& a, const std::u16string& b, std::optional<bool>& aPresent) {
+  // The document's own file, opened by the name `b`: its identity is known since it
+  // was opened, and only `a` needs a look.
+  if (State.Doc) {
+    const auto& source = State.Doc->source_file();
+    if (source && source->name == b) {
+      struct stat st;
+      if (::stat(to_utf8(a).c_str(), &st) == 0) {
+        aPresent = true;
+        // Neither a file nor a folder: never the same as a regular file.
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+        return static_cast<uint64_t>(st.st_dev) == source->device && static_cast<uint64_t>(st.st_ino) == source->inode;
+      }
+      if (errno == ENOENT || errno == ENOTDIR) {
+        aPresent = false;
+        return false;
+      }
+      // Any other failure: the general test below decides.
+    }
+  }
   std::error_code ec;
   const bool same = fs::equivalent(PathOf(a), PathOf(b), ec);
   // Both exist: the file system has answered.
@@ -131,10 +154,10 @@ void ChooseImagesFolder() {
   State.ImagesFolder = f;
 }
 
-void ApplyOverwritePolicy() {
+void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
   const EngineOptions& o = Opt();
   std::error_code ec;
-  bool present = fs::exists(PathOf(State.RI.ResultFileName), ec);
+  bool present = resultPresent ? *resultPresent : fs::exists(PathOf(State.RI.ResultFileName), ec);
   if (!present && !o.DontSaveImages && State.Stat.ImagesCount > 0 && !State.ImagesFolder.empty())
     present = fs::exists(PathOf(State.ImagesFolder), ec);
   if (!present || o.OverwriteWithoutPrompt) return;
@@ -174,7 +197,7 @@ void ConvertDocumentBody() {
   AddExtraStyleRules();
 }
 
-int ConversionDriver(bool withProgress, int* resultPtr) {
+int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
   const EngineOptions& o = Opt();
   int result = 2;
   State.ImagesFolderIsAbsolute = false;
@@ -229,7 +252,7 @@ int ConversionDriver(bool withProgress, int* resultPtr) {
       State.Stat.ImagesErrorsCount = 0;
       ChooseImagesFolder();
     }
-    if (State.SelectionMode == 0) ApplyOverwritePolicy();
+    if (State.SelectionMode == 0) ApplyOverwritePolicy(resultPresent);
     if (saveImages) {
       std::error_code ec;
       fs::create_directories(PathOf(State.ImagesFolder), ec);
@@ -270,12 +293,13 @@ int ConvertToOutput(bool withProgress) {
   }
   AdjustOptionsForSelection();
   EnforceXhtmlOptions();
-  if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName)) {
+  std::optional<bool> resultPresent;
+  if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName, resultPresent)) {
     AddReportItem(4, EngineMsg("sInputOutputDifferentNames"));
     State.Stat.ErrorCode = 1;
     return 1;
   }
-  return ConversionDriver(withProgress);
+  return ConversionDriver(withProgress, nullptr, resultPresent);
 }
 
 }  // namespace brv

@@ -1,5 +1,6 @@
 #pragma once
 // One conversion of State.Doc from beginning to end, turned into a result code.
+#include <optional>
 #include <string>
 
 namespace brv {
@@ -13,13 +14,14 @@ class IConversionPrompts {
 };
 
 int ConvertToOutput(bool withProgress);
-// ResultPtr, when given, is set to 0 after a normal run.
-int ConversionDriver(bool withProgress, int* resultPtr = nullptr);
+// ResultPtr, when given, is set to 0 after a normal run. ResultPresent, when given, says
+// whether the result file is there (as a look just before found); else it is looked for.
+int ConversionDriver(bool withProgress, int* resultPtr = nullptr, std::optional<bool> resultPresent = std::nullopt);
 void EnforceXhtmlOptions();
 void AdjustOptionsForSelection();
 void DefineConversionStages();
 void ChooseImagesFolder();
-void ApplyOverwritePolicy();
+void ApplyOverwritePolicy(std::optional<bool> resultPresent = std::nullopt);
 // The body: unprotect, head pieces, page layout, stories.
 void ConvertDocumentBody();
 

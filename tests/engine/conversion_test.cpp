@@ -114,17 +114,25 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
 TEST(Conversion, SameInputAndOutputIsRefused) {
   Conversion c(Body(para(run("x"))));
   fs::create_symlink(c.dir / "input.docx", c.dir / "link.docx");
-  // The input itself, a link to it, and a path through a folder not made yet.
-  for (const fs::path& output : {c.dir / "input.docx", c.dir / "link.docx", c.dir / "new" / ".." / "input.docx"}) {
-    SCOPED_TRACE(output.string());
+  auto refused = [&](const fs::path& input, const fs::path& output) {
+    SCOPED_TRACE(input.string() + " -> " + output.string());
     InitConversionContext(c.doc, &c.app, 0, nullptr, true);
     InitResultFileName();
+    State.RI.InputFileName = input.u16string();
     State.RI.ResultFileName = output.u16string();
     InitOutputTokens();
     EXPECT_EQ(ConvertToOutput(false), 1);
     EXPECT_EQ(State.Stat.ErrorCode, 1);
-    ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
-  }
+    EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  };
+  // The input named as it was opened and through a link; as the output: the input
+  // itself, a link to it, and a path through a folder not made yet.
+  for (const fs::path& input : {c.dir / "input.docx", c.dir / "link.docx"})
+    for (const fs::path& output : {c.dir / "input.docx", c.dir / "link.docx", c.dir / "new" / ".." / "input.docx"})
+      refused(input, output);
+  // Saved in place, the input is a new file at the same name: still the output's.
+  c.doc->Save();
+  refused(c.dir / "input.docx", c.dir / "input.docx");
 }
 
 TEST(Conversion, ExistingOutputWithSkipPolicy) {

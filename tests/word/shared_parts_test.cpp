@@ -3,8 +3,12 @@
 // read anew.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "word/package/package.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -78,6 +82,79 @@ TEST(RelationshipsShared, EqualPartsAnswerAlikeAndStayEditable) {
     EXPECT_EQ(doc->Hyperlinks()->Item(2)->Address(), u"http://c.example/");
     EXPECT_EQ(doc->Hyperlinks()->Item(1)->Address(), brv::from_utf8(target));
     doc->Close(0);
+  }
+}
+
+TEST(ContentTypesShared, EachPackageAnswersFromItsOwnPartAndEditsShow) {
+  const std::string dir = temp_dir();
+  auto write = [&](const std::string& main_type) {
+    const std::string path = dir + "/" + main_type + ".docx";
+    word::pkg::Package::from_parts(
+        {{"[Content_Types].xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"PNG\" "
+          "ContentType=\"image/png\"/><Override PartName=\"/word/document.xml\" ContentType=\"" + main_type + "\"/>"
+          "<Override PartName=\"/word/Empty.xml\"/></Types>"},
+         {"word/document.xml", "<d/>"}})
+        ->save(path);
+    return path;
+  };
+  const std::string a = write("type-a"), b = write("type-b");
+  // Each opened twice in turn: the second time its types are known from the first.
+  for (const std::string* path : {&a, &b, &a, &b}) {
+    SCOPED_TRACE(*path);
+    auto p = word::pkg::Package::open(*path);
+    const std::string mine = path == &a ? "type-a" : "type-b";
+    EXPECT_EQ(p->content_type("/word/document.xml"), mine);
+    EXPECT_EQ(p->content_type("WORD/DOCUMENT.XML"), mine);
+    EXPECT_EQ(p->content_type("media/x.png"), "image/png");
+    EXPECT_EQ(p->content_type("word/empty.xml"), "");  // an override without a type
+    EXPECT_EQ(p->content_type("word/other.xml"), "application/xml");
+    EXPECT_EQ(p->content_type("word/other.gif"), "");
+  }
+  // Edits of a part whose types were known without parsing it: pending and immediate ones.
+  auto p = word::pkg::Package::open(a);
+  p->edit("[Content_Types].xml", {[](word::pkg::XmlPart& x) {
+                                    x.doc.document_element().last_child().append_attribute("ContentType") = "edited";
+                                    return true;
+                                  },
+                                  nullptr});
+  EXPECT_EQ(p->content_type("word/empty.xml"), "edited");
+  p->set_content_type("word/document.xml", "type-c");
+  EXPECT_EQ(p->content_type("word/document.xml"), "type-c");
+  p->save(dir + "/c.docx");
+  EXPECT_EQ(word::pkg::Package::open(dir + "/c.docx")->content_type("word/document.xml"), "type-c");
+  EXPECT_EQ(word::pkg::Package::open(a)->content_type("word/document.xml"), "type-a");
+}
+
+// A copy of a package in which one part's stated CRC is wrong: its bytes are those of a
+// good part, yet reading it fails, with or without another package that holds them.
+TEST(PartsShared, AKeptPartDoesNotHideABrokenCopyOfIt) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.rels.push_back({"rIdL", "hyperlink", "http://a.example/", true});
+  const std::string dir = temp_dir();
+  const std::string good = write_docx(spec, dir + "/good.docx");
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto broken_copy = [&](const std::string& part) {
+    std::string b = bytes;
+    // The part's central directory record: signature, then the CRC at 16 and the name at 46.
+    for (size_t at = b.find("PK\x01\x02"); at != std::string::npos; at = b.find("PK\x01\x02", at + 4)) {
+      const size_t name_size = static_cast<unsigned char>(b[at + 28]) | static_cast<unsigned char>(b[at + 29]) << 8;
+      if (b.compare(at + 46, name_size, part) == 0) b[at + 16] = static_cast<char>(b[at + 16] ^ 0x55);
+    }
+    const std::string path = dir + "/broken.docx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+    return path;
+  };
+  for (int pass = 0; pass < 2; ++pass) {  // the second time the good parts are known
+    SCOPED_TRACE(pass);
+    auto p = word::pkg::Package::open(good);
+    EXPECT_NE(p->rel("word/document.xml", "rIdL"), nullptr);
+    EXPECT_THROW(word::pkg::Package::open(broken_copy("[Content_Types].xml")), word::Error);
+    // A relationship part that cannot be read gives no relationships.
+    EXPECT_TRUE(word::pkg::Package::open(broken_copy("word/_rels/document.xml.rels"))->rels("word/document.xml").empty());
   }
 }
 

@@ -254,6 +254,7 @@ void Document::Save() {
   if (read_only_) throw Error(4198, ErrorKind::Other, "Command failed: the document is read-only.");
   if (save_format_ < 12 || save_format_ > 16)
     throw Error(4198, ErrorKind::Unsupported, "This document's format cannot be written; use SaveAs.");
+  source_.reset();
   model_->package().save(path_);
   model_->saved = true;
 }
@@ -278,6 +279,7 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
     default:
       throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
   }
+  source_.reset();
   pkg::Package& p = model_->package();
   if (p.content_type(model_->main_part()) != type) p.set_content_type(model_->main_part(), type);
   if (file_format != wd::wdFormatXMLDocumentMacroEnabled && file_format != wd::wdFormatXMLTemplateMacroEnabled) {
@@ -299,6 +301,7 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
 // Word's web-page save, as far as the picture route needs it: a minimal page and
 // the document's inline pictures, rendered at their displayed size.
 void Document::save_html(const std::string& path, int32_t format) {
+  source_.reset();
   fs::path target(path);
   std::string base = target.stem().string();
   bool old_names = app_ && app_->Version() == u"9.0";
@@ -546,6 +549,9 @@ class InputFile {
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
       regular_ = S_ISREG(st.st_mode);
       size_ = static_cast<uint64_t>(st.st_size);
+      device_ = static_cast<uint64_t>(st.st_dev);
+      inode_ = static_cast<uint64_t>(st.st_ino);
+      identified_ = true;
     } else {
       // Unreadable: whether it is a file at all still decides the error.
       std::error_code ec;
@@ -559,6 +565,11 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool regular() const { return regular_; }
+  // The file's identity, when it was opened and looked at.
+  std::optional<Document::SourceFile> source(const std::u16string& name) const {
+    if (!identified_) return std::nullopt;
+    return Document::SourceFile{name, device_, inode_, size_};
+  }
   // Reads the whole file when it is small enough to be opened from memory, else its
   // first `head` bytes; a file that cannot be read gives no bytes.
   void read(size_t head) {
@@ -580,7 +591,8 @@ class InputFile {
  private:
   int fd_ = -1;
   bool regular_ = false;
-  uint64_t size_ = 0;
+  bool identified_ = false;
+  uint64_t size_ = 0, device_ = 0, inode_ = 0;
   bool whole_ = false;
   std::unique_ptr<char[]> data_;
   size_t got_ = 0;
@@ -613,6 +625,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     }
     break;  // reopen below
   }
+  std::optional<Document::SourceFile> source = input->source(file_name);
   input->read(120);
   std::string head = input->head(120);
   int32_t source_format = -1;  // set for input that goes through LibreOffice
@@ -663,6 +676,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
   doc->set_work_dir(work_dir);
+  doc->source_ = source;
   model->owner = doc;
   // A template opened by name is opened for editing: its window is a template window.
   doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
@@ -675,6 +689,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
       d->work_dir_ = work_dir;
       d->save_format_ = format;
       d->read_only_ = read_only;
+      d->source_ = std::move(source);
       d->model_->protection = doc->model_->protection;
       model->owner = d;
       d->window_ = std::make_shared<Window>(d, model, d->Type() == wd::wdTypeTemplate);

@@ -159,6 +159,14 @@ class Document : public std::enable_shared_from_this<Document> {
   const std::string& path_utf8() const { return path_; }
   void set_work_dir(std::string dir) { work_dir_ = std::move(dir); }
   void save_html(const std::string& path, int32_t format);
+  // The file the document was read from, as the file system identified it when it was
+  // opened, with the name it was opened by. None for a new document, and none once the
+  // document has written a file (the file at that name may then be another).
+  struct SourceFile {
+    std::u16string name;
+    uint64_t device = 0, inode = 0, size = 0;
+  };
+  const std::optional<SourceFile>& source_file() const { return source_; }
 
   static constexpr int32_t wd_default_format = 16;
 
@@ -175,6 +183,7 @@ class Document : public std::enable_shared_from_this<Document> {
   std::shared_ptr<Window> window_;
   std::shared_ptr<word::WebOptions> web_options_ = std::make_shared<word::WebOptions>();
   std::string work_dir_;  // private folder of a converted input, removed on close
+  std::optional<SourceFile> source_;
   friend class Documents;
 };
 

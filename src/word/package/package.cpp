@@ -480,7 +480,12 @@ bool Package::stored_form(const std::string& name, std::string& out) {
   if (!p || !p->from_zip || p->dirty || p->bytes || p->xml || !p->pending.empty()) return false;
   const ZipEntry* e = entry_of(*p);
   if (!e || e->encrypted || e->comp_size > (1u << 20)) return false;
+  // What reading the part checks its bytes against goes in front of them: equal forms
+  // read alike, a broken copy of a good part fails as it would alone.
   out.assign(1, static_cast<char>(e->method & 0xFF)).append(1, static_cast<char>(e->method >> 8));
+  for (int shift = 0; shift < 64; shift += 8) out += static_cast<char>(e->size >> shift);
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(e->crc >> shift);
+  out += e->crc_known ? '1' : '0';
   return zip_->read_stored(*e, out);
 }
 
@@ -519,32 +524,91 @@ void Package::put(const std::string& name, std::string data, const std::string& 
   }
 }
 
-void Package::load_content_types() { xml(kContentTypes); }
+// The Override and Default entries of a content-types part, in part order, in one text
+// (kept compact: many are kept): for each, 'O' or 'D', its part name without the leading
+// '/' or its extension, a NUL, its type and a NUL (attribute values hold no NUL).
+struct Package::ContentTypes {
+  std::string text;
+
+  template <class Visit>
+  void each(Visit&& visit) const {
+    for (size_t at = 0; at < text.size();) {
+      const bool is_override = text[at] == 'O';
+      const size_t key_end = text.find('\0', at + 1), type_end = text.find('\0', key_end + 1);
+      visit(is_override, std::string_view(text).substr(at + 1, key_end - at - 1),
+            std::string_view(text).substr(key_end + 1, type_end - key_end - 1));
+      at = type_end + 1;
+    }
+  }
+
+  template <class Visit>
+  static void each(const XmlPart& ct, Visit&& visit) {
+    for (pugi::xml_node n : ct.doc.document_element().children()) {
+      std::string_view ln = xml::local_name(n.name());
+      if (ln == "Override") {
+        std::string_view pn = n.attribute("PartName").value();
+        if (!pn.empty() && pn[0] == '/') pn.remove_prefix(1);
+        visit(true, pn, std::string_view(n.attribute("ContentType").value()));
+      } else if (ln == "Default") {
+        visit(false, std::string_view(n.attribute("Extension").value()), std::string_view(n.attribute("ContentType").value()));
+      }
+    }
+  }
+};
+
+namespace {
+// Content types by stored bytes of the content-types part (documents from one producer
+// share it).
+Remembered<std::shared_ptr<const Package::ContentTypes>, 64>& remembered_types() {
+  static Remembered<std::shared_ptr<const Package::ContentTypes>, 64> r;
+  return r;
+}
+}  // namespace
+
+void Package::load_content_types() {
+  // A part as it was opened whose bytes were read in another package is not parsed:
+  // those bytes parsed then, and what they say is known.
+  std::string stored;
+  const bool as_stored = stored_form(kContentTypes, stored);
+  if (as_stored && remembered_types().find(stored, known_types_)) return;
+  XmlPart* ct = xml(kContentTypes);
+  if (!as_stored || !ct) return;
+  auto types = std::make_shared<ContentTypes>();
+  ContentTypes::each(*ct, [&](bool is_override, std::string_view key, std::string_view type) {
+    types->text.append(1, is_override ? 'O' : 'D').append(key).append(1, '\0').append(type).append(1, '\0');
+  });
+  types->text.shrink_to_fit();
+  remembered_types().add(std::move(stored), std::move(types));
+}
 
 std::string Package::content_type(const std::string& name) const {
-  // Read from the tree, which edits keep current: the last Override of the part,
-  // else the last Default of its extension.
+  // The last Override of the part, else the last Default of its extension: from the tree,
+  // which edits keep current, or while the part is untouched and unparsed, from what its
+  // bytes are known to say.
   auto it = find_part(kContentTypes);
   if (it == by_lower_name_.end()) return {};
-  XmlPart* ct = it->second->xml ? it->second->xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
-  if (!ct) return {};
   std::string_view want(name);
   if (!want.empty() && want[0] == '/') want.remove_prefix(1);
   const std::string ext = extension_lower(std::string(want));
-  const char* by_override = nullptr;
-  const char* by_default = nullptr;
-  for (pugi::xml_node n : ct->doc.document_element().children()) {
-    std::string_view ln = xml::local_name(n.name());
-    if (ln == "Override") {
-      std::string_view pn = n.attribute("PartName").value();
-      if (!pn.empty() && pn[0] == '/') pn.remove_prefix(1);
-      if (brv::ascii_equal_ci(pn, want)) by_override = n.attribute("ContentType").value();
-    } else if (ln == "Default") {
-      if (brv::ascii_equal_ci(n.attribute("Extension").value(), ext)) by_default = n.attribute("ContentType").value();
+  std::string_view by_override, by_default;
+  bool overridden = false, defaulted = false;
+  auto visit = [&](bool is_override, std::string_view key, std::string_view type) {
+    if (is_override) {
+      if (brv::ascii_equal_ci(key, want)) by_override = type, overridden = true;
+    } else if (brv::ascii_equal_ci(key, ext)) {
+      by_default = type, defaulted = true;
     }
+  };
+  const Part& part = *it->second;
+  if (!part.xml && known_types_ && part.pending.empty() && !part.dirty && !part.bytes) {
+    known_types_->each(visit);
+  } else {
+    XmlPart* ct = part.xml ? part.xml.get() : const_cast<Package*>(this)->xml(kContentTypes);
+    if (!ct) return {};
+    ContentTypes::each(*ct, visit);
   }
-  if (by_override) return by_override;
-  return by_default ? by_default : std::string();
+  if (overridden) return std::string(by_override);
+  return defaulted ? std::string(by_default) : std::string();
 }
 
 void Package::set_content_type(const std::string& name, const std::string& type) {

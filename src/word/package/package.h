@@ -102,9 +102,9 @@ class Package {
   // Adds or replaces a part with new bytes.
   void put(const std::string& name, std::string bytes, const std::string& content_type);
 
-  // A part's bytes as the package stores them (compressed), with its compression method
-  // in front, while the part is as it was opened (not changed, not parsed); false
-  // otherwise. What is read from such a part depends on these bytes alone.
+  // A part's bytes as the package stores them (compressed), with its compression method,
+  // stated size and CRC in front, while the part is as it was opened (not changed, not
+  // parsed); false otherwise. What is read from such a part depends on these bytes alone.
   bool stored_form(const std::string& name, std::string& out);
 
   std::string content_type(const std::string& name) const;
@@ -129,6 +129,8 @@ class Package {
 
   static std::string rels_name(const std::string& source);
   static std::string resolve_target(const std::string& source, const std::string& target);
+  // What a content-types part says (kept per process by its stored bytes).
+  struct ContentTypes;
 
  private:
   Package() = default;
@@ -142,6 +144,9 @@ class Package {
   void write_content_types_if_dirty();
 
   std::unique_ptr<ZipReader> zip_;
+  // The content types read from the stored bytes of the content-types part while that
+  // part is not parsed (they were read from the same bytes in another package).
+  std::shared_ptr<const ContentTypes> known_types_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
   std::map<std::string, Part*, std::less<>> by_lower_name_;
   // The entry of a part name, whatever its case.
