@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/alg_state.h"
 #include "engine/char_format.h"
@@ -39,8 +40,34 @@ struct CharWalk {
   int count = 0;
 };
 
-void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+// A unit's output bytes appended. Units below 256 (most text) are read from the
+// table in place: an entry of one byte is the common case.
+void AppendEscaped(std::string& out, char16_t c) {
+  if (c < 256) {
+    const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
+    if (e[1] == 0) {
+      if (e[0] != 0) out += e[0];
+    } else {
+      out.append(e, ::strnlen(e, kEscapeEntrySize));
+    }
+    return;
+  }
+  out += EscapeEntry(c);
+}
+
+// Counts a unit; every so many the pending requests are looked at.
+void CountUnit(CharWalk& w) {
   if (++w.count % (State.InFootnotes || State.InEndnotes ? 10 : 100) == 0) RequestCheck();
+}
+
+// A unit outside fields and surrogate pairs that is no control character, no
+// blank and no symbol placeholder: its bytes are all it gives.
+bool IsPlainUnit(const CharWalk& w, char16_t c) {
+  return c > u' ' && c != 40 && (c < 0xD800 || c > 0xDBFF) && w.pendingHigh == 0 && w.fieldNesting == 0;
+}
+
+void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+  CountUnit(w);
   if (w.pendingHigh) {
     const char16_t pair[2] = {w.pendingHigh, c};
     w.pendingHigh = 0;
@@ -126,7 +153,7 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       return;
     }
     default:
-      w.out += EscapeEntry(c);
+      AppendEscaped(w.out, c);
       ++w.column;
   }
 }
@@ -319,6 +346,13 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       word::Range* charRange = unit.text.find_first_of(u"\x02(") != std::u16string::npos ? rangeOfUnit() : nullptr;
       for (char16_t c : unit.text) {
         if (IsMark(c)) continue;
+        if (IsPlainUnit(w, c)) {
+          CountUnit(w);
+          w.prev = c;
+          AppendEscaped(w.out, c);
+          ++w.column;
+          continue;
+        }
         EmitCharacter(w, c, charRange);
       }
     }
