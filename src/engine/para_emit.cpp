@@ -301,15 +301,15 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   CharWalk w;
   w.tabDistance = TabDistance(info.TabPosition, level.Size);
-  std::u16string chars = text;
-  if (!chars.empty() && IsMark(chars.back())) chars.pop_back();
+  // Whether the paragraph has characters before its mark.
+  const bool hasChars = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
   const TFontReadRow row = CurrentFontRow();
   // Fonts are read per character only for what varies inside the paragraph; the
   // character ranges are still needed for symbols, notes and links.
   const bool fontsRead = row[0] > 0;
-  const bool perCharacter = fontsRead && !chars.empty();
+  const bool perCharacter = fontsRead && hasChars;
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
-  if (!chars.empty()) {
+  if (hasChars) {
     // A character whose formatting is that of the last one read, and whose links and
     // bookmarks (when they are read) come out the same, would read the same values
     // again and write nothing: it is not read.
@@ -343,7 +343,9 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
         }
       }
       // Notes and symbols are looked up in the character's range.
-      word::Range* charRange = unit.text.find_first_of(u"\x02(") != std::u16string::npos ? rangeOfUnit() : nullptr;
+      const bool needsRange =
+          std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40; });
+      word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
       for (char16_t c : unit.text) {
         if (IsMark(c)) continue;
         if (IsPlainUnit(w, c)) {
