@@ -186,7 +186,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
   auto range = paragraph.Range();
-  std::u16string text = knownText ? *knownText : range->Text();
+  std::u16string readText;
+  const std::u16string& text = knownText ? *knownText : (readText = range->Text());
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
   // Element and class from the style.
