@@ -433,6 +433,18 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
   const TFontReadRow& row = CurrentFontRow();
   const int steps = readAll ? 17 : row[0];
   bool undefined = false;
+  // The range's link, found once for the address and the sub-address.
+  bool linkFound = false;
+  std::shared_ptr<word::Hyperlink> link;
+  TCharacterLinks::Link* cachedLink = nullptr;
+  auto linkAt = [&](TCharacterLinks::Link*& cached) {
+    if (!linkFound) {
+      link = HyperlinkAt(*range, oneCharacter, &cachedLink);
+      linkFound = true;
+    }
+    cached = cachedLink;
+    return link;
+  };
   auto plain = [&](int& field, int value) {
     field = value;
     if (value == kUndefined) undefined = true;
@@ -464,7 +476,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         info.HyperlinkAddress.clear();
         try {
           TCharacterLinks::Link* cached = nullptr;
-          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) info.HyperlinkAddress = LinkAddress(link, cached);
+          if (auto found = linkAt(cached)) info.HyperlinkAddress = LinkAddress(found, cached);
           if (!AcceptLinkAddress(info.HyperlinkAddress)) info.HyperlinkAddress.clear();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
@@ -483,8 +495,8 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         }
         try {
           TCharacterLinks::Link* cached = nullptr;
-          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) {
-            info.HyperlinkSubAddress = LinkSubAddress(link, cached);
+          if (auto found = linkAt(cached)) {
+            info.HyperlinkSubAddress = LinkSubAddress(found, cached);
             break;
           }
         } catch (const word::Error&) {
