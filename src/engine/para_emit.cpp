@@ -387,11 +387,11 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   // A list item's one paragraph, and a division without attributes, need no
   // element of their own.
-  const std::string pEnd = MakeCloseTag("p");
   const auto withoutEnd = [](const std::string& tags, const std::string& end) {
     return tags.substr(0, tags.size() - std::min(tags.size(), end.size()));
   };
   if (inList && o.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
+    const std::string pEnd = MakeCloseTag("p");
     if (startTag == "<" + FormatTagName("p") + ">") {
       startTag.clear();
       endTag = withoutEnd(endTag, pEnd);
