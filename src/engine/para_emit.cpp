@@ -295,7 +295,10 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
   // The element's own attributes, each with its blank.
-  const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
+  const std::size_t attrsEnd = startTag.size();
+  const auto blockAttributes = [&] {
+    return startTag.substr(0, attrsEnd).substr(1 + FormatTagName(tc.Element).size());
+  };
   startTag += ">" + span.OpenTag + paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
@@ -395,7 +398,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     if (startTag == "<" + FormatTagName("p") + ">") {
       startTag.clear();
       endTag = withoutEnd(endTag, pEnd);
-    } else if (!blockAttrs.empty() && paraOpen.empty()) {
+    } else if (const std::string blockAttrs = blockAttributes(); !blockAttrs.empty() && paraOpen.empty()) {
       if (mergeWithItem && MergeIntoListItem(blockAttrs)) {
         startTag = span.OpenTag;
         endTag = withoutEnd(endTag, pEnd);
