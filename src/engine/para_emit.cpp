@@ -320,11 +320,19 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
     bool sameAsRead = false;  // every unit since the last one read has its formatting
     int readKey = kLinksNotSettled;  // the link key of the unit last read
+    std::shared_ptr<word::Range> unitRange;
     for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
-      // A unit's Range is made only for what needs one.
-      std::shared_ptr<word::Range> unitRange;
+      // A unit's Range is made only for what needs one; the units share one object,
+      // which nothing keeps beyond its unit.
+      bool unitRangeSet = false;
       const auto rangeOfUnit = [&] {
-        if (!unitRange) unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+        if (!unitRangeSet) {
+          if (!unitRange)
+            unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+          else
+            unitRange->SetRange(unit.start, unit.end);
+          unitRangeSet = true;
+        }
         return unitRange.get();
       };
       sameAsRead = sameAsRead && unit.same_formatting;
