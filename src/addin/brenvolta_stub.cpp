@@ -226,7 +226,8 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
         }
       }
 
-      // 5.
+      // 5. Up to the second loading of the options nothing here touches the conversion
+      // record: the engine builds that loading on the first one's record.
       e.open_request_events();
       e.check_abort();
 

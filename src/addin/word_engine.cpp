@@ -17,6 +17,7 @@
 #include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
+#include "options/settings.h"
 #include "platform/ansi.h"
 #include "platform/com/addin_framework.h"
 #include "services/debug_trace.h"
@@ -123,8 +124,20 @@ class WordEngine final : public IBatchEngine {
     password_ = opt.DocumentPassword;
 
     // The caller's sink receives the conversion's stages, texts and positions.
-    InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
-                          options.engine.get());
+    if (with_document && first_loading_options_ && first_loading_options_ == options.engine) {
+      // The record is still the first loading's: nothing between the two loadings of a
+      // conversion touches it, and the first one changed only its options, its
+      // statistics and its names, which go back to the fresh record's here.
+      State.Opt = *options.engine;
+      State.Stat = EngineStatistics();
+      State.RI = EngineResultInfo();
+      GlobalSettings.reset();
+      AttachConversionDocument(doc_, false, progress);
+    } else {
+      InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
+                            options.engine.get());
+    }
+    first_loading_options_.reset();
     // The debug trace follows the batch options.
     if (auto problem = ApplyDebugOptions(opt)) {
       AddReportItem(3, *problem);
@@ -141,6 +154,7 @@ class WordEngine final : public IBatchEngine {
     // An empty output name keeps the default: the input's name with ".html" beside it.
     if (!output_file.empty()) State.RI.ResultFileName = output_file;
     have_state_ = true;
+    if (!with_document) first_loading_options_ = options.engine;
   }
 
   std::u16string temp_file_name() override { return temp_file_name_; }
@@ -247,6 +261,8 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
   std::shared_ptr<const TOpt> opt_;
+  // The options of a first loading that went through, for the second loading.
+  std::shared_ptr<const EngineOptions> first_loading_options_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;

@@ -66,6 +66,11 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
   State = TAlgState(options ? *options : DefaultEngineOptions());
   ConversionProgress.reset();
   if (!document) return;
+  AttachConversionDocument(document, documentSaved, std::move(progress));
+}
+
+void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                              std::shared_ptr<IConversionProgress3> progress) {
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
   State.Doc = document;
   InitAppPath();

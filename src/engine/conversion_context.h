@@ -17,6 +17,10 @@ struct EngineOptions;
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress = nullptr,
                             const EngineOptions* options = nullptr);
+// The part of a reset that belongs to a document: its progress reporter (as above), the
+// document and whether it counts as saved. For a record that is fresh but for its options.
+void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
+                              std::shared_ptr<IConversionProgress3> progress);
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
                            std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress = nullptr,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -97,6 +98,24 @@ void* take_kept(const std::string& path, std::uint64_t device, std::uint64_t ino
   return nullptr;
 }
 
+// The kept mapping of an object with the name that its creator has not unlinked yet:
+// until then the name is the object's (only the creator unlinks it), so no look at the
+// name is needed. Nullptr when there is none.
+void* take_kept_named(const std::string& path, std::uint64_t& device, std::uint64_t& inode,
+                      bool (*still_named)(const void* address)) {
+  std::lock_guard lock(kept_mutex);
+  auto& list = kept();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->path != path || !still_named(it->address)) continue;
+    void* address = it->address;
+    device = it->device;
+    inode = it->inode;
+    list.erase(it);
+    return address;
+  }
+  return nullptr;
+}
+
 bool is_kept(const std::string& path) {
   std::lock_guard lock(kept_mutex);
   for (const KeptMapping& k : kept())
@@ -137,19 +156,28 @@ struct NamedEvent::Shared {
   std::atomic<std::uint32_t> magic;
   std::uint32_t version;
   std::int32_t creator_pid;
-  std::uint32_t reserved;
+  std::atomic<std::uint32_t> unlinked;  // 1 once the creator is about to unlink the name
   std::uint64_t creator_start;
   std::atomic<std::uint32_t> state;  // 0 reset, 1 set
   std::atomic<std::uint32_t> waiters;  // threads of any process asleep or going to sleep on `state`
 };
 
+namespace {
+// The characters of a name, by code: letters, digits and "{}.-_".
+constexpr std::array<bool, 128> kNameCharacters = [] {
+  std::array<bool, 128> table{};
+  for (char c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (char c : std::string_view("{}.-_")) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+}  // namespace
+
 bool NamedEvent::valid_name(std::u16string_view name) {
   if (name.empty() || name.size() > 200) return false;
-  for (char16_t c : name) {
-    bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-              c == u'{' || c == u'}' || c == u'.' || c == u'-' || c == u'_';
-    if (!ok) return false;
-  }
+  for (char16_t c : name)
+    if (c >= kNameCharacters.size() || !kNameCharacters[c]) return false;
   return true;
 }
 
@@ -169,6 +197,7 @@ NamedEvent::NamedEvent(std::u16string name, std::string path, Shared* shared, bo
 NamedEvent::~NamedEvent() {
   static_assert(sizeof(Shared) == kSharedSize, "kept mappings are unmapped with this size");
   if (owner_) {
+    shared_->unlinked.store(1, std::memory_order_release);
     munmap(shared_, sizeof(Shared));
     shm_unlink(path_.c_str());
   } else {
@@ -197,6 +226,7 @@ std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool in
   s->creator_pid = getpid();
   s->creator_start = own_start_time();
   s->state.store(initial_state ? 1 : 0);
+  s->unlinked.store(0);
   s->magic.store(kMagic, std::memory_order_release);
   return std::shared_ptr<NamedEvent>(new NamedEvent(std::u16string(name), path, s, true));
 }
@@ -204,12 +234,19 @@ std::shared_ptr<NamedEvent> NamedEvent::create(std::u16string_view name, bool in
 std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
   if (!valid_name(name)) return nullptr;
   std::string path = shm_path(name);
-  void* p = nullptr;
   struct stat st {};
-  // An object this process still maps is recognised by one look at its name (a kept
-  // mapping holds its object, so the same device and inode are the same object).
-  if (is_kept(path) && lstat(("/dev/shm" + path).c_str(), &st) == 0 && acceptable(st))
-    p = take_kept(path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+  std::uint64_t device = 0, inode = 0;
+  // An object this process still maps is known without the system while its creator
+  // keeps the name; otherwise by one look at its name (a kept mapping holds its object,
+  // so the same device and inode are the same object).
+  void* p = take_kept_named(path, device, inode, [](const void* address) {
+    return static_cast<const Shared*>(address)->unlinked.load(std::memory_order_acquire) == 0;
+  });
+  if (!p && is_kept(path) && lstat(("/dev/shm" + path).c_str(), &st) == 0 && acceptable(st)) {
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    p = take_kept(path, device, inode);
+  }
   if (!p) {
     int fd = shm_open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return nullptr;
@@ -217,12 +254,12 @@ std::shared_ptr<NamedEvent> NamedEvent::open(std::u16string_view name) {
       close(fd);
       return nullptr;
     }
-    p = take_kept(path, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    p = take_kept(path, device, inode);
     if (!p) p = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
   }
-  const auto device = static_cast<std::uint64_t>(st.st_dev);
-  const auto inode = static_cast<std::uint64_t>(st.st_ino);
   if (p == MAP_FAILED) return nullptr;
   auto* s = static_cast<Shared*>(p);
   if (s->magic.load(std::memory_order_acquire) != kMagic || s->version != kVersion) {

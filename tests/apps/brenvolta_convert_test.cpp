@@ -190,6 +190,40 @@ TEST_F(BrenvoltaConvert, OptionsFileAndTemplateChooseTheOutput) {
   }
 }
 
+// The options are loaded twice for each file (before and after it is opened): what the
+// first loading reported and worked out must not stay behind in the conversion.
+TEST_F(BrenvoltaConvert, EachFileReportsItsOptionsProblemOnceAndGetsItsOwnTitle) {
+  const fs::path options = work / "debug-log.ini";
+  ASSERT_EQ(client.run({"options", "-o", options.string()}).exit_code, 0);
+  std::u16string text = from_utf8(read_utf16_file(options));
+  for (const auto& [key, value] : {std::pair<std::u16string, std::u16string>{u"UseDebugLogFile=", u"True"},
+                                   {u"DebugLogFileName=", from_utf8((work / "no-such-folder" / "log.txt").string())}}) {
+    const std::size_t at = text.find(u"\n" + key);
+    ASSERT_NE(at, std::u16string::npos) << to_utf8(key);
+    const std::size_t begin = at + 1 + key.size();
+    text.replace(begin, text.find(u'\r', begin) - begin, value);
+  }
+  {
+    std::ofstream out(options, std::ios::binary);
+    out.write("\xFF\xFE", 2);
+    for (char16_t c : text) out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
+  }
+  const fs::path tables = copy("mammoth/tables.docx", "tables.docx");
+  const fs::path stats = work / "stats.ini";
+  const fs::path out = work / "out";
+  const ClientRun r = client.run({"convert", simple.string(), tables.string(), "--options", options.string(),
+                                  "--output-dir", out.string(), "--statistics", stats.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string s = read_utf16_file(stats);
+  std::size_t reports = 0;
+  for (std::size_t at = s.find("Unable%0020to%0020set%0020debug%0020log"); at != std::string::npos;
+       at = s.find("Unable%0020to%0020set%0020debug%0020log", at + 1))
+    ++reports;
+  EXPECT_EQ(reports, 2u) << s;
+  EXPECT_TRUE(contains(read_file(out / "simple.html"), "<title>simple</title>"));
+  EXPECT_TRUE(contains(read_file(out / "tables.html"), "<title>tables</title>"));
+}
+
 TEST_F(BrenvoltaConvert, EveryFileGetsItsResultAndTheWorstIsTheExitCode) {
   const fs::path not_docx = work / "notes.docx";
   std::ofstream(not_docx) << "plain text, not a package";
