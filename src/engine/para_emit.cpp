@@ -295,10 +295,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
   // The element's own attributes, each with its blank.
-  const std::size_t attrsEnd = startTag.size();
-  const auto blockAttributes = [&] {
-    return startTag.substr(0, attrsEnd).substr(1 + FormatTagName(tc.Element).size());
-  };
+  const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
   startTag += ">" + span.OpenTag + paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
@@ -406,7 +403,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     if (startTag == "<" + FormatTagName("p") + ">") {
       startTag.clear();
       endTag = withoutEnd(endTag, pEnd);
-    } else if (const std::string blockAttrs = blockAttributes(); !blockAttrs.empty() && paraOpen.empty()) {
+    } else if (!blockAttrs.empty() && paraOpen.empty()) {
       if (mergeWithItem && MergeIntoListItem(blockAttrs)) {
         startTag = span.OpenTag;
         endTag = withoutEnd(endTag, pEnd);
