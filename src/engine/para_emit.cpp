@@ -61,9 +61,10 @@ void CountUnit(CharWalk& w) {
 }
 
 // A unit outside fields and surrogate pairs that is no control character, no
-// blank and no symbol placeholder: its bytes are all it gives.
+// second blank and no symbol placeholder: its bytes are all it gives.
 bool IsPlainUnit(const CharWalk& w, char16_t c) {
-  return c > u' ' && c != 40 && (c < 0xD800 || c > 0xDBFF) && w.pendingHigh == 0 && w.fieldNesting == 0;
+  return (c > u' ' || (c == u' ' && w.prev != u' ')) && c != 40 && (c < 0xD800 || c > 0xDBFF) &&
+         w.pendingHigh == 0 && w.fieldNesting == 0;
 }
 
 void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
