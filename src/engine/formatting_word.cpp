@@ -173,10 +173,8 @@ TCharacterLinks* ScopeOf(int story, int start, int end) {
 // The story of the current scope (none: -1).
 int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Range->story_id() : -1; }
 
-// The links of the paragraph in whose scope [Start, End) lies, or null.
-TCharacterLinks* ScopeLinks(int story, int start, int end) {
-  TCharacterLinks* c = ScopeOf(story, start, end);
-  if (!c) return nullptr;
+// The scope's links, read once; null when they cannot be read.
+TCharacterLinks* LinksOf(TCharacterLinks* c) {
   if (!c->Read) {
     c->Read = true;
     try {
@@ -192,11 +190,14 @@ TCharacterLinks* ScopeLinks(int story, int start, int end) {
   return c->Usable ? c : nullptr;
 }
 
-// The scope's REF fields or bookmarks, read once; null when [Start, End) is not in
-// the scope.
-const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
+// The links of the paragraph in whose scope [Start, End) lies, or null.
+TCharacterLinks* ScopeLinks(int story, int start, int end) {
   TCharacterLinks* c = ScopeOf(story, start, end);
-  if (!c) return nullptr;
+  return c ? LinksOf(c) : nullptr;
+}
+
+// The scope's REF fields or bookmarks, read once.
+const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
   TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
   if (!spans.Read) {
     spans.Read = true;
@@ -215,7 +216,13 @@ const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool boo
       spans.Items.clear();  // each character asks for its own
     }
   }
-  return &spans;
+  return spans;
+}
+
+// The scope's REF fields or bookmarks; null when [Start, End) is not in the scope.
+const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
+  TCharacterLinks* c = ScopeOf(story, start, end);
+  return c ? &SpansOf(c, bookmarks) : nullptr;
 }
 
 // False when [Start, End) of the story, inside the scope, can meet no REF field (or
@@ -356,10 +363,11 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
 CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
 
 int CharacterLinkKey(int start, int end) {
-  const int story = ScopeStory();
-  if (State.RefFieldRemaining > 0 || MayMeet(story, start, end, false) || MayMeet(story, start, end, true))
-    return kLinksNotSettled;
-  const TCharacterLinks* scope = ScopeLinks(story, start, end);
+  if (State.RefFieldRemaining > 0) return kLinksNotSettled;
+  // The scope is looked up once for its REF fields, bookmarks and links.
+  TCharacterLinks* c = ScopeOf(ScopeStory(), start, end);
+  if (!c || SpansOf(c, false).MayMeet(start, end) || SpansOf(c, true).MayMeet(start, end)) return kLinksNotSettled;
+  const TCharacterLinks* scope = LinksOf(c);
   if (!scope) return kLinksNotSettled;
   return ScopeLinkIndex(*scope, std::max(start, end - 1));
 }
@@ -425,6 +433,18 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
   const TFontReadRow& row = CurrentFontRow();
   const int steps = readAll ? 17 : row[0];
   bool undefined = false;
+  // The range's link, found once for the address and the sub-address.
+  bool linkFound = false;
+  std::shared_ptr<word::Hyperlink> link;
+  TCharacterLinks::Link* cachedLink = nullptr;
+  auto linkAt = [&](TCharacterLinks::Link*& cached) {
+    if (!linkFound) {
+      link = HyperlinkAt(*range, oneCharacter, &cachedLink);
+      linkFound = true;
+    }
+    cached = cachedLink;
+    return link;
+  };
   auto plain = [&](int& field, int value) {
     field = value;
     if (value == kUndefined) undefined = true;
@@ -456,7 +476,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         info.HyperlinkAddress.clear();
         try {
           TCharacterLinks::Link* cached = nullptr;
-          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) info.HyperlinkAddress = LinkAddress(link, cached);
+          if (auto found = linkAt(cached)) info.HyperlinkAddress = LinkAddress(found, cached);
           if (!AcceptLinkAddress(info.HyperlinkAddress)) info.HyperlinkAddress.clear();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
@@ -475,8 +495,8 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         }
         try {
           TCharacterLinks::Link* cached = nullptr;
-          if (auto link = HyperlinkAt(*range, oneCharacter, &cached)) {
-            info.HyperlinkSubAddress = LinkSubAddress(link, cached);
+          if (auto found = linkAt(cached)) {
+            info.HyperlinkSubAddress = LinkSubAddress(found, cached);
             break;
           }
         } catch (const word::Error&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/alg_state.h"
 #include "engine/char_format.h"
@@ -39,8 +40,35 @@ struct CharWalk {
   int count = 0;
 };
 
-void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+// A unit's output bytes appended. Units below 256 (most text) are read from the
+// table in place: an entry of one byte is the common case.
+void AppendEscaped(std::string& out, char16_t c) {
+  if (c < 256) {
+    const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
+    if (e[1] == 0) {
+      if (e[0] != 0) out += e[0];
+    } else {
+      out.append(e, ::strnlen(e, kEscapeEntrySize));
+    }
+    return;
+  }
+  out += EscapeEntry(c);
+}
+
+// Counts a unit; every so many the pending requests are looked at.
+void CountUnit(CharWalk& w) {
   if (++w.count % (State.InFootnotes || State.InEndnotes ? 10 : 100) == 0) RequestCheck();
+}
+
+// A unit outside fields and surrogate pairs that is no control character, no
+// second blank and no symbol placeholder: its bytes are all it gives.
+bool IsPlainUnit(const CharWalk& w, char16_t c) {
+  return (c > u' ' || (c == u' ' && w.prev != u' ')) && c != 40 && (c < 0xD800 || c > 0xDBFF) &&
+         w.pendingHigh == 0 && w.fieldNesting == 0;
+}
+
+void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+  CountUnit(w);
   if (w.pendingHigh) {
     const char16_t pair[2] = {w.pendingHigh, c};
     w.pendingHigh = 0;
@@ -126,7 +154,7 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       return;
     }
     default:
-      w.out += EscapeEntry(c);
+      AppendEscaped(w.out, c);
       ++w.column;
   }
 }
@@ -159,7 +187,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
   auto range = paragraph.Range();
-  std::u16string text = knownText ? *knownText : range->Text();
+  std::u16string readText;
+  const std::u16string& text = knownText ? *knownText : (readText = range->Text());
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
 
   // Element and class from the style.
@@ -274,26 +303,34 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   CharWalk w;
   w.tabDistance = TabDistance(info.TabPosition, level.Size);
-  std::u16string chars = text;
-  if (!chars.empty() && IsMark(chars.back())) chars.pop_back();
+  // Whether the paragraph has characters before its mark.
+  const bool hasChars = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
   const TFontReadRow row = CurrentFontRow();
   // Fonts are read per character only for what varies inside the paragraph; the
   // character ranges are still needed for symbols, notes and links.
   const bool fontsRead = row[0] > 0;
-  const bool perCharacter = fontsRead && !chars.empty();
+  const bool perCharacter = fontsRead && hasChars;
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
-  if (!chars.empty()) {
+  if (hasChars) {
     // A character whose formatting is that of the last one read, and whose links and
     // bookmarks (when they are read) come out the same, would read the same values
     // again and write nothing: it is not read.
     const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
     bool sameAsRead = false;  // every unit since the last one read has its formatting
     int readKey = kLinksNotSettled;  // the link key of the unit last read
+    std::shared_ptr<word::Range> unitRange;
     for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
-      // A unit's Range is made only for what needs one.
-      std::shared_ptr<word::Range> unitRange;
+      // A unit's Range is made only for what needs one; the units share one object,
+      // which nothing keeps beyond its unit.
+      bool unitRangeSet = false;
       const auto rangeOfUnit = [&] {
-        if (!unitRange) unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+        if (!unitRangeSet) {
+          if (!unitRange)
+            unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+          else
+            unitRange->SetRange(unit.start, unit.end);
+          unitRangeSet = true;
+        }
         return unitRange.get();
       };
       sameAsRead = sameAsRead && unit.same_formatting;
@@ -316,9 +353,18 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
         }
       }
       // Notes and symbols are looked up in the character's range.
-      word::Range* charRange = unit.text.find_first_of(u"\x02(") != std::u16string::npos ? rangeOfUnit() : nullptr;
+      const bool needsRange =
+          std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40; });
+      word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
       for (char16_t c : unit.text) {
         if (IsMark(c)) continue;
+        if (IsPlainUnit(w, c)) {
+          CountUnit(w);
+          w.prev = c;
+          AppendEscaped(w.out, c);
+          ++w.column;
+          continue;
+        }
         EmitCharacter(w, c, charRange);
       }
     }
@@ -350,11 +396,11 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   // A list item's one paragraph, and a division without attributes, need no
   // element of their own.
-  const std::string pEnd = MakeCloseTag("p");
   const auto withoutEnd = [](const std::string& tags, const std::string& end) {
     return tags.substr(0, tags.size() - std::min(tags.size(), end.size()));
   };
   if (inList && o.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
+    const std::string pEnd = MakeCloseTag("p");
     if (startTag == "<" + FormatTagName("p") + ">") {
       startTag.clear();
       endTag = withoutEnd(endTag, pEnd);

@@ -177,10 +177,17 @@ std::string EmptyFiller(bool forced) {
 
 std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText) {
   const EngineOptions& o = Opt();
-  auto range = paragraph.Range();
-  const std::u16string text = knownText ? *knownText : range->Text();
+  // The paragraph's range is made only for what reads it.
+  std::shared_ptr<word::Range> range;
+  const auto rangeOf = [&]() -> const std::shared_ptr<word::Range>& {
+    if (!range) range = paragraph.Range();
+    return range;
+  };
+  std::u16string readText;
+  const std::u16string& text = knownText ? *knownText : (readText = rangeOf()->Text());
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
+    rangeOf();
     const bool inList = CurrentInfo().ListType != 0;
     const bool onlyInCell = IsOnlyParagraphInCell(paragraph);
     if (!o.IndentHTMLCode && onlyInCell) {
@@ -195,7 +202,7 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
     State.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
-    if (linksDetected) DetectHyperlinks(*range, text);
+    if (linksDetected) DetectHyperlinks(*rangeOf(), text);
     html = EmitParagraph(paragraph, linksDetected ? nullptr : &text);
   }
   if (!o.ReplacementRules.empty())

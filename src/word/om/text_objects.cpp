@@ -149,7 +149,7 @@ std::vector<CharacterUnit> Characters::Units() const {
   size_t k = 0;
   FormatId previous = kNoFormat;
   for (auto [a, b] : spans) {
-    CharacterUnit u;
+    CharacterUnit& u = out.emplace_back();
     u.start = a;
     u.end = b;
     while (k < positions.size() && positions[k] < a) ++k;
@@ -157,7 +157,6 @@ std::vector<CharacterUnit> Characters::Units() const {
     const FormatId f = format_of(a, b);
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
-    out.push_back(std::move(u));
   }
   return out;
 }
