@@ -705,22 +705,23 @@ std::string Package::resolve_target(const std::string& source, const std::string
 namespace {
 // Relationships by source and stored bytes (documents from one producer share most
 // of their relationship parts).
-Remembered<std::vector<Relationship>, 64>& remembered_rels() {
-  static Remembered<std::vector<Relationship>, 64> r;
+Remembered<std::shared_ptr<const std::vector<Relationship>>, 64>& remembered_rels() {
+  static Remembered<std::shared_ptr<const std::vector<Relationship>>, 64> r;
   return r;
 }
 }  // namespace
 
 void Package::load_rels(const std::string& source) {
+  static const auto kNone = std::make_shared<const std::vector<Relationship>>();
   std::string key = strip_slash(source);
-  auto& list = rels_[key];
-  list.clear();
+  auto& slot = rels_[key];
+  slot = kNone;
   const std::string rn = rels_name(key);
   // A part as it was opened: its relationships may be known from another package.
   std::string stored;
   if (stored_form(rn, stored)) {
     stored.insert(0, key + '\0');
-    if (remembered_rels().find(stored, list)) return;
+    if (remembered_rels().find(stored, slot)) return;
   } else {
     stored.clear();
   }
@@ -730,8 +731,10 @@ void Package::load_rels(const std::string& source) {
   } catch (const Error&) {
     x = nullptr;  // a broken relationship part means no relationships
   }
-  if (x) read_rels(key, *x, list);
-  if (!stored.empty()) remembered_rels().add(std::move(stored), list);
+  auto list = std::make_shared<std::vector<Relationship>>();
+  if (x) read_rels(key, *x, *list);
+  slot = list;
+  if (!stored.empty()) remembered_rels().add(std::move(stored), slot);
 }
 
 void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
@@ -750,10 +753,10 @@ void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relation
 const std::vector<Relationship>& Package::rels(const std::string& source) {
   std::string_view key(source);
   if (!key.empty() && key[0] == '/') key.remove_prefix(1);
-  if (auto it = rels_.find(key); it != rels_.end()) return it->second;
+  if (auto it = rels_.find(key); it != rels_.end()) return *it->second;
   std::string k(key);
   load_rels(k);
-  return rels_[k];
+  return *rels_[k];
 }
 
 const Relationship* Package::rel(const std::string& source, const std::string& id) {
