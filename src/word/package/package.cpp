@@ -704,23 +704,32 @@ std::string Package::resolve_target(const std::string& source, const std::string
 
 namespace {
 // Relationships by source and stored bytes (documents from one producer share most
-// of their relationship parts).
-Remembered<std::vector<Relationship>, 64>& remembered_rels() {
-  static Remembered<std::vector<Relationship>, 64> r;
+// of their relationship parts). A list is never changed once made, so packages share it.
+using RelList = std::shared_ptr<const std::vector<Relationship>>;
+Remembered<RelList, 64>& remembered_rels() {
+  static Remembered<RelList, 64> r;
   return r;
+}
+const RelList& no_rels() {
+  static const RelList none = std::make_shared<const std::vector<Relationship>>();
+  return none;
 }
 }  // namespace
 
 void Package::load_rels(const std::string& source) {
   std::string key = strip_slash(source);
-  auto& list = rels_[key];
-  list.clear();
+  // Empty while the part is read: a look-up made meanwhile finds no relationships.
+  rels_[key] = no_rels();
   const std::string rn = rels_name(key);
   // A part as it was opened: its relationships may be known from another package.
   std::string stored;
   if (stored_form(rn, stored)) {
     stored.insert(0, key + '\0');
-    if (remembered_rels().find(stored, list)) return;
+    RelList known;
+    if (remembered_rels().find(stored, known)) {
+      rels_[key] = std::move(known);
+      return;
+    }
   } else {
     stored.clear();
   }
@@ -730,8 +739,11 @@ void Package::load_rels(const std::string& source) {
   } catch (const Error&) {
     x = nullptr;  // a broken relationship part means no relationships
   }
-  if (x) read_rels(key, *x, list);
-  if (!stored.empty()) remembered_rels().add(std::move(stored), list);
+  auto list = std::make_shared<std::vector<Relationship>>();
+  if (x) read_rels(key, *x, *list);
+  RelList done = std::move(list);
+  if (!stored.empty()) remembered_rels().add(std::move(stored), done);
+  rels_[key] = std::move(done);
 }
 
 void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
@@ -750,10 +762,10 @@ void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relation
 const std::vector<Relationship>& Package::rels(const std::string& source) {
   std::string_view key(source);
   if (!key.empty() && key[0] == '/') key.remove_prefix(1);
-  if (auto it = rels_.find(key); it != rels_.end()) return it->second;
+  if (auto it = rels_.find(key); it != rels_.end()) return *it->second;
   std::string k(key);
   load_rels(k);
-  return rels_[k];
+  return *rels_[k];
 }
 
 const Relationship* Package::rel(const std::string& source, const std::string& id) {

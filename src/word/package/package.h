@@ -152,7 +152,8 @@ class Package {
   // The entry of a part name, whatever its case.
   std::map<std::string, Part*, std::less<>>::const_iterator find_part(std::string_view name) const;
   bool content_types_dirty_ = false;
-  std::map<std::string, std::vector<Relationship>, std::less<>> rels_;
+  // Shared with other packages opened from the same relationship parts; replaced, never changed.
+  std::map<std::string, std::shared_ptr<const std::vector<Relationship>>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
 };
 
