@@ -68,17 +68,41 @@ class Builder {
     if (depth > kMaxDepth) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      std::string_view ln = xml::local_name(c.name());
-      if (ln == "fldChar" && is(ns_, c, Ns::W, "fldChar")) {
-        fld_seq_.push_back(c);
-        continue;
+      const std::string_view ln = xml::local_name(c.name());
+      // Most elements are told apart by their name's length alone.
+      auto named = [&ln](std::string_view what) {
+        return std::memcmp(ln.data(), what.data(), what.size()) == 0;
+      };
+      switch (ln.size()) {
+        case 1:
+          if (ln[0] == 't') continue;
+          break;
+        case 4:
+          if (named("ruby")) continue;
+          break;
+        case 7:
+          if (named("fldChar") && is(ns_, c, Ns::W, "fldChar")) {
+            fld_seq_.push_back(c);
+            continue;
+          }
+          break;
+        case 9:
+          if (named("instrText")) continue;
+          break;
+        case 11:
+          if (named("txbxContent")) continue;
+          break;
+        case 16:
+          if (named("AlternateContent") && is(ns_, c, Ns::MC, "AlternateContent")) {
+            if (pugi::xml_node b = xml::choose_alternate(ns_, c)) prescan(b, depth + 1);
+            continue;
+          }
+          break;
+        default:
+          break;
       }
-      if (ln == "AlternateContent" && is(ns_, c, Ns::MC, "AlternateContent")) {
-        if (pugi::xml_node b = xml::choose_alternate(ns_, c)) prescan(b, depth + 1);
-        continue;
-      }
-      if (ln == "txbxContent" || ln == "ruby" || ln == "t" || ln == "instrText") continue;
       if (is_property(ln)) continue;
+      if (!c.first_child()) continue;
       prescan(c, depth + 1);
     }
   }
