@@ -277,6 +277,7 @@ class Builder {
       std::string_view ln = xml::local_name(c.name());
       if (ns == Ns::W) {
         if (ln == "r") run(c, depth + 1);
+        else if (is_property(ln)) continue;  // w:pPr: read by the paragraph
         else if (ln == "hyperlink") hyperlink(c, depth + 1);
         else if (ln == "fldSimple") simple_field(c, depth + 1);
         else if (ln == "sdt") {
@@ -367,6 +368,7 @@ class Builder {
         continue;
       }
       if (ns != Ns::W) continue;
+      if (is_property(ln)) continue;  // w:rPr: read where the formatting is resolved
       if (ln == "t" || ln == "delText") {
         std::u16string t = u16(c.text().get());
         if (pending_custom_note_ >= 0 && !t.empty()) {
