@@ -185,6 +185,15 @@ class Builder {
     s_.segs.push_back({p, static_cast<int32_t>(t.size()), node, 0, kind});
   }
 
+  // The first w: child named `a` and the first named `b`, in one pass over the children.
+  void first_children(pugi::xml_node n, std::string_view a, pugi::xml_node& found_a, std::string_view b,
+                      pugi::xml_node& found_b) const {
+    for (pugi::xml_node c = n.first_child(); c && !(found_a && found_b); c = c.next_sibling()) {
+      if (!found_a && is(ns_, c, Ns::W, a)) found_a = c;
+      else if (!found_b && is(ns_, c, Ns::W, b)) found_b = c;
+    }
+  }
+
   int32_t top_field() const { return field_stack_.empty() ? -1 : field_stack_.back(); }
 
   bool in_complex_code() const {
@@ -251,11 +260,14 @@ class Builder {
     rec.table = cur_cell_ >= 0 ? s_.cells[cur_cell_].table : -1;
     inline_content(p, depth);
     pugi::xml_node ppr = xml::child(ns_, p, Ns::W, "pPr");
-    pugi::xml_node sect = ppr ? xml::child(ns_, ppr, Ns::W, "sectPr") : pugi::xml_node();
+    pugi::xml_node sect, rpr;
+    if (ppr) first_children(ppr, "sectPr", sect, "rPr", rpr);
     uint8_t mark_flags = 0;
-    if (pugi::xml_node rpr = ppr ? xml::child(ns_, ppr, Ns::W, "rPr") : pugi::xml_node()) {
-      if (auto v = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "vanish")); v && *v) mark_flags |= kHidden;
-      if (xml::child(ns_, rpr, Ns::W, "del")) mark_flags |= kDeleted;
+    if (rpr) {
+      pugi::xml_node vanish, del;
+      first_children(rpr, "vanish", vanish, "del", del);
+      if (auto v = xml::on_off_prop(ns_, vanish); v && *v) mark_flags |= kHidden;
+      if (del) mark_flags |= kDeleted;
     }
     run_flags_ = 0;
     if (sect && cur_cell_ < 0) {
@@ -349,8 +361,10 @@ class Builder {
   void run(pugi::xml_node r, int depth) {
     run_flags_ = 0;
     if (pugi::xml_node rpr = xml::child(ns_, r, Ns::W, "rPr")) {
-      auto v = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "vanish"));
-      auto sv = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "specVanish"));
+      pugi::xml_node vanish, spec;
+      first_children(rpr, "vanish", vanish, "specVanish", spec);
+      auto v = xml::on_off_prop(ns_, vanish);
+      auto sv = xml::on_off_prop(ns_, spec);
       if ((v && *v) || (sv && *sv)) run_flags_ |= kHidden;
     }
     run_children(r, r, depth);
