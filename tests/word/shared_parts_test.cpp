@@ -85,6 +85,30 @@ TEST(RelationshipsShared, EqualPartsAnswerAlikeAndStayEditable) {
   }
 }
 
+TEST(RelationshipsShared, AnEditShowsOnlyInItsOwnPackage) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.rels.push_back({"rIdL", "hyperlink", "http://a.example/", true});
+  const std::string path = write_docx(spec, temp_dir() + "/two.docx");
+  auto first = word::pkg::Package::open(path);
+  auto second = word::pkg::Package::open(path);
+  const std::string main = first->main_part();
+  const size_t before = second->rels(main).size();
+  ASSERT_EQ(first->rels(main).size(), before);
+  const std::string added = first->add_rel(main, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+                                           "http://c.example/", true);
+  EXPECT_EQ(first->rels(main).size(), before + 1);
+  ASSERT_NE(first->rel(main, added), nullptr);
+  EXPECT_EQ(second->rels(main).size(), before);
+  EXPECT_EQ(second->rel(main, added), nullptr);
+  first->remove_rel(main, "rIdL");
+  EXPECT_EQ(first->rel(main, "rIdL"), nullptr);
+  ASSERT_NE(second->rel(main, "rIdL"), nullptr);
+  EXPECT_EQ(second->rel(main, "rIdL")->target, "http://a.example/");
+  // A third package from the same bytes reads them as they are stored.
+  EXPECT_EQ(word::pkg::Package::open(path)->rels(main).size(), before);
+}
+
 TEST(ContentTypesShared, EachPackageAnswersFromItsOwnPartAndEditsShow) {
   const std::string dir = temp_dir();
   auto write = [&](const std::string& main_type) {

@@ -68,17 +68,41 @@ class Builder {
     if (depth > kMaxDepth) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      std::string_view ln = xml::local_name(c.name());
-      if (ln == "fldChar" && is(ns_, c, Ns::W, "fldChar")) {
-        fld_seq_.push_back(c);
-        continue;
+      const std::string_view ln = xml::local_name(c.name());
+      // Most elements are told apart by their name's length alone.
+      auto named = [&ln](std::string_view what) {
+        return std::memcmp(ln.data(), what.data(), what.size()) == 0;
+      };
+      switch (ln.size()) {
+        case 1:
+          if (ln[0] == 't') continue;
+          break;
+        case 4:
+          if (named("ruby")) continue;
+          break;
+        case 7:
+          if (named("fldChar") && is(ns_, c, Ns::W, "fldChar")) {
+            fld_seq_.push_back(c);
+            continue;
+          }
+          break;
+        case 9:
+          if (named("instrText")) continue;
+          break;
+        case 11:
+          if (named("txbxContent")) continue;
+          break;
+        case 16:
+          if (named("AlternateContent") && is(ns_, c, Ns::MC, "AlternateContent")) {
+            if (pugi::xml_node b = xml::choose_alternate(ns_, c)) prescan(b, depth + 1);
+            continue;
+          }
+          break;
+        default:
+          break;
       }
-      if (ln == "AlternateContent" && is(ns_, c, Ns::MC, "AlternateContent")) {
-        if (pugi::xml_node b = xml::choose_alternate(ns_, c)) prescan(b, depth + 1);
-        continue;
-      }
-      if (ln == "txbxContent" || ln == "ruby" || ln == "t" || ln == "instrText") continue;
       if (is_property(ln)) continue;
+      if (!c.first_child()) continue;
       prescan(c, depth + 1);
     }
   }
@@ -161,6 +185,15 @@ class Builder {
     s_.segs.push_back({p, static_cast<int32_t>(t.size()), node, 0, kind});
   }
 
+  // The first w: child named `a` and the first named `b`, in one pass over the children.
+  void first_children(pugi::xml_node n, std::string_view a, pugi::xml_node& found_a, std::string_view b,
+                      pugi::xml_node& found_b) const {
+    for (pugi::xml_node c = n.first_child(); c && !(found_a && found_b); c = c.next_sibling()) {
+      if (!found_a && is(ns_, c, Ns::W, a)) found_a = c;
+      else if (!found_b && is(ns_, c, Ns::W, b)) found_b = c;
+    }
+  }
+
   int32_t top_field() const { return field_stack_.empty() ? -1 : field_stack_.back(); }
 
   bool in_complex_code() const {
@@ -227,11 +260,14 @@ class Builder {
     rec.table = cur_cell_ >= 0 ? s_.cells[cur_cell_].table : -1;
     inline_content(p, depth);
     pugi::xml_node ppr = xml::child(ns_, p, Ns::W, "pPr");
-    pugi::xml_node sect = ppr ? xml::child(ns_, ppr, Ns::W, "sectPr") : pugi::xml_node();
+    pugi::xml_node sect, rpr;
+    if (ppr) first_children(ppr, "sectPr", sect, "rPr", rpr);
     uint8_t mark_flags = 0;
-    if (pugi::xml_node rpr = ppr ? xml::child(ns_, ppr, Ns::W, "rPr") : pugi::xml_node()) {
-      if (auto v = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "vanish")); v && *v) mark_flags |= kHidden;
-      if (xml::child(ns_, rpr, Ns::W, "del")) mark_flags |= kDeleted;
+    if (rpr) {
+      pugi::xml_node vanish, del;
+      first_children(rpr, "vanish", vanish, "del", del);
+      if (auto v = xml::on_off_prop(ns_, vanish); v && *v) mark_flags |= kHidden;
+      if (del) mark_flags |= kDeleted;
     }
     run_flags_ = 0;
     if (sect && cur_cell_ < 0) {
@@ -253,6 +289,7 @@ class Builder {
       std::string_view ln = xml::local_name(c.name());
       if (ns == Ns::W) {
         if (ln == "r") run(c, depth + 1);
+        else if (is_property(ln)) continue;  // w:pPr: read by the paragraph
         else if (ln == "hyperlink") hyperlink(c, depth + 1);
         else if (ln == "fldSimple") simple_field(c, depth + 1);
         else if (ln == "sdt") {
@@ -324,8 +361,10 @@ class Builder {
   void run(pugi::xml_node r, int depth) {
     run_flags_ = 0;
     if (pugi::xml_node rpr = xml::child(ns_, r, Ns::W, "rPr")) {
-      auto v = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "vanish"));
-      auto sv = xml::on_off_prop(ns_, xml::child(ns_, rpr, Ns::W, "specVanish"));
+      pugi::xml_node vanish, spec;
+      first_children(rpr, "vanish", vanish, "specVanish", spec);
+      auto v = xml::on_off_prop(ns_, vanish);
+      auto sv = xml::on_off_prop(ns_, spec);
       if ((v && *v) || (sv && *sv)) run_flags_ |= kHidden;
     }
     run_children(r, r, depth);
@@ -343,6 +382,7 @@ class Builder {
         continue;
       }
       if (ns != Ns::W) continue;
+      if (is_property(ln)) continue;  // w:rPr: read where the formatting is resolved
       if (ln == "t" || ln == "delText") {
         std::u16string t = u16(c.text().get());
         if (pending_custom_note_ >= 0 && !t.empty()) {
