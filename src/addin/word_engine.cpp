@@ -280,7 +280,9 @@ HostServices word_engine_services() {
         com::native_application<word::Application>(word, kWordApplicationTypeKey));
   };
   s.signal_abort = [] { RequestEvents::instance().set_abort_request(); };
-  s.debug = [](std::u16string_view text) { DebugOut(std::u16string(text)); };
+  s.debug = [](std::u16string_view text) {
+    if (DebugTraceActive()) DebugOut(std::u16string(text));
+  };
   s.report_crash = [](std::u16string_view text) { DebugOut(u"Unhandled exception: " + std::u16string(text)); };
   return s;
 }

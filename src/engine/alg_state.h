@@ -212,6 +212,14 @@ struct TAlgState {
   float ListTabPosition = 0;
   bool ListsUsed = false;
   std::vector<TUsedListTemplateInfo> UsedListTemplates;
+  // Pairs of this document's list templates already compared (their levels do not
+  // change while it is converted), with the answer; the templates are held, so that
+  // their addresses stay theirs.
+  struct TComparedListTemplates {
+    std::shared_ptr<word::ListTemplate> A, B;
+    bool Differ = true;
+  };
+  std::vector<TComparedListTemplates> ComparedListTemplates;
   std::map<std::u16string, std::size_t> ListStyleNames;
   // The start tag of the list item just opened for the paragraph being written
   // (empty when none): the paragraph may still write its attributes into it.

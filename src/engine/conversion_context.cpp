@@ -168,7 +168,7 @@ void ClearOuterMetaValues() {
 }
 
 void BeginStage(int id) {
-  if (ConversionProgress && id >= 0 && id < 15) ConversionProgress->BeginStage(id, msg(ProgressStages[id].Name));
+  if (ConversionProgress && id >= 0 && id < 15) ConversionProgress->BeginStage(id, StageCaption(id));
 }
 
 void SetStagePosition(double percent) {

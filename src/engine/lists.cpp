@@ -78,6 +78,17 @@ std::string LeftMarginAttr(const TParagraphInfo& cur) {
   return " style=" + QuoteAttrValue(CssDeclaration("margin-left", std::to_string(d), "pt"));
 }
 
+// ListTemplatesDiffer, answered once per pair of templates of the document: a list's
+// paragraphs ask about the same two again and again.
+bool TemplatesDiffer(const std::shared_ptr<word::ListTemplate>& a, const std::shared_ptr<word::ListTemplate>& b) {
+  if (!a || !b || a == b) return ListTemplatesDiffer(a.get(), b.get());
+  for (const auto& pair : State.ComparedListTemplates)
+    if ((pair.A == a && pair.B == b) || (pair.A == b && pair.B == a)) return pair.Differ;
+  const bool differ = ListTemplatesDiffer(a.get(), b.get());
+  State.ComparedListTemplates.push_back({a, b, differ});
+  return differ;
+}
+
 // Registers the template and returns the name its classes use.
 std::u16string UsedTemplateName(const std::shared_ptr<word::ListTemplate>& tmpl, const std::u16string& name, int level) {
   auto& used = State.UsedListTemplates;
@@ -91,7 +102,7 @@ std::u16string UsedTemplateName(const std::shared_ptr<word::ListTemplate>& tmpl,
     }
     return name;
   }
-  if (!used.empty() && !ListTemplatesDiffer(used.back().Template.get(), tmpl.get())) {
+  if (!used.empty() && !TemplatesDiffer(used.back().Template, tmpl)) {
     used.back().MaxLevel = std::max(used.back().MaxLevel, level);
     return used.back().Name;
   }
@@ -120,7 +131,7 @@ int CloseLists(const TParagraphInfo& prev, const TParagraphInfo& cur, std::strin
     if (prev.CellColumn != cur.CellColumn || prev.TableNesting != cur.TableNesting) keep = 0;
     if (prev.ListTemplateName != cur.ListTemplateName)
       keep = 0;
-    else if (prev.ListTemplateName.empty() && ListTemplatesDiffer(prev.ListTemplate.get(), cur.ListTemplate.get()))
+    else if (prev.ListTemplateName.empty() && TemplatesDiffer(prev.ListTemplate, cur.ListTemplate))
       keep = 0;
     for (int l = open; l > keep; --l) {
       if (!Level(l).ItemOmitted) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -29,6 +30,8 @@ struct TraceState {
   std::u16string file_name;
   std::u16string other_file_name;
   std::function<void(const std::u16string&)> channel;
+  // Whether a line goes anywhere (output on or a log file open), readable without the lock.
+  std::atomic<bool> active{false};
 };
 
 TraceState& state() {
@@ -36,16 +39,22 @@ TraceState& state() {
   return s;
 }
 
+void refresh_active(TraceState& s) { s.active.store(s.output_enabled || s.fd >= 0, std::memory_order_release); }
+
 void close_file(TraceState& s) {
   if (s.fd >= 0) ::close(s.fd);
   s.fd = -1;
   s.file_name.clear();
+  refresh_active(s);
 }
 
 }  // namespace
 
+bool DebugTraceActive() { return state().active.load(std::memory_order_acquire); }
+
 void DebugOut(const std::u16string& text) {
   auto& s = state();
+  if (!s.active.load(std::memory_order_acquire)) return;
   std::unique_lock g(s.lock);
   if (s.output_enabled) {
     std::u16string line = GlobalAppData ? GlobalAppData->ProductName + u":" + u"[DLL]:" + text : u"[DLL]:" + text;
@@ -73,6 +82,7 @@ void DebugOut(const std::u16string& text) {
 void SetDebugOutputEnabled(bool value) {
   std::lock_guard g(state().lock);
   state().output_enabled = value;
+  refresh_active(state());
 }
 bool IsDebugOutputEnabled() {
   std::lock_guard g(state().lock);
@@ -115,6 +125,7 @@ bool OpenLogFile(const std::u16string& file_name) {
     return false;
   }
   s.fd = fd;
+  refresh_active(s);
   s.file_name = file_name;
   return true;
 }

@@ -10,6 +10,8 @@ namespace brv {
 
 // Writes one trace line. A failure to write the open log file raises EOSError.
 void DebugOut(const std::u16string& text);
+// Whether DebugOut writes anywhere now: a caller may skip building a line when not.
+bool DebugTraceActive();
 
 void SetDebugOutputEnabled(bool value);
 bool IsDebugOutputEnabled();

@@ -1,6 +1,7 @@
 #include "services/messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <shared_mutex>
@@ -269,6 +270,8 @@ Table& table() {
   return t;
 }
 
+std::atomic<std::uint64_t> generation{1};
+
 }  // namespace
 
 void register_messages(std::span<const MessageConst> items) {
@@ -282,7 +285,10 @@ void register_messages(std::span<const MessageConst> items) {
     else
       t.english.insert(it, Entry{name, m.english});
   }
+  generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+std::uint64_t messages_generation() { return generation.load(std::memory_order_acquire); }
 
 std::u16string msg_english(std::string_view name) {
   auto& t = table();
@@ -322,6 +328,7 @@ void set_translation(std::map<std::string, std::u16string, std::less<>> texts) {
   auto& t = table();
   std::unique_lock g(t.lock);
   t.translated = std::move(texts);
+  generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void clear_translation() { set_translation({}); }

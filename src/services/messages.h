@@ -2,6 +2,7 @@
 // Named message constants. Every user-visible text has a name ("sOpenDoc"); the
 // text is looked up by that name in the current translation and falls back to
 // the English text compiled in here.
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -32,6 +33,10 @@ std::u16string msg(std::string_view name);
 // The constant formatted with Args; a translated format that does not fit the
 // arguments falls back to the English one.
 std::u16string msg_fmt(std::string_view name, FormatArgs args);
+
+// A number that changes whenever a text that msg() answers may have changed (new
+// constants, another translation): texts kept by a caller are good while it stays.
+std::uint64_t messages_generation();
 
 // Replaces the current translation (name -> text); an empty map means English.
 void set_translation(std::map<std::string, std::u16string, std::less<>> texts);

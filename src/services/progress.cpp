@@ -1,5 +1,6 @@
 #include "services/progress.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -56,15 +57,30 @@ int TProgressIndicator::GetCurrentItem() {
   return v;
 }
 
+const std::u16string& StageCaption(int id) {
+  thread_local std::uint64_t generation = 0;
+  thread_local std::array<std::u16string, 15> captions;
+  // The generation is taken before the texts: a change while they are read shows on the next call.
+  const std::uint64_t now = messages_generation();
+  if (generation != now) {
+    for (std::size_t k = 0; k < captions.size(); ++k) captions[k] = msg(ProgressStages[k].Name);
+    generation = now;
+  }
+  return captions[static_cast<std::size_t>(id)];
+}
+
 void TProgressIndicator::SetStages(const std::u16string& input_file_name, const std::u16string& output_file_name,
                                    TStageSelection stages, const std::u16string* context) {
   stage_context_ = context;
   std::vector<std::u16string> names;
   std::vector<float> weights;
   std::vector<int> ids;
+  names.reserve(15);
+  weights.reserve(15);
+  ids.reserve(15);
   for (int id = 0; id < 15; ++id) {
     if (!(stages & StageBit(id))) continue;
-    names.push_back(msg(ProgressStages[id].Name));
+    names.push_back(StageCaption(id));
     weights.push_back(static_cast<float>(ProgressStages[id].Weight));
     ids.push_back(id);
   }

@@ -49,6 +49,9 @@ struct TProgressStageDef {
 };
 // The fifteen stages; the index is the stage id.
 extern const TProgressStageDef ProgressStages[15];
+// A stage's caption in the current translation (id 0..14). Every document shows the
+// same captions, so they are read once per translation (per thread) and kept.
+const std::u16string& StageCaption(int id);
 
 // A set of stage ids: bit n selects id n.
 using TStageSelection = std::uint16_t;

@@ -2,6 +2,7 @@
 
 #include "services/exceptions.h"
 #include "services/local_progress.h"
+#include "services/messages.h"
 #include "services/progress.h"
 #include "services/request_events.h"
 
@@ -50,6 +51,20 @@ TEST(ProgressIndicator, StagesAreSentWithTheirWeightsInIdOrder) {
   EXPECT_EQ(sink->weights, (std::vector<float>{5, 5, 100, 5}));
   EXPECT_EQ(sink->ids, (std::vector<int>{3, 4, 11, 12}));
   EXPECT_FALSE(p.HasStageContext());
+}
+
+TEST(ProgressIndicator, StageCaptionsFollowTheTranslation) {
+  // The captions are kept between documents: a new translation must still show.
+  auto sink = std::make_shared<RecordingSink>();
+  TProgressIndicator p(sink);
+  p.SetStages(u"in.docx", u"out.html", StageBit(11));
+  EXPECT_EQ(sink->names, std::vector<std::u16string>{u"Processing main content"});
+  set_translation({{"sProcessingmaincontent", u"Hauptinhalt"}});
+  p.SetStages(u"in.docx", u"out.html", StageBit(11));
+  EXPECT_EQ(sink->names, std::vector<std::u16string>{u"Hauptinhalt"});
+  EXPECT_EQ(StageCaption(11), u"Hauptinhalt");
+  clear_translation();
+  EXPECT_EQ(StageCaption(11), u"Processing main content");
 }
 
 TEST(ProgressIndicator, ActionTextsAndPositionsAreThrottledIndependently) {
