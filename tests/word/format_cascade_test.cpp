@@ -438,3 +438,33 @@ TEST(FormatCascade, HostileSizesStayBounded) {
   EXPECT_TRUE(std::is_sorted(d.para(0).tabs.begin(), d.para(0).tabs.end(),
                              [](const TabStopDef& a, const TabStopDef& b) { return a.position < b.position; }));
 }
+
+// Answers shared between paragraphs and runs of one style must not carry one
+// element's own formatting over to another.
+TEST(FormatCascade, SameStyleAnswersKeepEachElementsOwnFormatting) {
+  Doc d(R"(
+    <w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+    <w:style w:type="paragraph" w:styleId="Body"><w:name w:val="Body"/><w:pPr><w:jc w:val="right"/></w:pPr></w:style>
+    <w:style w:type="paragraph" w:styleId="Chars"><w:name w:val="Chars"/><w:pPr><w:ind w:leftChars="200"/></w:pPr></w:style>
+    <w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>)",
+        R"(
+    <w:p><w:pPr><w:pStyle w:val="Body"/></w:pPr><w:r><w:rPr><w:lang w:val="de-DE"/></w:rPr><w:t>a</w:t></w:r></w:p>
+    <w:p><w:pPr><w:pStyle w:val="Body"/><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>b</w:t></w:r></w:p>
+    <w:p><w:pPr><w:pStyle w:val="Body"/><w:rPr><w:sz w:val="30"/></w:rPr></w:pPr>
+      <w:r><w:rPr><w:rStyle w:val="Strong"/></w:rPr><w:t>c</w:t></w:r><w:r><w:t>d</w:t></w:r></w:p>
+    <w:p><w:pPr><w:pStyle w:val="Chars"/><w:rPr><w:sz w:val="40"/></w:rPr></w:pPr></w:p>
+    <w:p><w:pPr><w:pStyle w:val="Chars"/></w:pPr></w:p>)");
+  EXPECT_EQ(d.para(0).alignment, 2);
+  EXPECT_EQ(d.para(1).alignment, 1);
+  EXPECT_EQ(d.para(2).alignment, 2);
+  EXPECT_EQ(d.resolver->paragraph(d.paras[0]), d.resolver->paragraph(d.paras[2]));
+  EXPECT_FALSE(d.run(0).flag(RunField::Italic));
+  EXPECT_TRUE(d.run(1).flag(RunField::Italic));
+  EXPECT_TRUE(d.run(2, 0).flag(RunField::Bold));
+  EXPECT_FALSE(d.run(2, 1).flag(RunField::Bold));
+  EXPECT_FALSE(d.run(0).flag(RunField::Bold));
+  EXPECT_EQ(d.resolver->run(d.paras[0], wfix::run(d.paras[0])), d.resolver->run(d.paras[2], wfix::run(d.paras[2], 1)));
+  EXPECT_FLOAT_EQ(d.resolver->run_props(d.resolver->mark(d.paras[2])).size, 15);
+  EXPECT_FLOAT_EQ(d.para(3).left_indent, 40);
+  EXPECT_FLOAT_EQ(d.para(4).left_indent, 20);
+}

@@ -735,6 +735,8 @@ void FormatResolver::invalidate() {
   table_cache_.clear();
   cell_cache_.clear();
   table_level_cache_.clear();
+  run_base_cache_.clear();
+  para_style_cache_.clear();
   header_rows_cache_.clear();
 }
 
@@ -828,11 +830,14 @@ struct FormatResolver::Impl {
     return self.styles_.chain_props(style).run;
   }
 
-  static RunProps run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
+  // The run cascade of a run-level element whose direct formatting is direct_rpr. The levels
+  // above the direct formatting depend only on the table-style level and the paragraph and
+  // character styles, so their merge is kept per combination.
+  static FormatId run_cascade(FormatResolver& self, pugi::xml_node p, pugi::xml_node direct_rpr,
                               const TableContext* table) {
     const StyleSheet& styles = self.styles_;
     const Theme& theme = styles.theme();
-    RunProps acc = styles.default_run();
+    const RunProps* table_level = nullptr;
     if (table && table->tbl) {
       TableStyleUse use = table_style(self, *table);
       if (!use.chain.empty()) {
@@ -843,19 +848,32 @@ struct FormatResolver::Impl {
           for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
           it = per_mask.emplace(use.mask, std::move(level)).first;
         }
-        merge_toggle_level(acc, it->second);
+        table_level = &it->second;
       }
     }
     pugi::xml_node ppr = child(p, "pPr");
-    if (const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value()))
-      merge_toggle_level(acc, style_level(self, *ps));
+    const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+    const StyleDef* cs = nullptr;
     std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
     if (!rstyle.empty())
-      if (const StyleDef* cs = styles.find(rstyle); cs && cs->type == 2) merge_toggle_level(acc, style_level(self, *cs));
+      if (const StyleDef* s = styles.find(rstyle); s && s->type == 2) cs = s;
+    auto [slot, fresh] = self.run_base_cache_.try_emplace(RunBaseKey{table_level, ps, cs});
+    RunBase& base = slot->second;
+    if (fresh) {
+      base.props = styles.default_run();
+      if (table_level) merge_toggle_level(base.props, *table_level);
+      if (ps) merge_toggle_level(base.props, style_level(self, *ps));
+      if (cs) merge_toggle_level(base.props, style_level(self, *cs));
+    }
     RunProps direct;
     apply_rpr(direct_rpr, theme, direct);
+    if (!direct.set.any()) {
+      if (base.id == kNoFormat) base.id = self.runs_.intern(base.props);
+      return base.id;
+    }
+    RunProps acc = base.props;
     merge_absolute(acc, direct);
-    return acc;
+    return self.runs_.intern(acc);
   }
 };
 
@@ -866,6 +884,19 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
 
   const bool in_table = table && table->tbl;
+  // Outside tables, a paragraph whose w:pPr says nothing but its style (and its mark's
+  // formatting) has its style's answer.
+  bool style_only = !in_table;
+  for (auto c = ppr.first_child(); c && style_only; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    std::string_view name = local_name(c.name());
+    style_only = name == "pStyle" || name == "rPr";
+  }
+  if (style_only)
+    if (auto it = para_style_cache_.find(pstyle); it != para_style_cache_.end()) {
+      remember(para_cache_, p, it->second);
+      return it->second;
+    }
   const LevelDef* lvl = nullptr;
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
@@ -903,19 +934,23 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   }
   FormatId id = paras_.intern(acc);
   remember(para_cache_, p, id);
+  // Indents in characters depend on the paragraph's own mark.
+  if (style_only && !acc.set.has(ParaField::LeftIndentChars) && !acc.set.has(ParaField::RightIndentChars) &&
+      !acc.set.has(ParaField::FirstLineIndentChars))
+    para_style_cache_.emplace(pstyle, id);
   return id;
 }
 
 FormatId FormatResolver::run(pugi::xml_node p, pugi::xml_node r, const TableContext* table) {
   if (auto it = run_cache_.find(key(r)); it != run_cache_.end()) return it->second;
-  FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(r, "rPr"), table));
+  FormatId id = Impl::run_cascade(*this, p, child(r, "rPr"), table);
   remember(run_cache_, r, id);
   return id;
 }
 
 FormatId FormatResolver::mark(pugi::xml_node p, const TableContext* table) {
   if (auto it = mark_cache_.find(key(p)); it != mark_cache_.end()) return it->second;
-  FormatId id = runs_.intern(Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table));
+  FormatId id = Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table);
   remember(mark_cache_, p, id);
   return id;
 }

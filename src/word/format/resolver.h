@@ -29,6 +29,7 @@
 //   FontValues v = font_values(rp);                 // Word's member values
 // and per story: number_story(numbering, {pp.num_id, pp.ilvl} of each paragraph).
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -123,6 +124,28 @@ class FormatResolver {
   // Run-property level of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
   std::unordered_map<const void*, int32_t> header_rows_cache_;
+  // The run cascade above direct formatting, per table-style level (an entry of
+  // table_level_cache_ or none), paragraph style and character style.
+  struct RunBaseKey {
+    const RunProps* table_level;
+    const StyleDef* para_style;
+    const StyleDef* char_style;
+    bool operator==(const RunBaseKey&) const = default;
+  };
+  struct RunBaseHash {
+    size_t operator()(const RunBaseKey& k) const {
+      size_t h = std::hash<const void*>{}(k.table_level);
+      h = h * 31 + std::hash<const void*>{}(k.para_style);
+      return h * 31 + std::hash<const void*>{}(k.char_style);
+    }
+  };
+  struct RunBase {
+    RunProps props;
+    FormatId id = kNoFormat;  // interned once a run without direct formatting asks
+  };
+  std::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_;
+  // Paragraph answers outside tables by paragraph style, for w:pPr that name only the style.
+  std::unordered_map<const StyleDef*, FormatId> para_style_cache_;
 };
 
 // Property parsing used by the cascade (also for numbering levels and
