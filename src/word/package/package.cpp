@@ -354,7 +354,9 @@ std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
     p->parts_.push_back(std::move(part));
   }
   // Sorted once; of names that differ in case only, the first in package order is the part.
-  std::stable_sort(p->by_name_.begin(), p->by_name_.end(), key_less);
+  std::sort(p->by_name_.begin(), p->by_name_.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->zip_index < b.second->zip_index;
+  });
   auto same = [](const auto& a, const auto& b) { return a.first == b.first; };
   if (auto dup = std::adjacent_find(p->by_name_.begin(), p->by_name_.end(), same); dup != p->by_name_.end()) {
     std::vector<const Part*> dropped;
@@ -393,10 +395,16 @@ std::unique_ptr<Package> Package::from_parts(
 
 std::vector<std::pair<std::string_view, Part*>>::const_iterator Package::find_part(std::string_view name) const {
   // Names are nearly always lower case already: then they are looked up as they are.
-  std::string lower;
-  if (has_upper(name)) name = lower = brv::ascii_lower(name);
-  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), std::pair<std::string_view, Part*>(name, nullptr), key_less);
-  return it != by_name_.end() && it->first == name ? it : by_name_.end();
+  if (has_upper(name)) return find_part(std::string_view(brv::ascii_lower(name)));
+  size_t low = 0, high = by_name_.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    const int order = by_name_[mid].first.compare(name);
+    if (order == 0) return by_name_.begin() + static_cast<std::ptrdiff_t>(mid);
+    if (order < 0) low = mid + 1;
+    else high = mid;
+  }
+  return by_name_.end();
 }
 
 bool Package::index_part(Part* p, bool replace) {
