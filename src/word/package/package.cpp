@@ -395,7 +395,13 @@ std::unique_ptr<Package> Package::from_parts(
 
 std::vector<std::pair<std::string_view, Part*>>::const_iterator Package::find_part(std::string_view name) const {
   // Names are nearly always lower case already: then they are looked up as they are.
-  if (has_upper(name)) return find_part(std::string_view(brv::ascii_lower(name)));
+  if (has_upper(name)) {
+    // Such names ("[Content_Types].xml", "docProps/...") are asked for often: lowered in place.
+    char lowered[256];
+    if (name.size() > sizeof lowered) return find_part(std::string_view(brv::ascii_lower(name)));
+    std::transform(name.begin(), name.end(), lowered, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return find_part(std::string_view(lowered, name.size()));
+  }
   size_t low = 0, high = by_name_.size();
   while (low < high) {
     const size_t mid = low + (high - low) / 2;
@@ -720,9 +726,14 @@ std::string Package::resolve_target(const std::string& source, const std::string
     if (!s.empty() && s[0] == '/') s.remove_prefix(1);
     size_t slash = s.rfind('/');
     if (slash == std::string_view::npos) return target_in;
-    std::string out(s.substr(0, slash + 1));
+    const std::string_view dir = s.substr(0, slash + 1);
     // Empty segments of the source's folder are dropped, as the walk below does.
-    if (out.find("//") == std::string::npos && out[0] != '/') return out + target_in;
+    if (dir.find("//") == std::string_view::npos && dir[0] != '/') {
+      std::string out;
+      out.reserve(dir.size() + target_in.size());
+      out.append(dir).append(target_in);
+      return out;
+    }
   }
   std::string target = percent_decode(target_in);
   size_t cut = target.find_first_of("#?");
