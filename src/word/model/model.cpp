@@ -66,7 +66,11 @@ void DocModel::build_main() {
   auto s = std::make_unique<story::Story>(story::build_body(body_, ctx, &boxes_));
   s->part = main_part_;
   apply_view_flags(*s);
-  if (stories_.empty()) stories_.emplace_back();
+  if (stories_.empty()) {
+    // The main story, the note and text-frame stories and a few headers and footers.
+    stories_.reserve(8);
+    stories_.emplace_back();
+  }
   carry_field_flags(stories_[0].s.get(), *s);
   uint64_t gen = stories_[0].s ? stories_[0].s->generation + 1 : 0;
   s->generation = gen;
