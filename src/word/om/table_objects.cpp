@@ -199,6 +199,36 @@ std::shared_ptr<word::Shading> Cells::Shading() const {
   return std::make_shared<word::Shading>(t, f, b);
 }
 
+int32_t Cells::first_column_index() const {
+  if (m_->closed) throw_deleted();
+  if (keys_.empty()) throw_no_such_item();
+  return m_->story(story_).cells[cell_at(0)].col_index;
+}
+
+void Cells::vertical_alignment_and_background(int32_t& alignment, int32_t& background) const {
+  if (m_->closed) throw_deleted();
+  if (keys_.empty()) {
+    if (probe_ < 0) {
+      alignment = background = wd::wdUndefined;
+      return;
+    }
+    const CellProps& c = cell_props(*m_, story_, probe_);
+    alignment = c.vertical_alignment;
+    background = c.shading.background;
+    return;
+  }
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    const CellProps& c = cell_props(*m_, story_, cell_at(k));
+    if (k == 0) {
+      alignment = c.vertical_alignment;
+      background = c.shading.background;
+      continue;
+    }
+    if (c.vertical_alignment != alignment) alignment = wd::wdUndefined;
+    if (c.shading.background != background) background = wd::wdUndefined;
+  }
+}
+
 // --- Row / Rows ----------------------------------------------------------------------
 
 Row::Row(ModelPtr m, int story, int32_t index) { ref_ = make_ref(m, story, index, row_key(m->story(story).rows[index])); }
