@@ -73,6 +73,12 @@ class FormatResolver {
 
   // Effective paragraph properties of a w:p.
   FormatId paragraph(pugi::xml_node p, const TableContext* table = nullptr);
+  // paragraph(p)'s answer when it is already known (kNoFormat when not): a caller
+  // need not build the table context for a paragraph asked before.
+  FormatId known_paragraph(pugi::xml_node p) const {
+    auto it = para_cache_.find(p.internal_object());
+    return it == para_cache_.end() ? kNoFormat : it->second;
+  }
   // Effective run properties of a run-level element (w:r, or any element whose
   // w:rPr child carries its formatting) inside paragraph p.
   FormatId run(pugi::xml_node p, pugi::xml_node r, const TableContext* table = nullptr);
