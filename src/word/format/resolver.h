@@ -91,6 +91,11 @@ class FormatResolver {
   // Effective cell properties (table style blocks + direct w:tcPr; shading
   // falls back to the table style's, then w:tblPr/w:shd).
   FormatId cell(const TableContext& ctx);
+  // cell()'s answer for the w:tc when it is already known (kNoFormat when not).
+  FormatId known_cell(pugi::xml_node tc) const {
+    auto it = cell_cache_.find(tc.internal_object());
+    return it == cell_cache_.end() ? kNoFormat : it->second;
+  }
   // Direct row properties (w:trPr only).
   RowProps row(pugi::xml_node tr) const;
   // Row properties through the cascade: table-style w:trPr (whole table, then the row's conditional

@@ -54,8 +54,10 @@ float cell_width(const Story& s, const story::CellRec& c) {
 }
 
 const CellProps& cell_props(model::DocModel& m, int story, int32_t cell) {
+  FormatResolver& f = m.formats();
+  if (const FormatId known = f.known_cell(m.story(story).cells[cell].tc); known != kNoFormat) return f.cell_props(known);
   TableContext ctx = m.cell_context(story, cell);
-  return m.formats().cell_props(m.formats().cell(ctx));
+  return f.cell_props(f.cell(ctx));
 }
 
 std::pair<int32_t, int32_t> row_span(const Story& s, const story::RowRec& r) {
