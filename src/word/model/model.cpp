@@ -498,9 +498,12 @@ pugi::xml_node format_paragraph(story::Story& s, int32_t para) {
 
 FormatId DocModel::para_format(int id, int32_t para) {
   story::Story& s = story(id);
+  const pugi::xml_node p = format_paragraph(s, para);
+  FormatResolver& f = formats();
+  if (const FormatId known = f.known_paragraph(p); known != kNoFormat) return known;
   TableContext ctx;
   const TableContext* t = table_context(id, para, ctx);
-  return formats().paragraph(format_paragraph(s, para), t);
+  return f.paragraph(p, t);
 }
 
 FormatId DocModel::char_format(int id, int32_t pos) { return char_format(id, pos, story(id).seg_at(pos)); }
