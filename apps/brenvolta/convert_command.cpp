@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "console_progress.h"
+#include "heap_reserve.h"
 #include "options/ini_serializer.h"
 #include "options/option_classes.h"
 #include "options/options_files.h"
@@ -437,6 +438,10 @@ int run_convert(const std::vector<std::string>& argv) {
   // works out (reading a .docx makes one per archive entry); naming that same file
   // once spares the look-ups.
   if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+
+  // About what converting the shared corpus in one run peaks at; larger documents
+  // grow the heap beyond it as usual.
+  ReserveHeap(std::size_t{4} << 20);
 
   RegisterOptionClasses();
   RegisterStatisticsClasses();
