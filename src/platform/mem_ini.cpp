@@ -43,9 +43,17 @@ auto with_folded(std::u16string_view s, F&& f) {
 
 size_t hash_of(std::u16string_view folded) { return std::hash<std::u16string_view>{}(folded); }
 
-// Whether a stored name folds to the given folded form.
+// Whether a stored name folds to the given folded form: an ASCII name unit by unit, any
+// other through its whole fold.
 bool folds_to(std::u16string_view name, std::u16string_view folded) {
-  return with_folded(name, [&](std::u16string_view f) { return f == folded; });
+  bool same = name.size() == folded.size();
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c >= 0x80) return with_folded(name, [&](std::u16string_view f) { return f == folded; });
+    const char16_t f = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (same && f != folded[i]) same = false;
+  }
+  return same;
 }
 
 }  // namespace
