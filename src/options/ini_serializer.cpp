@@ -274,15 +274,20 @@ bool ParseIniFloat(std::string_view text, double& value) {
 
 namespace {
 
-void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
-  const std::size_t at = stream.size();
-  stream.resize(at + ascii.size() * 2);
-  char* out = stream.data() + at;
+// ASCII text as UTF-16LE at out; gives the end of what was written.
+char* put_ascii_utf16le(char* out, std::string_view ascii) {
   for (const char c : ascii) {
     const char16_t u = static_cast<char16_t>(c);  // as widen() makes it
     *out++ = static_cast<char>(u & 0xFF);
     *out++ = static_cast<char>(u >> 8);
   }
+  return out;
+}
+
+void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
+  const std::size_t at = stream.size();
+  stream.resize(at + ascii.size() * 2);
+  put_ascii_utf16le(stream.data() + at, ascii);
 }
 
 void end_line(std::string& stream) { stream.append("\r\0\n\0", 4); }
@@ -297,8 +302,9 @@ void write_header_line(std::string& stream, std::u16string_view section) {
 
 // "Name=" with the property's (ASCII) name; the value and the line's end follow.
 void begin_value_line(std::string& stream, std::string_view name) {
-  append_ascii_utf16le(stream, name);
-  append_ascii_utf16le(stream, "=");
+  const std::size_t at = stream.size();
+  stream.resize(at + (name.size() + 1) * 2);
+  put_ascii_utf16le(put_ascii_utf16le(stream.data() + at, name), "=");
 }
 
 // "Name=Value".
