@@ -480,9 +480,6 @@ int run_convert(const std::vector<std::string>& argv) {
 
   // The working folder stays the same during the run: the output folder is made absolute once.
   const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
-  // Each file's options argument; the add-in hands it back holding the statistics, and the
-  // next file's options go into the same array.
-  com::Variant value;
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     const ConvertNames names = convert_names(args.inputs[n], args.output, output_dir);
@@ -495,7 +492,7 @@ int run_convert(const std::vector<std::string>& argv) {
       else
         events[i]->reset();
     }
-    value.assign_bytes(ini_bytes);
+    com::Variant value = com::Variant::from_bytes(ini_bytes);
 
     progress->start_file(from_utf8(names.file_name));
     watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
