@@ -243,6 +243,36 @@ TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
   }
 }
 
+// Addresses are found wherever they stand in the text, also after units that only
+// look like the start of one.
+TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
+  const struct {
+    const char* text;
+    std::vector<std::u16string> addresses;
+  } cases[] = {
+      {"see www.example.com and bob.smith@mail.example.org today",
+       {u"http://www.example.com", u"mailto:bob.smith@mail.example.org"}},
+      {"x HTTPS://Host.org/a/b?q=1 y", {u"HTTPS://Host.org/a/b?q=1"}},
+      {"write to mailto:ann@x.io", {u"mailto:ann@x.io"}},
+      {"a @ b, c@d and @@ e@f.gh", {u"mailto:e@f.gh"}},
+      {"ftp://files.net:21/pub then http://a.b", {u"ftp://files.net:21/pub", u"http://a.b"}},
+      {"\xc3\x9cn\xc3\xaf" "code.user@example.com", {u"mailto:code.user@example.com"}},
+      {"x\xf0\x9f\x98\x80http://a.bc", {u"http://a.bc"}},
+      {"wwwx.y :// www.z.org", {u"http://www.z.org"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Conversion conversion(Body(para(run(c.text))));
+    test::FreshState(Compact());
+    auto range = conversion.doc->Paragraphs()->Item(1)->Range();
+    DetectHyperlinks(*range, range->Text());
+    auto links = conversion.doc->Hyperlinks();
+    std::vector<std::u16string> found;
+    for (int i = 1; i <= links->Count(); ++i) found.push_back(links->Item(i)->Address());
+    EXPECT_EQ(found, c.addresses);
+  }
+}
+
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})
