@@ -88,9 +88,12 @@ void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
 }
 
 bool IsEmptyElement(std::string_view name) {
-  for (std::string_view e : {"col", "link", "base", "hr", "img", "br", "meta"})
-    if (ascii_equal_ci(name, e)) return true;
-  return false;
+  switch (name.size()) {
+    case 2: return ascii_equal_ci(name, "hr") || ascii_equal_ci(name, "br");
+    case 3: return ascii_equal_ci(name, "col") || ascii_equal_ci(name, "img");
+    case 4: return ascii_equal_ci(name, "link") || ascii_equal_ci(name, "base") || ascii_equal_ci(name, "meta");
+    default: return false;
+  }
 }
 
 std::string TrimTagEnd(std::string_view text) {
