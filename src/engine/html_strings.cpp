@@ -39,21 +39,36 @@ std::string ColorToHtml(std::uint32_t colour) {
   return out;
 }
 
+namespace {
+
+// The text appended with each double quote written as "&quot;", the pieces between
+// them at once.
+void AppendQuoteEscaped(std::string& out, std::string_view text) {
+  for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+    out.append(text.data(), quote);
+    out += "&quot;";
+    text.remove_prefix(quote + 1);
+  }
+  out += text;
+}
+
+}  // namespace
+
 std::string QuoteEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
+  AppendQuoteEscaped(out, text);
   return out;
 }
 
 std::string QuoteAttrValue(std::string_view value) {
   if (Opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
-  return "\"" + QuoteEscape(value) + "\"";
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  AppendQuoteEscaped(out, value);
+  out += '"';
+  return out;
 }
 
 void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
