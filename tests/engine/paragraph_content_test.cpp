@@ -205,6 +205,24 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
   }
 }
 
+// Each character takes the first of its bookmarks that still needs an anchor:
+// overlapping ones, one inside a word, one at a word's end and hidden ones.
+TEST(ParagraphContent, BookmarksOfEachCharacter) {
+  auto start = [](const char* name, int id) {
+    return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+  };
+  auto end = [](int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; };
+  DocxSpec s = Body(para(start("outer", 1) + run("ab") + start("inner", 2) + run("cd") + end(2) + start("_Hidden", 3) +
+                         run("ef") + end(3) + start("point", 4) + end(4) + run("gh") + end(1) + run(" ij") +
+                         start("late", 5) + run("kl") + end(5)) +
+                    para(start("outer", 6) + start("again", 7) + run("mn") + end(7) + end(6)));
+  Conversion c(s);
+  EngineOptions o = Compact();
+  EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
+            "<p><a name=\"outer\">abcdefgh</a> ij<a name=\"late\">kl</a></p>"
+            "<p><a name=\"again\">mn</a></p>");
+}
+
 // Adding links to a paragraph settles how its fields show: script placeholders
 // their code, the others their (updated) result.
 TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
