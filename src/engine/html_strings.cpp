@@ -122,10 +122,14 @@ namespace {
 std::string AddSecondAttribute(std::string_view name, const std::string& openTag,
                                std::string_view attr2, const std::string& value2) {
   std::string tag = TrimTagEnd(openTag);
-  tag += " ";
+  tag += ' ';
   tag += attr2;
-  tag += "=" + QuoteAttrValue(value2);
-  tag += IsEmptyElement(name) ? State.EmptyTagEnd : std::string(">");
+  tag += '=';
+  tag += QuoteAttrValue(value2);
+  if (IsEmptyElement(name))
+    tag += State.EmptyTagEnd;
+  else
+    tag += '>';
   return tag;
 }
 
@@ -147,7 +151,8 @@ std::string MakeElementW(std::string_view name, std::u16string_view content,
   std::string open, end;
   MakeTagW(open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
-  std::string out = open + EscapeText(content);
+  std::string out = std::move(open);
+  out += EscapeText(content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }
