@@ -139,6 +139,7 @@ struct TCharacterLinks {
   // Positions of something a character's range may meet.
   struct Span {
     int Start = 0, End = 0;
+    std::shared_ptr<word::Bookmark> Bookmark;  // for the scope's bookmarks
   };
   struct Spans {
     bool Read = false, Usable = false;
@@ -208,7 +209,7 @@ const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
     spans.Read = true;
     try {
       if (bookmarks) {
-        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End()});
+        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
       } else {
         for (const auto& f : c->Range->Fields()->Enumerate().items) {
           if (f->Type() != 3) continue;
@@ -330,7 +331,40 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
   }
 }
 
+// The bookmarks of [Start, End) taken from those of the scope, which hold them all: a
+// range that is not collapsed, or the scope's own. They are the ones the range's
+// Bookmarks would list, in the same order. False when the scope's are not known.
+bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
+  const int start = range.Start(), end = range.End();
+  const TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
+  if (!spans || !spans->Usable) return false;
+  const word::Range& scope = *State.CharacterLinks->Range;
+  if (start == end && (start != scope.Start() || end != scope.End())) return false;
+  info.BookmarkCount = 0;
+  info.BookmarkName.clear();
+  info.Bookmark.reset();
+  for (const TCharacterLinks::Span& b : spans->Items) {
+    const bool held = b.Start == b.End ? (start <= b.Start && b.Start < end) || (start == end && start == b.Start)
+                                       : b.Start < end && b.End > start;
+    if (!held) continue;
+    ++info.BookmarkCount;
+    if (info.Bookmark) continue;
+    try {
+      std::u16string name = b.Bookmark->Name();
+      if (NeedBookmarkAnchor(name)) {
+        info.Bookmark = b.Bookmark;
+        info.BookmarkName = std::move(name);
+      }
+    } catch (const word::Error&) {
+      // One unreadable bookmark does not stop the others.
+    }
+  }
+  if (!info.Bookmark) info.BookmarkCount = 0;
+  return true;
+}
+
 void ReadBookmarks(TFontInfo& info, word::Range& range) {
+  if (ReadScopeBookmarks(info, range)) return;
   std::shared_ptr<word::Bookmarks> bookmarks;
   try {
     bookmarks = range.Bookmarks();

@@ -39,21 +39,36 @@ std::string ColorToHtml(std::uint32_t colour) {
   return out;
 }
 
+namespace {
+
+// The text appended with each double quote written as "&quot;", the pieces between
+// them at once.
+void AppendQuoteEscaped(std::string& out, std::string_view text) {
+  for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"')) {
+    out.append(text.data(), quote);
+    out += "&quot;";
+    text.remove_prefix(quote + 1);
+  }
+  out += text;
+}
+
+}  // namespace
+
 std::string QuoteEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
+  AppendQuoteEscaped(out, text);
   return out;
 }
 
 std::string QuoteAttrValue(std::string_view value) {
   if (Opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
-  return "\"" + QuoteEscape(value) + "\"";
+  std::string out;
+  out.reserve(value.size() + 2);
+  out += '"';
+  AppendQuoteEscaped(out, value);
+  out += '"';
+  return out;
 }
 
 void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
@@ -88,9 +103,12 @@ void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
 }
 
 bool IsEmptyElement(std::string_view name) {
-  for (std::string_view e : {"col", "link", "base", "hr", "img", "br", "meta"})
-    if (ascii_equal_ci(name, e)) return true;
-  return false;
+  switch (name.size()) {
+    case 2: return ascii_equal_ci(name, "hr") || ascii_equal_ci(name, "br");
+    case 3: return ascii_equal_ci(name, "col") || ascii_equal_ci(name, "img");
+    case 4: return ascii_equal_ci(name, "link") || ascii_equal_ci(name, "base") || ascii_equal_ci(name, "meta");
+    default: return false;
+  }
 }
 
 std::string TrimTagEnd(std::string_view text) {
@@ -104,10 +122,14 @@ namespace {
 std::string AddSecondAttribute(std::string_view name, const std::string& openTag,
                                std::string_view attr2, const std::string& value2) {
   std::string tag = TrimTagEnd(openTag);
-  tag += " ";
+  tag += ' ';
   tag += attr2;
-  tag += "=" + QuoteAttrValue(value2);
-  tag += IsEmptyElement(name) ? State.EmptyTagEnd : std::string(">");
+  tag += '=';
+  tag += QuoteAttrValue(value2);
+  if (IsEmptyElement(name))
+    tag += State.EmptyTagEnd;
+  else
+    tag += '>';
   return tag;
 }
 
@@ -129,7 +151,8 @@ std::string MakeElementW(std::string_view name, std::u16string_view content,
   std::string open, end;
   MakeTagW(open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
-  std::string out = open + EscapeText(content);
+  std::string out = std::move(open);
+  out += EscapeText(content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }

@@ -21,9 +21,18 @@ std::string AsciiUpper(std::string_view s) {
 }
 
 void AppendAttribute(std::string& tag, std::string_view name, std::string_view value) {
-  tag += " ";
+  tag += ' ';
   tag += name;
-  if (!value.empty()) tag += "=" + QuoteAttrValue(value);
+  if (value.empty()) return;
+  tag += '=';
+  tag += QuoteAttrValue(value);
+}
+
+// The elements whose end tag may be left out.
+bool HasOptionalEndTag(std::string_view name) {
+  for (std::string_view t : {"p", "tr", "td", "th", "thead", "tbody", "li"})
+    if (ascii_equal_ci(name, t)) return true;
+  return false;
 }
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
@@ -44,20 +53,26 @@ std::string FormatTagName(std::string_view name) {
 void MakeTag(std::string& openTag, std::string& endTag, std::string_view name,
              std::string_view attrName1, std::string_view value1, std::string_view attrName2,
              std::string_view value2) {
+  // The name is read before either tag is written: it may be one of them.
   const std::string n = FormatTagName(name);
-  const std::string endToken = IsEmptyElement(name) ? State.EmptyTagEnd : std::string(">");
-  openTag = "<" + n;
+  const bool empty = IsEmptyElement(name);
+  openTag.assign(1, '<');
+  openTag += n;
   if (!attrName1.empty()) {
     AppendAttribute(openTag, attrName1, value1);
     if (!attrName2.empty()) AppendAttribute(openTag, attrName2, value2);
   }
-  openTag += endToken;
-  endTag = "</" + n + ">";
-  if (Opt().OmitOptEndTags) {
-    const std::string upper = AsciiUpper(n);
-    for (std::string_view t : {"P", "TR", "TD", "TH", "THEAD", "TBODY", "LI"})
-      if (upper == t) endTag.clear();
+  if (empty)
+    openTag += State.EmptyTagEnd;
+  else
+    openTag += '>';
+  if (Opt().OmitOptEndTags && HasOptionalEndTag(n)) {
+    endTag.clear();
+    return;
   }
+  endTag.assign("</", 2);
+  endTag += n;
+  endTag += '>';
 }
 
 void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,

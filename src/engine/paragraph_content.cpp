@@ -1,5 +1,7 @@
 #include "engine/paragraph_content.h"
 
+#include <algorithm>
+
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
 #include "engine/conversion_context.h"
@@ -30,6 +32,40 @@ bool MayHoldAddress(std::u16string_view text) {
   return false;
 }
 
+// A unit that may stand in the local part of a mail address or in "mailto:" before
+// it. Beyond ASCII every unit may: the pattern matches caselessly, and its digits and
+// some case folds are not ASCII.
+bool MayPrecedeAt(char16_t c) {
+  return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_' || c == u'-' || c == u'.' || c == u':';
+}
+
+// The first position at or after from where an address of the pattern below can
+// begin: a scheme ending with "://", "www." or the run of units before an "@". No
+// match starts before it, so the search may start there; npos when none can start.
+std::size_t FirstAddressStart(std::u16string_view text, std::size_t from) {
+  std::size_t first = std::u16string_view::npos;
+  // A scheme has three to five units: "ftp", "http", "https".
+  if (const std::size_t at = text.find(u"://", from); at != std::u16string_view::npos) {
+    first = std::max(from, at >= 5 ? at - 5 : 0);
+    // No scheme begins inside a surrogate pair (nor may a search).
+    while (first < at && text[first] >= 0xDC00 && text[first] <= 0xDFFF) ++first;
+  }
+  for (std::size_t at = text.find(u'.', from + 3); at != std::u16string_view::npos && at - 3 < first;
+       at = text.find(u'.', at + 1)) {
+    bool www = true;
+    for (std::size_t k = at - 3; k < at; ++k) www = www && (text[k] == u'w' || text[k] == u'W');
+    if (www) first = at - 3;
+  }
+  for (std::size_t at = text.find(u'@', from); at != std::u16string_view::npos && at < first;
+       at = text.find(u'@', at + 1)) {
+    std::size_t begin = at;
+    while (begin > from && MayPrecedeAt(text[begin - 1])) --begin;
+    if (begin < at) first = begin;
+  }
+  return first;
+}
+
 }  // namespace
 
 void DetectHyperlinks(word::Range& range, const std::u16string& text) {
@@ -47,8 +83,13 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
   };
   std::vector<Found> found;
   try {
-  for (bool ok = re.exec(text); ok; ok = re.exec_next()) {
-    if (re.match_len() == 0) continue;
+  // The pattern never matches an empty text, so each search may go on from the end of
+  // the last match; positions where no address can begin are passed over.
+  std::size_t from = FirstAddressStart(text, 0);
+  for (bool ok = from != std::u16string::npos && re.exec(text, from); ok;
+       ok = (from = FirstAddressStart(text, re.match_pos() + re.match_len())) != std::u16string::npos &&
+            re.exec_from(from)) {
+    if (re.match_len() == 0) break;
     std::u16string address = re.match();
     const bool web = re.match_pos(1) != RegExprW::npos;
     if (web) {

@@ -205,6 +205,24 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
   }
 }
 
+// Each character takes the first of its bookmarks that still needs an anchor:
+// overlapping ones, one inside a word, one at a word's end and hidden ones.
+TEST(ParagraphContent, BookmarksOfEachCharacter) {
+  auto start = [](const char* name, int id) {
+    return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+  };
+  auto end = [](int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; };
+  DocxSpec s = Body(para(start("outer", 1) + run("ab") + start("inner", 2) + run("cd") + end(2) + start("_Hidden", 3) +
+                         run("ef") + end(3) + start("point", 4) + end(4) + run("gh") + end(1) + run(" ij") +
+                         start("late", 5) + run("kl") + end(5)) +
+                    para(start("outer", 6) + start("again", 7) + run("mn") + end(7) + end(6)));
+  Conversion c(s);
+  EngineOptions o = Compact();
+  EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
+            "<p><a name=\"outer\">abcdefgh</a> ij<a name=\"late\">kl</a></p>"
+            "<p><a name=\"again\">mn</a></p>");
+}
+
 // Adding links to a paragraph settles how its fields show: script placeholders
 // their code, the others their (updated) result.
 TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
@@ -240,6 +258,36 @@ TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
         default: ADD_FAILURE();
       }
     }
+  }
+}
+
+// Addresses are found wherever they stand in the text, also after units that only
+// look like the start of one.
+TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
+  const struct {
+    const char* text;
+    std::vector<std::u16string> addresses;
+  } cases[] = {
+      {"see www.example.com and bob.smith@mail.example.org today",
+       {u"http://www.example.com", u"mailto:bob.smith@mail.example.org"}},
+      {"x HTTPS://Host.org/a/b?q=1 y", {u"HTTPS://Host.org/a/b?q=1"}},
+      {"write to mailto:ann@x.io", {u"mailto:ann@x.io"}},
+      {"a @ b, c@d and @@ e@f.gh", {u"mailto:e@f.gh"}},
+      {"ftp://files.net:21/pub then http://a.b", {u"ftp://files.net:21/pub", u"http://a.b"}},
+      {"\xc3\x9cn\xc3\xaf" "code.user@example.com", {u"mailto:code.user@example.com"}},
+      {"x\xf0\x9f\x98\x80http://a.bc", {u"http://a.bc"}},
+      {"wwwx.y :// www.z.org", {u"http://www.z.org"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Conversion conversion(Body(para(run(c.text))));
+    test::FreshState(Compact());
+    auto range = conversion.doc->Paragraphs()->Item(1)->Range();
+    DetectHyperlinks(*range, range->Text());
+    auto links = conversion.doc->Hyperlinks();
+    std::vector<std::u16string> found;
+    for (int i = 1; i <= links->Count(); ++i) found.push_back(links->Item(i)->Address());
+    EXPECT_EQ(found, c.addresses);
   }
 }
 
