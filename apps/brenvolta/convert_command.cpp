@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "console_progress.h"
+#include "convert_names.h"
+#include "heap_reserve.h"
 #include "options/ini_serializer.h"
 #include "options/option_classes.h"
 #include "options/options_files.h"
@@ -319,17 +321,6 @@ std::string write_statistics_file(const std::string& file, const std::vector<std
   return {};
 }
 
-// ---- Names ----
-
-// `output_dir` is the output folder made absolute (empty: beside each input).
-std::string output_for(const ConvertArgs& args, const fs::path& output_dir, const fs::path& input) {
-  if (!args.output.empty()) return NormalPath(fs::absolute(args.output)).string();
-  fs::path name = input.filename();
-  name.replace_extension(".html");
-  const fs::path& folder = output_dir.empty() ? input.parent_path() : output_dir;
-  return NormalPath(folder / name).string();
-}
-
 std::string one_line(std::u16string text) {
   for (auto& c : text) {
     if (c == u'\r' || c == u'\n') c = u' ';
@@ -438,6 +429,10 @@ int run_convert(const std::vector<std::string>& argv) {
   // once spares the look-ups.
   if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
 
+  // About what converting the shared corpus in one run peaks at; larger documents
+  // grow the heap beyond it as usual.
+  ReserveHeap(std::size_t{4} << 20);
+
   RegisterOptionClasses();
   RegisterStatisticsClasses();
   TSettings settings;
@@ -492,9 +487,8 @@ int run_convert(const std::vector<std::string>& argv) {
   const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
-    std::error_code ec;
-    const fs::path input = NormalPath(fs::absolute(args.inputs[n], ec));
-    const std::string output = output_for(args, output_dir, input);
+    const ConvertNames names = convert_names(args.inputs[n], args.output, output_dir);
+    const std::string& output = names.output;
 
     for (std::size_t i = 0; i < events.size(); ++i) {
       if (!events[i]) continue;
@@ -505,11 +499,11 @@ int run_convert(const std::vector<std::string>& argv) {
     }
     com::Variant value = com::Variant::from_bytes(ini_bytes);
 
-    progress->start_file(from_utf8(input.filename().string()));
+    progress->start_file(from_utf8(names.file_name));
     watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
     std::int32_t result = 2;
     const com::HRESULT hr =
-        host->server().Convert(from_utf8(input.string()), from_utf8(output), value, progress, &result);
+        host->server().Convert(from_utf8(names.input), from_utf8(output), value, progress, &result);
     watcher.disarm();
     progress->clear();
 

@@ -156,7 +156,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
     }
     if (win32) e.add_report_item(u"Win32 Exception", 4);
     const std::vector<std::uint8_t> bytes = e.statistics_ini();
-    options = Variant::from_bytes(bytes);
+    options.assign_bytes(bytes);
     if (!temp_file_name.empty()) {
       // The batch program names this file itself; only an absolute name is used, and a
       // failure to write it does not change the conversion's result.

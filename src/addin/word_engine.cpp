@@ -54,6 +54,8 @@ bool HoldsEncipheredPassword(const MemIniFile& ini) {
 struct TextOptions {
   std::shared_ptr<const TOpt> opt;
   std::shared_ptr<const EngineOptions> engine;
+  // Reading the text again gives the same options (no enciphered password in it).
+  bool shared = false;
 };
 
 TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
@@ -81,7 +83,7 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   } catch (const std::exception&) {
   }
   opt->AfterLoad();
-  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt))};
+  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt)), keep};
   std::lock_guard lock(mutex);
   if (keep)
     last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
@@ -114,7 +116,12 @@ class WordEngine final : public IBatchEngine {
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
     progress_ = progress;
-    const TextOptions options = OptionsFromText(bytes);
+    // The second loading of a conversion reads the very argument the first one read,
+    // which nothing changes in between: its options are the first loading's.
+    const bool same_argument = with_document && first_loading_.engine && first_loading_.shared &&
+                               bytes.data() == first_loading_bytes_.data() &&
+                               bytes.size() == first_loading_bytes_.size();
+    const TextOptions options = same_argument ? first_loading_ : OptionsFromText(bytes);
     opt_ = options.opt;
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
@@ -124,7 +131,7 @@ class WordEngine final : public IBatchEngine {
     password_ = opt.DocumentPassword;
 
     // The caller's sink receives the conversion's stages, texts and positions.
-    if (with_document && first_loading_options_ && first_loading_options_ == options.engine) {
+    if (with_document && first_loading_.engine && first_loading_.engine == options.engine) {
       // The record is still the first loading's: nothing between the two loadings of a
       // conversion touches it, and the first one changed only its options, its
       // statistics and its names, which go back to the fresh record's here.
@@ -137,7 +144,8 @@ class WordEngine final : public IBatchEngine {
       InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
                             options.engine.get());
     }
-    first_loading_options_.reset();
+    first_loading_ = {};
+    first_loading_bytes_ = {};
     // The debug trace follows the batch options.
     if (auto problem = ApplyDebugOptions(opt)) {
       AddReportItem(3, *problem);
@@ -154,7 +162,10 @@ class WordEngine final : public IBatchEngine {
     // An empty output name keeps the default: the input's name with ".html" beside it.
     if (!output_file.empty()) State.RI.ResultFileName = output_file;
     have_state_ = true;
-    if (!with_document) first_loading_options_ = options.engine;
+    if (!with_document) {
+      first_loading_ = options;
+      first_loading_bytes_ = bytes;
+    }
   }
 
   std::u16string temp_file_name() override { return temp_file_name_; }
@@ -264,8 +275,10 @@ class WordEngine final : public IBatchEngine {
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
   std::shared_ptr<const TOpt> opt_;
-  // The options of a first loading that went through, for the second loading.
-  std::shared_ptr<const EngineOptions> first_loading_options_;
+  // The options of a first loading that went through, and the argument it read, for
+  // the second loading.
+  TextOptions first_loading_;
+  std::span<const std::uint8_t> first_loading_bytes_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
   bool have_state_ = false, have_statistics_ = false;

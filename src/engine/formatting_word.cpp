@@ -35,10 +35,15 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         break;
       }
       try {
-        auto cells = range.Cells();
-        if (cells->Count() > 0) info.CellColumn = cells->Item(1)->ColumnIndex();
-        ReadCellFormat(info, *cells);
-        if (cellsRead) *cellsRead = true;
+        // A range reaching out of its table (the whole text) has no cells: Word refuses them.
+        if (auto cells = range.cells_if_in_table()) {
+          if (cells->Count() > 0) info.CellColumn = cells->first_column_index();
+          ReadCellFormat(info, *cells);
+          if (cellsRead) *cellsRead = true;
+        } else {
+          info.CellColumn = 0;
+          info.CellBackgroundColor = 0xFFFFFF;
+        }
       } catch (const word::Error&) {
         info.CellColumn = 0;
         info.CellBackgroundColor = 0xFFFFFF;

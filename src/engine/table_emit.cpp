@@ -124,14 +124,11 @@ std::string RowHeightAttr(std::string& css) {
 }
 
 void ReadCellFormat(TParagraphInfo& info, word::Cells& cells) {
-  info.CellVerticalAlignment = cells.VerticalAlignment();
+  int alignment = 0, background = 0;
+  cells.vertical_alignment_and_background(alignment, background);
+  info.CellVerticalAlignment = alignment;
   // Automatic shading (a negative colour) is the page's white.
-  info.CellBackgroundColor = 0xFFFFFF;
-  try {
-    const int bg = cells.Shading()->BackgroundPatternColor();
-    if (bg >= 0) info.CellBackgroundColor = bg;
-  } catch (const word::Error&) {
-  }
+  info.CellBackgroundColor = background >= 0 ? background : 0xFFFFFF;
 }
 
 std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, word::Range* range, word::Cell* cell,

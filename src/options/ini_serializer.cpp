@@ -20,10 +20,12 @@ namespace {
 const char kHex[] = "0123456789ABCDEF";
 
 // Wide text values escaped: units up to the space, "%" and all but ASCII become %XXXX.
+bool needs_escape(char16_t c) { return c <= 32 || c == u'%' || c >= 128; }
+
 template <class Put>
 void escape_wide(std::u16string_view text, Put put) {
   for (const char16_t c : text) {
-    if (c <= 32 || c == u'%' || c >= 128) {
+    if (needs_escape(c)) {
       put(u'%');
       for (int shift = 12; shift >= 0; shift -= 4) put(static_cast<char16_t>(kHex[(c >> shift) & 15]));
     } else {
@@ -60,20 +62,16 @@ std::u16string sub_section(std::u16string_view section, std::u16string_view name
   return s;
 }
 
-std::u16string decimal(int64_t v) { return widen(std::to_string(v)); }
-
-std::u16string header_line(std::u16string_view section) {
-  std::u16string line = u"[";
-  line += section;
-  line += u"]";
-  return line;
-}
-
 // section + separator + index, e.g. "S.0" or "SItem3".
 std::u16string child_section(std::u16string_view section, std::u16string_view separator, size_t index) {
-  std::u16string s(section);
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+  (void)ec;  // 24 characters hold every 64-bit number
+  std::u16string s;
+  s.reserve(section.size() + separator.size() + static_cast<size_t>(end - digits));
+  s += section;
   s += separator;
-  s += decimal(static_cast<int64_t>(index));
+  s.append(digits, end);
   return s;
 }
 
@@ -156,22 +154,6 @@ bool parse_ordinal(const PropInfo& p, std::string_view text, int64_t& out) {
       return true;
     }
   }
-}
-
-std::u16string objects_text(const std::vector<int32_t>& slots) {
-  std::u16string out;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (i) out += u",";
-    out += decimal(slots[i]);
-  }
-  return out;
-}
-
-template <class List>
-std::vector<int32_t> slots_of(const List& list) {
-  std::vector<int32_t> out;
-  for (const auto& item : list.items) out.push_back(item.object);
-  return out;
 }
 
 template <class List>
@@ -292,23 +274,37 @@ bool ParseIniFloat(std::string_view text, double& value) {
 
 namespace {
 
-void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
-  const std::size_t at = stream.size();
-  stream.resize(at + ascii.size() * 2);
-  char* out = stream.data() + at;
+// ASCII text as UTF-16LE at out; gives the end of what was written.
+char* put_ascii_utf16le(char* out, std::string_view ascii) {
   for (const char c : ascii) {
     const char16_t u = static_cast<char16_t>(c);  // as widen() makes it
     *out++ = static_cast<char>(u & 0xFF);
     *out++ = static_cast<char>(u >> 8);
   }
+  return out;
+}
+
+void append_ascii_utf16le(std::string& stream, std::string_view ascii) {
+  const std::size_t at = stream.size();
+  stream.resize(at + ascii.size() * 2);
+  put_ascii_utf16le(stream.data() + at, ascii);
 }
 
 void end_line(std::string& stream) { stream.append("\r\0\n\0", 4); }
 
+// "[section]" as a line of its own.
+void write_header_line(std::string& stream, std::u16string_view section) {
+  append_ascii_utf16le(stream, "[");
+  append_utf16le_bytes(stream, section);
+  append_ascii_utf16le(stream, "]");
+  end_line(stream);
+}
+
 // "Name=" with the property's (ASCII) name; the value and the line's end follow.
 void begin_value_line(std::string& stream, std::string_view name) {
-  append_ascii_utf16le(stream, name);
-  append_ascii_utf16le(stream, "=");
+  const std::size_t at = stream.size();
+  stream.resize(at + (name.size() + 1) * 2);
+  put_ascii_utf16le(put_ascii_utf16le(stream.data() + at, name), "=");
 }
 
 // "Name=Value".
@@ -320,10 +316,15 @@ void write_value_line(std::string& stream, std::string_view name, std::u16string
 
 // Text appended as EscapeWide gives it, without the escaped copy.
 void append_escaped_wide(std::string& stream, std::u16string_view text) {
-  stream.reserve(stream.size() + text.size() * 2);
-  escape_wide(text, [&stream](char16_t u) {
-    stream.push_back(static_cast<char>(u & 0xFF));
-    stream.push_back(static_cast<char>(u >> 8));
+  std::size_t units = text.size();
+  for (const char16_t c : text)
+    if (needs_escape(c)) units += 4;
+  const std::size_t at = stream.size();
+  stream.resize(at + units * 2);
+  char* out = stream.data() + at;
+  escape_wide(text, [&out](char16_t u) {
+    *out++ = static_cast<char>(u & 0xFF);
+    *out++ = static_cast<char>(u >> 8);
   });
 }
 
@@ -332,6 +333,17 @@ void append_decimal(std::string& stream, int64_t v) {
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
   (void)ec;  // 24 characters hold every 64-bit number
   append_ascii_utf16le(stream, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+// A string list's object slots as "Name.Objects" gives them: decimals joined by commas.
+template <class List>
+void append_slots(std::string& stream, const List& list) {
+  bool first = true;
+  for (const auto& item : list.items) {
+    if (!first) append_ascii_utf16le(stream, ",");
+    append_decimal(stream, item.object);
+    first = false;
+  }
 }
 
 // An ordinal property's value as its text, written straight into the stream.
@@ -397,12 +409,12 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
   if (stream.empty()) stream = "\xFF\xFE";
   auto header = [&] {
     if (!header_written) {
-      WriteIniLine(stream, header_line(section));
+      write_header_line(stream, section);
       header_written = true;
     }
   };
   if (auto* list = dynamic_cast<const ObjectList*>(&obj)) {
-    WriteIniLine(stream, header_line(section));
+    write_header_line(stream, section);
     header_written = true;
     WriteObjectList(*list, stream, section, AcceptAllProperties);
   }
@@ -415,19 +427,25 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       if (!recursive || !p->is_string_list() || !accepts(filter, section, *p)) continue;
       Persistent* sub = p->get_object(obj);
       if (!sub) continue;
-      std::u16string text, slots;
       if (auto* wl = dynamic_cast<const WideStringList*>(sub)) {
-        text = EscapeWide(wl->CommaText());
-        slots = objects_text(slots_of(*wl));
+        const std::u16string text = wl->CommaText();
+        header();
+        begin_value_line(stream, p->name);
+        append_escaped_wide(stream, text);
+        end_line(stream);
+        append_ascii_utf16le(stream, p->name);
+        begin_value_line(stream, ".Objects");
+        append_slots(stream, *wl);
+        end_line(stream);
       } else if (auto* al = dynamic_cast<const StringList*>(sub)) {
-        text = ansi_to_wide(EscapeAnsi(al->CommaText()));
-        slots = objects_text(slots_of(*al));
-      } else {
-        continue;
+        const std::u16string text = ansi_to_wide(EscapeAnsi(al->CommaText()));
+        header();
+        write_value_line(stream, p->name, text);
+        append_ascii_utf16le(stream, p->name);
+        begin_value_line(stream, ".Objects");
+        append_slots(stream, *al);
+        end_line(stream);
       }
-      header();
-      write_value_line(stream, p->name, text);
-      write_value_line(stream, p->name + ".Objects", slots);
       continue;
     }
     if (!p->stored || !accepts(filter, section, *p)) continue;
@@ -469,7 +487,12 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       if (!p->readable() || !p->is_class_typed() || p->is_string_list()) continue;
       Persistent* sub = p->get_object(obj);
       if (!sub || !accepts(filter, section, *p)) continue;
-      WriteObject(*sub, stream, sub_section(section, widen(p->name)), filter, false, true);
+      std::u16string sub_name;
+      sub_name.reserve(section.size() + 1 + p->name.size());
+      sub_name += section;
+      sub_name += u'.';
+      sub_name.append(p->name.begin(), p->name.end());  // as widen() makes it
+      WriteObject(*sub, stream, sub_name, filter, false, true);
     }
   }
   return true;
@@ -477,14 +500,20 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
 
 void TIniSerializer::WriteObjectList(const ObjectList& list, std::string& stream, std::u16string_view section,
                                      const TPropertyFilter& filter) {
-  WriteIniLine(stream, u"Count=" + decimal(static_cast<int64_t>(list.Count())));
-  WriteIniLine(stream, list.OwnsObjects() ? u"OwnsObjects=1" : u"OwnsObjects=0");
+  begin_value_line(stream, "Count");
+  append_decimal(stream, static_cast<int64_t>(list.Count()));
+  end_line(stream);
+  begin_value_line(stream, "OwnsObjects");
+  append_ascii_utf16le(stream, list.OwnsObjects() ? "1" : "0");
+  end_line(stream);
   for (size_t i = 0; i < list.Count(); ++i) {
-    std::u16string item_section = child_section(section, u".", i);
-    WriteIniLine(stream, header_line(item_section));
+    const std::u16string item_section = child_section(section, u".", i);
+    write_header_line(stream, item_section);
     Persistent* item = list.Item(i);
     if (!item) continue;
-    WriteIniLine(stream, u"__Type=" + widen(item->ClassName()));
+    begin_value_line(stream, "__Type");
+    append_ascii_utf16le(stream, item->ClassName());
+    end_line(stream);
     WriteObject(*item, stream, item_section, filter, true, true);
   }
 }

@@ -41,14 +41,73 @@ auto with_folded(std::u16string_view s, F&& f) {
   return f(std::u16string_view(folded));
 }
 
+size_t hash_of(std::u16string_view folded) { return std::hash<std::u16string_view>{}(folded); }
+
+// Whether a stored name folds to the given folded form: an ASCII name unit by unit, any
+// other through its whole fold.
+bool folds_to(std::u16string_view name, std::u16string_view folded) {
+  bool same = name.size() == folded.size();
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    if (c >= 0x80) return with_folded(name, [&](std::u16string_view f) { return f == folded; });
+    const char16_t f = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (same && f != folded[i]) same = false;
+  }
+  return same;
+}
+
 }  // namespace
+
+template <class NameAt>
+size_t MemIniFile::Index::find(std::u16string_view folded, size_t hash, NameAt&& name_at) const {
+  if (slots_.empty()) return npos;
+  const size_t mask = slots_.size() - 1;
+  const auto h = static_cast<std::uint32_t>(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.pos_plus_one == 0) return npos;
+    if (slot.hash == h && folds_to(name_at(slot.pos_plus_one - 1), folded)) return slot.pos_plus_one - 1;
+  }
+}
+
+template <class NameAt>
+size_t MemIniFile::Index::insert(std::u16string_view folded, size_t hash, size_t pos, NameAt&& name_at) {
+  if (const size_t found = find(folded, hash, name_at); found != npos) return found;
+  // At most three quarters full, so a search always ends at an empty slot.
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].pos_plus_one != 0) i = (i + 1) & mask;
+  slots_[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(pos + 1)};
+  ++used_;
+  return pos;
+}
+
+void MemIniFile::Index::grow() {
+  // Slots keep only the low 32 bits of a hash, which is all that placing them needs while
+  // the table stays below 2^32 slots.
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 4 : old.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.pos_plus_one == 0) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].pos_plus_one != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
 
 void MemIniFile::AddLine(std::u16string_view raw, Section*& current) {
   std::u16string_view line = trim(raw);
   if (line.empty() || line[0] == u';') return;
   if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
     std::u16string_view name = line.substr(1, line.size() - 2);
-    auto [it, fresh] = index_.emplace(fold(name), sections_.size());
+    const size_t pos = sections_.size();
+    const bool fresh = with_folded(name, [&](std::u16string_view folded) {
+      return index_.insert(folded, hash_of(folded), pos, [&](size_t i) -> std::u16string_view {
+        return sections_[i].name;
+      }) == pos;
+    });
     if (fresh) {
       sections_.push_back(Section{std::u16string(name), {}, {}});
       current = &sections_.back();
@@ -61,8 +120,14 @@ void MemIniFile::AddLine(std::u16string_view raw, Section*& current) {
   size_t eq = line.find(u'=');
   std::u16string_view key = eq == std::u16string_view::npos ? line : trim(line.substr(0, eq));
   std::u16string_view value = eq == std::u16string_view::npos ? std::u16string_view() : line.substr(eq + 1);
-  if (current->index.emplace(fold(key), current->values.size()).second)
-    current->values.emplace_back(std::u16string(key), std::u16string(value));
+  Section& s = *current;
+  const size_t pos = s.values.size();
+  const bool fresh = with_folded(key, [&](std::u16string_view folded) {
+    return s.index.insert(folded, hash_of(folded), pos, [&](size_t i) -> std::u16string_view {
+      return s.values[i].first;
+    }) == pos;
+  });
+  if (fresh) s.values.emplace_back(std::u16string(key), std::u16string(value));
 }
 
 void MemIniFile::SetLines(const std::vector<std::u16string>& lines) {
@@ -96,24 +161,32 @@ std::vector<std::u16string> MemIniFile::GetLines() const {
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::u16string_view section) const {
-  return with_folded(section, [&](std::u16string_view key) -> const Section* {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &sections_[it->second];
+  return with_folded(section, [&](std::u16string_view folded) -> const Section* {
+    const size_t pos = index_.find(folded, hash_of(folded), [&](size_t i) -> std::u16string_view {
+      return sections_[i].name;
+    });
+    return pos == Index::npos ? nullptr : &sections_[pos];
   });
 }
 
 const std::u16string* MemIniFile::FindValue(const Section* section, std::u16string_view key) {
   if (!section) return nullptr;
   return with_folded(key, [&](std::u16string_view folded) -> const std::u16string* {
-    auto it = section->index.find(folded);
-    return it == section->index.end() ? nullptr : &section->values[it->second].second;
+    const size_t pos = section->index.find(folded, hash_of(folded), [&](size_t i) -> std::u16string_view {
+      return section->values[i].first;
+    });
+    return pos == Index::npos ? nullptr : &section->values[pos].second;
   });
 }
 
 MemIniFile::Section& MemIniFile::find_or_add(std::u16string_view section) {
-  auto [it, fresh] = index_.emplace(fold(section), sections_.size());
-  if (fresh) sections_.push_back(Section{std::u16string(section), {}, {}});
-  return sections_[it->second];
+  const size_t pos = with_folded(section, [&](std::u16string_view folded) {
+    return index_.insert(folded, hash_of(folded), sections_.size(), [&](size_t i) -> std::u16string_view {
+      return sections_[i].name;
+    });
+  });
+  if (pos == sections_.size()) sections_.push_back(Section{std::u16string(section), {}, {}});
+  return sections_[pos];
 }
 
 bool MemIniFile::SectionExists(std::u16string_view section) const { return FindSection(section) != nullptr; }
@@ -130,20 +203,29 @@ std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16strin
 
 void MemIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   Section& s = find_or_add(section);
-  auto [it, fresh] = s.index.emplace(fold(key), s.values.size());
-  if (fresh)
+  const size_t pos = with_folded(key, [&](std::u16string_view folded) {
+    return s.index.insert(folded, hash_of(folded), s.values.size(), [&](size_t i) -> std::u16string_view {
+      return s.values[i].first;
+    });
+  });
+  if (pos == s.values.size())
     s.values.emplace_back(std::u16string(key), std::u16string(value));
   else
-    s.values[it->second].second = std::u16string(value);
+    s.values[pos].second = std::u16string(value);
 }
 
 void MemIniFile::EraseSection(std::u16string_view section) {
-  auto it = with_folded(section, [&](std::u16string_view key) { return index_.find(key); });
-  if (it == index_.end()) return;
-  size_t pos = it->second;
-  sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(pos));
+  const Section* found = FindSection(section);
+  if (!found) return;
+  sections_.erase(sections_.begin() + (found - sections_.data()));
   index_.clear();
-  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(fold(sections_[i].name), i);
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    with_folded(sections_[i].name, [&](std::u16string_view folded) {
+      return index_.insert(folded, hash_of(folded), i, [&](size_t j) -> std::u16string_view {
+        return sections_[j].name;
+      });
+    });
+  }
 }
 
 std::vector<std::u16string> MemIniFile::Sections() const {

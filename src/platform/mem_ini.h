@@ -3,28 +3,46 @@
 // found without regard to case; a key's value is the text behind the first "=" of its line.
 // Lines are trimmed, empty lines and lines starting with ";" are ignored, and when a
 // section or key appears twice the first one wins.
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace brv {
 
 class MemIniFile {
  private:
-  struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  // Positions of names found by the hash of their folded form: an open-addressing table of
+  // (hash, position) pairs, so a name is neither folded into a copy nor kept twice. The names
+  // themselves stay with their owner, which hands them over by position (name_at).
+  class Index {
+   public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+    template <class NameAt>
+    size_t find(std::u16string_view folded, size_t hash, NameAt&& name_at) const;
+    // The position already held for the name, or pos when it was added.
+    template <class NameAt>
+    size_t insert(std::u16string_view folded, size_t hash, size_t pos, NameAt&& name_at);
+    void clear() {
+      slots_.clear();
+      used_ = 0;
+    }
+
+   private:
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t pos_plus_one = 0;  // 0: empty
+    };
+    void grow();
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
   };
-  // Folded name -> position.
-  using Index = std::unordered_map<std::u16string, size_t, ViewHash, std::equal_to<>>;
 
  public:
   struct Section {
     std::u16string name;
     std::vector<std::pair<std::u16string, std::u16string>> values;
-    Index index;  // folded key -> position of its first line
+    Index index;  // key -> position of its first line
   };
 
   MemIniFile() = default;
@@ -54,7 +72,7 @@ class MemIniFile {
   void AddLine(std::u16string_view raw, Section*& current);
   Section& find_or_add(std::u16string_view section);
   std::vector<Section> sections_;
-  Index index_;  // folded section name -> position
+  Index index_;  // section name -> position
 };
 
 }  // namespace brv

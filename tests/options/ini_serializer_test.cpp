@@ -110,6 +110,14 @@ TEST(IniSerializer, EveryKindSurvivesARoundTrip) {
   std::string bytes = brv::ObjectToIniBytes(a, u"OPTIONS", nullptr);
   EXPECT_NE(text_of(bytes).find(u"Encoding=-2147418647\r\n"), std::u16string::npos);
   EXPECT_NE(text_of(bytes).find(u"Shades=shLight,shMixed\r\n"), std::u16string::npos);
+  // String lists, object lists and collections as their lines are written.
+  for (const std::u16string_view line :
+       {u"\r\nNames=\"with%0020\"\"quote\"\"\",,\"x,y\"\r\nNames.Objects=-5,3,0\r\n",
+        u"\r\n[OPTIONS.Leaves]\r\nCount=3\r\nOwnsObjects=1\r\n",
+        u"\r\n[OPTIONS.Leaves.1]\r\n__Type=TSpecialLeaf\r\n", u"\r\n[OPTIONS.Leaves.2]\r\n[",
+        u"\r\n[OPTIONS.RowsItem1]\r\n"}) {
+    EXPECT_NE(text_of(bytes).find(line), std::u16string::npos) << brv::to_utf8(line);
+  }
   TSample b;
   brv::TIniSerializer().LoadFromStrings(b, brv::IniBytesToLines(bytes), u"OPTIONS", nullptr);
   std::string where;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 
@@ -77,6 +81,41 @@ TEST(ComVariant, CopiesOwnTheirArraysAndReferencesSeeTheTarget) {
   ref = Variant::from_bytes(bytes);
   EXPECT_EQ(a.as_integer(), 5);
   EXPECT_EQ(ref.vt(), VT_ARRAY | VT_UI1);
+}
+
+TEST(ComVariant, AssignedBytesGiveWhatFromBytesGives) {
+  const std::uint8_t old_bytes[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::uint8_t bytes[] = {7, 8, 9};
+  std::unique_ptr<SafeArray> slot = SafeArray::from_bytes(old_bytes);
+  const SafeArray* target = slot.get();
+  struct Case {
+    const char* name;
+    Variant value;
+    bool keeps_array;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"owned byte array", Variant::from_bytes(old_bytes), true});
+  cases.push_back({"lower bound 1", Variant::from_array(SafeArray::from_bytes(old_bytes, 1)), false});
+  cases.push_back({"two dimensions", Variant::from_array(std::make_unique<SafeArray>(
+                                         VT_UI1, std::vector<ArrayBound>{{0, 2}, {0, 2}})), false});
+  cases.push_back({"array of integers", Variant::from_array(SafeArray::vector(VT_I4, 0, 2)), false});
+  cases.push_back({"reference to an array", Variant::ref_to_array(&slot, VT_UI1), false});
+  cases.push_back({"integer", Variant::from_i4(5), false});
+  for (auto& c : cases) {
+    const SafeArray* before = c.value.array();
+    c.value.assign_bytes(bytes);
+    EXPECT_EQ(c.value.vt(), VT_ARRAY | VT_UI1) << c.name;
+    const SafeArray* a = c.value.array();
+    ASSERT_NE(a, nullptr) << c.name;
+    EXPECT_EQ(a == before, c.keeps_array) << c.name;
+    EXPECT_EQ(a->dims(), 1u) << c.name;
+    EXPECT_EQ(a->lower_bound(1), 0) << c.name;
+    EXPECT_EQ(a->element_count(), 3u) << c.name;
+    EXPECT_TRUE(std::ranges::equal(a->bytes(), bytes)) << c.name;
+  }
+  // A referenced array is left as it was.
+  EXPECT_EQ(slot.get(), target);
+  EXPECT_TRUE(std::ranges::equal(slot->bytes(), old_bytes));
 }
 
 TEST(ComVariant, ScalarsTextAndInterfaces) {

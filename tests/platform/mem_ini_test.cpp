@@ -37,6 +37,37 @@ TEST(MemIniFile, WholeTextReadsLikeItsLines) {
   EXPECT_EQ(brv::MemIniFile::FindValue(whole.FindSection(u"none"), u"key"), nullptr);
 }
 
+TEST(MemIniFile, ManySectionsAndKeysKeepFirstWinsAndCaseFolding) {
+  // Enough names to make the lookup tables grow several times, with repeats after growth.
+  std::u16string text;
+  for (int s = 0; s < 40; ++s) {
+    const std::u16string n = brv::ansi_to_wide(std::to_string(s));
+    text += u"[Section." + n + u"]\n";
+    for (int k = 0; k < 50; ++k) text += u"Key" + brv::ansi_to_wide(std::to_string(k)) + u"=" + n + u"\n";
+    text += u"KEY7=repeated\n\u00c4\u00d6=" + n + u"\n";
+  }
+  text += u"[section.3]\nKey0=repeated section\n";
+  brv::MemIniFile ini;
+  ini.SetText(text);
+  EXPECT_EQ(ini.Sections().size(), 40u);
+  for (int s = 0; s < 40; ++s) {
+    const std::u16string section = u"SECTION." + brv::ansi_to_wide(std::to_string(s));
+    const std::u16string n = brv::ansi_to_wide(std::to_string(s));
+    ASSERT_EQ(ini.Keys(section).size(), 51u) << s;
+    for (int k = 0; k < 50; ++k) EXPECT_EQ(ini.ReadString(section, u"key" + brv::ansi_to_wide(std::to_string(k))), n);
+    EXPECT_EQ(ini.ReadString(section, u"\u00e4\u00f6"), n);
+    EXPECT_FALSE(ini.ValueExists(section, u"Key50"));
+  }
+  ini.WriteString(u"section.39", u"KEY49", u"changed");
+  ini.WriteString(u"section.39", u"Key50", u"added");
+  EXPECT_EQ(ini.ReadString(u"Section.39", u"key49"), u"changed");
+  EXPECT_EQ(ini.ReadString(u"Section.39", u"key50"), u"added");
+  ini.EraseSection(u"SECTION.0");
+  EXPECT_FALSE(ini.SectionExists(u"section.0"));
+  EXPECT_EQ(ini.ReadString(u"section.1", u"key1"), u"1");
+  EXPECT_EQ(ini.ReadString(u"section.39", u"key50"), u"added");
+}
+
 TEST(TextFile, ByteOrderMarksAndAnsi) {
   EXPECT_EQ(brv::decode_text(std::string("\xFF\xFE" "A\0\xE9\0", 6)), u"A\u00e9");
   EXPECT_EQ(brv::decode_text(std::string("\xFE\xFF\0A\0\xE9", 6)), u"A\u00e9");

@@ -207,6 +207,41 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
 }
 
+TEST(TableViews, OnePassCellReadsAnswerAsTheObjects) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = merged_table();
+  auto doc = open(app, spec);
+  auto paragraphs = doc->Paragraphs();
+  struct Case {
+    const char* what;
+    std::shared_ptr<word::Range> range;
+  } cases[] = {
+      {"first cell", paragraphs->Item(1)->Range()},
+      {"continuation cell (no cells)", paragraphs->Item(4)->Range()},
+      {"row-end mark (no cells)", paragraphs->Item(3)->Range()},
+      {"whole table (cells differ)", doc->Tables()->Item(1)->Range()},
+      {"second row", doc->Range(paragraphs->Item(4)->Range()->Start(), paragraphs->Item(5)->Range()->End())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto cells = c.range->cells_if_in_table();
+    ASSERT_TRUE(cells);
+    int32_t alignment = -1, background = -1;
+    cells->vertical_alignment_and_background(alignment, background);
+    EXPECT_EQ(alignment, c.range->Cells()->VerticalAlignment());
+    EXPECT_EQ(background, c.range->Cells()->Shading()->BackgroundPatternColor());
+    if (cells->Count() > 0) {
+      EXPECT_EQ(cells->first_column_index(), cells->Item(1)->ColumnIndex());
+    }
+  }
+  // Where Cells() refuses, the one-pass read answers nothing: outside the table and across its end.
+  for (auto range : {paragraphs->Last()->Range(), doc->Content()}) {
+    EXPECT_FALSE(range->cells_if_in_table());
+    EXPECT_THROW(range->Cells(), word::Error);
+  }
+}
+
 TEST(TableViews, RowHeightFollowsTheTableStyle) {
   word::Application app;
   DocxSpec spec;

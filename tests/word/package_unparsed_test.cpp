@@ -2,6 +2,7 @@
 // parts are found by name whatever its case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/strings.h"
@@ -106,6 +107,29 @@ TEST(PackageNames, PartsAreFoundWhateverTheirCase) {
     EXPECT_FALSE(p->has(name)) << name;
     EXPECT_EQ(p->part(name), nullptr) << name;
   }
+}
+
+// Of stored names that differ in case only, the first is the part; parts added or removed
+// later are found or gone whatever the case they are asked for in.
+TEST(PackageNames, CaseTwinsAddedAndRemovedParts) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.parts.push_back({"word/Twin.xml", "<first/>"});
+  spec.parts.push_back({"word/a.xml", "<a/>"});
+  spec.parts.push_back({"word/TWIN.xml", "<second/>"});
+  auto p = Package::open(write_docx(spec, temp_dir() + "/in.docx"));
+  ASSERT_NE(p->xml("word/twin.xml"), nullptr);
+  EXPECT_EQ(p->part("word/twin.xml")->name, "word/Twin.xml");
+  EXPECT_STREQ(p->xml("WORD/TWIN.XML")->doc.document_element().name(), "first");
+  auto names = p->part_names();
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return brv::ascii_lower(n) == "word/twin.xml"; }), 1);
+
+  p->put("word/New.xml", "<new/>", "");
+  ASSERT_NE(p->part("/word/NEW.xml"), nullptr);
+  EXPECT_EQ(p->part("word/new.xml")->name, "word/New.xml");
+  p->remove_part("WORD/twin.XML");
+  EXPECT_FALSE(p->has("word/Twin.xml"));
+  for (const char* name : {"word/new.xml", "word/a.xml", "word/document.xml"}) EXPECT_TRUE(p->has(name)) << name;
 }
 
 TEST(PackageUnparsed, LatentStylesSurviveAChangedStylesPart) {

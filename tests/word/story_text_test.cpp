@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, StoredText,
     ::testing::Values(
         StoredCase{"plain", para(run("Hello")), u"Hello\r", u"Hello\r"},
+        StoredCase{"non-ASCII text", para(run("h\xC3\xA9llo") + run("\xE2\x82\xAC")), u"h\u00e9llo\u20ac\r",
+                   u"h\u00e9llo\u20ac\r"},
         StoredCase{"specials",
                    para("<w:r><w:t>a</w:t><w:tab/><w:br/><w:cr/><w:noBreakHyphen/><w:softHyphen/>"
                         "<w:sym w:font=\"Symbol\" w:char=\"F0B7\"/><w:br w:type=\"page\"/><w:br w:type=\"column\"/></w:r>"),
@@ -123,6 +125,22 @@ TEST(StoredTextNotes, ReferencesAndNoteStory) {
   EXPECT_EQ(note->Range()->StoryType(), word::wd::wdFootnotesStory);
   EXPECT_EQ(note->Range()->Paragraphs()->Item(1)->Range()->Text(), u"\x02 note\r");
   EXPECT_EQ(note->Index(), 1);
+}
+
+// Complex fields are paired across every note of the story, also when the first has none.
+TEST(StoredTextNotes, FieldInALaterNote) {
+  DocxSpec spec;
+  spec.body = para(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" +
+                   "<w:r><w:footnoteReference w:id=\"2\"/></w:r>");
+  spec.footnotes = "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>" + run(" one") + "</w:p></w:footnote>" +
+                   "<w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/></w:r>" + kFieldRuns + "</w:p></w:footnote>";
+  Opened o(spec);
+  auto notes = o.doc->Footnotes();
+  ASSERT_EQ(notes->Count(), 2);
+  auto r = notes->Item(2)->Range();
+  r->include_field_codes = 1;
+  EXPECT_EQ(r->Text(), u"\x13 PAGE \x14" u"7\x15");
+  EXPECT_EQ(notes->Item(1)->Range()->Text(), u" one");
 }
 
 TEST(StoredTextShapes, InlineAndFloatingPictures) {

@@ -5,9 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/com/error_info.h"
@@ -80,12 +79,13 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(b, e - b + 1));
 }
 
-IniText parse(std::istream& in) {
+IniText parse(std::string_view text) {
   IniText ini;
   Section* current = nullptr;
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string t = trim(line);
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string t = trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
     if (t.front() == '[') {
       if (t.back() != ']' || t.size() < 3) {
@@ -97,15 +97,29 @@ IniText parse(std::istream& in) {
     }
     const auto eq = t.find('=');
     if (!current || eq == std::string::npos || eq == 0) continue;
-    set_value(*current, trim(t.substr(0, eq)), trim(t.substr(eq + 1)));
+    set_value(*current, trim(std::string_view(t).substr(0, eq)), trim(std::string_view(t).substr(eq + 1)));
   }
   return ini;
 }
 
+// The file is small: read whole with plain calls rather than through a stream.
 IniText read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  return parse(in);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == text.size()) text.resize(done + 4096);
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(done);
+  return parse(text);
 }
 
 std::string render(const IniText& ini) {

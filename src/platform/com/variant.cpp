@@ -71,6 +71,14 @@ std::unique_ptr<SafeArray> SafeArray::from_bytes(std::span<const std::uint8_t> b
 
 std::unique_ptr<SafeArray> SafeArray::clone() const { return std::make_unique<SafeArray>(*this); }
 
+void SafeArray::assign_bytes(std::span<const std::uint8_t> bytes) {
+  if (element_type_ != VT_UI1 || bounds_.size() != 1) throw ComError(E_INVALIDARG);
+  // As many as from_bytes takes.
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  bytes_.assign(bytes.begin(), bytes.begin() + count);
+  bounds_[0].count = count;
+}
+
 std::int32_t SafeArray::lower_bound(std::uint32_t dim) const {
   if (dim < 1 || dim > dims()) throw ComError(DISP_E_BADINDEX);
   return bounds_[dim - 1].lower;
@@ -184,6 +192,15 @@ Variant Variant::from_array(std::unique_ptr<SafeArray> array) {
 
 Variant Variant::from_bytes(std::span<const std::uint8_t> bytes) {
   return from_array(SafeArray::from_bytes(bytes));
+}
+
+void Variant::assign_bytes(std::span<const std::uint8_t> bytes) {
+  if (vt_ == (VT_ARRAY | VT_UI1) && array_ && array_->element_type() == VT_UI1 && array_->dims() == 1 &&
+      array_->lower_bound(1) == 0) {
+    array_->assign_bytes(bytes);
+    return;
+  }
+  *this = from_bytes(bytes);
 }
 
 Variant Variant::ref_to(Variant* target) {

@@ -61,6 +61,9 @@ class SafeArray {
   static std::unique_ptr<SafeArray> from_bytes(std::span<const std::uint8_t> bytes,
                                                std::int32_t lower = 0);
   std::unique_ptr<SafeArray> clone() const;
+  // A one-dimension byte array takes these bytes as its elements, as from_bytes would make
+  // them (its lower bound stays), in its own storage. Other arrays throw ComError(E_INVALIDARG).
+  void assign_bytes(std::span<const std::uint8_t> bytes);
 
   VarType element_type() const { return element_type_; }
   std::uint32_t dims() const { return static_cast<std::uint32_t>(bounds_.size()); }
@@ -106,6 +109,9 @@ class Variant {
   static Variant from_dispatch(ComPtr<IDispatch> p);
   static Variant from_array(std::unique_ptr<SafeArray> array);
   static Variant from_bytes(std::span<const std::uint8_t> bytes);
+  // Makes this variant what from_bytes(bytes) makes; a byte array it owns (one dimension,
+  // lower bound 0) takes the bytes in its own storage.
+  void assign_bytes(std::span<const std::uint8_t> bytes);
   // VT_BYREF | VT_VARIANT: refers to a variant owned by the caller.
   static Variant ref_to(Variant* target);
   // VT_BYREF | VT_ARRAY | element type: refers to an array slot owned by the caller.

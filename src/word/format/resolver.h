@@ -73,6 +73,12 @@ class FormatResolver {
 
   // Effective paragraph properties of a w:p.
   FormatId paragraph(pugi::xml_node p, const TableContext* table = nullptr);
+  // paragraph(p)'s answer when it is already known (kNoFormat when not): a caller
+  // need not build the table context for a paragraph asked before.
+  FormatId known_paragraph(pugi::xml_node p) const {
+    auto it = para_cache_.find(p.internal_object());
+    return it == para_cache_.end() ? kNoFormat : it->second;
+  }
   // Effective run properties of a run-level element (w:r, or any element whose
   // w:rPr child carries its formatting) inside paragraph p.
   FormatId run(pugi::xml_node p, pugi::xml_node r, const TableContext* table = nullptr);
@@ -85,6 +91,11 @@ class FormatResolver {
   // Effective cell properties (table style blocks + direct w:tcPr; shading
   // falls back to the table style's, then w:tblPr/w:shd).
   FormatId cell(const TableContext& ctx);
+  // cell()'s answer for the w:tc when it is already known (kNoFormat when not).
+  FormatId known_cell(pugi::xml_node tc) const {
+    auto it = cell_cache_.find(tc.internal_object());
+    return it == cell_cache_.end() ? kNoFormat : it->second;
+  }
   // Direct row properties (w:trPr only).
   RowProps row(pugi::xml_node tr) const;
   // Row properties through the cascade: table-style w:trPr (whole table, then the row's conditional

@@ -66,7 +66,11 @@ void DocModel::build_main() {
   auto s = std::make_unique<story::Story>(story::build_body(body_, ctx, &boxes_));
   s->part = main_part_;
   apply_view_flags(*s);
-  if (stories_.empty()) stories_.emplace_back();
+  if (stories_.empty()) {
+    // The main story, the note and text-frame stories and a few headers and footers.
+    stories_.reserve(8);
+    stories_.emplace_back();
+  }
   carry_field_flags(stories_[0].s.get(), *s);
   uint64_t gen = stories_[0].s ? stories_[0].s->generation + 1 : 0;
   s->generation = gen;
@@ -494,9 +498,12 @@ pugi::xml_node format_paragraph(story::Story& s, int32_t para) {
 
 FormatId DocModel::para_format(int id, int32_t para) {
   story::Story& s = story(id);
+  const pugi::xml_node p = format_paragraph(s, para);
+  FormatResolver& f = formats();
+  if (const FormatId known = f.known_paragraph(p); known != kNoFormat) return known;
   TableContext ctx;
   const TableContext* t = table_context(id, para, ctx);
-  return formats().paragraph(format_paragraph(s, para), t);
+  return f.paragraph(p, t);
 }
 
 FormatId DocModel::char_format(int id, int32_t pos) { return char_format(id, pos, story(id).seg_at(pos)); }

@@ -361,6 +361,10 @@ class Cells {
   float Width() const;
   int32_t VerticalAlignment() const;
   std::shared_ptr<word::Shading> Shading() const;
+  // Item(1)->ColumnIndex() without the Cell (the list must not be empty).
+  int32_t first_column_index() const;
+  // VerticalAlignment() and Shading()->BackgroundPatternColor() read in one pass.
+  void vertical_alignment_and_background(int32_t& alignment, int32_t& background) const;
 
  private:
   // The story index of cell k (0-based) of the view; throws when it is gone.

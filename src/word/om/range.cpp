@@ -369,10 +369,16 @@ std::vector<int32_t>::const_iterator first_row_ending_after(const story::Story& 
 }  // namespace
 
 std::shared_ptr<word::Cells> Range::Cells() {
+  auto cells = cells_if_in_table();
+  if (!cells) throw_not_available("because the object does not refer to a table.");
+  return cells;
+}
+
+std::shared_ptr<word::Cells> Range::cells_if_in_table() {
   check();
   story::Story& s = model_->story(story_);
   int32_t t = internal::innermost_table(s, start_, end_);
-  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  if (t < 0) return nullptr;
   std::vector<int32_t> cells;
   int32_t probe = -1;
   int32_t pa = s.para_at(start_);

@@ -50,6 +50,8 @@ class Range : public std::enable_shared_from_this<Range> {
   // Tables()->Item(1)->NestingLevel() without the objects; 0 when there is no table.
   int32_t first_table_nesting();
   std::shared_ptr<word::Cells> Cells();
+  // What Cells() answers; null where Cells() refuses (the range is not in a table).
+  std::shared_ptr<word::Cells> cells_if_in_table();
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
   std::shared_ptr<word::Font> Font();

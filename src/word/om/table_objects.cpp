@@ -54,8 +54,10 @@ float cell_width(const Story& s, const story::CellRec& c) {
 }
 
 const CellProps& cell_props(model::DocModel& m, int story, int32_t cell) {
+  FormatResolver& f = m.formats();
+  if (const FormatId known = f.known_cell(m.story(story).cells[cell].tc); known != kNoFormat) return f.cell_props(known);
   TableContext ctx = m.cell_context(story, cell);
-  return m.formats().cell_props(m.formats().cell(ctx));
+  return f.cell_props(f.cell(ctx));
 }
 
 std::pair<int32_t, int32_t> row_span(const Story& s, const story::RowRec& r) {
@@ -197,6 +199,36 @@ std::shared_ptr<word::Shading> Cells::Shading() const {
     if (sh.background != b) b = wd::wdUndefined;
   }
   return std::make_shared<word::Shading>(t, f, b);
+}
+
+int32_t Cells::first_column_index() const {
+  if (m_->closed) throw_deleted();
+  if (keys_.empty()) throw_no_such_item();
+  return m_->story(story_).cells[cell_at(0)].col_index;
+}
+
+void Cells::vertical_alignment_and_background(int32_t& alignment, int32_t& background) const {
+  if (m_->closed) throw_deleted();
+  if (keys_.empty()) {
+    if (probe_ < 0) {
+      alignment = background = wd::wdUndefined;
+      return;
+    }
+    const CellProps& c = cell_props(*m_, story_, probe_);
+    alignment = c.vertical_alignment;
+    background = c.shading.background;
+    return;
+  }
+  for (size_t k = 0; k < keys_.size(); ++k) {
+    const CellProps& c = cell_props(*m_, story_, cell_at(k));
+    if (k == 0) {
+      alignment = c.vertical_alignment;
+      background = c.shading.background;
+      continue;
+    }
+    if (c.vertical_alignment != alignment) alignment = wd::wdUndefined;
+    if (c.shading.background != background) background = wd::wdUndefined;
+  }
 }
 
 // --- Row / Rows ----------------------------------------------------------------------

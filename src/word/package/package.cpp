@@ -318,20 +318,57 @@ std::unique_ptr<Package> Package::open(std::unique_ptr<char[]> data, size_t size
   return open(std::make_unique<ZipReader>(std::move(data), size));
 }
 
+namespace {
+bool has_upper(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+void fold_name(Part& p) {
+  if (has_upper(p.name)) p.folded = brv::ascii_lower(p.name);
+  else p.folded.clear();
+}
+
+std::string_view key_of(const Part& p) { return p.folded.empty() ? std::string_view(p.name) : std::string_view(p.folded); }
+
+bool key_less(const std::pair<std::string_view, Part*>& a, const std::pair<std::string_view, Part*>& b) {
+  return a.first < b.first;
+}
+}  // namespace
+
 std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
   std::unique_ptr<Package> p(new Package());
   p->zip_ = std::move(zip);
-  for (const ZipEntry& e : p->zip_->entries()) {
+  const auto& entries = p->zip_->entries();
+  p->parts_.reserve(entries.size());
+  p->by_name_.reserve(entries.size());
+  for (const ZipEntry& e : entries) {
     if (e.name.empty() || e.name.back() == '/') continue;
     if (!safe_entry_name(e.name)) continue;  // never surfaces, never written back
-    auto [slot, fresh] = p->by_lower_name_.try_emplace(brv::ascii_lower(e.name), nullptr);
-    if (!fresh) continue;  // the first of names that differ in case only
     auto part = std::make_unique<Part>();
     part->name = e.name;
+    fold_name(*part);
     part->from_zip = true;
     part->zip_index = e.index;
-    slot->second = part.get();
+    p->by_name_.emplace_back(key_of(*part), part.get());
     p->parts_.push_back(std::move(part));
+  }
+  // Sorted once; of names that differ in case only, the first in package order is the part.
+  std::sort(p->by_name_.begin(), p->by_name_.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->zip_index < b.second->zip_index;
+  });
+  auto same = [](const auto& a, const auto& b) { return a.first == b.first; };
+  if (auto dup = std::adjacent_find(p->by_name_.begin(), p->by_name_.end(), same); dup != p->by_name_.end()) {
+    std::vector<const Part*> dropped;
+    auto kept = p->by_name_.begin();
+    for (auto it = p->by_name_.begin() + 1; it != p->by_name_.end(); ++it) {
+      if (it->first == kept->first) dropped.push_back(it->second);
+      else *++kept = *it;
+    }
+    p->by_name_.erase(kept + 1, p->by_name_.end());
+    std::sort(dropped.begin(), dropped.end());
+    std::erase_if(p->parts_, [&](const std::unique_ptr<Part>& part) {
+      return std::binary_search(dropped.begin(), dropped.end(), part.get());
+    });
   }
   if (!p->has(kContentTypes))
     throw Error(5792, ErrorKind::BadFormat, "The file is not an Office Open XML package.");
@@ -345,31 +382,58 @@ std::unique_ptr<Package> Package::from_parts(
   for (const auto& [name, data] : parts) {
     auto part = std::make_unique<Part>();
     part->name = strip_slash(name);
+    fold_name(*part);
     part->bytes = data;
     part->dirty = true;
-    p->by_lower_name_[brv::ascii_lower(part->name)] = part.get();
+    p->index_part(part.get(), true);
     p->parts_.push_back(std::move(part));
   }
   p->load_content_types();
   return p;
 }
 
-std::map<std::string, Part*, std::less<>>::const_iterator Package::find_part(std::string_view name) const {
+std::vector<std::pair<std::string_view, Part*>>::const_iterator Package::find_part(std::string_view name) const {
   // Names are nearly always lower case already: then they are looked up as they are.
-  if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-    return by_lower_name_.find(name);
-  return by_lower_name_.find(brv::ascii_lower(name));
+  if (has_upper(name)) {
+    // Such names ("[Content_Types].xml", "docProps/...") are asked for often: lowered in place.
+    char lowered[256];
+    if (name.size() > sizeof lowered) return find_part(std::string_view(brv::ascii_lower(name)));
+    std::transform(name.begin(), name.end(), lowered, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return find_part(std::string_view(lowered, name.size()));
+  }
+  size_t low = 0, high = by_name_.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    const int order = by_name_[mid].first.compare(name);
+    if (order == 0) return by_name_.begin() + static_cast<std::ptrdiff_t>(mid);
+    if (order < 0) low = mid + 1;
+    else high = mid;
+  }
+  return by_name_.end();
+}
+
+bool Package::index_part(Part* p, bool replace) {
+  const std::pair<std::string_view, Part*> entry(key_of(*p), p);
+  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), entry, key_less);
+  if (it == by_name_.end() || it->first != entry.first) {
+    by_name_.insert(it, entry);
+    return true;
+  }
+  if (replace) *it = entry;
+  return replace;
 }
 
 bool Package::has(const std::string& name) const {
-  return find_part(strip_slash(name)) != by_lower_name_.end();
+  std::string_view n(name);
+  if (!n.empty() && n[0] == '/') n.remove_prefix(1);
+  return find_part(n) != by_name_.end();
 }
 
 Part* Package::part(const std::string& name) {
   std::string_view n(name);
   if (!n.empty() && n[0] == '/') n.remove_prefix(1);
   auto it = find_part(n);
-  return it == by_lower_name_.end() ? nullptr : it->second;
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 const std::string& Package::bytes(const std::string& name) {
@@ -502,8 +566,9 @@ void Package::put(const std::string& name, std::string data, const std::string& 
   if (!p) {
     auto np = std::make_unique<Part>();
     np->name = n;
+    fold_name(*np);
     p = np.get();
-    by_lower_name_[brv::ascii_lower(n)] = p;
+    index_part(p, true);
     parts_.push_back(std::move(np));
   }
   p->xml.reset();
@@ -585,7 +650,7 @@ std::string Package::content_type(const std::string& name) const {
   // which edits keep current, or while the part is untouched and unparsed, from what its
   // bytes are known to say.
   auto it = find_part(kContentTypes);
-  if (it == by_lower_name_.end()) return {};
+  if (it == by_name_.end()) return {};
   std::string_view want(name);
   if (!want.empty() && want[0] == '/') want.remove_prefix(1);
   const std::string ext = extension_lower(std::string(want));
@@ -660,9 +725,14 @@ std::string Package::resolve_target(const std::string& source, const std::string
     if (!s.empty() && s[0] == '/') s.remove_prefix(1);
     size_t slash = s.rfind('/');
     if (slash == std::string_view::npos) return target_in;
-    std::string out(s.substr(0, slash + 1));
+    const std::string_view dir = s.substr(0, slash + 1);
     // Empty segments of the source's folder are dropped, as the walk below does.
-    if (out.find("//") == std::string::npos && out[0] != '/') return out + target_in;
+    if (dir.find("//") == std::string_view::npos && dir[0] != '/') {
+      std::string out;
+      out.reserve(dir.size() + target_in.size());
+      out.append(dir).append(target_in);
+      return out;
+    }
   }
   std::string target = percent_decode(target_in);
   size_t cut = target.find_first_of("#?");
@@ -841,11 +911,10 @@ void Package::remove_part(const std::string& name) {
     mark_dirty(kContentTypes);
   }
   for (const std::string& victim : {n, rels_name(n)}) {
-    std::string vl = brv::ascii_lower(victim);
-    auto it = by_lower_name_.find(vl);
-    if (it == by_lower_name_.end()) continue;
+    auto it = find_part(victim);
+    if (it == by_name_.end()) continue;
     Part* part = it->second;
-    by_lower_name_.erase(it);
+    by_name_.erase(it);
     parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [&](const auto& p) { return p.get() == part; }),
                  parts_.end());
   }

@@ -63,6 +63,7 @@ struct UnreadElement {
 
 struct Part {
   std::string name;            // as stored in the zip, without leading '/'
+  std::string folded;          // the name in lower case, when it has upper-case letters
   std::string content_type;
   bool from_zip = false;
   uint64_t zip_index = 0;
@@ -149,9 +150,13 @@ class Package {
   // part is not parsed (they were read from the same bytes in another package).
   std::shared_ptr<const ContentTypes> known_types_;
   std::vector<std::unique_ptr<Part>> parts_;      // package order
-  std::map<std::string, Part*, std::less<>> by_lower_name_;
-  // The entry of a part name, whatever its case.
-  std::map<std::string, Part*, std::less<>>::const_iterator find_part(std::string_view name) const;
+  // Parts by lower-case name, sorted; each key views its part's name (or folded name).
+  std::vector<std::pair<std::string_view, Part*>> by_name_;
+  // The entry of a part name, whatever its case, or by_name_.end().
+  std::vector<std::pair<std::string_view, Part*>>::const_iterator find_part(std::string_view name) const;
+  // Adds a part under its name; a part of the same name already there stays unless `replace`.
+  // False when it stayed.
+  bool index_part(Part* p, bool replace);
   bool content_types_dirty_ = false;
   // Shared with other packages whose relationship part has the same stored bytes; a
   // changed list is a new one.

@@ -18,12 +18,14 @@
 namespace word::pkg {
 
 namespace {
-[[noreturn]] void bad_format(const std::string& what) {
-  throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + what);
+[[noreturn]] void bad_format(std::string_view what, std::string_view name = {}) {
+  std::string message = "The file appears to be corrupted: ";
+  message.append(what).append(name);
+  throw Error(5792, ErrorKind::BadFormat, message);
 }
 }  // namespace
 
-bool safe_entry_name(const std::string& name) {
+bool safe_entry_name(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
   if (name.find('\0') != std::string::npos) return false;
   if (name.size() >= 2 && name[1] == ':') return false;
@@ -31,7 +33,7 @@ bool safe_entry_name(const std::string& name) {
   while (pos <= name.size()) {
     size_t next = name.find('/', pos);
     if (next == std::string::npos) next = name.size();
-    const std::string_view seg(name.data() + pos, next - pos);
+    const std::string_view seg = name.substr(pos, next - pos);
     if (seg == ".." || seg == ".") return false;
     if (seg.empty() && next != name.size()) return false;  // "a//b"
     pos = next + 1;
@@ -139,9 +141,9 @@ std::string ZipReader::read(const ZipEntry& e) {
 }
 
 void ZipReader::check_limits(const ZipEntry& e) const {
-  if (e.size > limits_.max_entry_size) bad_format("part too large: " + e.name);
+  if (e.size > limits_.max_entry_size) bad_format("part too large: ", e.name);
   if (e.size > (1u << 20) && e.comp_size > 0 && e.size / e.comp_size > limits_.max_ratio)
-    bad_format("suspicious compression ratio: " + e.name);
+    bad_format("suspicious compression ratio: ", e.name);
   if (total_read_ + e.size > limits_.max_total_size) bad_format("package too large");
 }
 
@@ -150,11 +152,11 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 // (stored or encrypted parts, packages read from the file) goes through libzip.
 bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
-  if (e.comp_size > data_size_) bad_format("cannot read " + e.name);
+  if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
   libdeflate_decompressor* const inflater = thread_inflater();
   if (!inflater) return false;
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
-  if (!f) bad_format("cannot read " + e.name);
+  if (!f) bad_format("cannot read ", e.name);
   const size_t comp_size = static_cast<size_t>(e.comp_size);
   if (comp_size > compressed_capacity_) {
     // Neither zero-filled nor copied: every byte used is read anew for each part.
@@ -164,13 +166,13 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   }
   zip_int64_t got = comp_size ? zip_fread(f, compressed_.get(), e.comp_size) : 0;
   zip_fclose(f);
-  if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read " + e.name);
+  if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read ", e.name);
   size_t produced = 0;
   // The stated size bounds the output: a stream that would give more is refused.
   libdeflate_result r = libdeflate_deflate_decompress(inflater, compressed_.get(), comp_size, out,
                                                       static_cast<size_t>(e.size), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
-    bad_format("cannot read " + e.name);
+    bad_format("cannot read ", e.name);
   return true;
 }
 
@@ -191,13 +193,13 @@ void ZipReader::read_into(const ZipEntry& e, char* out) {
     return;
   }
   zip_file_t* f = zip_fopen_index(za_, e.index, 0);
-  if (!f) bad_format("cannot read " + e.name);
+  if (!f) bad_format("cannot read ", e.name);
   zip_int64_t got = e.size ? zip_fread(f, out, e.size) : 0;
   // A lying header must not let more than the stated size through.
   char extra;
   zip_int64_t more = zip_fread(f, &extra, 1);
   zip_fclose(f);
-  if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read " + e.name);
+  if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read ", e.name);
   total_read_ += e.size;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
@@ -18,7 +19,7 @@ struct ZipLimits {
 };
 
 struct ZipEntry {
-  std::string name;
+  std::string_view name;  // held by the archive while it is open
   uint64_t index = 0;
   uint64_t size = 0;
   uint64_t comp_size = 0;
@@ -84,6 +85,6 @@ void write_zip(const std::string& path, const std::vector<ZipOut>& items);
 
 // True when the name is a safe part name: relative, no "..", no backslash,
 // no empty segments, no drive letter.
-bool safe_entry_name(const std::string& name);
+bool safe_entry_name(std::string_view name);
 
 }  // namespace word::pkg

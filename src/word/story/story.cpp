@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,6 +64,10 @@ class Builder {
       : s_(s), ctx_(ctx), ns_(*ctx.ns), boxes_(boxes) {
     s_.ns = ctx.ns;
   }
+
+  // The containers the story is built from; their complex fields are paired when the
+  // first field character is met (most stories have none).
+  void set_roots(std::span<const pugi::xml_node> roots) { roots_ = roots; }
 
   void prescan(pugi::xml_node n, int depth) {
     if (depth > kMaxDepth) return;
@@ -183,6 +188,24 @@ class Builder {
     s_.text.append(t);
     s_.flags.insert(s_.flags.end(), t.size(), static_cast<uint8_t>(cur_flags_ | run_flags_ | extra));
     s_.segs.push_back({p, static_cast<int32_t>(t.size()), node, 0, kind});
+  }
+
+  // Text of an element, converted straight into the story when it is ASCII (most is);
+  // returns the number of positions added.
+  int32_t push_utf8(const char* t, SegKind kind, pugi::xml_node node) {
+    const std::string_view v(t ? t : "");
+    if (!std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      const std::u16string wide = u16(t);
+      push_text(wide, kind, node);
+      return static_cast<int32_t>(wide.size());
+    }
+    if (v.empty()) return 0;
+    const int32_t p = pos();
+    s_.text.resize(s_.text.size() + v.size());
+    std::copy(v.begin(), v.end(), s_.text.begin() + p);
+    s_.flags.insert(s_.flags.end(), v.size(), static_cast<uint8_t>(cur_flags_ | run_flags_));
+    s_.segs.push_back({p, static_cast<int32_t>(v.size()), node, 0, kind});
+    return static_cast<int32_t>(v.size());
   }
 
   // The first w: child named `a` and the first named `b`, in one pass over the children.
@@ -315,7 +338,7 @@ class Builder {
     if (depth > kMaxDepth) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
-      if (is(ns_, c, Ns::M, "t")) push_text(u16(c.text().get()), SegKind::Math, c);
+      if (is(ns_, c, Ns::M, "t")) push_utf8(c.text().get(), SegKind::Math, c);
       else math(c, depth + 1);
     }
   }
@@ -384,15 +407,15 @@ class Builder {
       if (ns != Ns::W) continue;
       if (is_property(ln)) continue;  // w:rPr: read where the formatting is resolved
       if (ln == "t" || ln == "delText") {
-        std::u16string t = u16(c.text().get());
-        if (pending_custom_note_ >= 0 && !t.empty()) {
-          s_.notes[pending_custom_note_].pos = pos();
-          s_.notes[pending_custom_note_].len = static_cast<int32_t>(t.size());
+        const int32_t at = pos();
+        const int32_t n = push_utf8(c.text().get(), SegKind::Text, c);
+        if (pending_custom_note_ >= 0 && n > 0) {
+          s_.notes[pending_custom_note_].pos = at;
+          s_.notes[pending_custom_note_].len = n;
           pending_custom_note_ = -1;
         }
-        push_text(t, SegKind::Text, c);
       } else if (ln == "instrText" || ln == "delInstrText") {
-        if (in_complex_code()) push_text(u16(c.text().get()), SegKind::Text, c);
+        if (in_complex_code()) push_utf8(c.text().get(), SegKind::Text, c);
       } else if (ln == "tab" || ln == "ptab") {
         push_char(9, SegKind::Char, c);
       } else if (ln == "br") {
@@ -443,6 +466,11 @@ class Builder {
   }
 
   void fld_char(pugi::xml_node c) {
+    if (!fields_matched_) {
+      for (pugi::xml_node root : roots_) prescan(root, 0);
+      match_fields();
+      fields_matched_ = true;
+    }
     if (!ok_.count(c.internal_object())) return;
     std::string_view t = xml::attr(ns_, c, Ns::W, "fldCharType").value();
     if (t == "begin") {
@@ -758,6 +786,8 @@ class Builder {
   const xml::NsMap& ns_;
   std::vector<TextBoxSource>* boxes_;
   std::vector<pugi::xml_node> fld_seq_;
+  std::span<const pugi::xml_node> roots_;
+  bool fields_matched_ = false;
   std::unordered_set<const void*> ok_;
   std::vector<int32_t> field_stack_;
   std::unordered_set<int32_t> code_closed_;
@@ -774,8 +804,7 @@ Story build_body(pugi::xml_node body, const BuildContext& ctx, std::vector<TextB
   Story s;
   s.type = kMainText;
   Builder b(s, ctx, boxes);
-  b.prescan(body, 0);
-  b.match_fields();
+  b.set_roots({&body, 1});
   b.block(body, 0);
   b.finish();
   return s;
@@ -786,8 +815,7 @@ Story build_containers(int32_t type, const std::vector<pugi::xml_node>& containe
   Story s;
   s.type = type;
   Builder b(s, ctx, nullptr);
-  for (auto c : containers) b.prescan(c, 0);
-  b.match_fields();
+  b.set_roots(containers);
   for (auto c : containers) {
     int32_t start = s.length();
     b.block(c, 0);

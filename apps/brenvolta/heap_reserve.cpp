@@ -1,0 +1,37 @@
+#include "heap_reserve.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+namespace brv {
+
+// A batch run converts document after document in the same few megabytes of heap.
+// Growing the heap a page at a time costs one fault per page, and a fault is dear
+// (very dear under some hypervisors); one populate call maps the whole reserve at a
+// fraction of that. Large blocks stay on the heap and the heap is not trimmed, so
+// every later document reuses the same pages. Where the kernel lacks the call the
+// pages are simply faulted in as before.
+void ReserveHeap(std::size_t bytes) {
+  constexpr int kLargeBlock = 32 << 20;  // blocks above this still get their own mapping
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+  mallopt(M_TRIM_THRESHOLD, kLargeBlock);
+  void* block = std::malloc(bytes);
+  if (!block) return;
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  const std::uintptr_t page = page_size > 0 ? static_cast<std::uintptr_t>(page_size) : 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + bytes) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  std::free(block);
+}
+
+}  // namespace brv
