@@ -48,6 +48,11 @@ TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
       {"longest stretch at the end",
        decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:extLst/><a:t>" + std::string(300, 'e') + "</a:t></a:r>",
        true},
+      // A stand-in may overlap the name it is made from.
+      {"short elements on both sides of the longest stretch",
+       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:font /><a:t>" + std::string(300, 's') +
+           "</a:t><a:font  /><a:extLst >\n</a:extLst><a:z/></a:r>",
+       true},
       {"a comment", decl + "<!-- c -->" + body, false},
       {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
       {"a comment after the last cut", decl + body.substr(0, body.size() - 10) + "<!-- <a:fmtScheme> --></a:theme>",

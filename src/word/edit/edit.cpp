@@ -476,9 +476,10 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
   return t;
 }();
 
-// Calls `on_tag(local)` with where the local name of each tag of a text starts (end
-// tags, "<?" and "<!" give an empty name) until it returns true. Every '<' is taken for
-// the start of a tag; the '<'s of a text are found sixteen bytes at a time.
+// Calls `on_tag(local)` with where the local name of each tag of a text starts ("<?"
+// and "<!" give an empty name; end tags, about half of all, may be passed over) until
+// it returns true. Every '<' is taken for the start of a tag; the '<'s of a text that
+// are not followed by a '/' are found sixteen bytes at a time.
 template <class OnTag>
 bool any_tag(std::string_view text, OnTag on_tag) {
   const char* const begin = text.data();
@@ -495,9 +496,12 @@ bool any_tag(std::string_view text, OnTag on_tag) {
   const char* block = begin;
 #if defined(__SSE2__)
   const __m128i open = _mm_set1_epi8('<');
-  for (; end - block >= 16; block += 16) {
+  const __m128i slash = _mm_set1_epi8('/');
+  for (; end - block >= 17; block += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open))); hits; hits &= hits - 1)
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
+    const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
+    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(starts)); hits; hits &= hits - 1)
       if (at_tag(block + __builtin_ctz(hits))) return true;
   }
 #endif

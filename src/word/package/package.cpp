@@ -210,20 +210,14 @@ bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::ve
 }
 
 // Leaves the elements named in `names` out of a text about to be parsed in place: each
-// becomes an empty element of the same name, its text kept in `x`. The longest stretch
-// between cuts stays where it lies and the others move up to it, so the text may then
-// start further in: returns its offset and its new size.
+// becomes an empty element of the same name, and where its text lies is kept in `x`. The
+// longest stretch between cuts stays where it lies and the others move up to it, so the
+// text may then start further in: returns its offset and its new size.
 std::pair<size_t, size_t> cut_unread(char* buffer, size_t size, std::span<const UnreadElement> names, XmlPart& x) {
   std::vector<Cut> cuts;
   if (!find_cuts(std::string_view(buffer, size), names, cuts) || cuts.empty()) return {0, size};
-  size_t total = 0;
-  for (const Cut& c : cuts) total += c.end - c.begin;
-  x.unparsed_text.reserve(total);
   x.unparsed.reserve(cuts.size());
-  for (const Cut& c : cuts) {
-    x.unparsed.push_back({x.unparsed_text.size(), c.end - c.begin, c.name_size});
-    x.unparsed_text.append(buffer + c.begin, c.end - c.begin);
-  }
+  for (const Cut& c : cuts) x.unparsed.push_back({c.begin, c.end - c.begin, c.name_size});
   // Stretch i runs from the end of cut i - 1 to the start of cut i.
   const size_t n = cuts.size();
   auto stretch_begin = [&](size_t i) { return i == 0 ? size_t{0} : cuts[i - 1].end; };
@@ -232,11 +226,12 @@ std::pair<size_t, size_t> cut_unread(char* buffer, size_t size, std::span<const 
   for (size_t i = 1; i <= n; ++i)
     if (stretch_end(i) - stretch_begin(i) > stretch_end(kept) - stretch_begin(kept)) kept = i;
   // "<name/>" is never longer than the element it stands for, so each one fits where its
-  // element was and nothing is overwritten before it is moved.
+  // element was and nothing is overwritten before it is moved. The name is taken from the
+  // element's own text, which the stand-in may overlap (so it is moved first).
   auto stand_in = [&](size_t cut, char* at) {
     const XmlPart::Unparsed& u = x.unparsed[cut];
+    std::memmove(at + 1, buffer + u.offset + 1, u.name_size);
     at[0] = '<';
-    std::memcpy(at + 1, x.unparsed_text.data() + u.offset + 1, u.name_size);
     at[1 + u.name_size] = '/';
     at[2 + u.name_size] = '>';
     return u.name_size + 3;
@@ -261,12 +256,11 @@ std::pair<size_t, size_t> cut_unread(char* buffer, size_t size, std::span<const 
   return {start, write - start};
 }
 
-// Puts the elements left out at parsing back in the places their empty stand-ins hold.
-void restore_unparsed(XmlPart& x, const std::string& part_name) {
+// Puts the elements left out at parsing back in the places their empty stand-ins hold,
+// from `text`, the part's text they were cut from.
+void restore_unparsed(XmlPart& x, const std::string& part_name, std::string_view text) {
   if (x.unparsed.empty()) return;
-  auto qname = [&](const XmlPart::Unparsed& u) {
-    return std::string_view(x.unparsed_text).substr(u.offset + 1, u.name_size);
-  };
+  auto qname = [&](const XmlPart::Unparsed& u) { return text.substr(u.offset + 1, u.name_size); };
   std::vector<pugi::xml_node> holders;
   pugi::xml_node root = x.doc.document_element();
   for (pugi::xml_node n = root; n;) {
@@ -286,7 +280,7 @@ void restore_unparsed(XmlPart& x, const std::string& part_name) {
     const XmlPart::Unparsed& u = x.unparsed[k];
     if (qname(u) != h.name()) continue;
     pugi::xml_node parent = h.parent();
-    pugi::xml_parse_result r = parent.append_buffer(x.unparsed_text.data() + u.offset, u.size,
+    pugi::xml_parse_result r = parent.append_buffer(text.data() + u.offset, u.size,
                                                     parse_flags(part_name) & ~pugi::parse_declaration,
                                                     pugi::encoding_utf8);
     if (!r)
@@ -296,17 +290,22 @@ void restore_unparsed(XmlPart& x, const std::string& part_name) {
     ++k;
   }
   x.unparsed.clear();
-  x.unparsed_text.clear();
-  x.unparsed_text.shrink_to_fit();
+  x.unparsed.shrink_to_fit();
 }
+}  // namespace
 
-std::string serialize(Part& p) {
-  restore_unparsed(*p.xml, p.name);
+std::string Package::serialize(Part& p) {
+  if (!p.xml->unparsed.empty()) {
+    // Only a part parsed from the package as stored has elements left out, and that text
+    // does not change.
+    const ZipEntry* e = entry_of(p);
+    if (!e) throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + p.name);
+    restore_unparsed(*p.xml, p.name, zip_->read(*e));
+  }
   std::ostringstream os;
   p.xml->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return os.str();
 }
-}  // namespace
 
 std::string rel_kind(const std::string& type) {
   size_t slash = type.rfind('/');

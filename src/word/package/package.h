@@ -37,15 +37,14 @@ struct XmlPart {
   std::unique_ptr<char, FreeText> text;
   pugi::xml_document doc;
   xml::NsMap ns;
-  // Elements that nobody reads, left out when the part was parsed: in the tree each is
-  // an empty element of the same name, and its text is kept in `unparsed_text`, in text
-  // order. They are put back before the tree is written.
+  // Elements that nobody reads, left out when the part was parsed, in text order: in the
+  // tree each is an empty element of the same name. They are put back before the tree is
+  // written, from the part's text as stored, read again then (most trees never are).
   struct Unparsed {
-    size_t offset = 0, size = 0;  // of the element's text
+    size_t offset = 0, size = 0;  // of the element's text in the part's text
     size_t name_size = 0;         // of its qualified name, after the '<'
   };
   std::vector<Unparsed> unparsed;
-  std::string unparsed_text;
 };
 
 // An edit of a part's tree: `apply` returns true when it changed the tree.
@@ -138,6 +137,8 @@ class Package {
   static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip);
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
+  // The tree of a parsed part as text, with what was left out of it put back.
+  std::string serialize(Part& p);
   static void drop_pending_that_cannot_change(Part& p, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);

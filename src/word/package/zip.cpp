@@ -114,8 +114,23 @@ void ZipReader::read_entries() {
 
 ZipReader::~ZipReader() {
   if (za_) zip_discard(za_);
-  if (inflater_) libdeflate_free_decompressor(inflater_);
 }
+
+namespace {
+// A decompressor keeps nothing of one stream for the next, so one per thread serves
+// every package: setting up a new one costs about as much as inflating a small part.
+libdeflate_decompressor* thread_inflater() {
+  struct Held {
+    libdeflate_decompressor* d = nullptr;
+    ~Held() {
+      if (d) libdeflate_free_decompressor(d);
+    }
+  };
+  thread_local Held held;
+  if (!held.d) held.d = libdeflate_alloc_decompressor();
+  return held.d;
+}
+}  // namespace
 
 std::string ZipReader::read(const ZipEntry& e) {
   check_limits(e);
@@ -138,7 +153,8 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
   if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
-  if (!inflater_ && !(inflater_ = libdeflate_alloc_decompressor())) return false;
+  libdeflate_decompressor* const inflater = thread_inflater();
+  if (!inflater) return false;
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
   if (!f) bad_format("cannot read ", e.name);
   const size_t comp_size = static_cast<size_t>(e.comp_size);
@@ -153,7 +169,7 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read ", e.name);
   size_t produced = 0;
   // The stated size bounds the output: a stream that would give more is refused.
-  libdeflate_result r = libdeflate_deflate_decompress(inflater_, compressed_.get(), comp_size, out,
+  libdeflate_result r = libdeflate_deflate_decompress(inflater, compressed_.get(), comp_size, out,
                                                       static_cast<size_t>(e.size), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read ", e.name);

@@ -8,7 +8,6 @@
 #include <vector>
 
 struct zip;
-struct libdeflate_decompressor;
 
 namespace word::pkg {
 
@@ -60,7 +59,6 @@ class ZipReader {
   size_t data_size_ = 0;
   std::unique_ptr<char[]> compressed_;  // scratch for inflate_whole
   size_t compressed_capacity_ = 0;
-  libdeflate_decompressor* inflater_ = nullptr;
   zip* za_ = nullptr;
   ZipLimits limits_;
   uint64_t total_read_ = 0;
