@@ -302,7 +302,10 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
           inst.has_start_override[k] = true;
           inst.start_override[k] = int_val(so, 0);
         }
-        if (auto l = child(o, "lvl")) inst.level_override[k] = parse_level(l);
+        if (auto l = child(o, "lvl")) {
+          if (!inst.level_override) inst.level_override = std::make_unique<std::array<LevelDef, 9>>();
+          (*inst.level_override)[k] = parse_level(l);
+        }
       }
     }
   }
@@ -313,11 +316,12 @@ const AbstractNum& NumberingDefs::read_levels(size_t index) const {
   if (levels_read_.size() < abstracts_.size()) levels_read_.resize(abstracts_.size(), false);
   if (levels_read_[index]) return a;
   levels_read_[index] = true;
+  if (!a.levels_) a.levels_ = std::make_unique<std::array<LevelDef, 9>>();
   for (auto l = a.node.first_child(); l; l = l.next_sibling()) {
     if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
     auto ilvl = number_attr(l, "ilvl");
     if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
-    auto& slot = a.levels[static_cast<size_t>(*ilvl)];
+    auto& slot = (*a.levels_)[static_cast<size_t>(*ilvl)];
     if (!slot.present) slot = parse_level(l);
   }
   return a;
@@ -352,17 +356,23 @@ const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
   if (ilvl < 0 || ilvl > 8) return nullptr;
   const NumInstance* n = num(num_id);
   if (!n) return nullptr;
-  if (n->level_override[static_cast<size_t>(ilvl)].present) return &n->level_override[static_cast<size_t>(ilvl)];
+  if (n->level_override && (*n->level_override)[static_cast<size_t>(ilvl)].present)
+    return &(*n->level_override)[static_cast<size_t>(ilvl)];
   const AbstractNum* a = abstract_of(num_id);
-  if (!a || !a->levels[static_cast<size_t>(ilvl)].present) return nullptr;
-  return &a->levels[static_cast<size_t>(ilvl)];
+  if (!a || !a->levels()[static_cast<size_t>(ilvl)].present) return nullptr;
+  return &a->levels()[static_cast<size_t>(ilvl)];
+}
+
+const std::array<LevelDef, 9>& AbstractNum::levels() const {
+  static const std::array<LevelDef, 9> none{};
+  return levels_ ? *levels_ : none;
 }
 
 int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
   if (level.pic_bullet_id >= 0) return 6;
   if (level.num_fmt == "bullet") return 2;
   if (abs.multi_level_type != "multilevel") return 3;
-  for (const auto& l : abs.levels)
+  for (const auto& l : abs.levels())
     if (l.present && (l.num_fmt == "bullet" || l.pic_bullet_id >= 0)) return 5;
   return 4;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,8 +57,12 @@ struct AbstractNum {
   std::string multi_level_type;  // "singleLevel", "multilevel", "hybridMultilevel" or ""
   std::string style_link;        // w:styleLink
   std::string num_style_link;    // w:numStyleLink
-  std::array<LevelDef, 9> levels;
   pugi::xml_node node;
+
+  // Its nine levels (absent ones not present); made when the levels are read,
+  // so that the many templates no paragraph uses stay small.
+  const std::array<LevelDef, 9>& levels() const;
+  std::unique_ptr<std::array<LevelDef, 9>> levels_;
 
   // ListTemplate.OutlineNumbered: -1 for multilevel lists.
   int32_t outline_numbered() const { return multi_level_type == "multilevel" ? -1 : 0; }
@@ -69,7 +74,8 @@ struct NumInstance {
   int32_t abstract_id = 0;       // as stored
   std::array<bool, 9> has_start_override{};
   std::array<int32_t, 9> start_override{};
-  std::array<LevelDef, 9> level_override;  // present when w:lvlOverride/w:lvl replaces the level
+  // Levels that w:lvlOverride/w:lvl replace (present ones); none when no level is replaced.
+  std::unique_ptr<std::array<LevelDef, 9>> level_override;
 };
 
 class NumberingDefs {
