@@ -614,25 +614,25 @@ void StyleSheet::compute_style_props(const StyleDef& s) const {
   // A style whose chain is not kept yet has it made here over its base's, as
   // chain_props() would, without keeping it: most styles are only read for this.
   const ChainProps* chain = nullptr;
-  ChainProps made;
   if (e.depth == 0) {
     if (!s.base) {
-      made.para = default_para_;
-      chain = &made;
+      made_chain_.run = RunProps{};
+      made_chain_.para = default_para_;
+      chain = &made_chain_;
     } else if (const ChainProps& b = chain_props(*s.base); s.base->computed->depth < kMaxChainDepth) {
-      made = b;
-      chain = &made;
+      made_chain_ = b;
+      chain = &made_chain_;
     }
     if (chain) {
-      apply_rpr(s.own.rpr, theme_, made.run);
-      apply_ppr(s.own.ppr, theme_, made.para);
+      apply_rpr(s.own.rpr, theme_, made_chain_.run);
+      apply_ppr(s.own.ppr, theme_, made_chain_.para);
     }
   }
   if (!chain) chain = &chain_props(s);
   const ChainProps& c = *chain;
-  RunProps run = default_run_;
-  merge_toggle_level(run, c.run);
-  e.font = font_values(run);
+  made_run_ = default_run_;
+  merge_toggle_level(made_run_, c.run);
+  e.font = font_values(made_run_);
   e.paragraph = para_format_values(c.para);
   if (s.builtin <= -2 && s.builtin >= -10) e.paragraph.outline_level = -s.builtin - 1;
   e.own_done = true;

@@ -202,6 +202,9 @@ class StyleSheet {
   mutable std::array<const StyleDef*, kBuiltinSlots> synthesised_builtin_{};
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised hyperlink styles (theme colours)
+  // Room compute_style_props() reuses from one style to the next.
+  mutable ChainProps made_chain_;
+  mutable RunProps made_run_;
   // Chains longer than chain() follows, as it reads them.
   mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
 };
