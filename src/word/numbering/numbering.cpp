@@ -264,6 +264,11 @@ void NumberingDefs::read() const {
 void NumberingDefs::read(const pugi::xml_document* numbering) const {
   if (!numbering) return;
   auto root = numbering->document_element();
+  // The templates are large: room for all of them at once.
+  size_t templates = 0;
+  for (auto n = root.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element && local_name(n.name()) == "abstractNum") ++templates;
+  abstracts_.reserve(templates);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;
     std::string_view name = local_name(n.name());
@@ -316,12 +321,11 @@ const AbstractNum& NumberingDefs::read_levels(size_t index) const {
   if (levels_read_.size() < abstracts_.size()) levels_read_.resize(abstracts_.size(), false);
   if (levels_read_[index]) return a;
   levels_read_[index] = true;
-  if (!a.levels_) a.levels_ = std::make_unique<std::array<LevelDef, 9>>();
   for (auto l = a.node.first_child(); l; l = l.next_sibling()) {
     if (l.type() != pugi::node_element || local_name(l.name()) != "lvl") continue;
     auto ilvl = number_attr(l, "ilvl");
     if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
-    auto& slot = (*a.levels_)[static_cast<size_t>(*ilvl)];
+    auto& slot = a.levels[static_cast<size_t>(*ilvl)];
     if (!slot.present) slot = parse_level(l);
   }
   return a;
@@ -359,20 +363,15 @@ const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
   if (n->level_override && (*n->level_override)[static_cast<size_t>(ilvl)].present)
     return &(*n->level_override)[static_cast<size_t>(ilvl)];
   const AbstractNum* a = abstract_of(num_id);
-  if (!a || !a->levels()[static_cast<size_t>(ilvl)].present) return nullptr;
-  return &a->levels()[static_cast<size_t>(ilvl)];
-}
-
-const std::array<LevelDef, 9>& AbstractNum::levels() const {
-  static const std::array<LevelDef, 9> none{};
-  return levels_ ? *levels_ : none;
+  if (!a || !a->levels[static_cast<size_t>(ilvl)].present) return nullptr;
+  return &a->levels[static_cast<size_t>(ilvl)];
 }
 
 int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
   if (level.pic_bullet_id >= 0) return 6;
   if (level.num_fmt == "bullet") return 2;
   if (abs.multi_level_type != "multilevel") return 3;
-  for (const auto& l : abs.levels())
+  for (const auto& l : abs.levels)
     if (l.present && (l.num_fmt == "bullet" || l.pic_bullet_id >= 0)) return 5;
   return 4;
 }

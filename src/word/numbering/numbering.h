@@ -57,12 +57,8 @@ struct AbstractNum {
   std::string multi_level_type;  // "singleLevel", "multilevel", "hybridMultilevel" or ""
   std::string style_link;        // w:styleLink
   std::string num_style_link;    // w:numStyleLink
+  std::array<LevelDef, 9> levels;
   pugi::xml_node node;
-
-  // Its nine levels (absent ones not present); made when the levels are read,
-  // so that the many templates no paragraph uses stay small.
-  const std::array<LevelDef, 9>& levels() const;
-  std::unique_ptr<std::array<LevelDef, 9>> levels_;
 
   // ListTemplate.OutlineNumbered: -1 for multilevel lists.
   int32_t outline_numbered() const { return multi_level_type == "multilevel" ? -1 : 0; }

@@ -354,7 +354,7 @@ ListLevel::ListLevel(ModelPtr m, int32_t template_index, int32_t level)
 namespace {
 const LevelDef& level_def(const ModelPtr& m, int32_t t, int32_t level) {
   if (m->closed) throw_deleted();
-  return abstract_at(m, t).levels().at(static_cast<size_t>(level - 1));
+  return abstract_at(m, t).levels.at(static_cast<size_t>(level - 1));
 }
 }  // namespace
 
