@@ -206,3 +206,33 @@ TEST(FormatStyles, StyleOwnFormatting) {
   EXPECT_FLOAT_EQ(sheet.style_run(*sheet.find("Standard")).size, 12);
   EXPECT_EQ(sheet.style_para(*sheet.find("berschrift1")).outline_level, 1);
 }
+
+// A style's values come out the same whether its chain or its base's was built
+// first, agree with its whole property sets, and stay as they were when the
+// chains are read anew.
+TEST(FormatStyles, StyleValuesInAnyOrder) {
+  Theme theme;
+  auto xml = wfix::styles(kStyles);
+  const std::vector<std::vector<std::string>> orders = {
+      {"Mine", "berschrift1", "Standard"}, {"Standard", "berschrift1", "Mine"}, {"berschrift1", "Mine", "Standard"}};
+  StyleSheet reference(xml.get(), theme);
+  for (const auto& order : orders) {
+    StyleSheet sheet(xml.get(), theme);
+    for (const std::string& id : order) {
+      const StyleDef& s = *sheet.find(id);
+      const StyleDef& r = *reference.find(id);
+      EXPECT_EQ(sheet.style_font_values(s), font_values(reference.style_run(r))) << id;
+      EXPECT_EQ(sheet.style_para_values(s), para_format_values(reference.style_para(r))) << id;
+      EXPECT_EQ(sheet.chain_props(s).run, reference.chain_props(r).run) << id;
+      EXPECT_EQ(sheet.chain_props(s).para, reference.chain_props(r).para) << id;
+    }
+  }
+  StyleSheet sheet(xml.get(), theme);
+  const StyleDef& mine = *sheet.find("Mine");
+  const FontValues before = sheet.style_font_values(mine);
+  sheet.forget_chains();
+  EXPECT_EQ(sheet.style_font_values(mine), before);
+  EXPECT_EQ(font_values(sheet.style_run(mine)), before);
+  EXPECT_EQ(sheet.style_para(mine).outline_level, 10);
+  EXPECT_EQ(sheet.style_para_values(*sheet.find("berschrift1")).outline_level, 1);
+}

@@ -547,6 +547,15 @@ StyleComputed& StyleSheet::computed(const StyleDef& s) const {
 }
 
 void StyleSheet::forget_chains() const {
+  // A style's own formatting, once computed, stays as it was: the property sets
+  // behind its values are made from the chains as they are before those go.
+  auto keep_own = [this](const StyleDef& s) {
+    if (!s.computed || !s.computed->own_done) return;
+    style_run(s);
+    style_para(s);
+  };
+  for (const StyleDef& s : owned_) keep_own(s);
+  for (const auto& s : synthesised_) keep_own(*s);
   auto forget = [](const StyleDef& s) {
     if (s.computed) s.computed->depth = 0;
   };
@@ -557,7 +566,7 @@ void StyleSheet::forget_chains() const {
 
 const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
   StyleComputed& mine = computed(s);
-  if (mine.depth != 0 && mine.depth <= kMaxChainDepth) return mine.chain;
+  if (mine.depth != 0 && mine.depth <= kMaxChainDepth) return *mine.chain;
   // The styles up to the nearest one already done, then each over its base.
   // Chains are short: a few on the stack, a long one in `far`.
   std::array<const StyleDef*, 16> near;
@@ -571,20 +580,21 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
   for (size_t i = n; i-- > 0;) {
     const StyleDef* x = i < near.size() ? near[i] : far[i - near.size()];
     StyleComputed& e = computed(*x);
+    if (!e.chain) e.chain = std::make_unique<ChainProps>();
     if (x->base) {
       const StyleComputed& b = *x->base->computed;
-      e.chain = b.chain;
+      *e.chain = *b.chain;
       e.depth = b.depth;
     } else {
-      e.chain.run = RunProps{};
-      e.chain.para = default_para_;
+      e.chain->run = RunProps{};
+      e.chain->para = default_para_;
       e.depth = 0;
     }
-    apply_rpr(x->own.rpr, theme_, e.chain.run);
-    apply_ppr(x->own.ppr, theme_, e.chain.para);
+    apply_rpr(x->own.rpr, theme_, e.chain->run);
+    apply_ppr(x->own.ppr, theme_, e.chain->para);
     ++e.depth;
   }
-  if (mine.depth <= kMaxChainDepth) return mine.chain;
+  if (mine.depth <= kMaxChainDepth) return *mine.chain;
   // A chain longer than chain() follows: only its nearest styles count.
   auto deep = deep_chain_cache_.find(&s);
   if (deep == deep_chain_cache_.end()) {
@@ -600,25 +610,68 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 }
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
-  const ChainProps& c = chain_props(s);
-  StyleComputed& e = *s.computed;
-  e.run = default_run_;
-  merge_toggle_level(e.run, c.run);
-  e.para = c.para;
-  if (s.builtin <= -2 && s.builtin >= -10) e.para.outline_level = -s.builtin - 1;
-  e.para.style = s.id;
-  e.para.set.set(ParaField::Style);
+  StyleComputed& e = computed(s);
+  // A style whose chain is not kept yet has it made here over its base's, as
+  // chain_props() would, without keeping it: most styles are only read for this.
+  const ChainProps* chain = nullptr;
+  if (e.depth == 0) {
+    if (!s.base) {
+      made_chain_.run = RunProps{};
+      made_chain_.para = default_para_;
+      chain = &made_chain_;
+    } else if (const ChainProps& b = chain_props(*s.base); s.base->computed->depth < kMaxChainDepth) {
+      made_chain_ = b;
+      chain = &made_chain_;
+    }
+    if (chain) {
+      apply_rpr(s.own.rpr, theme_, made_chain_.run);
+      apply_ppr(s.own.ppr, theme_, made_chain_.para);
+    }
+  }
+  if (!chain) chain = &chain_props(s);
+  const ChainProps& c = *chain;
+  made_run_ = default_run_;
+  merge_toggle_level(made_run_, c.run);
+  e.font = font_values(made_run_);
+  e.paragraph = para_format_values(c.para);
+  if (s.builtin <= -2 && s.builtin >= -10) e.paragraph.outline_level = -s.builtin - 1;
   e.own_done = true;
 }
 
-const RunProps& StyleSheet::style_run(const StyleDef& s) const {
+const FontValues& StyleSheet::style_font_values(const StyleDef& s) const {
   if (!s.computed || !s.computed->own_done) compute_style_props(s);
-  return s.computed->run;
+  return s.computed->font;
+}
+
+const ParaFormatValues& StyleSheet::style_para_values(const StyleDef& s) const {
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  return s.computed->paragraph;
+}
+
+const RunProps& StyleSheet::style_run(const StyleDef& s) const {
+  // Made from the same chains as the values, so that the two always agree.
+  if (!s.computed || !s.computed->own_done) compute_style_props(s);
+  StyleComputed& e = *s.computed;
+  if (!e.run) {
+    auto run = std::make_unique<RunProps>(default_run_);
+    merge_toggle_level(*run, chain_props(s).run);
+    e.run = std::move(run);
+  }
+  return *e.run;
 }
 
 const ParaProps& StyleSheet::style_para(const StyleDef& s) const {
+  // Made from the same chains as the values, so that the two always agree.
   if (!s.computed || !s.computed->own_done) compute_style_props(s);
-  return s.computed->para;
+  StyleComputed& e = *s.computed;
+  if (!e.para) {
+    auto para = std::make_unique<ParaProps>(chain_props(s).para);
+    if (s.builtin <= -2 && s.builtin >= -10) para->outline_level = -s.builtin - 1;
+    para->style = s.id;
+    para->set.set(ParaField::Style);
+    e.para = std::move(para);
+  }
+  return *e.para;
 }
 
 }  // namespace word

@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include "word/format/member_values.h"
 #include "word/format/props.h"
 #include "word/format/theme.h"
 
@@ -48,11 +49,17 @@ struct StyleComputed {
   struct Chain {
     RunProps run;
     ParaProps para;
-  } chain;
+  };
+  // Kept for the styles that the resolver asks for and for the bases of others;
+  // a style only read for its values has its own chain made on the way.
+  std::unique_ptr<Chain> chain;
   size_t depth = 0;         // styles in the chain; 0 while the chain is not built
-  bool own_done = false;    // run and para below are built
-  RunProps run;             // Style.Font: over the document defaults
-  ParaProps para;           // Style.ParagraphFormat
+  bool own_done = false;    // font and paragraph below are built
+  FontValues font;          // Style.Font's members
+  ParaFormatValues paragraph;  // Style.ParagraphFormat's members
+  // The whole property sets behind them, made only when asked for as such.
+  std::unique_ptr<RunProps> run;   // over the document defaults
+  std::unique_ptr<ParaProps> para;
 };
 
 struct StyleDef {
@@ -153,6 +160,9 @@ class StyleSheet {
   // chain only over docDefaults), toggles as in the run cascade.
   const RunProps& style_run(const StyleDef& s) const;
   const ParaProps& style_para(const StyleDef& s) const;
+  // Their members in Word's numbers (font_values / para_format_values of the above).
+  const FontValues& style_font_values(const StyleDef& s) const;
+  const ParaFormatValues& style_para_values(const StyleDef& s) const;
 
   // Chain root first (for the resolver).
   StyleChain chain(const StyleDef& s) const;
@@ -192,6 +202,9 @@ class StyleSheet {
   mutable std::array<const StyleDef*, kBuiltinSlots> synthesised_builtin_{};
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised hyperlink styles (theme colours)
+  // Room compute_style_props() reuses from one style to the next.
+  mutable ChainProps made_chain_;
+  mutable RunProps made_run_;
   // Chains longer than chain() follows, as it reads them.
   mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
 };

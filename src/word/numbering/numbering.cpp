@@ -264,6 +264,11 @@ void NumberingDefs::read() const {
 void NumberingDefs::read(const pugi::xml_document* numbering) const {
   if (!numbering) return;
   auto root = numbering->document_element();
+  // The templates are large: room for all of them at once.
+  size_t templates = 0;
+  for (auto n = root.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element && local_name(n.name()) == "abstractNum") ++templates;
+  abstracts_.reserve(templates);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;
     std::string_view name = local_name(n.name());
@@ -302,7 +307,10 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
           inst.has_start_override[k] = true;
           inst.start_override[k] = int_val(so, 0);
         }
-        if (auto l = child(o, "lvl")) inst.level_override[k] = parse_level(l);
+        if (auto l = child(o, "lvl")) {
+          if (!inst.level_override) inst.level_override = std::make_unique<std::array<LevelDef, 9>>();
+          (*inst.level_override)[k] = parse_level(l);
+        }
       }
     }
   }
@@ -352,7 +360,8 @@ const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
   if (ilvl < 0 || ilvl > 8) return nullptr;
   const NumInstance* n = num(num_id);
   if (!n) return nullptr;
-  if (n->level_override[static_cast<size_t>(ilvl)].present) return &n->level_override[static_cast<size_t>(ilvl)];
+  if (n->level_override && (*n->level_override)[static_cast<size_t>(ilvl)].present)
+    return &(*n->level_override)[static_cast<size_t>(ilvl)];
   const AbstractNum* a = abstract_of(num_id);
   if (!a || !a->levels[static_cast<size_t>(ilvl)].present) return nullptr;
   return &a->levels[static_cast<size_t>(ilvl)];

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,7 +70,8 @@ struct NumInstance {
   int32_t abstract_id = 0;       // as stored
   std::array<bool, 9> has_start_override{};
   std::array<int32_t, 9> start_override{};
-  std::array<LevelDef, 9> level_override;  // present when w:lvlOverride/w:lvl replaces the level
+  // Levels that w:lvlOverride/w:lvl replace (present ones); none when no level is replaced.
+  std::unique_ptr<std::array<LevelDef, 9>> level_override;
 };
 
 class NumberingDefs {

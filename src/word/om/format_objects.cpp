@@ -243,12 +243,12 @@ std::shared_ptr<word::ParagraphFormat> Style::ParagraphFormat() const {
 
 FontValues Style::run_values() const {
   if (m_->closed) throw_deleted();
-  return font_values(m_->styles().style_run(*def_));
+  return m_->styles().style_font_values(*def_);
 }
 
 ParaFormatValues Style::paragraph_values() const {
   if (m_->closed) throw_deleted();
-  return para_format_values(m_->styles().style_para(*def_));
+  return m_->styles().style_para_values(*def_);
 }
 
 int32_t Styles::Count() const {
