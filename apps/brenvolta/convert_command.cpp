@@ -429,9 +429,9 @@ int run_convert(const std::vector<std::string>& argv) {
   // once spares the look-ups.
   if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
 
-  // About what converting the shared corpus in one run peaks at; larger documents
-  // grow the heap beyond it as usual.
-  ReserveHeap(std::size_t{4} << 20);
+  // A few megabytes cover the largest of typical documents; what a single small
+  // document needs is reserved for it alone.
+  ReserveHeap(HeapReserveFor(args.inputs, std::size_t{4} << 20));
 
   RegisterOptionClasses();
   RegisterStatisticsClasses();

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,6 +33,19 @@ void ReserveHeap(std::size_t bytes) {
   const std::uintptr_t end = (start + bytes) & ~(page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
   std::free(block);
+}
+
+std::size_t HeapReserveFor(const std::vector<std::string>& inputs, std::size_t cap) {
+  constexpr std::size_t kHeapPerFileByte = 64;
+  std::size_t total = 0;
+  for (const std::string& input : inputs) {
+    struct stat st {};
+    if (::stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size >= (cap - total) / kHeapPerFileByte) return cap;
+    total += size * kHeapPerFileByte;
+  }
+  return total;
 }
 
 }  // namespace brv

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace brv {
 
 // Takes `bytes` of heap in one go at the start of a run and keeps the heap from
 // shrinking, so that the conversions of the run reuse those pages.
 void ReserveHeap(std::size_t bytes);
+
+// What a run over these input files is likely to need: a converted document takes
+// roughly 64 bytes of heap per byte of its file, later documents reuse the pages of
+// earlier ones, and past `cap` the heap simply grows as usual. Unreadable inputs
+// count for nothing.
+std::size_t HeapReserveFor(const std::vector<std::string>& inputs, std::size_t cap);
 
 }  // namespace brv
