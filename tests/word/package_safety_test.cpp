@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -96,6 +99,56 @@ TEST(PackageSafety, SizeCapsRefuseOversizedParts) {
   ratio.max_ratio = 100;  // 4 MiB of one letter compresses far beyond 100:1
   word::pkg::ZipReader reader2(path, ratio);
   EXPECT_THROW(reader2.read(reader2.entries()[0]), word::Error);
+}
+
+// Parts of a package held in memory are read from where the directory says their bytes
+// lie; a package whose headers do not plainly agree is read as libzip reads it.
+TEST(PackageSafety, PartsReadFromMemoryMatchTheirStoredText) {
+  const std::string text(3000, 'x'), other = "<a>stored as it is</a>";
+  std::string path = temp_dir() + "/mem.zip";
+  {
+    int err = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_file_add(za, "a.xml", zip_source_buffer(za, text.data(), text.size(), 0), 0);
+    zip_int64_t b = zip_file_add(za, "b.xml", zip_source_buffer(za, other.data(), other.size(), 0), 0);
+    zip_set_file_compression(za, static_cast<zip_uint64_t>(b), ZIP_CM_STORE, 0);
+    zip_close(za);
+  }
+  std::string file;
+  {
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(file.size(), 30u);
+  const size_t data = 30 + static_cast<unsigned char>(file[26]) + static_cast<unsigned char>(file[28]);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"as written", [](std::string&) {}, true},
+      {"local header signature broken", [](std::string& f) { f[2] = 'X'; }, true},
+      {"bytes after the end record", [](std::string& f) { f += "tail"; }, true},
+      {"first part's stored bytes damaged", [&](std::string& f) { f[data + 1] ^= 0x55; }, false},
+  };
+  for (const Case& c : cases) {
+    std::string f = file;
+    c.change(f);
+    auto bytes = std::make_unique<char[]>(f.size());
+    std::memcpy(bytes.get(), f.data(), f.size());
+    word::pkg::ZipReader reader(std::move(bytes), f.size());
+    ASSERT_EQ(reader.entries().size(), 2u) << c.what;
+    if (c.readable) {
+      EXPECT_EQ(reader.read(reader.entries()[0]), text) << c.what;
+    } else {
+      EXPECT_THROW(reader.read(reader.entries()[0]), word::Error) << c.what;
+    }
+    EXPECT_EQ(reader.read(reader.entries()[1]), other) << c.what;
+    std::string stored;
+    EXPECT_TRUE(reader.read_stored(reader.entries()[1], stored)) << c.what;
+    EXPECT_EQ(stored, other) << c.what;
+  }
 }
 
 }  // namespace

@@ -110,6 +110,52 @@ void ZipReader::read_entries() {
     e.encrypted = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE;
     entries_.push_back(std::move(e));
   }
+  if (data_) locate_stored(static_cast<uint64_t>(n));
+}
+
+// Opening a part through libzip costs several thousand instructions, as much as
+// inflating a small part: in a package held in memory, each entry's stored bytes are
+// found once from the central directory and the local headers. Only what plainly agrees
+// with what libzip read (the last end record reaching the end of the file, no zip64
+// records, each entry's name, method, CRC and compressed size the same) is located; any
+// other entry, and every entry of another package, is read through libzip as before.
+void ZipReader::locate_stored(uint64_t count) {
+  const auto* b = reinterpret_cast<const unsigned char*>(data_.get());
+  const size_t n = data_size_;
+  auto u16 = [b](size_t at) { return static_cast<uint32_t>(b[at] | (b[at + 1] << 8)); };
+  auto u32 = [b](size_t at) {
+    return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+           (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  if (n < 22 || count == 0) return;
+  size_t eocd = n - 22;
+  for (;; --eocd) {
+    if (u32(eocd) == 0x06054b50) break;
+    if (eocd == 0 || n - eocd >= 22 + 0xFFFF) return;
+  }
+  if (eocd + 22 + u16(eocd + 20) != n) return;
+  if (eocd >= 20 && u32(eocd - 20) == 0x07064b50) return;  // zip64 locator
+  const uint64_t records = u16(eocd + 10), cd_size = u32(eocd + 12), cd_offset = u32(eocd + 16);
+  if (records != count || u16(eocd + 8) != records || cd_offset + cd_size != eocd) return;
+  std::vector<uint64_t> at(static_cast<size_t>(count), 0);
+  size_t c = static_cast<size_t>(cd_offset);
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (c + 46 > eocd || u32(c) != 0x02014b50) return;
+    const size_t name_size = u16(c + 28), next = c + 46 + name_size + u16(c + 30) + u16(c + 32);
+    if (next > eocd) return;
+    const uint32_t comp_size = u32(c + 20);
+    const uint64_t local = u32(c + 42);
+    const std::string_view name(reinterpret_cast<const char*>(b + c + 46), name_size);
+    const ZipEntry* e = i < entries_.size() && entries_[i].index == i ? &entries_[i] : nullptr;
+    if (e && e->name == name && e->method == u16(c + 10) && e->crc == u32(c + 16) && e->comp_size == comp_size &&
+        comp_size != 0xFFFFFFFF && local + 30 <= cd_offset && u32(static_cast<size_t>(local)) == 0x04034b50) {
+      const uint64_t start = local + 30 + u16(static_cast<size_t>(local) + 26) + u16(static_cast<size_t>(local) + 28);
+      if (start + comp_size <= cd_offset) at[i] = start;
+    }
+    c = next;
+  }
+  if (c != eocd) return;
+  stored_at_ = std::move(at);
 }
 
 ZipReader::~ZipReader() {
@@ -155,6 +201,24 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
   libdeflate_decompressor* const inflater = thread_inflater();
   if (!inflater) return false;
+  const size_t comp_size = static_cast<size_t>(e.comp_size);
+  const char* in = stored_bytes(e);
+  if (!in) in = read_compressed(e);
+  size_t produced = 0;
+  // The stated size bounds the output: a stream that would give more is refused.
+  libdeflate_result r = libdeflate_deflate_decompress(inflater, in, comp_size, out,
+                                                      static_cast<size_t>(e.size), &produced);
+  if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
+    bad_format("cannot read ", e.name);
+  return true;
+}
+
+const char* ZipReader::stored_bytes(const ZipEntry& e) const {
+  if (e.encrypted || e.index >= stored_at_.size() || stored_at_[e.index] == 0) return nullptr;
+  return data_.get() + stored_at_[e.index];
+}
+
+const char* ZipReader::read_compressed(const ZipEntry& e) {
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
   if (!f) bad_format("cannot read ", e.name);
   const size_t comp_size = static_cast<size_t>(e.comp_size);
@@ -167,16 +231,14 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   zip_int64_t got = comp_size ? zip_fread(f, compressed_.get(), e.comp_size) : 0;
   zip_fclose(f);
   if (got < 0 || static_cast<uint64_t>(got) != e.comp_size) bad_format("cannot read ", e.name);
-  size_t produced = 0;
-  // The stated size bounds the output: a stream that would give more is refused.
-  libdeflate_result r = libdeflate_deflate_decompress(inflater, compressed_.get(), comp_size, out,
-                                                      static_cast<size_t>(e.size), &produced);
-  if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
-    bad_format("cannot read ", e.name);
-  return true;
+  return compressed_.get();
 }
 
 bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
+  if (const char* in = stored_bytes(e)) {
+    out.append(in, static_cast<size_t>(e.comp_size));
+    return true;
+  }
   zip_file_t* f = zip_fopen_index(za_, e.index, ZIP_FL_COMPRESSED);
   if (!f) return false;
   const size_t at = out.size();

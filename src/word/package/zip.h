@@ -52,8 +52,13 @@ class ZipReader {
 
  private:
   bool inflate_whole(const ZipEntry& entry, char* out);
+  // The entry's stored bytes inside data_, when they were located (see locate_stored).
+  const char* stored_bytes(const ZipEntry& entry) const;
+  // The entry's stored bytes read through libzip into compressed_.
+  const char* read_compressed(const ZipEntry& entry);
   void open_from_memory();
   void read_entries();
+  void locate_stored(uint64_t count);
 
   std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
   size_t data_size_ = 0;
@@ -63,6 +68,9 @@ class ZipReader {
   ZipLimits limits_;
   uint64_t total_read_ = 0;
   std::vector<ZipEntry> entries_;
+  // Where each entry's stored bytes start in data_, by entry index (0: not located, read
+  // through libzip).
+  std::vector<uint64_t> stored_at_;
 };
 
 // One item of an archive being written: either new bytes or a raw copy of an
