@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -131,6 +132,12 @@ TEST(PackageSafety, PartsReadFromMemoryMatchTheirStoredText) {
       {"local header signature broken", [](std::string& f) { f[2] = 'X'; }, true},
       {"bytes after the end record", [](std::string& f) { f += "tail"; }, true},
       {"first part's stored bytes damaged", [&](std::string& f) { f[data + 1] ^= 0x55; }, false},
+      {"first part's stated size short of its text",
+       [](std::string& f) {
+         const size_t central = f.find("PK\x01\x02");
+         f[central + 24] = static_cast<char>(static_cast<unsigned char>(f[central + 24]) - 10);
+       },
+       false},
   };
   for (const Case& c : cases) {
     std::string f = file;
@@ -139,10 +146,16 @@ TEST(PackageSafety, PartsReadFromMemoryMatchTheirStoredText) {
     std::memcpy(bytes.get(), f.data(), f.size());
     word::pkg::ZipReader reader(std::move(bytes), f.size());
     ASSERT_EQ(reader.entries().size(), 2u) << c.what;
+    // Read whole, and with room past the stated size as parts to be parsed are.
+    const word::pkg::ZipEntry& first = reader.entries()[0];
+    std::vector<char> roomy(static_cast<size_t>(first.size) + word::pkg::kInflateRoom);
     if (c.readable) {
-      EXPECT_EQ(reader.read(reader.entries()[0]), text) << c.what;
+      EXPECT_EQ(reader.read(first), text) << c.what;
+      reader.read_into(first, roomy.data(), roomy.size());
+      EXPECT_EQ(std::string(roomy.data(), static_cast<size_t>(first.size)), text) << c.what;
     } else {
-      EXPECT_THROW(reader.read(reader.entries()[0]), word::Error) << c.what;
+      EXPECT_THROW(reader.read(first), word::Error) << c.what;
+      EXPECT_THROW(reader.read_into(first, roomy.data(), roomy.size()), word::Error) << c.what;
     }
     EXPECT_EQ(reader.read(reader.entries()[1]), other) << c.what;
     std::string stored;

@@ -473,10 +473,11 @@ XmlPart* Package::xml(const std::string& name) {
     zip_->check_limits(*e);
     const size_t size = static_cast<size_t>(e->size);
     auto read = [&] {
-      char* b = static_cast<char*>(pugi::get_memory_allocation_function()(size ? size : 1));
+      const size_t capacity = size + kInflateRoom;
+      char* b = static_cast<char*>(pugi::get_memory_allocation_function()(capacity));
       if (!b) throw std::bad_alloc();
       try {
-        zip_->read_into(*e, b);
+        zip_->read_into(*e, b, capacity);
       } catch (...) {
         pugi::get_memory_deallocation_function()(b);
         throw;

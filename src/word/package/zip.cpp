@@ -182,7 +182,7 @@ std::string ZipReader::read(const ZipEntry& e) {
   check_limits(e);
   std::string out;
   out.resize(static_cast<size_t>(e.size));
-  read_into(e, out.data());
+  read_into(e, out.data(), out.size());
   return out;
 }
 
@@ -196,7 +196,7 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 // A deflated part of a package held in memory is inflated in one call, and its CRC
 // checked, without libzip's streaming layers (about twice as fast). Everything else
 // (stored or encrypted parts, packages read from the file) goes through libzip.
-bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
+bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity) {
   if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
   if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
   libdeflate_decompressor* const inflater = thread_inflater();
@@ -205,9 +205,10 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out) {
   const char* in = stored_bytes(e);
   if (!in) in = read_compressed(e);
   size_t produced = 0;
-  // The stated size bounds the output: a stream that would give more is refused.
-  libdeflate_result r = libdeflate_deflate_decompress(inflater, in, comp_size, out,
-                                                      static_cast<size_t>(e.size), &produced);
+  // The stated size bounds the output: a stream that gives more (into the room past it)
+  // or would give more still is refused.
+  libdeflate_result r = libdeflate_deflate_decompress(
+      inflater, in, comp_size, out, std::max(capacity, static_cast<size_t>(e.size)), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read ", e.name);
   return true;
@@ -248,9 +249,9 @@ bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
   return got >= 0 && static_cast<uint64_t>(got) == e.comp_size;
 }
 
-void ZipReader::read_into(const ZipEntry& e, char* out) {
+void ZipReader::read_into(const ZipEntry& e, char* out, size_t capacity) {
   check_limits(e);
-  if (inflate_whole(e, out)) {
+  if (inflate_whole(e, out, capacity)) {
     total_read_ += e.size;
     return;
   }

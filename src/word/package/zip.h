@@ -42,8 +42,10 @@ class ZipReader {
   const std::vector<ZipEntry>& entries() const { return entries_; }
   // Reads one entry whole; throws word::Error (BadFormat) past the caps.
   std::string read(const ZipEntry& entry);
-  // The same into `out`, which holds entry.size bytes.
-  void read_into(const ZipEntry& entry, char* out);
+  // The same into `out`, which holds `capacity` bytes (at least entry.size). Room past
+  // the entry's size (kInflateRoom) lets a deflated part be inflated at full speed to its
+  // end; nothing past entry.size is part of what was read.
+  void read_into(const ZipEntry& entry, char* out, size_t capacity);
   // Appends the entry's bytes as stored (compressed); false when they cannot be read.
   bool read_stored(const ZipEntry& entry, std::string& out);
   zip* handle() const { return za_; }
@@ -51,7 +53,7 @@ class ZipReader {
   void check_limits(const ZipEntry& entry) const;
 
  private:
-  bool inflate_whole(const ZipEntry& entry, char* out);
+  bool inflate_whole(const ZipEntry& entry, char* out, size_t capacity);
   // The entry's stored bytes inside data_, when they were located (see locate_stored).
   const char* stored_bytes(const ZipEntry& entry) const;
   // The entry's stored bytes read through libzip into compressed_.
@@ -81,6 +83,9 @@ struct ZipOut {
   ZipReader* source = nullptr;        // raw copy source
   uint64_t source_index = 0;
 };
+
+// Room past a part's size that the inflater may write to while it runs at full speed.
+constexpr size_t kInflateRoom = 320;
 
 // Packages up to this size are read whole with one read; their parts then come from
 // memory instead of a seek and a read each. Larger ones (pictures, media) are read
