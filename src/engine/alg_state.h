@@ -87,6 +87,11 @@ struct TAlgState {
   // A fresh record whose options are Options (no default options made first).
   explicit TAlgState(const EngineOptions& options) : Opt(options) {}
 
+  // Makes the record equal to TAlgState(Options), keeping the storage of the tag
+  // stack and of the outermost table level's formatting cache: their fresh forms
+  // are sizeable, and every conversion starts and ends with a reset.
+  void Reset(const EngineOptions& options);
+
   // Mode.
   std::uint8_t SelectionMode = 0;
   // The document being converted (a temporary copy in document mode) and Word.
@@ -170,7 +175,8 @@ struct TAlgState {
   std::u16string RefFieldBookmark;
 
   // Inline elements of the paragraph being written; entry 0 is its block element.
-  std::vector<TTagInfo> TagStack = std::vector<TTagInfo>(18);
+  static constexpr std::size_t kTagStackSize = 18;
+  std::vector<TTagInfo> TagStack = std::vector<TTagInfo>(kTagStackSize);
   int TagTop = 0;
 
   // Table levels; element 0 is outside any table.
@@ -230,6 +236,10 @@ struct TAlgState {
   std::set<std::u16string> ScriptLinksDropped;
   // The pattern of web and e-mail addresses in text, compiled when first needed.
   std::shared_ptr<BasicRegExpr<char16_t>> UrlRegExpr;
+
+ private:
+  struct NoStacks {};
+  TAlgState(const EngineOptions& options, NoStacks) : Opt(options), TagStack(), TableStack() {}
 };
 
 extern TAlgState State;

@@ -63,7 +63,7 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
   // The fresh settings are made by the first user (the options dialogs' loading); a
   // batch conversion, which brings its own options, never needs them.
   GlobalSettings.reset();
-  State = TAlgState(options ? *options : DefaultEngineOptions());
+  State.Reset(options ? *options : DefaultEngineOptions());
   ConversionProgress.reset();
   if (!document) return;
   AttachConversionDocument(document, documentSaved, std::move(progress));

@@ -92,6 +92,11 @@ using TFontReadRow = std::array<int, kFontRowSize>;
 // The formatting cache of one table nesting level. The font levels grow when a
 // caller pushes beyond them (links inside links of styled text).
 struct TTableState {
+  TTableState() = default;
+  // Empty level vectors, for a reset that refills kept ones (TAlgState::Reset).
+  struct NoLevels {};
+  explicit TTableState(NoLevels) : ParaInfos(), ParaReadOrder(), FontInfos(), FontReadOrder() {}
+
   std::vector<TParagraphInfo> ParaInfos = std::vector<TParagraphInfo>(kParaLevels);
   std::vector<TParaReadRow> ParaReadOrder = std::vector<TParaReadRow>(kParaLevels, TParaReadRow{});
   std::vector<TFontInfo> FontInfos = std::vector<TFontInfo>(kFontLevels);
@@ -103,7 +108,10 @@ struct TTableState {
 };
 
 // One table nesting level: its grid, its formatting cache and its emission state.
-struct TTableAggrInfo : TTableInfo, TTableState, TTableEmission {};
+struct TTableAggrInfo : TTableInfo, TTableState, TTableEmission {
+  TTableAggrInfo() = default;
+  explicit TTableAggrInfo(NoLevels n) : TTableState(n) {}
+};
 
 // One border of a Word frame, in Word's values.
 struct TFrameBorder {

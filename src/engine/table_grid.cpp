@@ -58,8 +58,10 @@ struct TCurStateH {
 
 bool IsUndefined(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
 
+std::u16string ActionText(const char* message, int number) { return EngineMsgFmt(message, {number}); }
+
 void ShowAction(const char* message, int number) {
-  if (ConversionProgress) ConversionProgress->SetActionText(EngineMsgFmt(message, {number}));
+  if (ConversionProgress) ConversionProgress->SetActionText(ActionText, message, number);
 }
 
 // The trace line of an edge found or added; formatted only when the trace is on.

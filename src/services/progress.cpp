@@ -91,6 +91,7 @@ void TProgressIndicator::SetStages(const std::u16string& input_file_name, const 
 
 void TProgressIndicator::BeginStage(int stage_id, const std::u16string& text) {
   check(sink_->SetStage(stage_id));
+  pending_make_ = nullptr;
   pending_text_ = text;
   check(sink_->SetActionText(pending_text_));
   position_ = 0;
@@ -99,7 +100,17 @@ void TProgressIndicator::BeginStage(int stage_id, const std::u16string& text) {
 
 void TProgressIndicator::SetActionText(const std::u16string& text) {
   FlushPosition();
+  pending_make_ = nullptr;
   pending_text_ = text;
+  text_pending_ = true;
+  FlushActionText();
+}
+
+void TProgressIndicator::SetActionText(TextMaker make, const char* name, int number) {
+  FlushPosition();
+  pending_make_ = make;
+  pending_name_ = name;
+  pending_number_ = number;
   text_pending_ = true;
   FlushActionText();
 }
@@ -115,6 +126,10 @@ void TProgressIndicator::FlushActionText() {
   if (!text_pending_) return;
   std::uint32_t now = ticks_();
   if (static_cast<std::uint32_t>(now - last_text_tick_) <= 200) return;
+  if (pending_make_) {
+    pending_text_ = pending_make_(pending_name_, pending_number_);
+    pending_make_ = nullptr;
+  }
   check(sink_->SetActionText(pending_text_));
   last_text_tick_ = now;
   text_pending_ = false;

@@ -80,6 +80,10 @@ class TProgressIndicator {
   bool HasStageContext() const { return stage_context_ && !stage_context_->empty(); }
   void BeginStage(int stage_id, const std::u16string& text);
   void SetActionText(const std::u16string& text);
+  // The same with the text Make(Name, Number), made only when the sink is given it:
+  // most action texts are replaced before the sink's next update.
+  using TextMaker = std::u16string (*)(const char* name, int number);
+  void SetActionText(TextMaker make, const char* name, int number);
   void SetPosition(float percent);
   void FlushActionText();
   void FlushPosition();
@@ -91,6 +95,10 @@ class TProgressIndicator {
   void check(SinkResult r) const;
   std::u16string pending_text_;
   bool text_pending_ = false;
+  // Set: pending_text_ is still to be made from these.
+  TextMaker pending_make_ = nullptr;
+  const char* pending_name_ = nullptr;
+  int pending_number_ = 0;
   float position_ = 0;
   bool position_pending_ = false;
   std::uint32_t last_text_tick_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/strings.h"
 #include "services/exceptions.h"
 #include "services/local_progress.h"
 #include "services/messages.h"
@@ -88,6 +89,43 @@ TEST(ProgressIndicator, ActionTextsAndPositionsAreThrottledIndependently) {
   now = 0xFFFFFFF0u;  // the tick counter wraps without harm
   p.SetPosition(20);
   EXPECT_EQ(sink->positions.back(), 20);
+}
+
+// A text made on demand is made once, only when shown, and is the last one set:
+// a plain text set after it or a stage's caption replaces it.
+TEST(ProgressIndicator, MadeActionTextIsMadeOnlyWhenShown) {
+  static int made = 0;
+  made = 0;
+  const TProgressIndicator::TextMaker make = [](const char* name, int number) {
+    ++made;
+    return from_utf8(std::string(name) + " " + std::to_string(number));
+  };
+  auto sink = std::make_shared<RecordingSink>();
+  std::uint32_t now = 1000;
+  TProgressIndicator p(sink, [&] { return now; });
+  p.SetActionText(make, "para", 1);
+  EXPECT_EQ(sink->texts, (std::vector<std::u16string>{u"para 1"}));
+  now = 1100;
+  p.SetActionText(make, "para", 2);
+  p.SetActionText(make, "para", 3);
+  EXPECT_EQ(made, 1);
+  now = 1300;
+  p.SetPosition(5);
+  EXPECT_EQ(sink->texts, (std::vector<std::u16string>{u"para 1", u"para 3"}));
+  EXPECT_EQ(made, 2);
+  now = 1400;
+  p.SetActionText(make, "para", 4);
+  p.SetActionText(u"plain");
+  now = 1600;
+  p.SetPosition(6);
+  EXPECT_EQ(sink->texts.back(), u"plain");
+  now = 1700;
+  p.SetActionText(make, "para", 5);
+  p.BeginStage(11, u"main");
+  now = 2000;
+  p.SetPosition(7);
+  EXPECT_EQ(sink->texts.back(), u"main");
+  EXPECT_EQ(made, 2);
 }
 
 TEST(ProgressIndicator, QuestionWhileAbortPendingIsAnsweredNoThenRaises) {
