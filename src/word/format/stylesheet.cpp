@@ -48,6 +48,20 @@ constexpr std::array<BuiltinName, 98> kBuiltins = {{
     {-98, u"HTML Cite"}, {-99, u"HTML Code"}, {-102, u"HTML Preformatted"},
     {-106, u"Normal Table"}}};
 
+// kBuiltins' entry of a WdBuiltinStyle number, nullptr when it has none: looked up
+// by every style asked for by number, too often to search the table each time.
+const BuiltinName* builtin_entry(int32_t number) {
+  static constexpr std::array<uint8_t, 128> kIndex = [] {
+    std::array<uint8_t, 128> at{};  // -number -> position in kBuiltins + 1
+    for (size_t i = 0; i < kBuiltins.size(); ++i)
+      at[static_cast<size_t>(-kBuiltins[i].number)] = static_cast<uint8_t>(i + 1);
+    return at;
+  }();
+  if (number >= 0 || number <= -static_cast<int32_t>(kIndex.size())) return nullptr;
+  const uint8_t at = kIndex[static_cast<size_t>(-number)];
+  return at ? &kBuiltins[at - 1] : nullptr;
+}
+
 // UI names that differ from the stored name by more than capitalisation.
 constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kDisplayExceptions = {{
     {u"HTML Top of Form", u"z-Top of Form"}, {u"HTML Bottom of Form", u"z-Bottom of Form"},
@@ -243,7 +257,29 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
+namespace {
+
+// The display names of the built-ins a document lacks, by kBuiltins' order: the same
+// in every document, so worked out once per process and only read after.
+const std::u16string& synthesised_display_name(int32_t number) {
+  static const std::array<std::u16string, kBuiltins.size()> kShown = [] {
+    std::array<std::u16string, kBuiltins.size()> shown;
+    for (size_t i = 0; i < kBuiltins.size(); ++i) shown[i] = builtin_display_name(kBuiltins[i].name);
+    return shown;
+  }();
+  static const std::u16string none;
+  const BuiltinName* entry = builtin_entry(number);
+  return entry ? kShown[static_cast<size_t>(entry - kBuiltins.data())] : none;
+}
+
+}  // namespace
+
 std::u16string_view StyleDef::name_local() const {
+  if (synthesised) {
+    // Named as in the table of built-ins (see synthesise).
+    const std::u16string& shown = synthesised_display_name(builtin);
+    return shown.empty() ? name : std::u16string_view(shown);
+  }
   if (!shown_name) shown_name = builtin_display_name(name);
   return shown_name->empty() ? name : std::u16string_view(*shown_name);
 }
@@ -435,8 +471,7 @@ const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
   const auto slot = static_cast<size_t>(-wd_builtin);
   if (stored_builtin_[slot]) return stored_builtin_[slot];
   if (synthesised_builtin_[slot]) return synthesised_builtin_[slot];
-  for (const auto& b : kBuiltins)
-    if (b.number == wd_builtin) return synthesised_builtin_[slot] = synthesise(wd_builtin);
+  if (builtin_entry(wd_builtin)) return synthesised_builtin_[slot] = synthesise(wd_builtin);
   return nullptr;
 }
 
@@ -477,9 +512,8 @@ const PropertyNodes* constant_builtin_props(int32_t wd_builtin) {
 }  // namespace
 
 const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
-  std::u16string_view name;
-  for (const auto& b : kBuiltins)
-    if (b.number == wd_builtin) name = b.name;
+  const BuiltinName* entry = builtin_entry(wd_builtin);
+  const std::u16string_view name = entry ? entry->name : std::u16string_view();
   auto s = std::make_unique<StyleDef>();
   s->name = name;  // a built-in's name, held by the table of built-ins
   // Synthesised ids cannot clash with stored ids: those never contain a blank.
