@@ -1,5 +1,6 @@
 #include "word/format/stylesheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -49,17 +50,20 @@ constexpr std::array<BuiltinName, 98> kBuiltins = {{
     {-106, u"Normal Table"}}};
 
 // kBuiltins' entry of a WdBuiltinStyle number, nullptr when it has none: looked up
-// by every style asked for by number, too often to search the table each time.
+// by every style asked for by number, too often to go through the whole table.
+static_assert(
+    [] {
+      for (size_t i = 1; i < kBuiltins.size(); ++i)
+        if (kBuiltins[i].number >= kBuiltins[i - 1].number) return false;
+      return true;
+    }(),
+    "built-ins listed by falling number");
+
 const BuiltinName* builtin_entry(int32_t number) {
-  static constexpr std::array<uint8_t, 128> kIndex = [] {
-    std::array<uint8_t, 128> at{};  // -number -> position in kBuiltins + 1
-    for (size_t i = 0; i < kBuiltins.size(); ++i)
-      at[static_cast<size_t>(-kBuiltins[i].number)] = static_cast<uint8_t>(i + 1);
-    return at;
-  }();
-  if (number >= 0 || number <= -static_cast<int32_t>(kIndex.size())) return nullptr;
-  const uint8_t at = kIndex[static_cast<size_t>(-number)];
-  return at ? &kBuiltins[at - 1] : nullptr;
+  // The table runs from -1 down.
+  const auto it = std::lower_bound(kBuiltins.begin(), kBuiltins.end(), number,
+                                   [](const BuiltinName& b, int32_t n) { return b.number > n; });
+  return it != kBuiltins.end() && it->number == number ? &*it : nullptr;
 }
 
 // UI names that differ from the stored name by more than capitalisation.
