@@ -95,6 +95,9 @@ struct HostServices {
   std::function<void()> signal_abort;
   // One debug-trace line.
   std::function<void(std::u16string_view)> debug;
+  // Whether a trace line goes anywhere now, so that built texts are only built then;
+  // without it every line is built.
+  std::function<bool()> debug_active;
   // An unexpected exception for the crash reporter; without a user interface it
   // becomes a debug-trace line.
   std::function<void(std::u16string_view)> report_crash;

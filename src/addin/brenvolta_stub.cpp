@@ -127,6 +127,10 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
   auto debug = [&](std::u16string_view text) {
     if (services_.debug) services_.debug(text);
   };
+  // A line made from values: made only when the trace takes it.
+  auto debug_made = [&](auto&& make) {
+    if (services_.debug && (!services_.debug_active || services_.debug_active())) services_.debug(make());
+  };
 
   // 1. Without Word nothing can run; this failure leaves as an error result.
   result = 2;
@@ -167,7 +171,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         written = static_cast<bool>(out.flush());
       }
-      if (!written) debug(u"Unable to write the statistics to " + temp_file_name);
+      if (!written) debug_made([&] { return u"Unable to write the statistics to " + temp_file_name; });
     }
   };
 
@@ -190,7 +194,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
       e.close_document();
     } catch (const std::exception& ex) {
       const std::u16string text = message_of(ex);
-      debug(u"Error while closing the document. Message: " + text);
+      debug_made([&] { return u"Error while closing the document. Message: " + text; });
       e.ensure_statistics(input_file);
       e.add_report_item(msg_fmt("sErrorWhileClosing", {text}), 5);
       e.set_error_code(2);
@@ -265,8 +269,9 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
           debug(u"BeforeConvert");
           result = e.convert_to_output();
           e.set_error_code(result);
-          debug(u"DLL: State.Stat.OutputFilenames.Count = " +
-                number(static_cast<long long>(e.output_file_count())));
+          debug_made([&] {
+            return u"DLL: State.Stat.OutputFilenames.Count = " + number(static_cast<long long>(e.output_file_count()));
+          });
         } catch (...) {
           store_statistics(nullptr, FailureKind::Other, false);
           if (progress) progress->SetAutomationServer(nullptr);
@@ -329,12 +334,12 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
   guarded([&] { e.reset_context(); });
   guarded([&] {
     if (e.has_statistics()) {
-      debug(u"TBrenvoltaStub.Convert: State.Stat.ErrorCode = " + number(e.error_code()));
+      debug_made([&] { return u"TBrenvoltaStub.Convert: State.Stat.ErrorCode = " + number(e.error_code()); });
     }
   });
   guarded([&] { e.free_statistics(); });
   guarded([&] { e.close_request_events(); });
-  debug(u"TBrenvoltaStub.Convert: Result=" + number(result));
+  debug_made([&] { return u"TBrenvoltaStub.Convert: Result=" + number(result); });
   if (escaping) std::rethrow_exception(escaping);
   if (cleanup_failure) std::rethrow_exception(cleanup_failure);
 }

@@ -38,7 +38,7 @@ HRESULT TTarquesso_server::Convert(const std::u16string& input_file, const std::
     if (!add_in) throw ComError(E_NOINTERFACE, u"Interface not supported");
     check_hresult(stub_->Convert(input_file, output_file, add_in.get(), options, progress, result),
                   stub_.get());
-    if (services.debug) {
+    if (services.debug && (!services.debug_active || services.debug_active())) {
       services.debug(u"TTarquesso_server.Convert: Result = " + from_utf8(std::to_string(*result)));
     }
   } catch (const std::exception& e) {

@@ -296,6 +296,7 @@ HostServices word_engine_services() {
   s.debug = [](std::u16string_view text) {
     if (DebugTraceActive()) DebugOut(std::u16string(text));
   };
+  s.debug_active = [] { return DebugTraceActive(); };
   s.report_crash = [](std::u16string_view text) { DebugOut(u"Unhandled exception: " + std::u16string(text)); };
   return s;
 }

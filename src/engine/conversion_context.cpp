@@ -228,6 +228,9 @@ std::bitset<256> LeadBytesOf(std::uint32_t cp) {
     for (int b = 0xC0; b <= 0xFD; ++b) lead.set(static_cast<std::size_t>(b));
     return lead;
   }
+  // With one byte per character every byte decodes on its own, or two bytes decode to
+  // two characters: no byte leads.
+  if (!IsMultiByteCodePage(cp)) return lead;
   // A byte leads a multi-byte character when it cannot stand alone but starts a
   // two-byte sequence of the code page.
   for (int b = 0x80; b <= 0xFF; ++b) {

@@ -413,7 +413,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       header_written = true;
     }
   };
-  if (auto* list = dynamic_cast<const ObjectList*>(&obj)) {
+  if (auto* list = shape_cast<ObjectList>(&obj)) {
     write_header_line(stream, section);
     header_written = true;
     WriteObjectList(*list, stream, section, AcceptAllProperties);
@@ -427,7 +427,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
       if (!recursive || !p->is_string_list() || !accepts(filter, section, *p)) continue;
       Persistent* sub = p->get_object(obj);
       if (!sub) continue;
-      if (auto* wl = dynamic_cast<const WideStringList*>(sub)) {
+      if (auto* wl = shape_cast<WideStringList>(sub)) {
         const std::u16string text = wl->CommaText();
         header();
         begin_value_line(stream, p->name);
@@ -437,7 +437,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
         begin_value_line(stream, ".Objects");
         append_slots(stream, *wl);
         end_line(stream);
-      } else if (auto* al = dynamic_cast<const StringList*>(sub)) {
+      } else if (auto* al = shape_cast<StringList>(sub)) {
         const std::u16string text = ansi_to_wide(EscapeAnsi(al->CommaText()));
         header();
         write_value_line(stream, p->name, text);
@@ -475,7 +475,7 @@ bool TIniSerializer::WriteObject(const Persistent& obj, std::string& stream, std
   }
 
   // Second pass: collection items.
-  if (auto* coll = dynamic_cast<const Collection*>(&obj)) {
+  if (auto* coll = shape_cast<Collection>(&obj)) {
     for (size_t i = 0; i < coll->Count(); ++i)
       WriteObject(*coll->Item(i), stream, child_section(section, u"Item", i), filter,
                   false, true);
@@ -561,7 +561,7 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
     ~DepthGuard() { --depth; }
   } guard(read_depth_);
-  if (auto* list = dynamic_cast<ObjectList*>(&obj)) ReadObjectList(*list, ini, section, filter);
+  if (auto* list = shape_cast<ObjectList>(&obj)) ReadObjectList(*list, ini, section, filter);
 
   const MemIniFile::Section* own = ini.FindSection(section);
   for (const PropInfo* p : obj.GetClassInfo().properties()) {
@@ -581,10 +581,10 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
         std::string value = wide_to_ansi(*text);
         const std::u16string* slots_text = MemIniFile::FindValue(own, key + u".Objects");
         std::string slots = slots_text ? wide_to_ansi(*slots_text) : std::string();
-        if (auto* wl = dynamic_cast<WideStringList*>(sub)) {
+        if (auto* wl = shape_cast<WideStringList>(sub)) {
           wl->SetCommaText(UnescapeWide(value));
           if (!slots.empty()) read_objects_key(*wl, slots);
-        } else if (auto* al = dynamic_cast<StringList*>(sub)) {
+        } else if (auto* al = shape_cast<StringList>(sub)) {
           al->SetCommaText(UnescapeAnsi(value));
           if (!slots.empty()) read_objects_key(*al, slots);
         }
@@ -623,7 +623,7 @@ void TIniSerializer::ReadObject(Persistent& obj, const MemIniFile& ini, std::u16
     }
   }
 
-  if (auto* coll = dynamic_cast<Collection*>(&obj)) {
+  if (auto* coll = shape_cast<Collection>(&obj)) {
     for (size_t i = 0; i < coll->Count(); ++i)
       ReadObject(*coll->Item(i), ini, child_section(section, u"Item", i), filter);
   }

@@ -38,7 +38,7 @@ void FillFieldTypeList(WideStringList& list) {
     });
     return rows;
   }();
-  for (const auto& item : sorted) list.Add(item.text, item.object);
+  list.items.insert(list.items.end(), sorted.begin(), sorted.end());
 }
 
 namespace {

@@ -114,7 +114,8 @@ TCommonSettings::TCommonSettings(const ClassInfo* optClass)
 }
 
 TCommonSettings::TCommonSettings(TCommonSettings& source)
-    : ShowTabs(source.ShowTabs),
+    : Persistent(),
+      ShowTabs(source.ShowTabs),
       FOptClass(source.FOptClass),
       FShared(true),
       FOpt(source.FOpt),

@@ -226,6 +226,10 @@ class ClassInfo {
 // Base of every object with published properties (the persistent base of the class library).
 class Persistent {
  public:
+  // The container bases the INI reader and writer tell apart on every object; a
+  // derived class keeps its base's.
+  enum class Shape : unsigned char { Plain, StringList, WideStringList, ObjectList, Collection };
+
   Persistent() = default;
   Persistent(const Persistent&) = delete;
   Persistent& operator=(const Persistent&) = delete;
@@ -241,6 +245,14 @@ class Persistent {
   // their own Assign, object-list items recreated from their class. Read-only simple
   // properties and write-only ones are left alone. Classes override it where they need more.
   virtual void Assign(const Persistent& source);
+
+  Shape shape() const { return shape_; }
+
+ protected:
+  explicit Persistent(Shape shape) : shape_(shape) {}
+
+ private:
+  Shape shape_ = Shape::Plain;
 };
 
 // Base of components: adds `Name` (never persisted) and `Tag`.
@@ -264,8 +276,9 @@ class BasicStringList : public Persistent {
     bool operator==(const Item&) const = default;
   };
 
-  BasicStringList() = default;
-  BasicStringList(std::initializer_list<String> texts) {
+  static constexpr Shape kShape = sizeof(Char) == 1 ? Shape::StringList : Shape::WideStringList;
+  BasicStringList() : Persistent(kShape) {}
+  BasicStringList(std::initializer_list<String> texts) : Persistent(kShape) {
     for (const auto& t : texts) Add(t);
   }
 
@@ -311,8 +324,9 @@ extern template class BasicStringList<char16_t>;
 // item class limits what INI text may create in it (an item's "__Type").
 class ObjectList : public Persistent {
  public:
+  static constexpr Shape kShape = Shape::ObjectList;
   explicit ObjectList(const ClassInfo* item_class = nullptr, bool owns_objects = true)
-      : item_class_(item_class), owns_(owns_objects) {}
+      : Persistent(kShape), item_class_(item_class), owns_(owns_objects) {}
   ~ObjectList() override;
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
@@ -360,7 +374,8 @@ class ObjectListOf : public ObjectList {
 // A collection: an ordered list of items of one class, always owned and never empty slots.
 class Collection : public Persistent {
  public:
-  explicit Collection(const ClassInfo& item_class) : item_class_(&item_class) {}
+  static constexpr Shape kShape = Shape::Collection;
+  explicit Collection(const ClassInfo& item_class) : Persistent(kShape), item_class_(&item_class) {}
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   void Assign(const Persistent& source) override;
@@ -376,6 +391,15 @@ class Collection : public Persistent {
   const ClassInfo* item_class_;
   std::vector<std::unique_ptr<Persistent>> items_;
 };
+
+// obj as one of the container bases (T: StringList, WideStringList, ObjectList or
+// Collection), nullptr when it is not one: what dynamic_cast answers, without its cost.
+template <class T, class P>
+auto shape_cast(P* obj) -> std::conditional_t<std::is_const_v<P>, const T*, T*> {
+  using Target = std::conditional_t<std::is_const_v<P>, const T*, T*>;
+  if (!obj || obj->shape() != T::kShape) return nullptr;
+  return static_cast<Target>(obj);
+}
 
 // ---- Class registry (lets INI text recreate object-list items by class name) ----
 void RegisterClass(const ClassInfo& cls);

@@ -96,14 +96,14 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
   if (p.is_class_typed()) {
     Persistent* sub = p.readable() ? p.get_object(obj) : nullptr;
     if (!sub) return;
-    if (auto* wl = dynamic_cast<WideStringList*>(sub)) {
+    if (auto* wl = shape_cast<WideStringList>(sub)) {
       if (load) {
         std::u16string current = EscapeWide(wl->DelimitedText(u',', u'"'));
         wl->SetDelimitedText(UnescapeWide(wide_to_ansi(ini.ReadString(section, key, current))), u',', u'"');
       } else {
         ini.WriteString(section, key, EscapeWide(wl->DelimitedText(u',', u'"')));
       }
-    } else if (auto* al = dynamic_cast<StringList*>(sub)) {
+    } else if (auto* al = shape_cast<StringList>(sub)) {
       if (load) {
         std::u16string current = ansi_to_wide(EscapeAnsi(al->DelimitedText(',', '"')));
         al->SetDelimitedText(UnescapeAnsi(wide_to_ansi(ini.ReadString(section, key, current))), ',', '"');

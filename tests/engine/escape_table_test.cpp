@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include "engine/codepage_port.h"
 #include "engine/escape_table.h"
 #include "platform/strings.h"
@@ -44,6 +46,35 @@ TEST(EscapeTable, SingleByteCodePages) {
   EXPECT_EQ(EscapeText(u"\u00e9"), Bytes({0xE9}));
   FreshState(WithEncoding(1252));
   EXPECT_EQ(EscapeText(u"\u0141"), "&#321;");  // no best-fit "L"
+}
+
+// The lead bytes as the code page's decoder shows them: a byte that does not decode
+// alone but starts some two-byte character.
+std::bitset<256> DecodedLeadBytes(std::uint32_t cp) {
+  auto one_char = [](const std::u16string& s) { return s.size() == 1 && s[0] != 0xFFFD && s[0] != 0x1A; };
+  std::bitset<256> lead;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (one_char(DecodeFromCodePage(std::string(1, static_cast<char>(b)), cp))) continue;
+    for (int t = 0x40; t <= 0xFE && !lead.test(static_cast<std::size_t>(b)); ++t)
+      if (one_char(DecodeFromCodePage(Bytes({b, t}), cp))) lead.set(static_cast<std::size_t>(b));
+  }
+  return lead;
+}
+
+TEST(OutputTokens, LeadBytesAreTheDecodersOwn) {
+  // Single-byte pages (with and without unassigned bytes) have none; the East Asian
+  // double-byte pages have their ranges.
+  for (const std::uint32_t cp : {1250u, 1251u, 1252u, 1253u, 1255u, 1256u, 874u, 437u, 866u, 20127u, 28591u, 932u,
+                                 936u, 949u, 950u}) {
+    FreshState(WithEncoding(cp));
+    EXPECT_EQ(State.LeadBytes, DecodedLeadBytes(cp)) << "code page " << cp;
+  }
+  FreshState(WithEncoding(1252));
+  EXPECT_TRUE(State.LeadBytes.none());
+  FreshState(WithEncoding(932));
+  EXPECT_TRUE(State.LeadBytes.test(0x81));
+  EXPECT_TRUE(State.LeadBytes.test(0xE0));
+  EXPECT_FALSE(State.LeadBytes.test(0xA1));  // half-width katakana stand alone
 }
 
 TEST(EscapeTable, NumericEntitiesOption) {

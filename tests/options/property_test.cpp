@@ -126,6 +126,29 @@ TEST(PropertyLayer, ObjectListOwnershipAndCount) {
   EXPECT_FALSE(list.Accepts(TStranger::StaticClassInfo()));
 }
 
+TEST(PropertyLayer, ShapeCastAnswersAsDynamicCast) {
+  // Every container base and a class derived from one, next to plain objects.
+  brv::StringList narrow{"a"};
+  brv::WideStringList wide{u"a"};
+  brv::ObjectList list;
+  brv::ObjectListOf<TLeaf> typed_list;
+  brv::Collection collection(TLeaf::StaticClassInfo());
+  TLeaf leaf;
+  TSample sample;
+  const std::vector<const brv::Persistent*> objects = {&narrow, &wide,  &list, &typed_list,
+                                                       &collection, &leaf, &sample};
+  for (const brv::Persistent* obj : objects) {
+    SCOPED_TRACE(obj->ClassName());
+    EXPECT_EQ(brv::shape_cast<brv::StringList>(obj), dynamic_cast<const brv::StringList*>(obj));
+    EXPECT_EQ(brv::shape_cast<brv::WideStringList>(obj), dynamic_cast<const brv::WideStringList*>(obj));
+    EXPECT_EQ(brv::shape_cast<brv::ObjectList>(obj), dynamic_cast<const brv::ObjectList*>(obj));
+    EXPECT_EQ(brv::shape_cast<brv::Collection>(obj), dynamic_cast<const brv::Collection*>(obj));
+  }
+  brv::Persistent* mutable_list = &typed_list;
+  EXPECT_EQ(brv::shape_cast<brv::ObjectList>(mutable_list), &typed_list);
+  EXPECT_EQ(brv::shape_cast<brv::Collection>(static_cast<brv::Persistent*>(nullptr)), nullptr);
+}
+
 TEST(StringList, CommaTextFollowsTheClassLibrary) {
   struct Case {
     std::vector<std::u16string> items;

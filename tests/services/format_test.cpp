@@ -52,8 +52,13 @@ TEST(Messages, RegisteredTablesAddNamesAndReplaceEarlierTexts) {
   // Names before, between and after the built-in ones, and one repeated in a later table.
   static const MessageConst kFirst[] = {{"aTestFirst", u"first"}, {"sTestMiddle", u"middle"}, {"zTestLast", u"last"}};
   static const MessageConst kLater[] = {{"sTestMiddle", u"middle, again"}};
+  // Within one table the last text of a name counts, whatever the order of the names.
+  static const MessageConst kRepeating[] = {{"sTestTwice", u"one"}, {"bTestOnce", u"once"}, {"sTestTwice", u"two"}};
   register_messages(kFirst);
   register_messages(kLater);
+  register_messages(kRepeating);
+  EXPECT_EQ(msg("sTestTwice"), u"two");
+  EXPECT_EQ(msg("bTestOnce"), u"once");
   EXPECT_EQ(msg("aTestFirst"), u"first");
   EXPECT_EQ(msg_english("sTestMiddle"), u"middle, again");
   EXPECT_EQ(msg_fmt("zTestLast", {}), u"last");

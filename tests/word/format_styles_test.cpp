@@ -152,6 +152,18 @@ TEST(FormatStyles, SynthesisedBuiltins) {
   EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-88))).bold, kTrue);
   EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).italic, kTrue);
   EXPECT_EQ(font_values(bare.style_run(*bare.builtin(-89))).bold, kFalse);
+  // A made-up built-in shows Word's display name of its stored name, from all over the table.
+  const std::pair<std::u16string_view, std::u16string_view> shown[] = {
+      {u"Normal", u"Normal"},         {u"heading 6", u"Heading 6"},        {u"toc 3", u"TOC 3"},
+      {u"annotation text", u"Comment Text"}, {u"macro", u"Macro Text"}, {u"Normal Table", u"Table Normal"},
+      {u"FollowedHyperlink", u"FollowedHyperlink"},
+  };
+  for (const auto& [stored, display] : shown) {
+    const StyleDef* s = bare.builtin(builtin_style_number(stored));
+    ASSERT_NE(s, nullptr) << brv::to_utf8(stored);
+    EXPECT_EQ(s->name, stored);
+    EXPECT_EQ(s->name_local(), display);
+  }
 }
 
 TEST(FormatStyles, DisplayNames) {

@@ -1,5 +1,6 @@
 #include "word/format/stylesheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -47,6 +48,23 @@ constexpr std::array<BuiltinName, 98> kBuiltins = {{
     {-91, u"Plain Text"}, {-95, u"Normal (Web)"}, {-96, u"HTML Acronym"}, {-97, u"HTML Address"},
     {-98, u"HTML Cite"}, {-99, u"HTML Code"}, {-102, u"HTML Preformatted"},
     {-106, u"Normal Table"}}};
+
+// kBuiltins' entry of a WdBuiltinStyle number, nullptr when it has none: looked up
+// by every style asked for by number, too often to go through the whole table.
+static_assert(
+    [] {
+      for (size_t i = 1; i < kBuiltins.size(); ++i)
+        if (kBuiltins[i].number >= kBuiltins[i - 1].number) return false;
+      return true;
+    }(),
+    "built-ins listed by falling number");
+
+const BuiltinName* builtin_entry(int32_t number) {
+  // The table runs from -1 down.
+  const auto it = std::lower_bound(kBuiltins.begin(), kBuiltins.end(), number,
+                                   [](const BuiltinName& b, int32_t n) { return b.number > n; });
+  return it != kBuiltins.end() && it->number == number ? &*it : nullptr;
+}
 
 // UI names that differ from the stored name by more than capitalisation.
 constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 18> kDisplayExceptions = {{
@@ -243,7 +261,29 @@ std::u16string builtin_display_name(std::u16string_view name) {
   return out;
 }
 
+namespace {
+
+// The display names of the built-ins a document lacks, by kBuiltins' order: the same
+// in every document, so worked out once per process and only read after.
+const std::u16string& synthesised_display_name(int32_t number) {
+  static const std::array<std::u16string, kBuiltins.size()> kShown = [] {
+    std::array<std::u16string, kBuiltins.size()> shown;
+    for (size_t i = 0; i < kBuiltins.size(); ++i) shown[i] = builtin_display_name(kBuiltins[i].name);
+    return shown;
+  }();
+  static const std::u16string none;
+  const BuiltinName* entry = builtin_entry(number);
+  return entry ? kShown[static_cast<size_t>(entry - kBuiltins.data())] : none;
+}
+
+}  // namespace
+
 std::u16string_view StyleDef::name_local() const {
+  if (synthesised) {
+    // Named as in the table of built-ins (see synthesise).
+    const std::u16string& shown = synthesised_display_name(builtin);
+    return shown.empty() ? name : std::u16string_view(shown);
+  }
   if (!shown_name) shown_name = builtin_display_name(name);
   return shown_name->empty() ? name : std::u16string_view(*shown_name);
 }
@@ -435,8 +475,7 @@ const StyleDef* StyleSheet::builtin(int32_t wd_builtin) const {
   const auto slot = static_cast<size_t>(-wd_builtin);
   if (stored_builtin_[slot]) return stored_builtin_[slot];
   if (synthesised_builtin_[slot]) return synthesised_builtin_[slot];
-  for (const auto& b : kBuiltins)
-    if (b.number == wd_builtin) return synthesised_builtin_[slot] = synthesise(wd_builtin);
+  if (builtin_entry(wd_builtin)) return synthesised_builtin_[slot] = synthesise(wd_builtin);
   return nullptr;
 }
 
@@ -477,9 +516,8 @@ const PropertyNodes* constant_builtin_props(int32_t wd_builtin) {
 }  // namespace
 
 const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
-  std::u16string_view name;
-  for (const auto& b : kBuiltins)
-    if (b.number == wd_builtin) name = b.name;
+  const BuiltinName* entry = builtin_entry(wd_builtin);
+  const std::u16string_view name = entry ? entry->name : std::u16string_view();
   auto s = std::make_unique<StyleDef>();
   s->name = name;  // a built-in's name, held by the table of built-ins
   // Synthesised ids cannot clash with stored ids: those never contain a blank.
