@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <functional>
+#include <string>
 
 namespace word {
 
@@ -9,22 +10,25 @@ namespace {
 
 struct Hasher {
   size_t h = 1469598103934665603ull;
-  template <class T>
-  void add(const T& v) {
-    h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  void mix(uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
+  void add(bool v) { mix(v); }
+  void add(int32_t v) { mix(static_cast<uint32_t>(v)); }
+  void add(uint32_t v) { mix(v); }
+  void add(uint64_t v) { mix(v); }
+  // By bit pattern, with both zeros alike since they compare equal (std::hash<float>
+  // goes through a byte hash for every non-zero value).
+  void add(float v) { mix(v == 0.f ? 0u : std::bit_cast<uint32_t>(v)); }
+  template <class C>
+  void add(const std::basic_string<C>& v) {
+    h ^= std::hash<std::basic_string<C>>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   }
+  // The fields that tell borders apart in practice; equal borders still hash alike.
   void add(const BorderProps& b) {
-    add(b.set);
-    add(b.line_style);
-    add(b.width);
-    add(b.color);
-    add(b.space);
-    add(b.shadow);
+    mix((uint64_t{b.set} << 63) ^ (uint64_t{b.shadow} << 62) ^ (uint64_t(static_cast<uint32_t>(b.line_style)) << 40) ^
+        (uint64_t(static_cast<uint32_t>(b.width)) << 24) ^ static_cast<uint32_t>(b.color));
   }
   void add(const ShadingProps& s) {
-    add(s.set);
-    add(s.texture);
-    add(s.foreground);
+    mix((uint64_t{s.set} << 63) ^ (uint64_t(static_cast<uint32_t>(s.texture)) << 32) ^ static_cast<uint32_t>(s.foreground));
     add(s.background);
   }
   void add(const WidthSpec& w) {
