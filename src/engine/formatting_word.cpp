@@ -184,10 +184,12 @@ TCharacterLinks* LinksOf(TCharacterLinks* c) {
   if (!c->Read) {
     c->Read = true;
     try {
-      for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
-        auto r = link->Range();
-        c->Links.push_back({r->Start(), r->End(), link, {}, {}});
-      }
+      // Most paragraphs hold none: the collection is built only when there is one.
+      if (c->Range->meets_field_of_type(word::wd::wdFieldHyperlink))
+        for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
+          auto r = link->Range();
+          c->Links.push_back({r->Start(), r->End(), link, {}, {}});
+        }
       c->Usable = true;
     } catch (const word::Error&) {
       c->Links.clear();  // each character asks for its own links
@@ -208,9 +210,11 @@ const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
   if (!spans.Read) {
     spans.Read = true;
     try {
+      // Most paragraphs hold none: the collection is built only when there is one.
       if (bookmarks) {
-        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
-      } else {
+        if (c->Range->meets_bookmark())
+          for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
+      } else if (c->Range->meets_field_of_type(word::wd::wdFieldRef)) {
         for (const auto& f : c->Range->Fields()->Enumerate().items) {
           if (f->Type() != 3) continue;
           auto whole = f->WholeRange();
