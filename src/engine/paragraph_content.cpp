@@ -191,8 +191,8 @@ std::string EmptyAnchor(const std::u16string& name) {
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
   try {
     auto range = paragraph.Range();
-    if (range->Tables()->Count() == 0) return false;
-    auto cells = range->Cells();
+    if (range->first_table_nesting() == 0) return false;
+    auto cells = range->cells_if_in_table();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
   } catch (const word::Error&) {
