@@ -269,6 +269,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
       if (cached) *cached = &link;
       return link.Object;
     }
+    if (!range.meets_field_of_type(word::wd::wdFieldHyperlink)) return nullptr;
     for (const auto& link : range.Hyperlinks()->Enumerate().items) {
       auto r = link->Range();
       if (r->Start() <= last && last < r->End()) return link;
@@ -283,6 +284,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
       return scope->Links.front().Object;
     }
   }
+  if (!range.meets_field_of_type(word::wd::wdFieldHyperlink)) return nullptr;
   auto links = range.Hyperlinks();
   return links->Count() > 0 ? links->Item(1) : nullptr;
 }
@@ -304,6 +306,7 @@ std::u16string LinkSubAddress(const std::shared_ptr<word::Hyperlink>& link, TCha
 void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
   std::vector<std::shared_ptr<word::Field>> fields;
   try {
+    if (!range.meets_field_of_type(word::wd::wdFieldRef)) return;
     fields = range.Fields()->Enumerate().items;
   } catch (const word::Error&) {
     return;
@@ -371,8 +374,11 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
   if (ReadScopeBookmarks(info, range)) return;
   std::shared_ptr<word::Bookmarks> bookmarks;
   try {
-    bookmarks = range.Bookmarks();
-    info.BookmarkCount = bookmarks->Count();
+    info.BookmarkCount = 0;
+    if (range.meets_bookmark()) {
+      bookmarks = range.Bookmarks();
+      info.BookmarkCount = bookmarks->Count();
+    }
   } catch (const word::Error& e) {
     AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     info.BookmarkCount = 0;

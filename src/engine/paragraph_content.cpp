@@ -162,6 +162,7 @@ bool NeedBookmarkAnchor(const std::u16string& name) {
 
 std::string BookmarkAnchors(word::Range& range) {
   std::string out;
+  if (!range.meets_bookmark()) return out;
   auto bookmarks = range.Bookmarks();
   if (!bookmarks || bookmarks->Count() == 0) return out;
   auto items = bookmarks->Enumerate();
