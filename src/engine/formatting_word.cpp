@@ -184,10 +184,12 @@ TCharacterLinks* LinksOf(TCharacterLinks* c) {
   if (!c->Read) {
     c->Read = true;
     try {
-      for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
-        auto r = link->Range();
-        c->Links.push_back({r->Start(), r->End(), link, {}, {}});
-      }
+      // Most paragraphs hold none: the collection is built only when there is one.
+      if (c->Range->meets_field_of_type(word::wd::wdFieldHyperlink))
+        for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
+          auto r = link->Range();
+          c->Links.push_back({r->Start(), r->End(), link, {}, {}});
+        }
       c->Usable = true;
     } catch (const word::Error&) {
       c->Links.clear();  // each character asks for its own links
@@ -208,9 +210,11 @@ const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
   if (!spans.Read) {
     spans.Read = true;
     try {
+      // Most paragraphs hold none: the collection is built only when there is one.
       if (bookmarks) {
-        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
-      } else {
+        if (c->Range->meets_bookmark())
+          for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
+      } else if (c->Range->meets_field_of_type(word::wd::wdFieldRef)) {
         for (const auto& f : c->Range->Fields()->Enumerate().items) {
           if (f->Type() != 3) continue;
           auto whole = f->WholeRange();
@@ -265,6 +269,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
       if (cached) *cached = &link;
       return link.Object;
     }
+    if (!range.meets_field_of_type(word::wd::wdFieldHyperlink)) return nullptr;
     for (const auto& link : range.Hyperlinks()->Enumerate().items) {
       auto r = link->Range();
       if (r->Start() <= last && last < r->End()) return link;
@@ -279,6 +284,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
       return scope->Links.front().Object;
     }
   }
+  if (!range.meets_field_of_type(word::wd::wdFieldHyperlink)) return nullptr;
   auto links = range.Hyperlinks();
   return links->Count() > 0 ? links->Item(1) : nullptr;
 }
@@ -300,6 +306,7 @@ std::u16string LinkSubAddress(const std::shared_ptr<word::Hyperlink>& link, TCha
 void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
   std::vector<std::shared_ptr<word::Field>> fields;
   try {
+    if (!range.meets_field_of_type(word::wd::wdFieldRef)) return;
     fields = range.Fields()->Enumerate().items;
   } catch (const word::Error&) {
     return;
@@ -367,8 +374,11 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
   if (ReadScopeBookmarks(info, range)) return;
   std::shared_ptr<word::Bookmarks> bookmarks;
   try {
-    bookmarks = range.Bookmarks();
-    info.BookmarkCount = bookmarks->Count();
+    info.BookmarkCount = 0;
+    if (range.meets_bookmark()) {
+      bookmarks = range.Bookmarks();
+      info.BookmarkCount = bookmarks->Count();
+    }
   } catch (const word::Error& e) {
     AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     info.BookmarkCount = 0;

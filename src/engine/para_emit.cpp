@@ -233,11 +233,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   std::u16string endBookmark;
   if (o.FontClear.ProcessBookmarks) {
     try {
-      auto end = fontRange->Duplicate();
-      end->Collapse(word::wd::wdCollapseEnd);
-      auto bookmarks = end->Bookmarks()->Enumerate();
-      for (const auto& bookmark : bookmarks.items) {
-        const std::u16string name = bookmark->Name();
+      for (const auto& name : fontRange->bookmark_names_at_end()) {
         if (!NeedBookmarkAnchor(name)) continue;
         endBookmark = name;
         break;

@@ -162,6 +162,7 @@ bool NeedBookmarkAnchor(const std::u16string& name) {
 
 std::string BookmarkAnchors(word::Range& range) {
   std::string out;
+  if (!range.meets_bookmark()) return out;
   auto bookmarks = range.Bookmarks();
   if (!bookmarks || bookmarks->Count() == 0) return out;
   auto items = bookmarks->Enumerate();
@@ -191,8 +192,8 @@ std::string EmptyAnchor(const std::u16string& name) {
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
   try {
     auto range = paragraph.Range();
-    if (range->Tables()->Count() == 0) return false;
-    auto cells = range->Cells();
+    if (range->first_table_nesting() == 0) return false;
+    auto cells = range->cells_if_in_table();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
   } catch (const word::Error&) {

@@ -102,7 +102,8 @@ void WriteHeaderFooter(bool footer) {
   for (int index : {1, 3, 2}) {
     auto hf = items->Item(index);
     if (hf && hf->Exists()) {
-      ConvertHeaderFooterRange(hf->Range(), footer ? "FOOTER" : "HEADER");
+      // Without a part the range is one empty paragraph, which writes nothing.
+      if (hf->names_part()) ConvertHeaderFooterRange(hf->Range(), footer ? "FOOTER" : "HEADER");
       return;
     }
   }

@@ -293,6 +293,13 @@ TEST(SectionViews, HeadersFootersAndPageSetup) {
   // Section 2 inherits the primary header; section 1 has no footer: an empty story.
   EXPECT_EQ(secs->Item(2)->Headers()->Item(1)->Range()->Text(), u"Head 1\r");
   EXPECT_EQ(secs->Item(1)->Footers()->Item(1)->Range()->Text(), u"\r");
+  // Only a header or footer without a part of its own or inherited is the empty paragraph.
+  EXPECT_TRUE(secs->Item(1)->Headers()->Item(1)->names_part());
+  EXPECT_TRUE(secs->Item(2)->Headers()->Item(1)->names_part());
+  EXPECT_TRUE(secs->Item(2)->Footers()->Item(1)->names_part());
+  EXPECT_FALSE(secs->Item(1)->Footers()->Item(1)->names_part());
+  EXPECT_FALSE(secs->Item(1)->Headers()->Item(2)->names_part());
+  EXPECT_EQ(secs->Item(1)->Headers()->Item(2)->Range()->Text(), u"\r");
   EXPECT_EQ(secs->Item(1)->Headers()->Item(2)->Exists(), -1);
   EXPECT_EQ(secs->Item(2)->Headers()->Item(2)->Exists(), 0);
   EXPECT_THROW(secs->Item(1)->Headers()->Item(4), word::Error);

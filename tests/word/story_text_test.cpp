@@ -198,4 +198,59 @@ TEST(StoredTextBookmarks, OrderAndHidden) {
   EXPECT_THROW(all->Item(3), word::Error);
 }
 
+// The names at a range's end are those of its collapsed copy's collection, at every
+// end: collapsed bookmarks exactly there, spans across it, hidden ones only while shown.
+TEST(StoredTextBookmarks, NamesAtEndMatchCollapsedCollection) {
+  Opened o(para("<w:bookmarkStart w:id=\"1\" w:name=\"zeta\"/>" + run("ab") + "<w:bookmarkEnd w:id=\"1\"/>"
+                "<w:bookmarkStart w:id=\"2\" w:name=\"_Toc1\"/>" + run("c") + "<w:bookmarkEnd w:id=\"2\"/>"
+                "<w:bookmarkStart w:id=\"3\" w:name=\"alpha\"/><w:bookmarkEnd w:id=\"3\"/>" + run("d") +
+                "<w:bookmarkStart w:id=\"4\" w:name=\"omega\"/><w:bookmarkEnd w:id=\"4\"/>") +
+           para(run("e")));
+  const int32_t end = o.doc->Content()->End();
+  for (bool hidden : {false, true}) {
+    o.doc->Bookmarks()->SetShowHidden(hidden);
+    for (int32_t e = 0; e <= end; ++e) {
+      auto r = o.doc->Range(0, e);
+      auto collapsed = r->Duplicate();
+      collapsed->Collapse(word::wd::wdCollapseEnd);
+      std::vector<std::u16string> want;
+      for (const auto& b : collapsed->Bookmarks()->Enumerate()) want.push_back(b->Name());
+      EXPECT_EQ(r->bookmark_names_at_end(), want) << "end " << e << (hidden ? " hidden shown" : "");
+    }
+  }
+  // Whether a range holds any agrees with the collection for every span.
+  for (int32_t a = 0; a <= end; ++a)
+    for (int32_t b = a; b <= end; ++b) {
+      auto r = o.doc->Range(a, b);
+      EXPECT_EQ(r->meets_bookmark(), r->Bookmarks()->Count() > 0) << a << "-" << b;
+    }
+  EXPECT_EQ(o.doc->Range(0, 3)->bookmark_names_at_end(), std::vector<std::u16string>{u"alpha"});
+  EXPECT_EQ(o.doc->Range(0, 4)->bookmark_names_at_end(), std::vector<std::u16string>{u"omega"});
+}
+
+// Whether a range meets a field of a type agrees with its Fields for every span,
+// nested fields and collapsed ranges on their marks included.
+TEST(StoredTextFields, MeetsFieldOfTypeMatchesCollection) {
+  Opened o(para(run("a") +
+                "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> HYPERLINK \"x\" </w:instrText></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("b") +
+                "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF bm </w:instrText></w:r>"
+                "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("c") +
+                "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + run("d")));
+  const int32_t end = o.doc->Content()->End();
+  for (int32_t a = 0; a <= end; ++a)
+    for (int32_t b = a; b <= end; ++b) {
+      auto r = o.doc->Range(a, b);
+      r->include_field_codes = 1;
+      for (int32_t type : {word::wd::wdFieldHyperlink, word::wd::wdFieldRef, word::wd::wdFieldPage}) {
+        bool want = false;
+        for (const auto& f : r->Fields()->Enumerate()) want = want || f->Type() == type;
+        EXPECT_EQ(r->meets_field_of_type(type), want) << a << "-" << b << " type " << type;
+      }
+      EXPECT_EQ(r->meets_field_of_type(word::wd::wdFieldHyperlink), r->Hyperlinks()->Count() > 0) << a << "-" << b;
+    }
+  EXPECT_TRUE(o.doc->Content()->meets_field_of_type(word::wd::wdFieldRef));
+  EXPECT_FALSE(o.doc->Range(0, 1)->meets_field_of_type(word::wd::wdFieldHyperlink));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 namespace word {
 
@@ -9,22 +11,34 @@ namespace {
 
 struct Hasher {
   size_t h = 1469598103934665603ull;
-  template <class T>
-  void add(const T& v) {
-    h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  void mix(uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
+  void add(bool v) { mix(v); }
+  void add(int32_t v) { mix(static_cast<uint32_t>(v)); }
+  void add(uint32_t v) { mix(v); }
+  void add(uint64_t v) { mix(v); }
+  // By bit pattern, with both zeros alike since they compare equal (std::hash<float>
+  // goes through a byte hash for every non-zero value).
+  void add(float v) { mix(v == 0.f ? 0u : std::bit_cast<uint32_t>(v)); }
+  // Style ids and typeface names are short and few: their length and the units at both
+  // ends tell them apart well enough, without a byte hash of each.
+  template <class C>
+  void add(const std::basic_string<C>& v) {
+    const size_t n = v.size();
+    mix(n);
+    if (n == 0) return;
+    uint64_t head = 0, tail = 0;
+    for (size_t i = 0; i < n && i < 4; ++i) head = head << 16 | static_cast<std::make_unsigned_t<C>>(v[i]);
+    for (size_t i = n > 4 ? n - 4 : 0; i < n; ++i) tail = tail << 16 | static_cast<std::make_unsigned_t<C>>(v[i]);
+    mix(head);
+    mix(tail);
   }
+  // The fields that tell borders apart in practice; equal borders still hash alike.
   void add(const BorderProps& b) {
-    add(b.set);
-    add(b.line_style);
-    add(b.width);
-    add(b.color);
-    add(b.space);
-    add(b.shadow);
+    mix((uint64_t{b.set} << 63) ^ (uint64_t{b.shadow} << 62) ^ (uint64_t(static_cast<uint32_t>(b.line_style)) << 40) ^
+        (uint64_t(static_cast<uint32_t>(b.width)) << 24) ^ static_cast<uint32_t>(b.color));
   }
   void add(const ShadingProps& s) {
-    add(s.set);
-    add(s.texture);
-    add(s.foreground);
+    mix((uint64_t{s.set} << 63) ^ (uint64_t(static_cast<uint32_t>(s.texture)) << 32) ^ static_cast<uint32_t>(s.foreground));
     add(s.background);
   }
   void add(const WidthSpec& w) {

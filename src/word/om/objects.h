@@ -496,6 +496,9 @@ class HeaderFooter {
   HeaderFooter(ModelPtr m, int32_t section, bool footer, int32_t index);
   int32_t Exists() const;
   std::shared_ptr<word::Range> Range() const;
+  // Whether this section or an earlier one names a part for it; without one, Range() is
+  // a single empty paragraph.
+  bool names_part() const;
   int32_t Index() const { return index_; }
 
  private:

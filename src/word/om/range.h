@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "word/om/fwd.h"
 
@@ -43,6 +44,12 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Fields> Fields();
   std::shared_ptr<word::Hyperlinks> Hyperlinks();
   std::shared_ptr<word::Bookmarks> Bookmarks();
+  // The names of the bookmarks the range collapsed to its end holds (Duplicate, Collapse to
+  // the end, Bookmarks), in position order, without the objects.
+  std::vector<std::u16string> bookmark_names_at_end();
+  // Whether Bookmarks() / Fields() of one type would hold anything, without the objects.
+  bool meets_bookmark();
+  bool meets_field_of_type(int32_t type);
   std::shared_ptr<word::Footnotes> Footnotes();
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();

@@ -121,9 +121,20 @@ int32_t HeaderFooter::Exists() const {
   return even_and_odd(*m_) ? -1 : 0;
 }
 
+namespace {
+const char* hf_kind(int32_t index) {
+  return index == wd::wdHeaderFooterFirstPage ? "first" : index == wd::wdHeaderFooterEvenPages ? "even" : "default";
+}
+}  // namespace
+
+bool HeaderFooter::names_part() const {
+  if (m_->closed) throw_deleted();
+  return !hf_part(*m_, section_, footer_, hf_kind(index_)).empty();
+}
+
 std::shared_ptr<Range> HeaderFooter::Range() const {
   if (m_->closed) throw_deleted();
-  const char* kind = index_ == wd::wdHeaderFooterFirstPage ? "first" : index_ == wd::wdHeaderFooterEvenPages ? "even" : "default";
+  const char* kind = hf_kind(index_);
   int32_t type = footer_ ? (index_ == 1 ? story::kPrimaryFooter : index_ == 2 ? story::kFirstFooter : story::kEvenFooter)
                          : (index_ == 1 ? story::kPrimaryHeader : index_ == 2 ? story::kFirstHeader : story::kEvenHeader);
   std::string part = hf_part(*m_, section_, footer_, kind);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "platform/strings.h"
 #include "word/om/constants.h"
@@ -10,6 +11,14 @@ namespace word {
 using internal::make_ref;
 using internal::resolve;
 using story::Story;
+
+namespace {
+// The span a copy of the range (Duplicate) would have: clamped to the story as a new range is.
+std::pair<int32_t, int32_t> copied_span(int32_t start, int32_t end, int32_t length) {
+  const int32_t a = std::clamp(start, 0, length);
+  return {a, std::max(a, std::clamp(end, 0, length))};
+}
+}  // namespace
 
 namespace internal {
 std::vector<CodeToken> parse_code(std::u16string_view code) {
@@ -333,6 +342,15 @@ std::vector<int32_t> Fields::indexes() const {
   return fields_meeting(s, range_->Start(), range_->End());
 }
 
+bool Range::meets_field_of_type(int32_t type) {
+  check();
+  const Story& s = model_->story(story_);
+  const auto [a, b] = copied_span(start_, end_, s.length());
+  for (int32_t i : fields_meeting(s, a, b))
+    if (s.fields[i].type == type) return true;
+  return false;
+}
+
 int32_t Fields::Count() const { return static_cast<int32_t>(indexes().size()); }
 
 std::shared_ptr<Field> Fields::Item(int32_t index) const {
@@ -492,6 +510,26 @@ BookmarkView view_of(const model::DocModel& m, const std::shared_ptr<Range>& ran
   return {m.bookmarks_show_hidden, range != nullptr, range ? range->Start() : 0, range ? range->End() : 0};
 }
 }  // namespace
+
+bool Range::meets_bookmark() {
+  check();
+  const auto [a, b] = copied_span(start_, end_, model_->story(story_).length());
+  const BookmarkView view{model_->bookmarks_show_hidden, true, a, b};
+  for (const auto& bm : model_->story(story_).bookmarks)
+    if (view.holds(bm)) return true;
+  return false;
+}
+
+std::vector<std::u16string> Range::bookmark_names_at_end() {
+  check();
+  const Story& s = model_->story(story_);
+  const int32_t at = copied_span(start_, end_, s.length()).second;
+  const BookmarkView view{model_->bookmarks_show_hidden, true, at, at};
+  std::vector<std::u16string> out;
+  for (const auto& bm : s.bookmarks)
+    if (view.holds(bm)) out.push_back(bm.name);
+  return out;
+}
 
 std::vector<int32_t> Bookmarks::indexes() const {
   if (m_->closed) throw_deleted();
