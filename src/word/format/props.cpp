@@ -3,7 +3,6 @@
 #include <bit>
 #include <functional>
 #include <string>
-#include <type_traits>
 
 namespace word {
 
@@ -19,18 +18,9 @@ struct Hasher {
   // By bit pattern, with both zeros alike since they compare equal (std::hash<float>
   // goes through a byte hash for every non-zero value).
   void add(float v) { mix(v == 0.f ? 0u : std::bit_cast<uint32_t>(v)); }
-  // Style ids and typeface names are short and few: their length and the units at both
-  // ends tell them apart well enough, without a byte hash of each.
   template <class C>
   void add(const std::basic_string<C>& v) {
-    const size_t n = v.size();
-    mix(n);
-    if (n == 0) return;
-    uint64_t head = 0, tail = 0;
-    for (size_t i = 0; i < n && i < 4; ++i) head = head << 16 | static_cast<std::make_unsigned_t<C>>(v[i]);
-    for (size_t i = n > 4 ? n - 4 : 0; i < n; ++i) tail = tail << 16 | static_cast<std::make_unsigned_t<C>>(v[i]);
-    mix(head);
-    mix(tail);
+    h ^= std::hash<std::basic_string<C>>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   }
   // The fields that tell borders apart in practice; equal borders still hash alike.
   void add(const BorderProps& b) {
