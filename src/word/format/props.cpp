@@ -22,10 +22,12 @@ struct Hasher {
   void add(const std::basic_string<C>& v) {
     h ^= std::hash<std::basic_string<C>>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
   }
-  // The fields that tell borders apart in practice; equal borders still hash alike.
+  // Every field counts, so that a document cannot crowd one bucket with borders that
+  // differ only in a field left out.
   void add(const BorderProps& b) {
     mix((uint64_t{b.set} << 63) ^ (uint64_t{b.shadow} << 62) ^ (uint64_t(static_cast<uint32_t>(b.line_style)) << 40) ^
         (uint64_t(static_cast<uint32_t>(b.width)) << 24) ^ static_cast<uint32_t>(b.color));
+    add(b.space);
   }
   void add(const ShadingProps& s) {
     mix((uint64_t{s.set} << 63) ^ (uint64_t(static_cast<uint32_t>(s.texture)) << 32) ^ static_cast<uint32_t>(s.foreground));
