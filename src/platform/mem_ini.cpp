@@ -43,6 +43,14 @@ auto with_folded(std::u16string_view s, F&& f) {
 
 size_t hash_of(std::u16string_view folded) { return std::hash<std::u16string_view>{}(folded); }
 
+// The names an index finds by position: sections' names, or one section's keys.
+auto section_names(const std::vector<MemIniFile::Section>& sections) {
+  return [&sections](size_t i) -> std::u16string_view { return sections[i].name; };
+}
+auto key_names(const MemIniFile::Section& section) {
+  return [&section](size_t i) -> std::u16string_view { return section.values[i].first; };
+}
+
 // Whether a stored name folds to the given folded form: an ASCII name unit by unit, any
 // other through its whole fold.
 bool folds_to(std::u16string_view name, std::u16string_view folded) {
@@ -59,7 +67,7 @@ bool folds_to(std::u16string_view name, std::u16string_view folded) {
 }  // namespace
 
 template <class NameAt>
-size_t MemIniFile::Index::find(std::u16string_view folded, size_t hash, NameAt&& name_at) const {
+size_t MemIniFile::Index::find_folded(std::u16string_view folded, size_t hash, NameAt&& name_at) const {
   if (slots_.empty()) return npos;
   const size_t mask = slots_.size() - 1;
   const auto h = static_cast<std::uint32_t>(hash);
@@ -71,16 +79,24 @@ size_t MemIniFile::Index::find(std::u16string_view folded, size_t hash, NameAt&&
 }
 
 template <class NameAt>
-size_t MemIniFile::Index::insert(std::u16string_view folded, size_t hash, size_t pos, NameAt&& name_at) {
-  if (const size_t found = find(folded, hash, name_at); found != npos) return found;
-  // At most three quarters full, so a search always ends at an empty slot.
-  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i].pos_plus_one != 0) i = (i + 1) & mask;
-  slots_[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(pos + 1)};
-  ++used_;
-  return pos;
+size_t MemIniFile::Index::find(std::u16string_view name, NameAt&& name_at) const {
+  return with_folded(name, [&](std::u16string_view folded) { return find_folded(folded, hash_of(folded), name_at); });
+}
+
+template <class NameAt>
+size_t MemIniFile::Index::insert(std::u16string_view name, size_t pos, NameAt&& name_at) {
+  return with_folded(name, [&](std::u16string_view folded) {
+    const size_t hash = hash_of(folded);
+    if (const size_t found = find_folded(folded, hash, name_at); found != npos) return found;
+    // At most three quarters full, so a search always ends at an empty slot.
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].pos_plus_one != 0) i = (i + 1) & mask;
+    slots_[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(pos + 1)};
+    ++used_;
+    return pos;
+  });
 }
 
 void MemIniFile::Index::grow() {
@@ -103,11 +119,7 @@ void MemIniFile::AddLine(std::u16string_view raw, Section*& current) {
   if (line.front() == u'[' && line.back() == u']' && line.size() >= 2) {
     std::u16string_view name = line.substr(1, line.size() - 2);
     const size_t pos = sections_.size();
-    const bool fresh = with_folded(name, [&](std::u16string_view folded) {
-      return index_.insert(folded, hash_of(folded), pos, [&](size_t i) -> std::u16string_view {
-        return sections_[i].name;
-      }) == pos;
-    });
+    const bool fresh = index_.insert(name, pos, section_names(sections_)) == pos;
     if (fresh) {
       sections_.push_back(Section{std::u16string(name), {}, {}});
       current = &sections_.back();
@@ -122,11 +134,7 @@ void MemIniFile::AddLine(std::u16string_view raw, Section*& current) {
   std::u16string_view value = eq == std::u16string_view::npos ? std::u16string_view() : line.substr(eq + 1);
   Section& s = *current;
   const size_t pos = s.values.size();
-  const bool fresh = with_folded(key, [&](std::u16string_view folded) {
-    return s.index.insert(folded, hash_of(folded), pos, [&](size_t i) -> std::u16string_view {
-      return s.values[i].first;
-    }) == pos;
-  });
+  const bool fresh = s.index.insert(key, pos, key_names(s)) == pos;
   if (fresh) s.values.emplace_back(std::u16string(key), std::u16string(value));
 }
 
@@ -161,30 +169,18 @@ std::vector<std::u16string> MemIniFile::GetLines() const {
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::u16string_view section) const {
-  return with_folded(section, [&](std::u16string_view folded) -> const Section* {
-    const size_t pos = index_.find(folded, hash_of(folded), [&](size_t i) -> std::u16string_view {
-      return sections_[i].name;
-    });
-    return pos == Index::npos ? nullptr : &sections_[pos];
-  });
+  const size_t pos = index_.find(section, section_names(sections_));
+  return pos == Index::npos ? nullptr : &sections_[pos];
 }
 
 const std::u16string* MemIniFile::FindValue(const Section* section, std::u16string_view key) {
   if (!section) return nullptr;
-  return with_folded(key, [&](std::u16string_view folded) -> const std::u16string* {
-    const size_t pos = section->index.find(folded, hash_of(folded), [&](size_t i) -> std::u16string_view {
-      return section->values[i].first;
-    });
-    return pos == Index::npos ? nullptr : &section->values[pos].second;
-  });
+  const size_t pos = section->index.find(key, key_names(*section));
+  return pos == Index::npos ? nullptr : &section->values[pos].second;
 }
 
 MemIniFile::Section& MemIniFile::find_or_add(std::u16string_view section) {
-  const size_t pos = with_folded(section, [&](std::u16string_view folded) {
-    return index_.insert(folded, hash_of(folded), sections_.size(), [&](size_t i) -> std::u16string_view {
-      return sections_[i].name;
-    });
-  });
+  const size_t pos = index_.insert(section, sections_.size(), section_names(sections_));
   if (pos == sections_.size()) sections_.push_back(Section{std::u16string(section), {}, {}});
   return sections_[pos];
 }
@@ -203,11 +199,7 @@ std::u16string MemIniFile::ReadString(std::u16string_view section, std::u16strin
 
 void MemIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   Section& s = find_or_add(section);
-  const size_t pos = with_folded(key, [&](std::u16string_view folded) {
-    return s.index.insert(folded, hash_of(folded), s.values.size(), [&](size_t i) -> std::u16string_view {
-      return s.values[i].first;
-    });
-  });
+  const size_t pos = s.index.insert(key, s.values.size(), key_names(s));
   if (pos == s.values.size())
     s.values.emplace_back(std::u16string(key), std::u16string(value));
   else
@@ -219,13 +211,7 @@ void MemIniFile::EraseSection(std::u16string_view section) {
   if (!found) return;
   sections_.erase(sections_.begin() + (found - sections_.data()));
   index_.clear();
-  for (size_t i = 0; i < sections_.size(); ++i) {
-    with_folded(sections_[i].name, [&](std::u16string_view folded) {
-      return index_.insert(folded, hash_of(folded), i, [&](size_t j) -> std::u16string_view {
-        return sections_[j].name;
-      });
-    });
-  }
+  for (size_t i = 0; i < sections_.size(); ++i) index_.insert(sections_[i].name, i, section_names(sections_));
 }
 
 std::vector<std::u16string> MemIniFile::Sections() const {

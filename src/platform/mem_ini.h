@@ -18,11 +18,12 @@ class MemIniFile {
   class Index {
    public:
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The position held for a name, found without regard to case, or npos.
     template <class NameAt>
-    size_t find(std::u16string_view folded, size_t hash, NameAt&& name_at) const;
+    size_t find(std::u16string_view name, NameAt&& name_at) const;
     // The position already held for the name, or pos when it was added.
     template <class NameAt>
-    size_t insert(std::u16string_view folded, size_t hash, size_t pos, NameAt&& name_at);
+    size_t insert(std::u16string_view name, size_t pos, NameAt&& name_at);
     void clear() {
       slots_.clear();
       used_ = 0;
@@ -33,6 +34,8 @@ class MemIniFile {
       std::uint32_t hash = 0;
       std::uint32_t pos_plus_one = 0;  // 0: empty
     };
+    template <class NameAt>
+    size_t find_folded(std::u16string_view folded, size_t hash, NameAt&& name_at) const;
     void grow();
     std::vector<Slot> slots_;
     size_t used_ = 0;
