@@ -351,9 +351,7 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   info.BookmarkName.clear();
   info.Bookmark.reset();
   for (const TCharacterLinks::Span& b : spans->Items) {
-    const bool held = b.Start == b.End ? (start <= b.Start && b.Start < end) || (start == end && start == b.Start)
-                                       : b.Start < end && b.End > start;
-    if (!held) continue;
+    if (!word::Range::holds_bookmark(start, end, b.Start, b.End)) continue;
     ++info.BookmarkCount;
     if (info.Bookmark) continue;
     try {

@@ -50,6 +50,11 @@ class Range : public std::enable_shared_from_this<Range> {
   // Whether Bookmarks() / Fields() of one type would hold anything, without the objects.
   bool meets_bookmark();
   bool meets_field_of_type(int32_t type);
+  // Whether a range over [a, b) lists a bookmark over [start, end) among its Bookmarks: a
+  // point bookmark inside it (or where the collapsed range stands), any other it overlaps.
+  static bool holds_bookmark(int32_t a, int32_t b, int32_t start, int32_t end) {
+    return start == end ? (a <= start && start < b) || (a == b && a == start) : start < b && end > a;
+  }
   std::shared_ptr<word::Footnotes> Footnotes();
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();

@@ -501,8 +501,7 @@ struct BookmarkView {
   bool holds(const Rec& bm) const {
     if (!show_hidden && !bm.name.empty() && bm.name[0] == u'_') return false;
     if (!ranged) return true;
-    return bm.start == bm.end ? ((a <= bm.start && bm.start < b) || (a == b && a == bm.start))
-                              : (bm.start < b && bm.end > a);
+    return Range::holds_bookmark(a, b, bm.start, bm.end);
   }
 };
 
