@@ -229,16 +229,15 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
   const std::u16string& text = knownText ? *knownText : (readText = rangeOf()->Text());
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
-    rangeOf();
     const bool inList = CurrentInfo().ListType != 0;
     const bool onlyInCell = IsOnlyParagraphInCell(paragraph);
     if (!o.IndentHTMLCode && onlyInCell) {
-      html = BookmarkAnchors(*range) + EmptyFiller(true);
+      html = BookmarkAnchors(*rangeOf()) + EmptyFiller(true);
     } else if (!inList || o.IndentContentOfPLI) {
-      const std::string content = BookmarkAnchors(*range) + EmptyFiller(onlyInCell || inList);
+      const std::string content = BookmarkAnchors(*rangeOf()) + EmptyFiller(onlyInCell || inList);
       if (!content.empty()) html = BeginLine(content);
     } else {
-      html = BookmarkAnchors(*range) + EmptyFiller(true);
+      html = BookmarkAnchors(*rangeOf()) + EmptyFiller(true);
     }
   } else {
     State.EmptyParagraphRun = false;
