@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -183,29 +184,35 @@ class Builder {
   }
 
   void push_text(std::u16string_view t, SegKind kind, pugi::xml_node node, uint8_t extra = 0) {
-    if (t.empty()) return;
-    int32_t p = pos();
-    s_.text.append(t);
-    s_.flags.insert(s_.flags.end(), t.size(), static_cast<uint8_t>(cur_flags_ | run_flags_ | extra));
-    s_.segs.push_back({p, static_cast<int32_t>(t.size()), node, 0, kind});
+    push_units(t, kind, node, extra);
   }
 
   // Text of an element, converted straight into the story when it is ASCII (most is);
   // returns the number of positions added.
   int32_t push_utf8(const char* t, SegKind kind, pugi::xml_node node) {
     const std::string_view v(t ? t : "");
-    if (!std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      const std::u16string wide = u16(t);
-      push_text(wide, kind, node);
-      return static_cast<int32_t>(wide.size());
+    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      push_units(v, kind, node);
+      return static_cast<int32_t>(v.size());
     }
-    if (v.empty()) return 0;
+    const std::u16string wide = u16(t);
+    push_text(wide, kind, node);
+    return static_cast<int32_t>(wide.size());
+  }
+
+  // One segment of UTF-16 units, or of ASCII bytes, each its own unit.
+  template <class C>
+  void push_units(std::basic_string_view<C> t, SegKind kind, pugi::xml_node node, uint8_t extra = 0) {
+    if (t.empty()) return;
     const int32_t p = pos();
-    s_.text.resize(s_.text.size() + v.size());
-    std::copy(v.begin(), v.end(), s_.text.begin() + p);
-    s_.flags.insert(s_.flags.end(), v.size(), static_cast<uint8_t>(cur_flags_ | run_flags_));
-    s_.segs.push_back({p, static_cast<int32_t>(v.size()), node, 0, kind});
-    return static_cast<int32_t>(v.size());
+    if constexpr (std::is_same_v<C, char16_t>) {
+      s_.text.append(t);
+    } else {
+      s_.text.resize(s_.text.size() + t.size());
+      std::copy(t.begin(), t.end(), s_.text.begin() + p);
+    }
+    s_.flags.insert(s_.flags.end(), t.size(), static_cast<uint8_t>(cur_flags_ | run_flags_ | extra));
+    s_.segs.push_back({p, static_cast<int32_t>(t.size()), node, 0, kind});
   }
 
   // The first w: child named `a` and the first named `b`, in one pass over the children.
