@@ -114,19 +114,13 @@ std::vector<CharacterUnit> Characters::Units() const {
   std::vector<CharacterUnit> out;
   out.reserve(spans.size());
   if (spans.empty()) return out;
-  // The units' texts are the pieces of the whole span's text: Text() takes each
-  // position's character on its own, and a cell's or row's end mark (one position)
-  // as "\r\a".
+  // The units' texts are the pieces of the whole span's text as a range over it
+  // reads it (display mode): each shown position's character on its own, and a
+  // cell's or row's end mark (one position) as "\r\a".
   const Story& story = m_->story(story_);
-  // The whole span's positions as a range over it reads them (display mode).
-  std::vector<int32_t> positions;
   const int32_t length = story.length();
   const int32_t first = std::clamp(spans.front().first, 0, length);
-  internal::retrieve(*m_, story_, first, std::clamp(spans.back().second, first, length), model::FieldMode::Display,
-                     m_->hidden_text_shown(), nullptr, &positions);
-  auto text_at = [&](size_t k) {
-    return k > 0 && positions[k] == positions[k - 1] ? u'\a' : story.text[static_cast<size_t>(positions[k])];
-  };
+  const int32_t last = std::clamp(spans.back().second, first, length);
   const auto& d = m_->displayed(story_);
   // Every position of a segment has the same formatting: it is asked once per segment.
   int32_t seg_start = 0, seg_end = 0;
@@ -155,14 +149,20 @@ std::vector<CharacterUnit> Characters::Units() const {
     }
     return id;
   };
-  size_t k = 0;
   FormatId previous = kNoFormat;
   for (auto [a, b] : spans) {
     CharacterUnit& u = out.emplace_back();
     u.start = a;
     u.end = b;
-    while (k < positions.size() && positions[k] < a) ++k;
-    for (; k < positions.size() && positions[k] < b; ++k) u.text += text_at(k);
+    for (int32_t p = std::max(a, first), e = std::min(b, last); p < e; ++p) {
+      if (!d[static_cast<size_t>(p)]) continue;
+      const char16_t c = story.text[static_cast<size_t>(p)];
+      story::EndKind kind;
+      if (c == 13 && story.is_mark(p, &kind) && (kind == story::EndKind::Cell || kind == story::EndKind::Row))
+        u.text += u"\r\a";
+      else
+        u.text += c;
+    }
     const FormatId f = format_of(a, b);
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
