@@ -429,6 +429,10 @@ void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph) {
   ReadParagraphRow(info, *range, false);
 }
 
+void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange) {
+  ReadParagraphRow(info, paragraphRange, false);
+}
+
 void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead) {
   if (cellsRead) *cellsRead = false;
   ReadParagraphRow(info, range, true, cellsRead);

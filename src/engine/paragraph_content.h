@@ -34,7 +34,8 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text);
 bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
 
 // The HTML of one ordinary paragraph. Text, when given, is its range text as it
-// stands (read again without it).
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr);
+// stands (read again without it); range, when given, its range as it stands.
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr,
+                            word::Range* range = nullptr);
 
 }  // namespace brv
