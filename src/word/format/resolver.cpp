@@ -735,6 +735,7 @@ void FormatResolver::invalidate() {
   table_cache_.clear();
   cell_cache_.clear();
   table_level_cache_.clear();
+  table_cell_level_cache_.clear();
   run_base_cache_.clear();
   para_style_cache_.clear();
   header_rows_cache_.clear();
@@ -994,7 +995,18 @@ FormatId FormatResolver::cell(const TableContext& ctx) {
   if (auto it = cell_cache_.find(key(ctx.tc)); it != cell_cache_.end()) return it->second;
   const Theme& theme = styles_.theme();
   CellProps acc;
-  Impl::for_each_block(Impl::table_style(*this, ctx), [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, acc); });
+  // The table style's blocks under one condition mask start every such cell alike.
+  const TableStyleUse use = Impl::table_style(*this, ctx);
+  if (!use.chain.empty()) {
+    auto& per_mask = table_cell_level_cache_[use.chain.back()];
+    auto it = per_mask.find(use.mask);
+    if (it == per_mask.end()) {
+      CellProps level;
+      Impl::for_each_block(use, [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, level); });
+      it = per_mask.emplace(use.mask, std::move(level)).first;
+    }
+    acc = it->second;
+  }
   apply_tcpr(child(ctx.tc, "tcPr"), theme, acc);
   if (!acc.set.has(CellField::Shading)) {
     const TableProps& tp = table_props(table(ctx.tbl));
