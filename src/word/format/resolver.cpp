@@ -554,12 +554,14 @@ void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into) {
       static const std::array<std::pair<std::string_view, TableBorder>, 8> sides = {{
           {"top", kTblTop}, {"left", kTblLeft}, {"start", kTblLeft}, {"bottom", kTblBottom},
           {"right", kTblRight}, {"end", kTblRight}, {"insideH", kTblInsideH}, {"insideV", kTblInsideV}}};
-      for (auto b = c.first_child(); b; b = b.next_sibling())
+      for (auto b = c.first_child(); b; b = b.next_sibling()) {
+        const std::string_view bn = local_name(b.name());
         for (const auto& [sn, side] : sides)
-          if (sn == local_name(b.name())) {
+          if (sn == bn) {
             into.borders[side] = parse_border(b, theme);
             into.set.set(static_cast<TableField>(static_cast<unsigned>(TableField::BorderTop) + side));
           }
+      }
     }
   }
 }
@@ -642,12 +644,14 @@ void apply_tcpr(pugi::xml_node tcpr, const Theme& theme, CellProps& into) {
           {"top", kCellTop}, {"left", kCellLeft}, {"start", kCellLeft}, {"bottom", kCellBottom},
           {"right", kCellRight}, {"end", kCellRight}, {"insideH", kCellInsideH}, {"insideV", kCellInsideV},
           {"tl2br", kCellTl2Br}, {"tr2bl", kCellTr2Bl}}};
-      for (auto b = c.first_child(); b; b = b.next_sibling())
+      for (auto b = c.first_child(); b; b = b.next_sibling()) {
+        const std::string_view bn = local_name(b.name());
         for (const auto& [sn, side] : sides)
-          if (sn == local_name(b.name())) {
+          if (sn == bn) {
             into.borders[side] = parse_border(b, theme);
             into.set.set(static_cast<CellField>(static_cast<unsigned>(CellField::BorderTop) + side));
           }
+      }
     }
   }
 }
