@@ -192,8 +192,16 @@ std::string EmptyAnchor(const std::u16string& name) {
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
   try {
     auto range = paragraph.Range();
-    if (range->first_table_nesting() == 0) return false;
-    auto cells = range->cells_if_in_table();
+    return IsOnlyParagraphInCell(*range);
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
+  try {
+    if (paragraphRange.first_table_nesting() == 0) return false;
+    auto cells = paragraphRange.cells_if_in_table();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
   } catch (const word::Error&) {
@@ -231,7 +239,7 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
     const bool inList = CurrentInfo().ListType != 0;
-    const bool onlyInCell = IsOnlyParagraphInCell(paragraph);
+    const bool onlyInCell = knownRange ? IsOnlyParagraphInCell(*knownRange) : IsOnlyParagraphInCell(paragraph);
     if (!o.IndentHTMLCode && onlyInCell) {
       html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
     } else if (!inList || o.IndentContentOfPLI) {

@@ -16,6 +16,8 @@ std::string EmptyAnchor(const std::u16string& name);
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
+// The same, asked of the paragraph's range.
+bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
 std::string EmptyFiller(bool forced);
