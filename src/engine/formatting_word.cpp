@@ -140,6 +140,7 @@ struct TCharacterLinks {
   struct Span {
     int Start = 0, End = 0;
     std::shared_ptr<word::Bookmark> Bookmark;  // for the scope's bookmarks
+    std::optional<std::u16string> Name;        // the bookmark's, read once for its characters
   };
   struct Spans {
     bool Read = false, Usable = false;
@@ -205,7 +206,7 @@ TCharacterLinks* ScopeLinks(int story, int start, int end) {
 }
 
 // The scope's REF fields or bookmarks, read once.
-const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
+TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
   TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
   if (!spans.Read) {
     spans.Read = true;
@@ -230,7 +231,7 @@ const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
 }
 
 // The scope's REF fields or bookmarks; null when [Start, End) is not in the scope.
-const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
+TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
   TCharacterLinks* c = ScopeOf(story, start, end);
   return c ? &SpansOf(c, bookmarks) : nullptr;
 }
@@ -343,22 +344,24 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
 // Bookmarks would list, in the same order. False when the scope's are not known.
 bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   const int start = range.Start(), end = range.End();
-  const TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
+  TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
   if (!spans || !spans->Usable) return false;
   const word::Range& scope = *State.CharacterLinks->Range;
   if (start == end && (start != scope.Start() || end != scope.End())) return false;
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
   info.Bookmark.reset();
-  for (const TCharacterLinks::Span& b : spans->Items) {
+  for (TCharacterLinks::Span& b : spans->Items) {
     if (!word::Range::holds_bookmark(start, end, b.Start, b.End)) continue;
     ++info.BookmarkCount;
     if (info.Bookmark) continue;
     try {
-      std::u16string name = b.Bookmark->Name();
+      // Nothing renames a bookmark while its paragraph is written.
+      if (!b.Name) b.Name = b.Bookmark->Name();
+      const std::u16string& name = *b.Name;
       if (NeedBookmarkAnchor(name)) {
         info.Bookmark = b.Bookmark;
-        info.BookmarkName = std::move(name);
+        info.BookmarkName = name;
       }
     } catch (const word::Error&) {
       // One unreadable bookmark does not stop the others.
