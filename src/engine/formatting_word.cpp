@@ -154,6 +154,8 @@ struct TCharacterLinks {
     }
   };
   std::shared_ptr<word::Range> Range;
+  // The range's story and span, read once: nothing edits the text while the scope lives.
+  int Story = -1, Start = 0, End = 0;
   bool Read = false, Usable = false;
   std::vector<Link> Links;
   // The range's REF fields (whole fields) and its bookmarks: a character that
@@ -164,6 +166,9 @@ struct TCharacterLinks {
 CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
     : links_(std::make_unique<TCharacterLinks>()), previous_(State.CharacterLinks) {
   links_->Range = range;
+  links_->Story = range->story_id();
+  links_->Start = range->Start();
+  links_->End = range->End();
   State.CharacterLinks = links_.get();
 }
 
@@ -173,12 +178,12 @@ namespace {
 // The scope that holds [Start, End) of the story, or null.
 TCharacterLinks* ScopeOf(int story, int start, int end) {
   TCharacterLinks* c = State.CharacterLinks;
-  if (!c || c->Range->story_id() != story || start < c->Range->Start() || end > c->Range->End()) return nullptr;
+  if (!c || c->Story != story || start < c->Start || end > c->End) return nullptr;
   return c;
 }
 
 // The story of the current scope (none: -1).
-int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Range->story_id() : -1; }
+int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Story : -1; }
 
 // The scope's links, read once; null when they cannot be read.
 TCharacterLinks* LinksOf(TCharacterLinks* c) {
@@ -279,7 +284,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
   }
   // The scope's own range: its first link is the first of the links found for it.
   if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
-    if (range.Start() == scope->Range->Start() && range.End() == scope->Range->End()) {
+    if (range.Start() == scope->Start && range.End() == scope->End) {
       if (scope->Links.empty()) return nullptr;
       if (cached) *cached = &scope->Links.front();
       return scope->Links.front().Object;
@@ -346,8 +351,8 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   const int start = range.Start(), end = range.End();
   TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
   if (!spans || !spans->Usable) return false;
-  const word::Range& scope = *State.CharacterLinks->Range;
-  if (start == end && (start != scope.Start() || end != scope.End())) return false;
+  const TCharacterLinks& scope = *State.CharacterLinks;
+  if (start == end && (start != scope.Start || end != scope.End)) return false;
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
   info.Bookmark.reset();
