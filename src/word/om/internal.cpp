@@ -111,7 +111,7 @@ int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
   return next_unit_end(m.story(id), d, p);
 }
 
-int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
+int32_t next_unit_end_any(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
   int32_t n = s.length();
   if (p >= n) return n;
   int32_t q = p;
