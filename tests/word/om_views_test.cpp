@@ -207,6 +207,24 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
 }
 
+TEST(TableViews, ExpandToCellsTakesTheCellsTheRangeMeets) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = merged_table();
+  auto doc = open(app, spec);
+  // A 0-1 (cell mark), B 2-3, row mark 4; the continuation cell's mark 5, D 6-7, row mark 8.
+  auto expanded = [&](int32_t start, int32_t end) {
+    auto r = doc->Range(start, end);
+    r->Expand(wd::wdCell);
+    return std::make_pair(r->Start(), r->End());
+  };
+  EXPECT_EQ(expanded(2, 2), std::make_pair(2, 4));
+  EXPECT_EQ(expanded(6, 7), std::make_pair(6, 8));
+  EXPECT_EQ(expanded(5, 5), std::make_pair(5, 6));
+  EXPECT_EQ(expanded(2, 7), std::make_pair(2, 8));  // from B across the row end to D
+  EXPECT_EQ(expanded(0, 3), std::make_pair(0, 4));
+}
+
 TEST(TableViews, OnePassCellReadsAnswerAsTheObjects) {
   word::Application app;
   DocxSpec spec;

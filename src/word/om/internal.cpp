@@ -60,10 +60,15 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end) {
   return common;
 }
 
-std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+namespace {
+// Calls take(table) for each table of range_tables in its order until take says false.
+template <class Take>
+void visit_range_tables(const story::Story& s, int32_t start, int32_t end, Take&& take) {
   int32_t t = innermost_table(s, start, end);
-  if (t >= 0) return {t};
-  std::vector<int32_t> out;
+  if (t >= 0) {
+    take(t);
+    return;
+  }
   // Top-level tables follow each other: from the first one ending after start.
   auto table_end = [&](int32_t i) { return s.paras[s.tables[i].last_para].end; };
   auto it = std::upper_bound(s.top_tables.begin(), s.top_tables.end(), start,
@@ -73,9 +78,27 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
     int32_t ts = s.paras[tb.first_para].start, te = s.paras[tb.last_para].end;
     if (start == end ? ts > start : ts >= end) break;
     bool hit = start == end ? (ts <= start && start < te) : (ts < end && te > start);
-    if (hit) out.push_back(*it);
+    if (hit && !take(*it)) return;
   }
+}
+}  // namespace
+
+std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+  std::vector<int32_t> out;
+  visit_range_tables(s, start, end, [&](int32_t t) {
+    out.push_back(t);
+    return true;
+  });
   return out;
+}
+
+int32_t first_range_table(const story::Story& s, int32_t start, int32_t end) {
+  int32_t first = -1;
+  visit_range_tables(s, start, end, [&](int32_t t) {
+    first = t;
+    return false;
+  });
+  return first;
 }
 
 namespace {
@@ -88,7 +111,7 @@ int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
   return next_unit_end(m.story(id), d, p);
 }
 
-int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
+int32_t next_unit_end_any(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
   int32_t n = s.length();
   if (p >= n) return n;
   int32_t q = p;
