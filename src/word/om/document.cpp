@@ -212,7 +212,11 @@ std::u16string Document::FullName() const {
 
 std::u16string Document::Name() const {
   check();
-  return path_.empty() ? untitled_name_ : brv::from_utf8(fs::path(path_).filename().string());
+  if (path_.empty()) return untitled_name_;
+  // The path's last element: what follows its last separator (none after a trailing one).
+  const std::string_view path(path_);
+  const size_t slash = path.rfind('/');
+  return brv::from_utf8(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::u16string Document::Path() const {
