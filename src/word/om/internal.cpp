@@ -72,10 +72,15 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end) {
   return common;
 }
 
-std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+namespace {
+// Calls f(table) for the range's tables in order while it returns true.
+template <class F>
+void each_range_table(const story::Story& s, int32_t start, int32_t end, F&& f) {
   int32_t t = innermost_table(s, start, end);
-  if (t >= 0) return {t};
-  std::vector<int32_t> out;
+  if (t >= 0) {
+    f(t);
+    return;
+  }
   // Top-level tables follow each other: from the first one ending after start.
   auto table_end = [&](int32_t i) { return s.paras[s.tables[i].last_para].end; };
   auto it = std::upper_bound(s.top_tables.begin(), s.top_tables.end(), start,
@@ -85,9 +90,27 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
     int32_t ts = s.paras[tb.first_para].start, te = s.paras[tb.last_para].end;
     if (start == end ? ts > start : ts >= end) break;
     bool hit = start == end ? (ts <= start && start < te) : (ts < end && te > start);
-    if (hit) out.push_back(*it);
+    if (hit && !f(*it)) return;
   }
+}
+}  // namespace
+
+std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+  std::vector<int32_t> out;
+  each_range_table(s, start, end, [&](int32_t t) {
+    out.push_back(t);
+    return true;
+  });
   return out;
+}
+
+int32_t first_range_table(const story::Story& s, int32_t start, int32_t end) {
+  int32_t first = -1;
+  each_range_table(s, start, end, [&](int32_t t) {
+    first = t;
+    return false;
+  });
+  return first;
 }
 
 namespace {

@@ -17,6 +17,8 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end);
 // Range.Tables: the innermost table containing the range, else the top-level
 // tables that intersect it.
 std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end);
+// The first of them (-1 when there is none), without listing them.
+int32_t first_range_table(const story::Story& s, int32_t start, int32_t end);
 
 // Range.Text and its positions over [start, end) of a story in the given field mode,
 // hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).

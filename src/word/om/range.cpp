@@ -350,8 +350,8 @@ std::shared_ptr<word::Tables> Range::Tables() {
 int32_t Range::first_table_nesting() {
   check();
   const story::Story& s = model_->story(story_);
-  const std::vector<int32_t> tables = internal::range_tables(s, start_, end_);
-  return tables.empty() ? 0 : s.tables[static_cast<size_t>(tables.front())].level;
+  const int32_t t = internal::first_range_table(s, start_, end_);
+  return t < 0 ? 0 : s.tables[static_cast<size_t>(t)].level;
 }
 
 namespace {
