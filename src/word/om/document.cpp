@@ -151,8 +151,9 @@ pkg::XmlPart* prop_part(model::DocModel& m, bool core) {
 bool read_value(pkg::XmlPart* x, const PropDef& d, std::u16string& value) {
   value.clear();
   if (x) {
+    const std::string_view element(d.element);
     for (pugi::xml_node c = x->doc.document_element().first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || xml::local_name(c.name()) != d.element) continue;
+      if (c.type() != pugi::node_element || !xml::local_name_is(c.name(), element)) continue;
       value = internal::u16(c.text().get());
       if (!value.empty() || d.text) return true;
     }
