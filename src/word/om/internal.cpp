@@ -18,6 +18,18 @@ std::u16string u16(const char* s) { return brv::from_utf8(s ? s : ""); }
 
 float twips(const char* v, float dflt) {
   if (!v || !*v) return dflt;
+  // A plain whole number (nearly every value) is read without the general conversion,
+  // to the same value it gives.
+  const char* p = v;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits = p;
+  int64_t n = 0;
+  while (*p >= '0' && *p <= '9' && p - digits < 10) n = n * 10 + (*p++ - '0');
+  if (*p == '\0' && p > digits) {
+    const double whole = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    return static_cast<float>(whole / 20.0);
+  }
   char* end = nullptr;
   double x = std::strtod(v, &end);
   if (end == v) return dflt;

@@ -392,6 +392,10 @@ std::shared_ptr<word::Cells> Range::cells_if_in_table() {
   } else if (para.cell >= 0 && s.cells[para.cell].table == t && s.cells[para.cell].vmerge == 2 &&
              end_ <= s.paras[s.cells[para.cell].last_para].end) {
     probe = para.cell;
+  } else if (para.cell >= 0 && s.cells[para.cell].table == t && end_ <= s.paras[s.cells[para.cell].last_para].end) {
+    // Within one cell of the table: that cell alone meets the range.
+    cells.push_back(para.cell);
+    probe = para.cell;
   } else {
     int32_t hi = std::max(start_, end_ - 1);
     const auto& rows = s.tables[t].rows;
