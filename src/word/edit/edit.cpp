@@ -663,6 +663,8 @@ void apply_revisions(model::DocModel& m, bool accept) {
     if (!stored) continue;
     if (!stored->xml) {
       p.edit(part, {[accept](pkg::XmlPart& x) { return revise_part(x, accept); }, text_needs_revision_pass});
+    } else if (stored->text_test == &text_may_need_revision_pass && stored->xml->text_test_said_no && !stored->dirty) {
+      // The text it was parsed from holds nothing to revise, and its tree is as parsed.
     } else if (revise_part(*stored->xml, accept)) {
       p.mark_dirty(part);
       changed = true;
@@ -676,6 +678,8 @@ void apply_revisions(model::DocModel& m, bool accept) {
     m.content_changed();
   }
 }
+
+bool text_may_need_revision_pass(std::string_view text) { return text_needs_revision_pass(text); }
 
 void finish_bulk(model::DocModel& m) {
   m.numbering_changed();

@@ -488,7 +488,7 @@ XmlPart* Package::xml(const std::string& name) {
     const auto [start, parsed] =
         p->unread.empty() ? std::pair<size_t, size_t>(0, size) : cut_unread(buffer, size, p->unread, *x);
     declarations = xml::count_xmlns(std::string_view(buffer + start, parsed));
-    drop_pending_that_cannot_change(*p, std::string_view(buffer + start, parsed));
+    look_at_text(*p, *x, std::string_view(buffer + start, parsed));
     if (start == 0) {
       r = x->doc.load_buffer_inplace_own(buffer, parsed, flags, pugi::encoding_auto);
     } else {
@@ -505,7 +505,7 @@ XmlPart* Package::xml(const std::string& name) {
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
-    drop_pending_that_cannot_change(*p, data);
+    look_at_text(*p, *x, data);
     r = x->doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
     // The tree is now the authority; text read from the package is read again if asked for.
     if (p->from_zip && !p->dirty) p->bytes.reset();
@@ -522,11 +522,16 @@ XmlPart* Package::xml(const std::string& name) {
   return p->xml.get();
 }
 
-void Package::drop_pending_that_cannot_change(Part& p, std::string_view text) {
-  if (p.pending.empty()) return;
+void Package::look_at_text(Part& p, XmlPart& x, std::string_view text) {
+  if (p.pending.empty() && !p.text_test) return;
   // UTF-16 and UTF-32 texts hide their markup from a byte search.
   if (text.size() < 2 || static_cast<unsigned char>(text[0]) >= 0xFE || text[0] == '\0' || text[1] == '\0') return;
   std::erase_if(p.pending, [&](const PartEdit& e) { return e.may_change && !e.may_change(text); });
+  if (p.text_test) x.text_test_said_no = !p.text_test(text);
+}
+
+void Package::test_text(const std::string& name, bool (*test)(std::string_view text)) {
+  if (Part* p = part(name)) p->text_test = test;
 }
 
 void Package::edit(const std::string& name, PartEdit e) {
