@@ -616,21 +616,33 @@ bool text_needs_revision_pass(std::string_view text) {
 // Whether a part has an element the revision pass may act on: a revision element or
 // a table cell without its paragraph.
 bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
-  for (pugi::xml_node n = root; n;) {
-    if (n.type() == pugi::node_element) {
-      std::string_view ln = xml::local_name(n.name());
-      if (revision_element(ln)) return true;
-      if (ln == "tc" && xml::ns_of(ns, n) == Ns::W && !xml::child(ns, n, Ns::W, "p")) return true;
-    }
+  if (!root) return false;
+  for (pugi::xml_node n = root;;) {
+    // The name first (text nodes have none): its local part, after the first colon, and
+    // its end in one pass. Only elements count.
+    const char* const name = n.name();
+    const char* local = name;
+    const char* end = name;
+    for (; *end; ++end)
+      if (*end == ':' && local == name) local = end + 1;
+    const std::string_view ln(local, static_cast<size_t>(end - local));
+    if (!ln.empty() && revision_element(ln) && n.type() == pugi::node_element) return true;
+    if (ln == "tc" && n.type() == pugi::node_element && xml::ns_of(ns, n) == Ns::W && !xml::child(ns, n, Ns::W, "p"))
+      return true;
     // Depth first, without recursion.
     if (pugi::xml_node c = n.first_child()) {
       n = c;
       continue;
     }
-    while (n && n != root && !n.next_sibling()) n = n.parent();
-    n = n == root ? pugi::xml_node() : n.next_sibling();
+    for (;;) {
+      if (n == root) return false;
+      if (pugi::xml_node next = n.next_sibling()) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+    }
   }
-  return false;
 }
 
 // Accepts or rejects the revisions of one part; true when the tree changed.
