@@ -40,11 +40,12 @@ unsigned parse_flags(std::string_view part_name) {
 
 std::string strip_slash(const std::string& s) { return (!s.empty() && s[0] == '/') ? s.substr(1) : s; }
 
-std::string extension_lower(const std::string& name) {
-  size_t slash = name.rfind('/');
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return brv::ascii_lower(name.substr(dot + 1));
+// The extension of a part name ("" when its last segment has none).
+std::string_view extension_of(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return name.substr(dot + 1);
 }
 
 // Percent-decoding of relationship targets (part names are stored decoded in the zip).
@@ -659,7 +660,7 @@ std::string Package::content_type(const std::string& name) const {
   if (it == by_name_.end()) return {};
   std::string_view want(name);
   if (!want.empty() && want[0] == '/') want.remove_prefix(1);
-  const std::string ext = extension_lower(std::string(want));
+  const std::string_view ext = extension_of(want);  // compared without case below
   std::string_view by_override, by_default;
   bool overridden = false, defaulted = false;
   auto visit = [&](bool is_override, std::string_view key, std::string_view type) {
