@@ -816,13 +816,26 @@ void Package::load_rels(const std::string& source) {
 void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
   for (pugi::xml_node n : x.doc.document_element().children()) {
     if (xml::local_name(n.name()) != "Relationship") continue;
-    Relationship r;
-    r.id = n.attribute("Id").value();
-    r.type = n.attribute("Type").value();
-    r.target = n.attribute("Target").value();
-    r.external = brv::ascii_equal_ci(n.attribute("TargetMode").value(), "External");
+    // The first of each attribute, in one pass over them.
+    pugi::xml_attribute id, type, target, mode;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string_view name = a.name();
+      if (name == "Id") {
+        if (!id) id = a;
+      } else if (name == "Type") {
+        if (!type) type = a;
+      } else if (name == "Target") {
+        if (!target) target = a;
+      } else if (name == "TargetMode") {
+        if (!mode) mode = a;
+      }
+    }
+    Relationship& r = list.emplace_back();
+    r.id = id.value();
+    r.type = type.value();
+    r.target = target.value();
+    r.external = brv::ascii_equal_ci(mode.value(), "External");
     if (!r.external) r.resolved = resolve_target(key, r.target);
-    list.push_back(std::move(r));
   }
 }
 
