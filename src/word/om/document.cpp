@@ -617,7 +617,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   if (!path.empty()) input.emplace(path);
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
-  path = brv::NormalPath(fs::absolute(fs::path(path))).string();
+  // A name that is its own absolute normal form (the usual one) is kept as it is.
+  if (!brv::IsNormalAbsolutePath(path)) path = brv::NormalPath(fs::absolute(fs::path(path))).string();
   for (auto& d : docs_) {
     if (d->path_ != path) continue;
     if (!options.Revert) {
