@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "word/convert/libreoffice.h"
+#include "word/edit/edit.h"
 #include "word/model/model.h"
 #include "word/om/constants.h"
 #include "word/om/error.h"
@@ -660,7 +661,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   if (!path.empty()) input.emplace(path);
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
-  path = brv::NormalPath(fs::absolute(fs::path(path))).string();
+  // A name that is its own absolute normal form (the usual one) is kept as it is.
+  if (!brv::IsNormalAbsolutePath(path)) path = brv::NormalPath(fs::absolute(fs::path(path))).string();
   for (auto& d : docs_) {
     if (d->path_ != path) continue;
     if (!options.Revert) {
@@ -715,7 +717,10 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     convert::remove_work_dir(work_dir);
     throw;
   }
-  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(package->main_part()));
+  const std::string main_part = package->main_part();
+  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(main_part));
+  // The main part is parsed before revisions are applied: what its text holds is seen then.
+  package->test_text(main_part, edit::text_may_need_revision_pass);
   auto model = std::make_shared<model::DocModel>(std::move(package));
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
