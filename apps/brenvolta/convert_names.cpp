@@ -10,13 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An absolute name that NormalPath leaves as it is.
-bool is_normal_absolute(std::string_view text) {
-  return !text.empty() && text.front() == '/' && text.find("//") == std::string_view::npos &&
-         text.find("/./") == std::string_view::npos && text.find("/../") == std::string_view::npos &&
-         !text.ends_with("/.") && !text.ends_with("/..");
-}
-
 // The names through std::filesystem: any argument.
 ConvertNames by_path(const std::string& argument, const std::string& output, const fs::path& output_dir) {
   std::error_code ec;
@@ -39,7 +32,7 @@ ConvertNames convert_names(const std::string& argument, const std::string& outpu
   // The usual argument, an absolute normal name of a file, gives the same names by plain
   // text work: such a name is its own absolute normal form, and its file name follows
   // the last "/".
-  if (!output.empty() || !is_normal_absolute(argument) || argument.back() == '/')
+  if (!output.empty() || !IsNormalAbsolutePath(argument) || argument.back() == '/')
     return by_path(argument, output, output_dir);
   const std::size_t slash = argument.rfind('/');
   ConvertNames names{argument, argument.substr(slash + 1), {}};
@@ -53,7 +46,7 @@ ConvertNames convert_names(const std::string& argument, const std::string& outpu
   if (result.empty() || result.back() != '/') result += '/';
   result += stem;
   result += ".html";
-  if (!is_normal_absolute(result)) return by_path(argument, output, output_dir);
+  if (!IsNormalAbsolutePath(result)) return by_path(argument, output, output_dir);
   names.output = std::move(result);
   return names;
 }
