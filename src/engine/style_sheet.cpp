@@ -179,7 +179,8 @@ TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool esc
   } else if (!defaultTag) {
     r.Tag.clear();
   }
-  r.Class = "." + StyleNameToClass(style.Name, escape);
+  r.Class.assign(1, '.');
+  AppendStyleNameClass(r.Class, style.Name, escape);
   if (r.Class == State.ReplacementClass) r.Tag = r.Class = "div";
   return r;
 }
