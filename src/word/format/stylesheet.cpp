@@ -580,7 +580,14 @@ StyleChain StyleSheet::chain(const StyleDef& s) const {
 }
 
 StyleComputed& StyleSheet::computed(const StyleDef& s) const {
-  if (!s.computed) s.computed = std::make_unique<StyleComputed>();
+  if (!s.computed) {
+    if (s.sheet == this) {
+      if (stored_computed_.empty()) stored_computed_.resize(owned_.size());
+      s.computed = &stored_computed_[s.position].emplace();
+    } else {
+      s.computed = other_computed_.emplace_back(std::make_unique<StyleComputed>()).get();
+    }
+  }
   return *s.computed;
 }
 
