@@ -892,10 +892,16 @@ struct FormatResolver::Impl {
     }
     const RunProps* table_level = para.table_level;
     const StyleDef* ps = para.style;
+    RunProps direct;
+    apply_rpr(direct_rpr, theme, direct);
+    // The character style is the first w:rStyle's; the direct properties tell whether
+    // there is one at all.
     const StyleDef* cs = nullptr;
-    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
-    if (!rstyle.empty())
-      if (const StyleDef* s = styles.find(rstyle); s && s->type == 2) cs = s;
+    if (direct.set.has(RunField::CharStyle)) {
+      std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
+      if (!rstyle.empty())
+        if (const StyleDef* s = styles.find(rstyle); s && s->type == 2) cs = s;
+    }
     auto [slot, fresh] = self.run_base_cache_.try_emplace(RunBaseKey{table_level, ps, cs});
     RunBase& base = slot->second;
     if (fresh) {
@@ -904,8 +910,6 @@ struct FormatResolver::Impl {
       if (ps) merge_toggle_level(base.props, style_level(self, *ps));
       if (cs) merge_toggle_level(base.props, style_level(self, *cs));
     }
-    RunProps direct;
-    apply_rpr(direct_rpr, theme, direct);
     if (!direct.set.any()) {
       if (base.id == kNoFormat) base.id = self.runs_.intern(base.props);
       return base.id;
