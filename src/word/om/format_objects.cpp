@@ -235,6 +235,7 @@ std::shared_ptr<word::ParagraphFormat> Paragraphs::Format() const {
 // --- Styles -------------------------------------------------------------------------------
 
 std::u16string Style::NameLocal() const { return std::u16string(def_->name_local()); }
+std::u16string_view Style::name_local() const { return def_->name_local(); }
 int32_t Style::Type() const { return def_->type; }
 int32_t Style::InUse() const { return def_->in_use(); }
 std::shared_ptr<Style> Style::BaseStyle() const { return style_view(m_, def_->base); }
