@@ -237,14 +237,17 @@ int32_t builtin_style_number(std::u16string_view name) {
   return ascii ? ascii_builtin_number<char16_t>(*ascii) : 0;
 }
 
-std::u16string builtin_display_name(std::u16string_view name) {
+namespace {
+
+// builtin_display_name of a name whose built-in number (builtin_style_number) is known.
+std::u16string display_name(std::u16string_view name, int32_t number) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
   if (!ascii) return {};
   using Exception = std::pair<std::u16string_view, std::u16string_view>;
   static const NamesByLength<Exception> exceptions(kDisplayExceptions, [](const Exception& e) { return e.first; });
   if (const Exception* e = exceptions.find(*ascii)) return std::u16string(e->second);
-  if (ascii_builtin_number<char16_t>(*ascii) == 0) return {};
+  if (number == 0) return {};
   // Built-in names stored in lower case: their UI names capitalise each word
   // ("toc 1" -> "TOC 1").
   if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
@@ -260,6 +263,10 @@ std::u16string builtin_display_name(std::u16string_view name) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string builtin_display_name(std::u16string_view name) { return display_name(name, builtin_style_number(name)); }
 
 namespace {
 
@@ -284,7 +291,8 @@ std::u16string_view StyleDef::name_local() const {
     const std::u16string& shown = synthesised_display_name(builtin);
     return shown.empty() ? name : std::u16string_view(shown);
   }
-  if (!shown_name) shown_name = builtin_display_name(name);
+  // The built-in number was found from the name when the style was read.
+  if (!shown_name) shown_name = display_name(name, builtin);
   return shown_name->empty() ? name : std::u16string_view(*shown_name);
 }
 
