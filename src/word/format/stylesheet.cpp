@@ -300,12 +300,12 @@ const PropertyNodes& StyleDef::conditional(TableCond c) const {
   static const PropertyNodes none;
   if (!conditional_) return none;
   TableBlocks& blocks = *conditional_;
-  if (!blocks.read) {
-    blocks.read = true;
+  if (!blocks.props) {
+    blocks.props = std::make_unique<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>>();
     for (size_t i = 0; i < blocks.nodes.size(); ++i)
-      if (blocks.nodes[i]) blocks.props[i] = read_nodes(blocks.nodes[i]);
+      if (blocks.nodes[i]) (*blocks.props)[i] = read_nodes(blocks.nodes[i]);
   }
-  return blocks.props[static_cast<size_t>(c)];
+  return (*blocks.props)[static_cast<size_t>(c)];
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {

@@ -78,8 +78,8 @@ struct StyleDef {
   // first asks for one.
   struct TableBlocks {
     std::array<pugi::xml_node, static_cast<size_t>(TableCond::Count)> nodes;
-    std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> props;
-    bool read = false;
+    // Their property elements, made when they are read (most table styles never are).
+    std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> props;
   };
   std::unique_ptr<TableBlocks> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
