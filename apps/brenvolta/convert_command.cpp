@@ -1,7 +1,5 @@
 #include "convert_command.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,164 +41,143 @@ namespace {
 
 // ---- Ctrl-C and the time-out ----
 
-// The signal handler only writes to this pipe; the watcher thread does the rest. The
-// watcher itself is woken through the same pipe with another byte.
-int g_signal_pipe[2] = {-1, -1};
-constexpr char kSignalByte = 1;
-constexpr char kWakeByte = 0;
+class RequestWatcher;
+// The watcher of the run, for the signal handler.
+std::atomic<RequestWatcher*> g_watcher{nullptr};
 
-extern "C" void on_stop_signal(int) {
-  const int saved = errno;
-  const char byte = kSignalByte;
-  [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
-  errno = saved;
-}
+extern "C" void on_stop_signal(int);
 
-// Turns Ctrl-C into the add-in's SetAbortRequest (and the abort event, which the
-// client owns) and the end of --timeout into the time-out event. A second Ctrl-C
-// ends the process at once. The thread sleeps until a signal, a deadline or a change
-// of its state, so it never holds up the end of the run.
+// Turns Ctrl-C into the abort request and the end of --timeout into the time-out
+// event. A second Ctrl-C ends the process at once.
+//
+// The signal handler does the abort itself: it sets the run's abort and run events
+// (the add-in watches the same events, opened by their names) and the sink's abort
+// flag. All three are plain atomic stores and a futex wake, safe in a handler, so no
+// thread has to stand by for a Ctrl-C that seldom comes. Only a run with --timeout
+// starts a thread, which sleeps until the deadline.
 class RequestWatcher {
  public:
-  RequestWatcher() {
-    if (::pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-      struct sigaction sa {};
-      sa.sa_handler = on_stop_signal;
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = SA_RESTART;
-      ::sigaction(SIGINT, &sa, &old_int_);
-      ::sigaction(SIGTERM, &sa, &old_term_);
-      installed_ = true;
+  explicit RequestWatcher(double timeout_seconds) : timeout_seconds_(timeout_seconds) {
+    g_watcher.store(this);
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, &old_int_);
+    ::sigaction(SIGTERM, &sa, &old_term_);
+    if (timeout_seconds_ > 0) {
+      // The handler must run on the main thread, between the calls that arm and
+      // disarm it, never beside them: the timer thread blocks both signals.
+      sigset_t stop_signals, old_mask;
+      sigemptyset(&stop_signals);
+      sigaddset(&stop_signals, SIGINT);
+      sigaddset(&stop_signals, SIGTERM);
+      ::pthread_sigmask(SIG_BLOCK, &stop_signals, &old_mask);
+      thread_ = std::thread([this] { run_timer(); });
+      ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
     }
-    thread_ = std::thread([this] { run(); });
   }
 
   ~RequestWatcher() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+      }
+      wakeup_.notify_all();
+      thread_.join();
     }
-    wake();
-    thread_.join();
-    if (installed_) {
-      ::sigaction(SIGINT, &old_int_, nullptr);
-      ::sigaction(SIGTERM, &old_term_, nullptr);
-      ::close(g_signal_pipe[0]);
-      ::close(g_signal_pipe[1]);
-      g_signal_pipe[0] = g_signal_pipe[1] = -1;
-    }
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+    g_watcher.store(nullptr);
   }
 
   RequestWatcher(const RequestWatcher&) = delete;
   RequestWatcher& operator=(const RequestWatcher&) = delete;
 
-  void arm(const std::array<EventHandle, 4>& events, IAutomationServer* server, ConsoleProgress* progress,
-           double timeout_seconds) {
-    {
-      std::lock_guard lock(mutex_);
-      events_ = events;
-      server_ = server;
-      progress_ = progress;
-      deadline_.reset();
-      if (timeout_seconds > 0) {
+  void arm(const std::array<EventHandle, 4>& events, ConsoleProgress* progress) {
+    abort_event_.store(events[reAbort].get());
+    run_event_.store(events[reRun].get());
+    progress_.store(progress);
+    // A Ctrl-C between two files cancels the next one at once.
+    if (interrupted_.load()) abort_now();
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        timeout_event_ = events[reTimeout];
         deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(timeout_seconds));
+                                       std::chrono::duration<double>(timeout_seconds_));
       }
-      if (interrupted_) abort_locked();
-    }
-    // The thread sleeps until the deadline it knew: it must learn the new one.
-    if (timeout_seconds > 0) wake();
-  }
-
-  void disarm() {
-    std::lock_guard lock(mutex_);
-    events_ = {};
-    server_ = nullptr;
-    progress_ = nullptr;
-    deadline_.reset();
-  }
-
-  bool interrupted() const { return interrupted_; }
-
- private:
-  void abort_locked() {
-    if (events_[reAbort]) events_[reAbort]->set();
-    if (events_[reRun]) events_[reRun]->set();
-    if (progress_) progress_->request_abort();
-    if (server_) server_->SetAbortRequest();
-  }
-
-  void wake() {
-    if (installed_) {
-      const char byte = kWakeByte;
-      // A full pipe already wakes the thread.
-      [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
-    } else {
-      std::lock_guard lock(mutex_);
-      woken_ = true;
       wakeup_.notify_all();
     }
   }
 
-  // Milliseconds until the deadline (rounded up), or -1 without one.
-  int wait_millis() const {
-    if (!deadline_) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
-  }
-
-  void run() {
-    for (;;) {
-      int millis = -1;
-      {
-        std::unique_lock lock(mutex_);
-        if (stop_) return;
-        if (deadline_ && Clock::now() >= *deadline_) {
-          if (events_[reTimeout]) events_[reTimeout]->set();
-          deadline_.reset();
-        }
-        millis = wait_millis();
-        if (!installed_) {
-          auto woken = [this] { return woken_ || stop_; };
-          if (millis < 0)
-            wakeup_.wait(lock, woken);
-          else
-            wakeup_.wait_for(lock, std::chrono::milliseconds(millis), woken);
-          woken_ = false;
-          continue;
-        }
-      }
-      pollfd pfd{g_signal_pipe[0], POLLIN, 0};
-      if (::poll(&pfd, 1, millis) <= 0) continue;
-      char buffer[16];
-      const ssize_t got = ::read(g_signal_pipe[0], buffer, sizeof buffer);
-      if (got <= 0 || std::find(buffer, buffer + got, kSignalByte) == buffer + got) continue;
-      if (interrupted_.exchange(true)) {
-        static const char text[] = "\nbrenvolta: interrupted again, quitting\n";
-        [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
-        ::_exit(130);
-      }
-      static const char text[] =
-          "\nbrenvolta: interrupted; cancelling the current file (Ctrl-C again to quit at once)\n";
-      [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+  void disarm() {
+    abort_event_.store(nullptr);
+    run_event_.store(nullptr);
+    progress_.store(nullptr);
+    if (thread_.joinable()) {
       std::lock_guard lock(mutex_);
-      abort_locked();
+      timeout_event_.reset();
+      deadline_.reset();
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wakeup_;  // without the pipe
-  bool woken_ = false;
-  bool stop_ = false;
-  std::atomic<bool> interrupted_{false};
-  bool installed_ = false;
+  bool interrupted() const { return interrupted_.load(); }
+
+  // From the signal handler: only atomic operations and system calls.
+  void on_signal() {
+    if (interrupted_.exchange(true)) {
+      static const char text[] = "\nbrenvolta: interrupted again, quitting\n";
+      [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+      ::_exit(130);
+    }
+    static const char text[] =
+        "\nbrenvolta: interrupted; cancelling the current file (Ctrl-C again to quit at once)\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
+    abort_now();
+  }
+
+ private:
+  void abort_now() {
+    if (NamedEvent* e = abort_event_.load()) e->set();
+    if (NamedEvent* e = run_event_.load()) e->set();
+    if (ConsoleProgress* p = progress_.load()) p->request_abort();
+  }
+
+  void run_timer() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      if (deadline_ && Clock::now() >= *deadline_) {
+        if (timeout_event_) timeout_event_->set();
+        deadline_.reset();
+      }
+      if (deadline_)
+        wakeup_.wait_until(lock, *deadline_);
+      else
+        wakeup_.wait(lock);
+    }
+  }
+
+  const double timeout_seconds_;
   struct sigaction old_int_ {}, old_term_ {};
-  std::array<EventHandle, 4> events_;
-  IAutomationServer* server_ = nullptr;
-  ConsoleProgress* progress_ = nullptr;
+  std::atomic<bool> interrupted_{false};
+  std::atomic<NamedEvent*> abort_event_{nullptr}, run_event_{nullptr};
+  std::atomic<ConsoleProgress*> progress_{nullptr};
+  // The timer's state.
+  std::mutex mutex_;
+  std::condition_variable wakeup_;
+  bool stop_ = false;
+  EventHandle timeout_event_;
   std::optional<Clock::time_point> deadline_;
   std::thread thread_;
 };
+
+extern "C" void on_stop_signal(int) {
+  const int saved = errno;
+  if (RequestWatcher* watcher = g_watcher.load()) watcher->on_signal();
+  errno = saved;
+}
 
 // ---- Options ----
 
@@ -463,7 +440,7 @@ int run_convert(const std::vector<std::string>& argv) {
     return 2;
   }
 
-  RequestWatcher watcher;
+  RequestWatcher watcher(args.timeout_seconds);
   int worst = 0;
   std::size_t converted = 0;
   std::vector<std::u16string> statistics;
@@ -500,7 +477,7 @@ int run_convert(const std::vector<std::string>& argv) {
     com::Variant value = com::Variant::from_bytes(ini_bytes);
 
     progress->start_file(from_utf8(names.file_name));
-    watcher.arm(events, &host->server(), progress.get(), args.timeout_seconds);
+    watcher.arm(events, progress.get());
     std::int32_t result = 2;
     const com::HRESULT hr =
         host->server().Convert(from_utf8(names.input), from_utf8(output), value, progress, &result);

@@ -37,10 +37,17 @@ void ReserveHeap(std::size_t bytes) {
 
 std::size_t HeapReserveFor(const std::vector<std::string>& inputs, std::size_t cap) {
   constexpr std::size_t kHeapPerFileByte = 64;
+  constexpr std::size_t kHeapOfAnyRun = std::size_t{768} << 10;
   std::size_t total = 0;
+  bool any = false;
   for (const std::string& input : inputs) {
     struct stat st {};
     if (::stat(input.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!any) {
+      any = true;
+      if (kHeapOfAnyRun >= cap) return cap;
+      total = kHeapOfAnyRun;
+    }
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size >= (cap - total) / kHeapPerFileByte) return cap;
     total += size * kHeapPerFileByte;

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <bitset>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "engine/alg_state.h"
 #include "engine/codepage_port.h"
@@ -136,15 +138,34 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
       AddReportItem(3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
     }
     static constexpr int kProperty[5] = {1, 3, 2, 4, 29};
+    auto wanted = [&](std::size_t i) {
+      return !o.MetaTags[i].Replace && !(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename);
+    };
+    // The tags' properties are read together; should that fail, each is read on its own.
+    std::vector<std::int32_t> ids;
+    for (std::size_t i = 0; i < 5 && i < o.MetaTags.size(); ++i)
+      if (wanted(i)) ids.push_back(kProperty[i]);
+    std::vector<std::u16string> values;
+    try {
+      values = State.Doc->BuiltInDocumentProperties()->Values(ids);
+    } catch (const std::exception&) {
+      values.clear();
+    }
+    const bool together = values.size() == ids.size();
+    std::size_t next = 0;
     for (std::size_t i = 0; i < 5 && i < o.MetaTags.size(); ++i) {
       EngineMetaTag& tag = o.MetaTags[i];
       if (tag.Replace) continue;
       std::u16string value;
-      if (!(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename)) {
-        try {
-          value = GetBuiltInProperty(kProperty[i]);
-        } catch (const std::exception&) {
-          value.clear();
+      if (wanted(i)) {
+        if (together) {
+          value = std::move(values[next++]);
+        } else {
+          try {
+            value = GetBuiltInProperty(kProperty[i]);
+          } catch (const std::exception&) {
+            value.clear();
+          }
         }
       }
       tag.DocumentValue = value;

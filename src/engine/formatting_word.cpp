@@ -140,6 +140,7 @@ struct TCharacterLinks {
   struct Span {
     int Start = 0, End = 0;
     std::shared_ptr<word::Bookmark> Bookmark;  // for the scope's bookmarks
+    std::optional<std::u16string> Name;        // the bookmark's, read once for its characters
   };
   struct Spans {
     bool Read = false, Usable = false;
@@ -153,6 +154,8 @@ struct TCharacterLinks {
     }
   };
   std::shared_ptr<word::Range> Range;
+  // The range's story and span, read once: nothing edits the text while the scope lives.
+  int Story = -1, Start = 0, End = 0;
   bool Read = false, Usable = false;
   std::vector<Link> Links;
   // The range's REF fields (whole fields) and its bookmarks: a character that
@@ -163,6 +166,9 @@ struct TCharacterLinks {
 CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
     : links_(std::make_unique<TCharacterLinks>()), previous_(State.CharacterLinks) {
   links_->Range = range;
+  links_->Story = range->story_id();
+  links_->Start = range->Start();
+  links_->End = range->End();
   State.CharacterLinks = links_.get();
 }
 
@@ -172,12 +178,12 @@ namespace {
 // The scope that holds [Start, End) of the story, or null.
 TCharacterLinks* ScopeOf(int story, int start, int end) {
   TCharacterLinks* c = State.CharacterLinks;
-  if (!c || c->Range->story_id() != story || start < c->Range->Start() || end > c->Range->End()) return nullptr;
+  if (!c || c->Story != story || start < c->Start || end > c->End) return nullptr;
   return c;
 }
 
 // The story of the current scope (none: -1).
-int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Range->story_id() : -1; }
+int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Story : -1; }
 
 // The scope's links, read once; null when they cannot be read.
 TCharacterLinks* LinksOf(TCharacterLinks* c) {
@@ -205,7 +211,7 @@ TCharacterLinks* ScopeLinks(int story, int start, int end) {
 }
 
 // The scope's REF fields or bookmarks, read once.
-const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
+TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
   TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
   if (!spans.Read) {
     spans.Read = true;
@@ -230,7 +236,7 @@ const TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
 }
 
 // The scope's REF fields or bookmarks; null when [Start, End) is not in the scope.
-const TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
+TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
   TCharacterLinks* c = ScopeOf(story, start, end);
   return c ? &SpansOf(c, bookmarks) : nullptr;
 }
@@ -278,7 +284,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
   }
   // The scope's own range: its first link is the first of the links found for it.
   if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
-    if (range.Start() == scope->Range->Start() && range.End() == scope->Range->End()) {
+    if (range.Start() == scope->Start && range.End() == scope->End) {
       if (scope->Links.empty()) return nullptr;
       if (cached) *cached = &scope->Links.front();
       return scope->Links.front().Object;
@@ -343,22 +349,24 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
 // Bookmarks would list, in the same order. False when the scope's are not known.
 bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   const int start = range.Start(), end = range.End();
-  const TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
+  TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
   if (!spans || !spans->Usable) return false;
-  const word::Range& scope = *State.CharacterLinks->Range;
-  if (start == end && (start != scope.Start() || end != scope.End())) return false;
+  const TCharacterLinks& scope = *State.CharacterLinks;
+  if (start == end && (start != scope.Start || end != scope.End)) return false;
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
   info.Bookmark.reset();
-  for (const TCharacterLinks::Span& b : spans->Items) {
+  for (TCharacterLinks::Span& b : spans->Items) {
     if (!word::Range::holds_bookmark(start, end, b.Start, b.End)) continue;
     ++info.BookmarkCount;
     if (info.Bookmark) continue;
     try {
-      std::u16string name = b.Bookmark->Name();
+      // Nothing renames a bookmark while its paragraph is written.
+      if (!b.Name) b.Name = b.Bookmark->Name();
+      const std::u16string& name = *b.Name;
       if (NeedBookmarkAnchor(name)) {
         info.Bookmark = b.Bookmark;
-        info.BookmarkName = std::move(name);
+        info.BookmarkName = name;
       }
     } catch (const word::Error&) {
       // One unreadable bookmark does not stop the others.
@@ -427,6 +435,10 @@ int RoundPoints(float points) {
 void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph) {
   auto range = paragraph.Range();
   ReadParagraphRow(info, *range, false);
+}
+
+void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange) {
+  ReadParagraphRow(info, paragraphRange, false);
 }
 
 void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead) {

@@ -11,6 +11,8 @@ namespace brv {
 struct TCharacterLinks;
 
 void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph);
+// The same, for a caller that holds the paragraph's range.
+void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange);
 // CellsRead, when given, tells whether the range's cell format was read (ReadCellFormat).
 void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
 void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);

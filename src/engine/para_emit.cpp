@@ -182,11 +182,16 @@ bool MergeIntoListItem(const std::string& attributes) {
 
 }  // namespace
 
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText) {
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
   const EngineOptions& o = Opt();
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
-  auto range = paragraph.Range();
+  std::shared_ptr<word::Range> ownRange;
+  word::Range* range = knownRange;
+  if (!range) {
+    ownRange = paragraph.Range();
+    range = ownRange.get();
+  }
   std::u16string readText;
   const std::u16string& text = knownText ? *knownText : (readText = range->Text());
   const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];

@@ -7,8 +7,10 @@
 
 namespace brv {
 
-// Text, when given, is the paragraph's range text as it stands (read again without it).
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* text = nullptr);
+// Text, when given, is the paragraph's range text as it stands (read again without it);
+// range, when given, is the paragraph's range as it stands (made again without it).
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* text = nullptr,
+                          word::Range* range = nullptr);
 // A start tag that is exactly a division without attributes is dropped; its end
 // tag too at the end of a cell or in a list item, else a line break stands for it.
 void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList);
@@ -21,6 +23,6 @@ bool AppendToPreviousTag(std::string_view text);
 // Given when it cannot be had.
 char16_t SymbolCharacter(word::Range& range, char16_t given);
 // The paragraph's HTML (nothing for a table row's end mark).
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text);
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
 
 }  // namespace brv

@@ -192,8 +192,16 @@ std::string EmptyAnchor(const std::u16string& name) {
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
   try {
     auto range = paragraph.Range();
-    if (range->first_table_nesting() == 0) return false;
-    auto cells = range->cells_if_in_table();
+    return IsOnlyParagraphInCell(*range);
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
+  try {
+    if (paragraphRange.first_table_nesting() == 0) return false;
+    auto cells = paragraphRange.cells_if_in_table();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
   } catch (const word::Error&) {
@@ -217,34 +225,37 @@ std::string EmptyFiller(bool forced) {
   return out;
 }
 
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText) {
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
   const EngineOptions& o = Opt();
   // The paragraph's range is made only for what reads it.
   std::shared_ptr<word::Range> range;
-  const auto rangeOf = [&]() -> const std::shared_ptr<word::Range>& {
+  const auto rangeOf = [&]() -> word::Range& {
+    if (knownRange) return *knownRange;
     if (!range) range = paragraph.Range();
-    return range;
+    return *range;
   };
   std::u16string readText;
-  const std::u16string& text = knownText ? *knownText : (readText = rangeOf()->Text());
+  const std::u16string& text = knownText ? *knownText : (readText = rangeOf().Text());
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
     const bool inList = CurrentInfo().ListType != 0;
-    const bool onlyInCell = IsOnlyParagraphInCell(paragraph);
+    const bool onlyInCell = knownRange ? IsOnlyParagraphInCell(*knownRange) : IsOnlyParagraphInCell(paragraph);
     if (!o.IndentHTMLCode && onlyInCell) {
-      html = BookmarkAnchors(*rangeOf()) + EmptyFiller(true);
+      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
     } else if (!inList || o.IndentContentOfPLI) {
-      const std::string content = BookmarkAnchors(*rangeOf()) + EmptyFiller(onlyInCell || inList);
+      const std::string content = BookmarkAnchors(rangeOf()) + EmptyFiller(onlyInCell || inList);
       if (!content.empty()) html = BeginLine(content);
     } else {
-      html = BookmarkAnchors(*rangeOf()) + EmptyFiller(true);
+      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
     }
   } else {
     State.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
-    if (linksDetected) DetectHyperlinks(*rangeOf(), text);
-    html = EmitParagraph(paragraph, linksDetected ? nullptr : &text);
+    if (linksDetected) DetectHyperlinks(rangeOf(), text);
+    // The known range stands as a new one would only while the text is the known one.
+    html = EmitParagraph(paragraph, linksDetected ? nullptr : &text,
+                         linksDetected ? nullptr : (knownRange ? knownRange : range.get()));
   }
   if (!o.ReplacementRules.empty())
     State.Stat.TotalReplacementsMade +=

@@ -16,6 +16,8 @@ std::string EmptyAnchor(const std::u16string& name);
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
+// The same, asked of the paragraph's range.
+bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
 std::string EmptyFiller(bool forced);
@@ -34,7 +36,8 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text);
 bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
 
 // The HTML of one ordinary paragraph. Text, when given, is its range text as it
-// stands (read again without it).
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr);
+// stands (read again without it); range, when given, its range as it stands.
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr,
+                            word::Range* range = nullptr);
 
 }  // namespace brv

@@ -56,7 +56,7 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
   State.ParaInfoIndex = 1 - State.ParaInfoIndex;
   TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
   cur = CurrentParaLevel();
-  ReadParagraphFormat(cur, *paragraph);
+  ReadParagraphFormat(cur, *range);
   if (Opt().ParaClear.DontEncloseHeadingsInto_OL_LI && IsHeadingParagraph(*paragraph)) {
     cur.ListType = cur.ListLevel = 0;
     cur.ListTemplateName.clear();
@@ -64,7 +64,7 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
   }
   WriteToBufferFile(EmitStructureTransitions(ext.RowEnd, paragraph.get(), between));
   // Nothing since the text was read changes it (only selections and the undo list).
-  if (!ext.RowEnd) WriteToBufferFile(ParagraphToHtml(*paragraph, &text));
+  if (!ext.RowEnd) WriteToBufferFile(ParagraphToHtml(*paragraph, &text, range.get()));
   return true;
 }
 

@@ -160,6 +160,8 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   IncIndent(1);
   // The element's Word range.
   std::shared_ptr<word::Range> own;
+  // The paragraph's cell, whose range's first cell is that cell again.
+  std::shared_ptr<word::Cell> ownCell;
   if (!range && paragraph) {
     try {
       auto pr = paragraph->Range();
@@ -171,9 +173,11 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
         if (rows->Count() > 0) own = rows->Item(1)->Range();
       } else if (auto c = FirstCellOf(*pr)) {
         own = c->Range();
+        ownCell = std::move(c);
       }
     } catch (const word::Error&) {
       own.reset();
+      ownCell.reset();
     }
     range = own.get();
   }
@@ -192,6 +196,7 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
     t.CellWidth = 0;
     try {
       if (cell) t.CellWidth = cell->Width();
+      else if (ownCell) t.CellWidth = ownCell->Width();
       else if (auto c = FirstCellOf(*range)) t.CellWidth = c->Width();
     } catch (const word::Error&) {
       AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));

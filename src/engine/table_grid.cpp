@@ -200,9 +200,23 @@ namespace {
 
 // One pass over the table's paragraphs; Answers keeps what Word said of each for
 // the other pass.
-void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vector<ParagraphAnswers>& answers) {
-  auto range = table.Range();
-  const int rowCount = range->Rows()->Count();
+// What both passes walk, read by the first: the table's range, its row count and
+// its paragraphs.
+struct TableWalk {
+  std::shared_ptr<word::Range> Range;
+  int RowCount = 0;
+  bool ParagraphsRead = false;
+  word::Snapshot<word::Paragraph> Paragraphs;
+};
+
+void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vector<ParagraphAnswers>& answers,
+                 TableWalk& walk) {
+  if (!walk.Range) {
+    walk.Range = table.Range();
+    walk.RowCount = walk.Range->Rows()->Count();
+  }
+  const std::shared_ptr<word::Range>& range = walk.Range;
+  const int rowCount = walk.RowCount;
   TCurStateH h;
   h.SecondPass = secondPass;
   h.NestingLevel = table.NestingLevel();
@@ -241,11 +255,19 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
     h.Grid.assign(static_cast<std::size_t>(std::max(0, rowCount)),
                   std::vector<Slot>(static_cast<std::size_t>(std::max(0, h.GridColumns))));
   }
-  WalkItems<word::Paragraph>(range->Paragraphs()->Enumerate(),
-                             [&](const std::shared_ptr<word::Paragraph>& p, int n) {
-                               if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
-                               return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)]);
-                             });
+  if (!walk.ParagraphsRead) {
+    walk.Paragraphs = range->Paragraphs()->Enumerate();
+    walk.ParagraphsRead = true;
+  }
+  const auto visit = [&](const std::shared_ptr<word::Paragraph>& p, int n) {
+    if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
+    return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)]);
+  };
+  // The first pass leaves the paragraphs to the second, which is the last to walk them.
+  if (secondPass)
+    WalkItems<word::Paragraph>(std::move(walk.Paragraphs), visit);
+  else
+    WalkItems<word::Paragraph>(walk.Paragraphs, visit);
   if (!secondPass) {
     info.ColumnEdges = h.Edges;
     return;
@@ -272,7 +294,8 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
 
 void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
   std::vector<ParagraphAnswers> answers;
-  AnalyseGrid(table, info, secondPass, answers);
+  TableWalk walk;
+  AnalyseGrid(table, info, secondPass, answers, walk);
 }
 
 bool AnalyseTable(word::Table& table, TTableInfo& info) {
@@ -282,8 +305,9 @@ bool AnalyseTable(word::Table& table, TTableInfo& info) {
   bool ok = false;
   try {
     std::vector<ParagraphAnswers> answers;
-    AnalyseGrid(table, info, false, answers);
-    AnalyseGrid(table, info, true, answers);
+    TableWalk walk;
+    AnalyseGrid(table, info, false, answers, walk);
+    AnalyseGrid(table, info, true, answers, walk);
     info.ColumnCount = static_cast<int>(info.ColumnEdges.size()) - 1;
     if (IsDebugOutputEnabled()) {
       char line[96];

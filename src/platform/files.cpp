@@ -26,16 +26,13 @@ namespace brv {
 fs::path to_path(std::u16string_view file_name) { return fs::path(to_utf8(file_name)); }
 std::u16string from_path(const fs::path& path) { return from_utf8(path.string()); }
 
-fs::path NormalPath(const fs::path& path) {
-  const std::string& text = path.native();
-  const auto ends_with = [&](std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  const bool normal = !text.empty() && text.front() == '/' && text.find("//") == std::string::npos &&
-                      text.find("/./") == std::string::npos && text.find("/../") == std::string::npos &&
-                      !ends_with("/.") && !ends_with("/..");
-  return normal ? path : path.lexically_normal();
+bool IsNormalAbsolutePath(std::string_view text) {
+  return !text.empty() && text.front() == '/' && text.find("//") == std::string_view::npos &&
+         text.find("/./") == std::string_view::npos && text.find("/../") == std::string_view::npos &&
+         !text.ends_with("/.") && !text.ends_with("/..");
 }
+
+fs::path NormalPath(const fs::path& path) { return IsNormalAbsolutePath(path.native()) ? path : path.lexically_normal(); }
 
 namespace {
 

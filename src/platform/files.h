@@ -19,6 +19,8 @@ std::u16string from_path(const std::filesystem::path& path);
 // path.lexically_normal(); an absolute path with nothing to normalise (no ".", ".."
 // or doubled separators) is given back as it is, without taking it apart.
 std::filesystem::path NormalPath(const std::filesystem::path& path);
+// Whether a path is absolute with nothing to normalise: its own absolute normal form.
+bool IsNormalAbsolutePath(std::string_view path);
 
 // Writes all of data to fd, going on after interrupted or short writes; false with
 // errno set on failure.

@@ -279,26 +279,35 @@ TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
 TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
   register_library(TARQUESSO_SLOW_LIBRARY);
   const fs::path wait = copy("mammoth/simple-list.docx", "wait.docx");
-  const fs::path out = work / "out";
-  const fs::path stats = work / "stats.ini";
-  const pid_t pid = client.start({"convert", wait.string(), simple.string(), "--output-dir", out.string(),
-                                  "--statistics", stats.string()});
-  ASSERT_GT(pid, 0);
   const fs::path marker = wait.string() + ".waiting";
-  for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(marker));
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  const ClientRun r = client.finish(pid);
-  EXPECT_EQ(r.exit_code, 3) << r.err;
-  EXPECT_TRUE(contains(r.err, "wait.docx: User cancelled (3)")) << r.err;
-  EXPECT_TRUE(contains(r.err, "1 file(s) not converted")) << r.err;
-  // Neither the cancelled output nor the file after it exists; the statistics of the
-  // cancelled file are still written.
-  EXPECT_FALSE(fs::exists(out / "wait.html"));
-  EXPECT_FALSE(fs::exists(out / "simple.html"));
-  const std::string s = read_utf16_file(stats);
-  EXPECT_TRUE(contains(s, "ErrorCode=3")) << s;
-  EXPECT_TRUE(contains(s, "Count=1")) << s;
+  // With --timeout a timer thread runs beside the conversion; the signal must still
+  // reach the run.
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--timeout", "600"}}) {
+    SCOPED_TRACE(extra.empty() ? "without --timeout" : "with --timeout");
+    const fs::path out = work / "out";
+    const fs::path stats = work / "stats.ini";
+    fs::remove_all(out);
+    fs::remove(marker);
+    std::vector<std::string> args{"convert", wait.string(), simple.string(), "--output-dir", out.string(),
+                                  "--statistics", stats.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t pid = client.start(args);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(marker));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    const ClientRun r = client.finish(pid);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_TRUE(contains(r.err, "wait.docx: User cancelled (3)")) << r.err;
+    EXPECT_TRUE(contains(r.err, "1 file(s) not converted")) << r.err;
+    // Neither the cancelled output nor the file after it exists; the statistics of the
+    // cancelled file are still written.
+    EXPECT_FALSE(fs::exists(out / "wait.html"));
+    EXPECT_FALSE(fs::exists(out / "simple.html"));
+    const std::string s = read_utf16_file(stats);
+    EXPECT_TRUE(contains(s, "ErrorCode=3")) << s;
+    EXPECT_TRUE(contains(s, "Count=1")) << s;
+  }
 }
 
 }  // namespace

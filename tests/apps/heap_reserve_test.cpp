@@ -29,8 +29,9 @@ std::string file_of(const fs::path& dir, const std::string& name, std::uintmax_t
 
 }  // namespace
 
-// The reserve follows the inputs' sizes, counts nothing for what cannot be a document
-// and never passes the cap, even for a file too large to multiply.
+// The reserve is a base for any run with a document to convert plus a share of the
+// inputs' sizes; it counts nothing for what cannot be a document and never passes the
+// cap, even for a file too large to multiply.
 TEST(HeapReserve, FollowsTheInputsUpToTheCap) {
   const fs::path dir = fresh_dir();
   const std::string small = file_of(dir, "small.docx", 1000);
@@ -39,9 +40,14 @@ TEST(HeapReserve, FollowsTheInputsUpToTheCap) {
   const std::string missing = (dir / "missing.docx").string();
   constexpr std::size_t cap = std::size_t{4} << 20;
 
+  constexpr std::size_t base = std::size_t{768} << 10;  // what any converting run takes
+
   EXPECT_EQ(brv::HeapReserveFor({}, cap), 0u);
-  EXPECT_EQ(brv::HeapReserveFor({small}, cap), 64000u);
-  EXPECT_EQ(brv::HeapReserveFor({small, empty, missing, dir.string(), small}, cap), 128000u);
+  EXPECT_EQ(brv::HeapReserveFor({missing, dir.string()}, cap), 0u);
+  EXPECT_EQ(brv::HeapReserveFor({empty}, cap), base);
+  EXPECT_EQ(brv::HeapReserveFor({small}, cap), base + 64000u);
+  EXPECT_EQ(brv::HeapReserveFor({small, empty, missing, dir.string(), small}, cap), base + 128000u);
+  EXPECT_EQ(brv::HeapReserveFor({small}, base / 2), base / 2);
   EXPECT_EQ(brv::HeapReserveFor({small, huge, small}, cap), cap);
   EXPECT_EQ(brv::HeapReserveFor(std::vector<std::string>(100, small), cap), cap);
   fs::remove_all(dir);

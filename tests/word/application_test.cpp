@@ -96,6 +96,36 @@ TEST(Application, HostRegistriesAndDocumentExtras) {
   EXPECT_THROW(doc->BuiltInDocumentProperties()->Item(11)->Value(), word::Error);  // unset date
 }
 
+TEST(Application, PropertyValuesReadTogetherAnswerAsEachAlone) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.core_props =
+      "<dc:title>T\xc3\xadtulo</dc:title><dc:creator>A. M.</dc:creator><cp:keywords></cp:keywords>"
+      "<cp:revision></cp:revision><cp:revision>7</cp:revision>";
+  spec.app_props = "<Template>Normal.dotm</Template><Pages>3</Pages><HyperlinkBase>http://b/</HyperlinkBase>";
+  auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/p.docx")));
+  auto props = doc->BuiltInDocumentProperties();
+  // Title, author, subject (absent), keywords (empty), hyperlink base, template, pages, revision
+  // (the first element empty): core and extended properties in turn.
+  const std::vector<int32_t> ids = {1, 3, 2, 4, 29, 6, 14, 8, 2, 29};
+  const std::vector<std::u16string> values = props->Values(ids);
+  ASSERT_EQ(values.size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(values[i], props->Item(ids[i])->Value()) << ids[i];
+  EXPECT_EQ(values[0], u"T\u00edtulo");
+  EXPECT_EQ(values[7], u"7");
+  EXPECT_EQ(values[4], u"http://b/");
+  // What one of them throws alone, they throw together.
+  EXPECT_THROW(props->Values({1, 10}), word::Error);  // unset date
+  EXPECT_THROW(props->Values({1, 999}), word::Error);
+  EXPECT_TRUE(props->Values({}).empty());
+  // Without property parts every text property is empty.
+  DocxSpec bare;
+  bare.body = para(run("y"));
+  auto plain = app.Documents()->Open(brv::from_utf8(write_docx(bare, temp_dir() + "/q.docx")));
+  EXPECT_EQ(plain->BuiltInDocumentProperties()->Values({1, 29}), (std::vector<std::u16string>{u"", u""}));
+}
+
 }  // namespace
 
 namespace {

@@ -325,6 +325,10 @@ TEST(Edits, RevisionMarksSeenInPartsNotReadYet) {
        true},
       {"insertion", "word/header1.xml", plain_styles,
        para(run("a") + "<w:ins w:id=\"1\" w:author=\"a\">" + run("b") + "</w:ins>"), "w:ins ", true},
+      {"insertion under a longer prefix", "word/header1.xml", plain_styles,
+       para(run("a") + "<ww:ins xmlns:ww=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                       "ww:id=\"1\" ww:author=\"a\">" + run("b") + "</ww:ins>"),
+       "ww:ins ", true},
       {"custom XML range", "word/header1.xml", plain_styles,
        para(run("a") + "<w:customXmlInsRangeStart w:id=\"1\" w:author=\"a\"/>" + run("b") +
             "<w:customXmlInsRangeEnd w:id=\"1\"/>"),

@@ -165,6 +165,24 @@ TEST(CharacterUnits, UnitsAgreeWithTheEnumeratedRanges) {
   EXPECT_TRUE(second[2].same_formatting);
 }
 
+TEST(CharacterUnits, CombiningMarkAndHiddenTextBelongToTheirNeighbours) {
+  // a, b with U+0313 after it, c, a hidden h, the mark.
+  Fixture fx(para(run("ab\xCC\x93" "c") + run("h", "<w:vanish/>")));
+  auto chars = fx.doc->Content()->Characters();
+  const auto units = chars->Units();
+  ASSERT_EQ(static_cast<int>(units.size()), chars->Count());
+  ASSERT_EQ(units.size(), 4u);
+  EXPECT_EQ(units[0].text, u"a");
+  EXPECT_EQ(units[1].text, u"b\x0313");
+  EXPECT_EQ(units[1].start, 1);
+  EXPECT_EQ(units[1].end, 3);
+  EXPECT_EQ(units[2].text, u"c");
+  EXPECT_EQ(units[2].end, 4);
+  // The hidden h goes with the mark after it.
+  EXPECT_EQ(units[3].start, 4);
+  EXPECT_EQ(units[3].text, u"\r");
+}
+
 TEST(HiddenText, HiddenRunsUnderFieldCodesStayHiddenWhenTheCodesShowLater) {
   // The code's fonts are first needed only when the codes are asked for.
   Fixture fx(para("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> HYPERLINK \"http://a\" </w:instrText></w:r>"

@@ -109,8 +109,11 @@ TEST(FormatTable, CellShadingThroughTableStyle) {
   EXPECT_NEAR((band >> 16) & 0xFF, 0xF3, 1);
   // Direct cell shading wins (row 1 col 1 is band1 too).
   TableDoc e(kGridStyle, R"(<w:tblStyle w:val="Grid"/><w:tblLook w:val="04A0"/>)",
-             row(cell() + cell()) + row(cell() + cell(R"(<w:shd w:val="clear" w:color="auto" w:fill="FF0000"/>)")));
+             row(cell() + cell() + cell()) +
+                 row(cell() + cell(R"(<w:shd w:val="clear" w:color="auto" w:fill="FF0000"/>)") + cell()));
   EXPECT_EQ(e.cell(1, 1).shading.background, rgb(0xFF0000));
+  // The next cell of the same band keeps the style's shading.
+  EXPECT_EQ(e.cell(1, 2).shading.background, band);
   // Band 2 has no style shading: the table's own shading is reported.
   EXPECT_EQ(d.cell(2, 1).shading.background, rgb(0xEEEEEE));
   // First column over row band: later blocks win.

@@ -2,7 +2,12 @@
 // vertical-position estimate.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+
 #include "word/layout/layout.h"
+#include "word/om/internal.h"
 
 using namespace word;
 
@@ -145,4 +150,21 @@ TEST(LayoutPictures, DisplayedSizeInPixelsRoundsHalvesToEven) {
   EXPECT_EQ(pixels_at_96_dpi(0), 0);
   EXPECT_EQ(pixels_at_96_dpi(1e300), 0);
   EXPECT_FLOAT_EQ(points_to_pixels(36), 48);
+}
+
+TEST(LayoutMeasures, TwipsValuesReadAsTheGeneralConversionReadsThem) {
+  // Whole numbers take a shorter way: every text gives the same float, sign of zero included.
+  auto general = [](const char* v, float dflt) {
+    if (!v || !*v) return dflt;
+    char* end = nullptr;
+    const double x = std::strtod(v, &end);
+    return end == v ? dflt : static_cast<float>(x / 20.0);
+  };
+  for (const char* v : {"0", "-0", "+0", "1440", "-720", "+12", "007", "1", "4294967295", "9999999999",
+                        "12345678901", "-12345678901", "12.5", "1e3", " 12", "12 ", "12pt", "abc", "-", "+", "",
+                        "0x10", "inf", "-inf", "--1", "+-1"}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(internal::twips(v, 7.f)), std::bit_cast<std::uint32_t>(general(v, 7.f)));
+  }
+  EXPECT_EQ(internal::twips(nullptr, 7.f), 7.f);
 }

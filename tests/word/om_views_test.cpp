@@ -1,6 +1,8 @@
 // Object-model views over formatting, lists, tables and sections.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -207,6 +209,24 @@ TEST(TableViews, VerticallyMergedCellsBehaveAsInWord) {
   EXPECT_THROW(outside->Expand(wd::wdRow), word::Error);
 }
 
+TEST(TableViews, ExpandToCellsTakesTheCellsTheRangeMeets) {
+  word::Application app;
+  DocxSpec spec;
+  spec.body = merged_table();
+  auto doc = open(app, spec);
+  // A 0-1 (cell mark), B 2-3, row mark 4; the continuation cell's mark 5, D 6-7, row mark 8.
+  auto expanded = [&](int32_t start, int32_t end) {
+    auto r = doc->Range(start, end);
+    r->Expand(wd::wdCell);
+    return std::make_pair(r->Start(), r->End());
+  };
+  EXPECT_EQ(expanded(2, 2), std::make_pair(2, 4));
+  EXPECT_EQ(expanded(6, 7), std::make_pair(6, 8));
+  EXPECT_EQ(expanded(5, 5), std::make_pair(5, 6));
+  EXPECT_EQ(expanded(2, 7), std::make_pair(2, 8));  // from B across the row end to D
+  EXPECT_EQ(expanded(0, 3), std::make_pair(0, 4));
+}
+
 TEST(TableViews, OnePassCellReadsAnswerAsTheObjects) {
   word::Application app;
   DocxSpec spec;
@@ -239,6 +259,59 @@ TEST(TableViews, OnePassCellReadsAnswerAsTheObjects) {
   for (auto range : {paragraphs->Last()->Range(), doc->Content()}) {
     EXPECT_FALSE(range->cells_if_in_table());
     EXPECT_THROW(range->Cells(), word::Error);
+  }
+}
+
+TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
+  word::Application app;
+  DocxSpec spec;
+  const std::string nested = "<w:tbl><w:tr><w:tc>" + para(run("N")) + "</w:tc><w:tc>" + para(run("M")) +
+                             "</w:tc></w:tr></w:tbl>";
+  spec.body = "<w:tbl><w:tr><w:tc>" + para(run("A")) + "</w:tc><w:tc>" + para(run("B")) + nested +
+              para(run("Y")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("C")) + para(run("E")) + "</w:tc><w:tc>" +
+              para(run("D")) + "</w:tc></w:tr></w:tbl>" + para(run("Z"));
+  auto doc = open(app, spec);
+  // Where each paragraph's letter lies.
+  std::map<char16_t, int32_t> starts;
+  for (const auto& p : doc->Paragraphs()->Enumerate().items) {
+    auto r = p->Range();
+    const std::u16string text = r->Text();
+    if (!text.empty() && text[0] >= u'A' && text[0] <= u'Z') starts[text[0]] = r->Start();
+  }
+  auto at = [&](char16_t c) { return starts.at(c); };
+  struct Case {
+    const char* what;
+    int32_t start, end;
+    int32_t nesting;
+    std::vector<std::pair<int32_t, int32_t>> cells;  // (row, column); none: not in one table
+  } cases[] = {
+      {"in a cell", at(u'B'), at(u'B') + 1, 1, {{1, 2}}},
+      {"a cell's paragraphs around its nested table", at(u'B'), at(u'Y') + 1, 1, {{1, 2}}},
+      {"in a nested cell", at(u'N'), at(u'N') + 1, 2, {{1, 1}}},
+      {"from a nested cell to its outer cell", at(u'N'), at(u'Y') + 1, 1, {{1, 2}}},
+      {"a cell's two paragraphs", at(u'C'), at(u'E') + 1, 1, {{2, 1}}},
+      {"at a cell's start", at(u'C'), at(u'C'), 1, {{2, 1}}},
+      {"across two cells", at(u'A'), at(u'B') + 1, 1, {{1, 1}, {1, 2}}},
+      {"across two rows", at(u'Y'), at(u'D') + 1, 1, {{1, 2}, {2, 1}, {2, 2}}},
+      {"out of the table", at(u'D'), at(u'Z') + 1, 1, {}},
+      {"after the table", at(u'Z'), at(u'Z') + 1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto range = doc->Range(c.start, c.end);
+    EXPECT_EQ(range->first_table_nesting(), c.nesting);
+    EXPECT_EQ(range->first_table_nesting(), range->Tables()->Count() > 0 ? range->Tables()->Item(1)->NestingLevel() : 0);
+    auto cells = range->cells_if_in_table();
+    if (c.cells.empty()) {
+      EXPECT_FALSE(cells);
+      continue;
+    }
+    ASSERT_TRUE(cells);
+    ASSERT_EQ(cells->Count(), static_cast<int32_t>(c.cells.size()));
+    for (size_t k = 0; k < c.cells.size(); ++k) {
+      EXPECT_EQ(cells->Item(static_cast<int32_t>(k) + 1)->RowIndex(), c.cells[k].first);
+      EXPECT_EQ(cells->Item(static_cast<int32_t>(k) + 1)->ColumnIndex(), c.cells[k].second);
+    }
   }
 }
 

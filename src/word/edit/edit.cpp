@@ -476,24 +476,47 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
   return t;
 }();
 
-// Calls `on_tag(local)` with where the local name of each tag of a text starts ("<?"
-// and "<!" give an empty name; end tags, about half of all, may be passed over) until
-// it returns true. Every '<' is taken for the start of a tag; the '<'s of a text that
-// are not followed by a '/' are found sixteen bytes at a time.
-template <class OnTag>
-bool any_tag(std::string_view text, OnTag on_tag) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  auto at_tag = [&](const char* open) {
-    const char* p = open + 1;
-    // Nearly every tag has a one-letter prefix ("w:").
-    if (end - p > 2 && p[1] == ':' && !kPrefixEnd[static_cast<unsigned char>(p[0])]) return on_tag(p + 2);
-    const char* local = p;  // after the first colon
+// Whether the tag whose '<' is at `open` is a start tag the revision pass may act on:
+// a revision element or a table cell. `change`: names ending in "Change" may be one
+// (else only names starting with one of five letters are).
+bool tag_needs_revision_pass(const char* open, const char* end, bool change) {
+  const char* p = open + 1;
+  const char* local = p;  // after the first colon
+  // Nearly every tag has a one-letter prefix ("w:").
+  if (end - p > 2 && p[1] == ':' && !kPrefixEnd[static_cast<unsigned char>(p[0])]) {
+    local = p + 2;
+  } else {
     while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
     if (p < end && *p == ':') local = p + 1;
-    return on_tag(local);
-  };
-  const char* block = begin;
+  }
+  if (!change) {
+    // Only the first two letters of "tc" and of the names revision_element takes
+    // without "Change" (ins, del, move..., cell..., custom...).
+    if (end - local < 2) return false;
+    const char second = local[1];
+    switch (*local) {
+      case 'i': if (second != 'n') return false; break;
+      case 'd': if (second != 'e') return false; break;
+      case 'm': if (second != 'o') return false; break;
+      case 'c': if (second != 'e' && second != 'u') return false; break;
+      case 't': if (second != 'c') return false; break;
+      default: return false;
+    }
+  }
+  // End tags and names of one letter are none of them; of two letters only "tc" is.
+  const char* name_end = local;
+  while (name_end < end && !kNameEnd[static_cast<unsigned char>(*name_end)]) ++name_end;
+  const std::string_view name(local, static_cast<size_t>(name_end - local));
+  if (name.size() < 2) return false;
+  return name.size() == 2 ? name == "tc" : revision_element(name);
+}
+
+// Whether any tag of a text is one tag_needs_revision_pass takes. Every '<' is taken
+// for the start of a tag; the '<'s that are not followed by a '/' (end tags, about half
+// of all, are none) are found sixteen bytes at a time.
+bool any_tag_needs_revision_pass(std::string_view text, bool change) {
+  const char* const end = text.data() + text.size();
+  const char* block = text.data();
 #if defined(__SSE2__)
   const __m128i open = _mm_set1_epi8('<');
   const __m128i slash = _mm_set1_epi8('/');
@@ -502,16 +525,53 @@ bool any_tag(std::string_view text, OnTag on_tag) {
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
     const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
     for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(starts)); hits; hits &= hits - 1)
-      if (at_tag(block + __builtin_ctz(hits))) return true;
+      if (tag_needs_revision_pass(block + __builtin_ctz(hits), end, change)) return true;
   }
 #endif
   for (; block < end; ++block) {
     block = static_cast<const char*>(std::memchr(block, '<', static_cast<size_t>(end - block)));
     if (!block) break;
-    if (at_tag(block)) return true;
+    if (tag_needs_revision_pass(block, end, change)) return true;
   }
   return false;
 }
+
+bool holds_change(const char* from, const char* end) {
+  for (const char* c = from; c < end; ++c) {
+    c = static_cast<const char*>(std::memchr(c, 'C', static_cast<size_t>(end - c)));
+    if (!c) return false;
+    if (std::string_view(c, static_cast<size_t>(end - c)).starts_with("Change")) return true;
+  }
+  return false;
+}
+
+#if defined(__SSE2__)
+// The first two letters of "tc" and of the revision elements' names without "Change",
+// as bits indexed by the two bytes read as a little-endian number.
+constexpr std::array<uint8_t, 8192> kRevisionPairs = [] {
+  std::array<uint8_t, 8192> t{};
+  for (const char* p : {"in", "de", "mo", "ce", "cu", "tc"}) {
+    const unsigned v = static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+    t[v >> 3] = static_cast<uint8_t>(t[v >> 3] | 1u << (v & 7));
+  }
+  return t;
+}();
+
+// Whether a local name (three bytes readable) may be "tc" or a revision element's
+// without "Change", by its first three letters; false passes it over for sure.
+inline bool may_need_revision_pass(const char* l) {
+  uint16_t two;
+  std::memcpy(&two, l, 2);
+  if (!(kRevisionPairs[two >> 3] >> (two & 7) & 1)) return false;
+  // The third byte passes over most of the rest ("ind", "tcPr", "decimalSymbol" ...).
+  switch (l[2]) {
+    case 's': return l[0] == 'i' || l[0] == 'c';  // ins, custom...
+    case 'l': return l[0] == 'd' || l[0] == 'c';  // del, cell...
+    case 'v': return l[0] == 'm';                 // move...
+    default: return l[0] == 't' && kNameEnd[static_cast<unsigned char>(l[2])];  // tc
+  }
+}
+#endif
 
 // Whether the text of a part has a start tag the revision pass may act on: a
 // revision element or a table cell (which may lack its paragraph). Every element
@@ -519,62 +579,70 @@ bool any_tag(std::string_view text, OnTag on_tag) {
 // values may give a false yes.
 bool text_needs_revision_pass(std::string_view text) {
   const char* const end = text.data() + text.size();
-  auto name_at = [end](const char* local) {
-    const char* p = local;
-    while (p < end && !kNameEnd[static_cast<unsigned char>(*p)]) ++p;
-    return std::string_view(local, static_cast<size_t>(p - local));
+  const char* block = text.data();
+#if defined(__SSE2__)
+  // Names ending in "Change" may start with any letter, the others with one of five;
+  // nearly every part holds no "Change". One pass looks for it and at the start tags,
+  // passing over a tag with a one-letter prefix (nearly every tag) by the first letters
+  // of its local name as long as no "Change" was met; a text with "Change" is looked
+  // at again whole.
+  const __m128i open = _mm_set1_epi8('<');
+  const __m128i slash = _mm_set1_epi8('/');
+  const __m128i capital = _mm_set1_epi8('C');
+  auto marks = [&](const char* b) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+    const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(starts, _mm_cmpeq_epi8(bytes, capital))));
   };
-  // Names ending in "Change" may start with any letter, the others with one of five: a
-  // text without that word (nearly every part) is spared the look at each whole name.
-  bool change = false;
-  for (const char* c = text.data(); c < end; ++c) {
-    c = static_cast<const char*>(std::memchr(c, 'C', static_cast<size_t>(end - c)));
-    if (!c) break;
-    if (std::string_view(c, static_cast<size_t>(end - c)).starts_with("Change")) {
-      change = true;
-      break;
+  for (; end - block >= 37; block += 32) {
+    for (unsigned hits = marks(block) | marks(block + 16) << 16; hits; hits &= hits - 1) {
+      const char* at = block + __builtin_ctz(hits);
+      if (*at == 'C') {
+        if (std::string_view(at, static_cast<size_t>(end - at)).starts_with("Change"))
+          return any_tag_needs_revision_pass(text, true);
+        continue;
+      }
+      // at + 5 < end here.
+      if (at[2] == ':' && !kPrefixEnd[static_cast<unsigned char>(at[1])] && !may_need_revision_pass(at + 3)) continue;
+      if (tag_needs_revision_pass(at, end, false)) return true;
     }
   }
-  return any_tag(text, [&](const char* local) {
-    if (!change) {
-      // Only the first two letters of "tc" and of the names revision_element takes
-      // without "Change" (ins, del, move..., cell..., custom...).
-      if (end - local < 2) return false;
-      const char second = local[1];
-      switch (*local) {
-        case 'i': if (second != 'n') return false; break;
-        case 'd': if (second != 'e') return false; break;
-        case 'm': if (second != 'o') return false; break;
-        case 'c': if (second != 'e' && second != 'u') return false; break;
-        case 't': if (second != 'c') return false; break;
-        default: return false;
-      }
-    }
-    // End tags and names of one letter are none of them; of two letters only "tc" is.
-    const std::string_view name = name_at(local);
-    if (name.size() < 2) return false;
-    return name.size() == 2 ? name == "tc" : revision_element(name);
-  });
+#endif
+  if (holds_change(block, end)) return any_tag_needs_revision_pass(text, true);
+  return any_tag_needs_revision_pass(std::string_view(block, static_cast<size_t>(end - block)), false);
 }
 
 // Whether a part has an element the revision pass may act on: a revision element or
 // a table cell without its paragraph.
 bool tree_needs_revision_pass(const xml::NsMap& ns, pugi::xml_node root) {
-  for (pugi::xml_node n = root; n;) {
-    if (n.type() == pugi::node_element) {
-      std::string_view ln = xml::local_name(n.name());
-      if (revision_element(ln)) return true;
-      if (ln == "tc" && xml::ns_of(ns, n) == Ns::W && !xml::child(ns, n, Ns::W, "p")) return true;
-    }
+  if (!root) return false;
+  for (pugi::xml_node n = root;;) {
+    // The name first (text nodes have none): its local part, after the first colon, and
+    // its end in one pass. Only elements count.
+    const char* const name = n.name();
+    const char* local = name;
+    const char* end = name;
+    for (; *end; ++end)
+      if (*end == ':' && local == name) local = end + 1;
+    const std::string_view ln(local, static_cast<size_t>(end - local));
+    if (!ln.empty() && revision_element(ln) && n.type() == pugi::node_element) return true;
+    if (ln == "tc" && n.type() == pugi::node_element && xml::ns_of(ns, n) == Ns::W && !xml::child(ns, n, Ns::W, "p"))
+      return true;
     // Depth first, without recursion.
     if (pugi::xml_node c = n.first_child()) {
       n = c;
       continue;
     }
-    while (n && n != root && !n.next_sibling()) n = n.parent();
-    n = n == root ? pugi::xml_node() : n.next_sibling();
+    for (;;) {
+      if (n == root) return false;
+      if (pugi::xml_node next = n.next_sibling()) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+    }
   }
-  return false;
 }
 
 // Accepts or rejects the revisions of one part; true when the tree changed.
@@ -607,6 +675,8 @@ void apply_revisions(model::DocModel& m, bool accept) {
     if (!stored) continue;
     if (!stored->xml) {
       p.edit(part, {[accept](pkg::XmlPart& x) { return revise_part(x, accept); }, text_needs_revision_pass});
+    } else if (stored->text_test == &text_may_need_revision_pass && stored->xml->text_test_said_no && !stored->dirty) {
+      // The text it was parsed from holds nothing to revise, and its tree is as parsed.
     } else if (revise_part(*stored->xml, accept)) {
       p.mark_dirty(part);
       changed = true;
@@ -620,6 +690,8 @@ void apply_revisions(model::DocModel& m, bool accept) {
     m.content_changed();
   }
 }
+
+bool text_may_need_revision_pass(std::string_view text) { return text_needs_revision_pass(text); }
 
 void finish_bulk(model::DocModel& m) {
   m.numbering_changed();

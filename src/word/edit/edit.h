@@ -4,6 +4,7 @@
 // the live ranges.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "word/model/model.h"
 
@@ -36,5 +37,9 @@ void finish_bulk(model::DocModel& m);
 
 // Accept (true) or reject every tracked change of the document.
 void apply_revisions(model::DocModel& m, bool accept);
+// Whether a part's text may hold something apply_revisions acts on (false: it holds
+// nothing). Set as the text test of a part (pkg::Package::test_text) that is parsed
+// before revisions are applied, it spares apply_revisions the walk of its tree.
+bool text_may_need_revision_pass(std::string_view text);
 
 }  // namespace word::edit

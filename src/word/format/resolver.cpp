@@ -573,12 +573,14 @@ void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into) {
       static const std::array<std::pair<std::string_view, TableBorder>, 8> sides = {{
           {"top", kTblTop}, {"left", kTblLeft}, {"start", kTblLeft}, {"bottom", kTblBottom},
           {"right", kTblRight}, {"end", kTblRight}, {"insideH", kTblInsideH}, {"insideV", kTblInsideV}}};
-      for (auto b = c.first_child(); b; b = b.next_sibling())
+      for (auto b = c.first_child(); b; b = b.next_sibling()) {
+        const std::string_view bn = local_name(b.name());
         for (const auto& [sn, side] : sides)
-          if (sn == local_name(b.name())) {
+          if (sn == bn) {
             into.borders[side] = parse_border(b, theme);
             into.set.set(static_cast<TableField>(static_cast<unsigned>(TableField::BorderTop) + side));
           }
+      }
     }
   }
 }
@@ -661,12 +663,14 @@ void apply_tcpr(pugi::xml_node tcpr, const Theme& theme, CellProps& into) {
           {"top", kCellTop}, {"left", kCellLeft}, {"start", kCellLeft}, {"bottom", kCellBottom},
           {"right", kCellRight}, {"end", kCellRight}, {"insideH", kCellInsideH}, {"insideV", kCellInsideV},
           {"tl2br", kCellTl2Br}, {"tr2bl", kCellTr2Bl}}};
-      for (auto b = c.first_child(); b; b = b.next_sibling())
+      for (auto b = c.first_child(); b; b = b.next_sibling()) {
+        const std::string_view bn = local_name(b.name());
         for (const auto& [sn, side] : sides)
-          if (sn == local_name(b.name())) {
+          if (sn == bn) {
             into.borders[side] = parse_border(b, theme);
             into.set.set(static_cast<CellField>(static_cast<unsigned>(CellField::BorderTop) + side));
           }
+      }
     }
   }
 }
@@ -754,6 +758,7 @@ void FormatResolver::invalidate() {
   table_cache_.clear();
   cell_cache_.clear();
   table_level_cache_.clear();
+  table_cell_level_cache_.clear();
   run_base_cache_.clear();
   para_style_cache_.clear();
   para_base_cache_.clear();
@@ -1046,7 +1051,18 @@ FormatId FormatResolver::cell(const TableContext& ctx) {
   if (auto it = cell_cache_.find(key(ctx.tc)); it != cell_cache_.end()) return it->second;
   const Theme& theme = styles_.theme();
   CellProps acc;
-  Impl::for_each_block(Impl::table_style(*this, ctx), [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, acc); });
+  // The table style's blocks under one condition mask start every such cell alike.
+  const TableStyleUse use = Impl::table_style(*this, ctx);
+  if (!use.chain.empty()) {
+    auto& per_mask = table_cell_level_cache_[use.chain.back()];
+    auto it = per_mask.find(use.mask);
+    if (it == per_mask.end()) {
+      CellProps level;
+      Impl::for_each_block(use, [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, level); });
+      it = per_mask.emplace(use.mask, std::move(level)).first;
+    }
+    acc = it->second;
+  }
   apply_tcpr(child(ctx.tc, "tcPr"), theme, acc);
   if (!acc.set.has(CellField::Shading)) {
     const TableProps& tp = table_props(table(ctx.tbl));

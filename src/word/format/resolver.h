@@ -134,6 +134,8 @@ class FormatResolver {
       table_cache_, cell_cache_;
   // Run-property level of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
+  // The same for cell properties: what a table style gives a cell before its own w:tcPr.
+  std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, CellProps>> table_cell_level_cache_;
   std::unordered_map<const void*, int32_t> header_rows_cache_;
   // The run cascade above direct formatting, per table-style level (an entry of
   // table_level_cache_ or none), paragraph style and character style.

@@ -562,10 +562,11 @@ const std::vector<std::pair<int32_t, int32_t>>& DocModel::frame_spans(int id) {
   spans.clear();
   int32_t run_first = -1, container = -2;
   FramePr cur;
+  const FramePr none;
   for (int32_t i = 0; i < static_cast<int32_t>(s.paras.size()); ++i) {
     const auto& p = s.paras[i];
-    FramePr fp;
-    if (p.kind != story::EndKind::Row) fp = formats().para_props(para_format(id, i)).frame;
+    // Looked at in place: only the first of a run of frame paragraphs is kept.
+    const FramePr& fp = p.kind != story::EndKind::Row ? formats().para_props(para_format(id, i)).frame : none;
     if (run_first >= 0 && (!fp.set || !(fp == cur) || p.cell != container)) {
       spans.push_back({run_first, i - 1});
       run_first = -1;

@@ -277,18 +277,29 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
     } else if (name == "abstractNum") {
       auto id = number_attr(n, "abstractNumId");
       if (!id) continue;
-      AbstractNum a;
+      // The first definition of a template wins; it is built in its place in the list.
+      if (!abstract_by_id_.emplace(static_cast<int32_t>(*id), abstracts_.size()).second) continue;
+      AbstractNum& a = abstracts_.emplace_back();
       a.id = static_cast<int32_t>(*id);
-      if (abstract_by_id_.count(a.id)) continue;
-      a.index = abstracts_.size();
+      a.index = abstracts_.size() - 1;
       a.node = n;
-      a.name = brv::from_utf8(val(child(n, "name")));
-      a.multi_level_type = val(child(n, "multiLevelType"));
-      a.style_link = val(child(n, "styleLink"));
-      a.num_style_link = val(child(n, "numStyleLink"));
+      // The first child of each name, found in one pass over the template's children.
+      pugi::xml_node name_node, type, style_link, num_style_link;
+      for (auto c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view local = local_name(c.name());
+        pugi::xml_node* slot = local == "name"             ? &name_node
+                               : local == "multiLevelType" ? &type
+                               : local == "styleLink"      ? &style_link
+                               : local == "numStyleLink"   ? &num_style_link
+                                                           : nullptr;
+        if (slot && !*slot) *slot = c;
+      }
+      a.name = brv::from_utf8(val(name_node));
+      a.multi_level_type = val(type);
+      a.style_link = val(style_link);
+      a.num_style_link = val(num_style_link);
       // Its levels are read when the list is first asked for (read_levels).
-      abstract_by_id_.emplace(a.id, abstracts_.size());
-      abstracts_.push_back(std::move(a));
     } else if (name == "num") {
       auto id = number_attr(n, "numId");
       if (!id) continue;

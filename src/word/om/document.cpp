@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "word/convert/libreoffice.h"
+#include "word/edit/edit.h"
 #include "word/model/model.h"
 #include "word/om/constants.h"
 #include "word/om/error.h"
@@ -99,8 +100,12 @@ std::shared_ptr<Window> Windows::Item(int32_t i) const {
 
 // --- Document properties ---------------------------------------------------------------
 
+namespace {
+[[noreturn]] void throw_not_set() { throw Error(-2147467259, ErrorKind::Other, "The property value is not set."); }
+}  // namespace
+
 std::u16string DocumentProperty::Value() const {
-  if (!set_) throw Error(-2147467259, ErrorKind::Other, "The property value is not set.");
+  if (!set_) throw_not_set();
   return value_;
 }
 
@@ -129,34 +134,70 @@ const PropDef kProps[] = {
     {30, "Number of Characters (with spaces)", "app", "CharactersWithSpaces", false},
 };
 
-std::shared_ptr<DocumentProperty> read_prop(model::DocModel& m, const PropDef& d) {
+bool is_core(const PropDef& d) { return std::strcmp(d.part, "core") == 0; }
+
+// The parsed part that holds a property (core or extended properties), or null.
+pkg::XmlPart* prop_part(model::DocModel& m, bool core) {
   pkg::Package& p = m.package();
-  const pkg::Relationship* r =
-      p.first_rel_of_kind("", std::strcmp(d.part, "core") == 0 ? "core-properties" : "extended-properties");
-  pkg::XmlPart* x = nullptr;
-  if (r && !r->resolved.empty()) {
-    try {
-      x = p.xml(r->resolved);
-    } catch (const Error&) {
-      x = nullptr;
-    }
+  const pkg::Relationship* r = p.first_rel_of_kind("", core ? "core-properties" : "extended-properties");
+  if (!r || r->resolved.empty()) return nullptr;
+  try {
+    return p.xml(r->resolved);
+  } catch (const Error&) {
+    return nullptr;
   }
+}
+
+// A property's value from its part `x` (null: none): false when it is not set.
+bool read_value(pkg::XmlPart* x, const PropDef& d, std::u16string& value) {
+  value.clear();
   if (x) {
+    const std::string_view element(d.element);
     for (pugi::xml_node c = x->doc.document_element().first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || xml::local_name(c.name()) != d.element) continue;
-      std::u16string v = internal::u16(c.text().get());
-      if (!v.empty() || d.text) return std::make_shared<DocumentProperty>(internal::u16(d.name), v, true);
+      if (c.type() != pugi::node_element || !xml::local_name_is(c.name(), element)) continue;
+      value = internal::u16(c.text().get());
+      if (!value.empty() || d.text) return true;
     }
+    value.clear();
   }
-  return std::make_shared<DocumentProperty>(internal::u16(d.name), std::u16string(), d.text);
+  return d.text;
+}
+
+std::shared_ptr<DocumentProperty> read_prop(model::DocModel& m, const PropDef& d) {
+  std::u16string v;
+  const bool set = read_value(prop_part(m, is_core(d)), d, v);
+  return std::make_shared<DocumentProperty>(internal::u16(d.name), std::move(v), set);
+}
+
+const PropDef& prop_def(int32_t id) {
+  for (const auto& d : kProps)
+    if (d.id == id) return d;
+  throw Error(5, ErrorKind::NoSuchItem, "Invalid procedure call or argument.");
 }
 }  // namespace
 
 std::shared_ptr<DocumentProperty> BuiltInDocumentProperties::Item(int32_t id) const {
   if (m_->closed) throw_deleted();
-  for (const auto& d : kProps)
-    if (d.id == id) return read_prop(*m_, d);
-  throw Error(5, ErrorKind::NoSuchItem, "Invalid procedure call or argument.");
+  return read_prop(*m_, prop_def(id));
+}
+
+std::vector<std::u16string> BuiltInDocumentProperties::Values(const std::vector<int32_t>& ids) const {
+  std::vector<std::u16string> out;
+  out.reserve(ids.size());
+  pkg::XmlPart* parts[2] = {};
+  bool found[2] = {};
+  for (const int32_t id : ids) {
+    if (m_->closed) throw_deleted();
+    const PropDef& d = prop_def(id);
+    const int k = is_core(d) ? 0 : 1;
+    if (!found[k]) {
+      parts[k] = prop_part(*m_, k == 0);
+      found[k] = true;
+    }
+    std::u16string& v = out.emplace_back();
+    if (!read_value(parts[k], d, v)) throw_not_set();
+  }
+  return out;
 }
 
 std::shared_ptr<DocumentProperty> BuiltInDocumentProperties::Item(const std::u16string& name) const {
@@ -212,7 +253,11 @@ std::u16string Document::FullName() const {
 
 std::u16string Document::Name() const {
   check();
-  return path_.empty() ? untitled_name_ : brv::from_utf8(fs::path(path_).filename().string());
+  if (path_.empty()) return untitled_name_;
+  // The path's last element: what follows its last separator (none after a trailing one).
+  const std::string_view path(path_);
+  const size_t slash = path.rfind('/');
+  return brv::from_utf8(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::u16string Document::Path() const {
@@ -616,7 +661,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   if (!path.empty()) input.emplace(path);
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
-  path = brv::NormalPath(fs::absolute(fs::path(path))).string();
+  // A name that is its own absolute normal form (the usual one) is kept as it is.
+  if (!brv::IsNormalAbsolutePath(path)) path = brv::NormalPath(fs::absolute(fs::path(path))).string();
   for (auto& d : docs_) {
     if (d->path_ != path) continue;
     if (!options.Revert) {
@@ -671,7 +717,10 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     convert::remove_work_dir(work_dir);
     throw;
   }
-  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(package->main_part()));
+  const std::string main_part = package->main_part();
+  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(main_part));
+  // The main part is parsed before revisions are applied: what its text holds is seen then.
+  package->test_text(main_part, edit::text_may_need_revision_pass);
   auto model = std::make_shared<model::DocModel>(std::move(package));
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);

@@ -87,6 +87,9 @@ class BuiltInDocumentProperties {
   explicit BuiltInDocumentProperties(ModelPtr m) : m_(std::move(m)) {}
   std::shared_ptr<DocumentProperty> Item(int32_t id) const;
   std::shared_ptr<DocumentProperty> Item(const std::u16string& name) const;
+  // Item(id)->Value() of each of `ids` in turn, the property parts found once for all;
+  // throws what the first of them that fails throws.
+  std::vector<std::u16string> Values(const std::vector<int32_t>& ids) const;
 
  private:
   ModelPtr m_;

@@ -1,6 +1,7 @@
 #include "word/om/format_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "platform/strings.h"
@@ -133,7 +134,10 @@ FontValues Range::font() {
   const auto& d = model_->displayed(story_);
   bool any = false;
   FontValues acc;
-  FormatId prev = 0;
+  // Folding a formatting in again changes nothing: each one is folded once (the
+  // first few kept in mind are most of a long range's).
+  std::array<FormatId, 16> folded;
+  size_t folded_count = 0;
   // Segment by segment: every position of one has the same formatting.
   const int32_t stop = std::min(b, s.length());
   int32_t seg = -1;
@@ -151,12 +155,12 @@ FontValues Range::font() {
     p = seg_end;
     if (q == seg_end) continue;
     FormatId id = model_->char_format(story_, q, seg);
-    if (any && id == prev) continue;
+    if (std::find(folded.begin(), folded.begin() + folded_count, id) != folded.begin() + folded_count) continue;
+    if (folded_count < folded.size()) folded[folded_count++] = id;
     FontValues v = font_values(f.run_props(id));
     if (!any) acc = std::move(v);
     else aggregate(acc, v);
     any = true;
-    prev = id;
   }
   if (!any) acc = font_values(f.run_props(model_->char_format(story_, std::min(a, s.length() - 1))));
   return acc;

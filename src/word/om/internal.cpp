@@ -18,6 +18,18 @@ std::u16string u16(const char* s) { return brv::from_utf8(s ? s : ""); }
 
 float twips(const char* v, float dflt) {
   if (!v || !*v) return dflt;
+  // A plain whole number (nearly every value) is read without the general conversion,
+  // to the same value it gives.
+  const char* p = v;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const digits = p;
+  int64_t n = 0;
+  while (*p >= '0' && *p <= '9' && p - digits < 10) n = n * 10 + (*p++ - '0');
+  if (*p == '\0' && p > digits) {
+    const double whole = negative ? -static_cast<double>(n) : static_cast<double>(n);
+    return static_cast<float>(whole / 20.0);
+  }
   char* end = nullptr;
   double x = std::strtod(v, &end);
   if (end == v) return dflt;
@@ -60,10 +72,15 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end) {
   return common;
 }
 
-std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+namespace {
+// Calls take(table) for each table of range_tables in its order until take says false.
+template <class Take>
+void visit_range_tables(const story::Story& s, int32_t start, int32_t end, Take&& take) {
   int32_t t = innermost_table(s, start, end);
-  if (t >= 0) return {t};
-  std::vector<int32_t> out;
+  if (t >= 0) {
+    take(t);
+    return;
+  }
   // Top-level tables follow each other: from the first one ending after start.
   auto table_end = [&](int32_t i) { return s.paras[s.tables[i].last_para].end; };
   auto it = std::upper_bound(s.top_tables.begin(), s.top_tables.end(), start,
@@ -73,9 +90,27 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
     int32_t ts = s.paras[tb.first_para].start, te = s.paras[tb.last_para].end;
     if (start == end ? ts > start : ts >= end) break;
     bool hit = start == end ? (ts <= start && start < te) : (ts < end && te > start);
-    if (hit) out.push_back(*it);
+    if (hit && !take(*it)) return;
   }
+}
+}  // namespace
+
+std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end) {
+  std::vector<int32_t> out;
+  visit_range_tables(s, start, end, [&](int32_t t) {
+    out.push_back(t);
+    return true;
+  });
   return out;
+}
+
+int32_t first_range_table(const story::Story& s, int32_t start, int32_t end) {
+  int32_t first = -1;
+  visit_range_tables(s, start, end, [&](int32_t t) {
+    first = t;
+    return false;
+  });
+  return first;
 }
 
 namespace {
@@ -88,7 +123,7 @@ int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
   return next_unit_end(m.story(id), d, p);
 }
 
-int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
+int32_t next_unit_end_any(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
   int32_t n = s.length();
   if (p >= n) return n;
   int32_t q = p;

@@ -17,6 +17,8 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end);
 // Range.Tables: the innermost table containing the range, else the top-level
 // tables that intersect it.
 std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end);
+// The first of them (-1: none).
+int32_t first_range_table(const story::Story& s, int32_t start, int32_t end);
 
 // Range.Text and its positions over [start, end) of a story in the given field mode,
 // hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).
@@ -26,7 +28,16 @@ void retrieve(model::DocModel& model, int story, int32_t start, int32_t end, mod
 // Character units (displayed positions).
 int32_t next_unit_end(model::DocModel& m, int story, int32_t p);
 // The same over a story and its display mask already at hand (for walks over many units).
-int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& displayed, int32_t p);
+int32_t next_unit_end_any(const story::Story& s, const std::vector<uint8_t>& displayed, int32_t p);
+inline int32_t next_unit_end(const story::Story& s, const std::vector<uint8_t>& displayed, int32_t p) {
+  // Most units are one shown character, neither a surrogate pair's first half nor
+  // followed by a combining mark, before another shown one.
+  const auto q = static_cast<size_t>(p);
+  if (p >= 0 && q + 1 < s.text.size() && displayed[q] && displayed[q + 1] && (s.text[q] < 0xD800 || s.text[q] > 0xDBFF) &&
+      s.text[q + 1] != 0x0313)
+    return p + 1;
+  return next_unit_end_any(s, displayed, p);
+}
 int32_t prev_unit_start(model::DocModel& m, int story, int32_t p);
 // Start of the unit that holds position p (the story's length at or after its end).
 int32_t unit_start_of(model::DocModel& m, int story, int32_t p);

@@ -169,6 +169,20 @@ bool Range::InRange(const Range& other) const {
   return story_ == other.story_ && start_ >= other.start_ && end_ <= other.end_;
 }
 
+namespace {
+int32_t row_start(const story::Story& s, int32_t ri) {
+  const auto& row = s.rows[ri];
+  return row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
+}
+
+// The first of a table's rows (in story order) that ends after position p.
+std::vector<int32_t>::const_iterator first_row_ending_after(const story::Story& s, const std::vector<int32_t>& rows,
+                                                             int32_t p) {
+  return std::upper_bound(rows.begin(), rows.end(), p,
+                          [&](int32_t v, int32_t ri) { return v < s.paras[s.rows[ri].mark_para].end; });
+}
+}  // namespace
+
 int32_t Range::Expand(int32_t unit) {
   check();
   story::Story& s = model_->story(story_);
@@ -225,10 +239,13 @@ int32_t Range::Expand(int32_t unit) {
     case wd::wdCell: {
       int32_t t = table_of_range();
       int32_t c1 = -1, c2 = -1;
-      for (int32_t ri : s.tables[t].rows)
-        for (int32_t ci : s.rows[ri].cells) {
+      // A row's cells lie inside the row: only the rows the range meets hold cells it meets.
+      const int32_t hi = std::max(start_, end_ - 1);
+      const auto& rows = s.tables[t].rows;
+      for (auto it = first_row_ending_after(s, rows, start_); it != rows.end() && row_start(s, *it) <= hi; ++it)
+        for (int32_t ci : s.rows[*it].cells) {
           int32_t cs = s.paras[s.cells[ci].first_para].start, ce = s.paras[s.cells[ci].last_para].end;
-          if (cs <= std::max(start_, end_ - 1) && ce > start_) {
+          if (cs <= hi && ce > start_) {
             if (c1 < 0) c1 = cs;
             c2 = ce;
           }
@@ -350,23 +367,9 @@ std::shared_ptr<word::Tables> Range::Tables() {
 int32_t Range::first_table_nesting() {
   check();
   const story::Story& s = model_->story(story_);
-  const std::vector<int32_t> tables = internal::range_tables(s, start_, end_);
-  return tables.empty() ? 0 : s.tables[static_cast<size_t>(tables.front())].level;
+  const int32_t table = internal::first_range_table(s, start_, end_);
+  return table < 0 ? 0 : s.tables[static_cast<size_t>(table)].level;
 }
-
-namespace {
-int32_t row_start(const story::Story& s, int32_t ri) {
-  const auto& row = s.rows[ri];
-  return row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
-}
-
-// The first of a table's rows (in story order) that ends after position p.
-std::vector<int32_t>::const_iterator first_row_ending_after(const story::Story& s, const std::vector<int32_t>& rows,
-                                                             int32_t p) {
-  return std::upper_bound(rows.begin(), rows.end(), p,
-                          [&](int32_t v, int32_t ri) { return v < s.paras[s.rows[ri].mark_para].end; });
-}
-}  // namespace
 
 std::shared_ptr<word::Cells> Range::Cells() {
   auto cells = cells_if_in_table();
@@ -388,6 +391,10 @@ std::shared_ptr<word::Cells> Range::cells_if_in_table() {
     probe = row.cells.empty() ? -1 : row.cells.back();
   } else if (para.cell >= 0 && s.cells[para.cell].table == t && s.cells[para.cell].vmerge == 2 &&
              end_ <= s.paras[s.cells[para.cell].last_para].end) {
+    probe = para.cell;
+  } else if (para.cell >= 0 && s.cells[para.cell].table == t && end_ <= s.paras[s.cells[para.cell].last_para].end) {
+    // Within one cell of the table: that cell alone meets the range.
+    cells.push_back(para.cell);
     probe = para.cell;
   } else {
     int32_t hi = std::max(start_, end_ - 1);

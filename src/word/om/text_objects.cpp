@@ -110,24 +110,11 @@ Snapshot<Range> Characters::Enumerate() const {
 }
 
 std::vector<CharacterUnit> Characters::Units() const {
-  const auto spans = units();
+  // The units are those of units(), each made in its place as it is found.
+  if (m_->closed) throw_deleted();
   std::vector<CharacterUnit> out;
-  out.reserve(spans.size());
-  if (spans.empty()) return out;
-  // The units' texts are the pieces of the whole span's text: Text() takes each
-  // position's character on its own, and a cell's or row's end mark (one position)
-  // as "\r\a".
-  const Story& story = m_->story(story_);
-  // The whole span's positions as a range over it reads them (display mode).
-  std::vector<int32_t> positions;
-  const int32_t length = story.length();
-  const int32_t first = std::clamp(spans.front().first, 0, length);
-  internal::retrieve(*m_, story_, first, std::clamp(spans.back().second, first, length), model::FieldMode::Display,
-                     m_->hidden_text_shown(), nullptr, &positions);
-  auto text_at = [&](size_t k) {
-    return k > 0 && positions[k] == positions[k - 1] ? u'\a' : story.text[static_cast<size_t>(positions[k])];
-  };
   const auto& d = m_->displayed(story_);
+  const Story& story = m_->story(story_);
   // Every position of a segment has the same formatting: it is asked once per segment.
   int32_t seg_start = 0, seg_end = 0;
   FormatId seg_format = kNoFormat;
@@ -155,17 +142,40 @@ std::vector<CharacterUnit> Characters::Units() const {
     }
     return id;
   };
-  size_t k = 0;
   FormatId previous = kNoFormat;
-  for (auto [a, b] : spans) {
+  // A unit's text is what a range over it reads (display mode): each shown
+  // position's character on its own, and a cell's or row's end mark (one position)
+  // as "\r\a". Units end at the story's end at the latest.
+  auto add = [&](int32_t a, int32_t b) {
     CharacterUnit& u = out.emplace_back();
     u.start = a;
     u.end = b;
-    while (k < positions.size() && positions[k] < a) ++k;
-    for (; k < positions.size() && positions[k] < b; ++k) u.text += text_at(k);
+    for (int32_t p = a; p < b; ++p) {
+      if (!d[static_cast<size_t>(p)]) continue;
+      const char16_t c = story.text[static_cast<size_t>(p)];
+      story::EndKind kind;
+      if (c == 13 && story.is_mark(p, &kind) && (kind == story::EndKind::Cell || kind == story::EndKind::Row))
+        u.text += u"\r\a";
+      else
+        u.text += c;
+    }
     const FormatId f = format_of(a, b);
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
+  };
+  int32_t p = start_;
+  if (start_ == end_) {
+    out.reserve(1);
+    add(p, internal::next_unit_end(story, d, p));
+    return out;
+  }
+  // Mostly one unit per position.
+  out.reserve(static_cast<size_t>(std::max(0, end_ - start_)));
+  while (p < end_) {
+    const int32_t e = internal::next_unit_end(story, d, p);
+    if (e <= p) break;
+    add(p, e);
+    p = e;
   }
   return out;
 }

@@ -40,11 +40,12 @@ unsigned parse_flags(std::string_view part_name) {
 
 std::string strip_slash(const std::string& s) { return (!s.empty() && s[0] == '/') ? s.substr(1) : s; }
 
-std::string extension_lower(const std::string& name) {
-  size_t slash = name.rfind('/');
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return brv::ascii_lower(name.substr(dot + 1));
+// The extension of a part name ("" when its last segment has none).
+std::string_view extension_of(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return name.substr(dot + 1);
 }
 
 // Percent-decoding of relationship targets (part names are stored decoded in the zip).
@@ -488,7 +489,7 @@ XmlPart* Package::xml(const std::string& name) {
     const auto [start, parsed] =
         p->unread.empty() ? std::pair<size_t, size_t>(0, size) : cut_unread(buffer, size, p->unread, *x);
     declarations = xml::count_xmlns(std::string_view(buffer + start, parsed));
-    drop_pending_that_cannot_change(*p, std::string_view(buffer + start, parsed));
+    look_at_text(*p, *x, std::string_view(buffer + start, parsed));
     if (start == 0) {
       r = x->doc.load_buffer_inplace_own(buffer, parsed, flags, pugi::encoding_auto);
     } else {
@@ -505,7 +506,7 @@ XmlPart* Package::xml(const std::string& name) {
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
-    drop_pending_that_cannot_change(*p, data);
+    look_at_text(*p, *x, data);
     r = x->doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
     // The tree is now the authority; text read from the package is read again if asked for.
     if (p->from_zip && !p->dirty) p->bytes.reset();
@@ -522,11 +523,16 @@ XmlPart* Package::xml(const std::string& name) {
   return p->xml.get();
 }
 
-void Package::drop_pending_that_cannot_change(Part& p, std::string_view text) {
-  if (p.pending.empty()) return;
+void Package::look_at_text(Part& p, XmlPart& x, std::string_view text) {
+  if (p.pending.empty() && !p.text_test) return;
   // UTF-16 and UTF-32 texts hide their markup from a byte search.
   if (text.size() < 2 || static_cast<unsigned char>(text[0]) >= 0xFE || text[0] == '\0' || text[1] == '\0') return;
   std::erase_if(p.pending, [&](const PartEdit& e) { return e.may_change && !e.may_change(text); });
+  if (p.text_test) x.text_test_said_no = !p.text_test(text);
+}
+
+void Package::test_text(const std::string& name, bool (*test)(std::string_view text)) {
+  if (Part* p = part(name)) p->text_test = test;
 }
 
 void Package::edit(const std::string& name, PartEdit e) {
@@ -654,7 +660,7 @@ std::string Package::content_type(const std::string& name) const {
   if (it == by_name_.end()) return {};
   std::string_view want(name);
   if (!want.empty() && want[0] == '/') want.remove_prefix(1);
-  const std::string ext = extension_lower(std::string(want));
+  const std::string_view ext = extension_of(want);  // compared without case below
   std::string_view by_override, by_default;
   bool overridden = false, defaulted = false;
   auto visit = [&](bool is_override, std::string_view key, std::string_view type) {
@@ -810,13 +816,26 @@ void Package::load_rels(const std::string& source) {
 void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {
   for (pugi::xml_node n : x.doc.document_element().children()) {
     if (xml::local_name(n.name()) != "Relationship") continue;
-    Relationship r;
-    r.id = n.attribute("Id").value();
-    r.type = n.attribute("Type").value();
-    r.target = n.attribute("Target").value();
-    r.external = brv::ascii_equal_ci(n.attribute("TargetMode").value(), "External");
+    // The first of each attribute, in one pass over them.
+    pugi::xml_attribute id, type, target, mode;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string_view name = a.name();
+      if (name == "Id") {
+        if (!id) id = a;
+      } else if (name == "Type") {
+        if (!type) type = a;
+      } else if (name == "Target") {
+        if (!target) target = a;
+      } else if (name == "TargetMode") {
+        if (!mode) mode = a;
+      }
+    }
+    Relationship& r = list.emplace_back();
+    r.id = id.value();
+    r.type = type.value();
+    r.target = target.value();
+    r.external = brv::ascii_equal_ci(mode.value(), "External");
     if (!r.external) r.resolved = resolve_target(key, r.target);
-    list.push_back(std::move(r));
   }
 }
 

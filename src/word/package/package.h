@@ -45,6 +45,9 @@ struct XmlPart {
     size_t name_size = 0;         // of its qualified name, after the '<'
   };
   std::vector<Unparsed> unparsed;
+  // The test of its part's text (see Package::test_text) said no of the text it was
+  // parsed from.
+  bool text_test_said_no = false;
 };
 
 // An edit of a part's tree: `apply` returns true when it changed the tree.
@@ -72,6 +75,7 @@ struct Part {
   bool dirty = false;                // must be written from `xml` / `bytes`
   std::vector<PartEdit> pending;     // edits made before the part was first parsed
   std::span<const UnreadElement> unread;  // elements nobody reads (see leave_unparsed)
+  bool (*text_test)(std::string_view text) = nullptr;  // see Package::test_text
 };
 
 class Package {
@@ -95,6 +99,9 @@ class Package {
   // is written. A text that cannot be cut safely is parsed whole.
   // `elements` must outlive the package.
   void leave_unparsed(const std::string& name, std::span<const UnreadElement> elements);
+  // A test of a part's text (8-bit encodings only) that is run when the part is parsed,
+  // its answer kept with the tree (XmlPart::text_test_said_no) for whoever set the test.
+  void test_text(const std::string& name, bool (*test)(std::string_view text));
   // Edits a part's tree now when it is parsed, else when it first is (a part nobody
   // reads is then never parsed); the part is written back when the edit changed it.
   // Saving and raw reads apply what is pending first.
@@ -139,7 +146,9 @@ class Package {
   void apply_pending(Part& p);
   // The tree of a parsed part as text, with what was left out of it put back.
   std::string serialize(Part& p);
-  static void drop_pending_that_cannot_change(Part& p, std::string_view text);
+  // What is known from a part's text before it is parsed into `x`: pending edits that
+  // cannot change it are dropped, and its text test is run.
+  static void look_at_text(Part& p, XmlPart& x, std::string_view text);
   void load_content_types();
   void load_rels(const std::string& source);
   static void read_rels(const std::string& source, XmlPart& x, std::vector<Relationship>& into);

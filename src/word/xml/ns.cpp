@@ -100,8 +100,20 @@ Ns ns_from_uri(std::string_view uri) {
 }
 
 size_t count_xmlns(std::string_view text) {
+  // A part's root declares dozens: each 'x' is found by memchr and the rest compared in place.
   size_t n = 0;
-  for (size_t at = text.find("xmlns"); at != std::string_view::npos; at = text.find("xmlns", at + 5)) ++n;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (end - p >= 5) {
+    p = static_cast<const char*>(std::memchr(p, 'x', static_cast<size_t>(end - p - 4)));
+    if (!p) break;
+    if (p[1] == 'm' && p[2] == 'l' && p[3] == 'n' && p[4] == 's') {
+      ++n;
+      p += 5;
+    } else {
+      ++p;
+    }
+  }
   return n;
 }
 
