@@ -1,5 +1,6 @@
 #include "engine/css_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/alg_state.h"
@@ -32,15 +33,14 @@ std::string EscapeCssChar(char32_t c) {
   return written;
 }
 
-std::string StyleNameToClass(std::u16string_view name, bool escape) {
-  std::string out;
+void AppendStyleNameClass(std::string& out, std::u16string_view name, bool escape) {
+  const std::size_t start = out.size();
   if (!escape) {
-    out = EscapeText(name);
-    for (char& ch : out)
-      if (ch == ' ') ch = '_';
-    return out;
+    out += EscapeText(name);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), ' ', '_');
+    return;
   }
-  out.reserve(name.size());
+  out.reserve(start + name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     char32_t c = name[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
@@ -55,7 +55,13 @@ std::string StyleNameToClass(std::u16string_view name, bool escape) {
       out += EscapeCssChar(c);
   }
   // A class name must not begin with a digit.
-  if (!out.empty() && out[0] >= '0' && out[0] <= '9') out = HexEscape(static_cast<unsigned char>(out[0])) + out.substr(1);
+  if (out.size() > start && out[start] >= '0' && out[start] <= '9')
+    out.replace(start, 1, HexEscape(static_cast<unsigned char>(out[start])));
+}
+
+std::string StyleNameToClass(std::u16string_view name, bool escape) {
+  std::string out;
+  AppendStyleNameClass(out, name, escape);
   return out;
 }
 

@@ -14,6 +14,8 @@ std::string EscapeCssChar(char32_t c);
 // without: for the class attribute. Both name the same class, and blanks become
 // "_" in both, so a name with a blank stays one class.
 std::string StyleNameToClass(std::u16string_view name, bool escape);
+// The same, appended to `out`.
+void AppendStyleNameClass(std::string& out, std::u16string_view name, bool escape);
 
 // Style-sheet text with the escape table's entities (font names, for instance)
 // written as CSS escapes instead: neither a style element nor a .css file

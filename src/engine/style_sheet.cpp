@@ -139,7 +139,10 @@ bool IsHeadingTagOrClass(std::string_view classText, std::string_view tagText) {
   return false;
 }
 
-bool BuiltInStyleTag(const WordStyle& style, std::string& tag) {
+namespace {
+
+// BuiltInStyleTag of a style by its name.
+bool BuiltInStyleTagOfName(std::u16string_view styleName, std::string& tag) {
   ReadBuiltInStyleNames();
   const int downgrade = Opt().ParaClear.DowngradeHeadings ? 1 : 0;
   // Seven name comparisons are too short a loop to look at the requests between each:
@@ -147,7 +150,7 @@ bool BuiltInStyleTag(const WordStyle& style, std::string& tag) {
   for (int k = 0; k < 7; ++k) {
     if (k == 1) RequestCheck();
     const std::u16string& name = State.BuiltInStyleNames[static_cast<std::size_t>(k)];
-    if (name.empty() || name != style.Name) continue;
+    if (name.empty() || name != styleName) continue;
     tag = kBuiltInTags[k][downgrade];
     const std::string& r = State.ReplacementClass;
     if (!r.empty() && (r == tag || r[0] == '.')) tag = "div";
@@ -155,6 +158,10 @@ bool BuiltInStyleTag(const WordStyle& style, std::string& tag) {
   }
   return false;
 }
+
+}  // namespace
+
+bool BuiltInStyleTag(const WordStyle& style, std::string& tag) { return BuiltInStyleTagOfName(style.Name, tag); }
 
 TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool escape, const std::string* replacement) {
   TagAndClass r;
@@ -171,15 +178,12 @@ TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool esc
   }
   if (Opt().ParaClear.RecognizeStylesDerivedFromHeadings) {
     std::shared_ptr<word::Style> base = style.Object ? style.Object->BaseStyle() : nullptr;
-    if (base) {
-      WordStyle b;
-      b.Name = base->NameLocal();
-      if (BuiltInStyleTag(b, builtIn)) r.Tag = builtIn;
-    }
+    if (base && BuiltInStyleTagOfName(base->name_local(), builtIn)) r.Tag = builtIn;
   } else if (!defaultTag) {
     r.Tag.clear();
   }
-  r.Class = "." + StyleNameToClass(style.Name, escape);
+  r.Class.assign(1, '.');
+  AppendStyleNameClass(r.Class, style.Name, escape);
   if (r.Class == State.ReplacementClass) r.Tag = r.Class = "div";
   return r;
 }

@@ -155,6 +155,33 @@ TEST(FormatTable, TableStyleRunPropertiesReachCellText) {
   EXPECT_FALSE(d.resolver->run_of(p1, p1.child("w:r"), &ctx1).flag(RunField::Bold));
 }
 
+// Paragraphs with direct formatting in cells under different conditional blocks of one
+// table style, asked one after another, each keep their own blocks' properties.
+TEST(FormatTable, TableStyleParagraphPropertiesPerCondition) {
+  const char* style = R"(<w:style w:type="table" w:styleId="Heads"><w:name w:val="Heads"/>
+    <w:pPr><w:spacing w:after="120"/></w:pPr>
+    <w:tblStylePr w:type="firstRow"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:i/></w:rPr></w:tblStylePr></w:style>)";
+  auto para = [](const std::string& text) {
+    return "<w:tc><w:p><w:pPr><w:ind w:left=\"720\"/></w:pPr><w:r><w:t>" + text + "</w:t></w:r><w:r><w:t>" +
+           text + "</w:t></w:r></w:p></w:tc>";
+  };
+  TableDoc d(style, R"(<w:tblStyle w:val="Heads"/><w:tblLook w:firstRow="1"/>)",
+             row(para("a") + para("b")) + row(para("c") + para("d")));
+  for (int pass = 0; pass < 2; ++pass)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(testing::Message() << "row " << r << " col " << c << " pass " << pass);
+        auto ctx = d.at(r, c);
+        auto p = ctx.tc.child("w:p");
+        const ParaProps& pp = d.resolver->para_of(p, &ctx);
+        EXPECT_EQ(pp.alignment, r == 0 ? 1 : 0);
+        EXPECT_FLOAT_EQ(pp.left_indent, 36.0f);
+        EXPECT_FLOAT_EQ(pp.space_after, 6.0f);
+        for (auto run = p.child("w:r"); run; run = run.next_sibling("w:r"))
+          EXPECT_EQ(d.resolver->run_of(p, run, &ctx).flag(RunField::Italic), r == 0);
+      }
+}
+
 TEST(FormatTable, TablePropertiesPaddingBordersAndIndent) {
   TableDoc d(kGridStyle, R"(<w:tblStyle w:val="Grid"/><w:jc w:val="center"/><w:tblInd w:w="360" w:type="dxa"/>
                             <w:tblW w:w="2500" w:type="pct"/>)",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -78,10 +79,10 @@ void copy_field(RunProps& to, const RunProps& from, RunField f) {
 }
 
 void merge_run(RunProps& acc, const RunProps& level, bool toggles) {
-  if (!level.set.any()) return;
-  for (unsigned i = 0; i < static_cast<unsigned>(RunField::Count); ++i) {
-    auto f = static_cast<RunField>(i);
-    if (!level.set.has(f)) continue;
+  // The fields the level sets, lowest first; a level sets a few of them.
+  constexpr uint64_t kFields = (uint64_t{1} << static_cast<unsigned>(RunField::Count)) - 1;
+  for (uint64_t bits = level.set.bits & kFields; bits != 0; bits &= bits - 1) {
+    auto f = static_cast<RunField>(std::countr_zero(bits));
     if (toggles && is_toggle(f)) {
       if (level.flag(f)) acc.set_flag(f, !acc.flag(f));
       acc.set.set(f);
@@ -94,9 +95,9 @@ void merge_run(RunProps& acc, const RunProps& level, bool toggles) {
 void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme, RunField field,
                std::u16string& slot, RunProps& into) {
   if (t) {
-    auto name = theme.font(t.value());
+    const std::u16string& name = theme.font(t.value());
     if (!name.empty()) {
-      slot = std::move(name);
+      slot = name;
       into.set.set(field);
       return;
     }
@@ -109,9 +110,9 @@ void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme,
       bool major = v.substr(0, 3) == "+mj" || v == "+Headings";
       std::string_view script = v.size() > 4 ? v.substr(4) : std::string_view("lt");
       std::string key = std::string(major ? "major" : "minor") + (script == "ea" ? "EastAsia" : script == "cs" ? "Bidi" : "HAnsi");
-      auto name = theme.font(key);
+      const std::u16string& name = theme.font(key);
       if (name.empty()) return;
-      slot = std::move(name);
+      slot = name;
     } else {
       slot = brv::from_utf8(v);
     }
@@ -121,22 +122,40 @@ void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme,
 
 void apply_side(pugi::xml_node n, const Theme& theme, BorderProps& slot) { slot = parse_border(n, theme); }
 
-// Position of a run-level toggle/flag field by element name.
+// Position of a run-level toggle/flag field by element name. The one name a first letter
+// and length can stand for is compared: most children of a w:rPr are no flag at all.
 bool flag_field(std::string_view name, RunField& f) {
-  static const std::array<std::pair<std::string_view, RunField>, 16> table = {{
-      {"b", RunField::Bold}, {"i", RunField::Italic}, {"caps", RunField::Caps},
-      {"smallCaps", RunField::SmallCaps}, {"strike", RunField::Strike},
-      {"dstrike", RunField::DoubleStrike}, {"vanish", RunField::Hidden},
-      {"outline", RunField::Outline}, {"shadow", RunField::Shadow}, {"emboss", RunField::Emboss},
-      {"imprint", RunField::Imprint}, {"bCs", RunField::BoldCs}, {"iCs", RunField::ItalicCs},
-      {"specVanish", RunField::SpecVanish}, {"rtl", RunField::RightToLeft},
-      {"noProof", RunField::NoProof}}};
-  for (const auto& [n, field] : table)
-    if (n == name) {
-      f = field;
-      return true;
-    }
-  return false;
+  if (name.empty()) return false;
+  std::string_view want;
+  RunField field{};
+  switch (name[0]) {
+    case 'b':
+      if (name.size() == 1) want = "b", field = RunField::Bold;
+      else want = "bCs", field = RunField::BoldCs;
+      break;
+    case 'i':
+      if (name.size() == 1) want = "i", field = RunField::Italic;
+      else if (name.size() == 3) want = "iCs", field = RunField::ItalicCs;
+      else want = "imprint", field = RunField::Imprint;
+      break;
+    case 'c': want = "caps", field = RunField::Caps; break;
+    case 's':
+      if (name.size() == 9) want = "smallCaps", field = RunField::SmallCaps;
+      else if (name.size() == 10) want = "specVanish", field = RunField::SpecVanish;
+      else if (name.size() > 1 && name[1] == 'h') want = "shadow", field = RunField::Shadow;
+      else want = "strike", field = RunField::Strike;
+      break;
+    case 'd': want = "dstrike", field = RunField::DoubleStrike; break;
+    case 'v': want = "vanish", field = RunField::Hidden; break;
+    case 'o': want = "outline", field = RunField::Outline; break;
+    case 'e': want = "emboss", field = RunField::Emboss; break;
+    case 'r': want = "rtl", field = RunField::RightToLeft; break;
+    case 'n': want = "noProof", field = RunField::NoProof; break;
+    default: return false;
+  }
+  if (name != want) return false;
+  f = field;
+  return true;
 }
 
 }  // namespace
@@ -742,7 +761,9 @@ void FormatResolver::invalidate() {
   table_cell_level_cache_.clear();
   run_base_cache_.clear();
   para_style_cache_.clear();
+  para_base_cache_.clear();
   header_rows_cache_.clear();
+  run_paragraph_ = {};
 }
 
 void FormatResolver::forget(pugi::xml_node node) {
@@ -750,6 +771,7 @@ void FormatResolver::forget(pugi::xml_node node) {
   for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
     cache->erase(k);
   header_rows_cache_.erase(k);
+  run_paragraph_ = {};
 }
 
 namespace {
@@ -763,6 +785,11 @@ struct TableStyleUse {
 }  // namespace
 
 struct FormatResolver::Impl {
+  static bool same_context(const TableContext& a, const TableContext& b) {
+    return a.tbl == b.tbl && a.tr == b.tr && a.tc == b.tc && a.row == b.row && a.row_count == b.row_count &&
+           a.col == b.col && a.col_count == b.col_count;
+  }
+
   static TableStyleUse table_style(FormatResolver& self, const TableContext& ctx) {
     TableStyleUse use;
     const TableProps& tp = self.table_props(self.table(ctx.tbl));
@@ -842,26 +869,44 @@ struct FormatResolver::Impl {
                               const TableContext* table) {
     const StyleSheet& styles = self.styles_;
     const Theme& theme = styles.theme();
-    const RunProps* table_level = nullptr;
-    if (table && table->tbl) {
-      TableStyleUse use = table_style(self, *table);
-      if (!use.chain.empty()) {
-        auto& per_mask = self.table_level_cache_[use.chain.back()];
-        auto it = per_mask.find(use.mask);
-        if (it == per_mask.end()) {
-          RunProps level;
-          for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
-          it = per_mask.emplace(use.mask, std::move(level)).first;
+    // What the paragraph gives its runs: the runs of one paragraph are asked one after
+    // another, so the last paragraph's is kept.
+    RunParagraph& para = self.run_paragraph_;
+    const bool in_table = table && table->tbl;
+    if (!para.p || para.p != p.internal_object() || para.in_table != in_table ||
+        (in_table && !same_context(para.table, *table))) {
+      para.p = p.internal_object();
+      para.in_table = in_table;
+      para.table = in_table ? *table : TableContext{};
+      para.table_level = nullptr;
+      if (in_table) {
+        TableStyleUse use = table_style(self, *table);
+        if (!use.chain.empty()) {
+          auto& per_mask = self.table_level_cache_[use.chain.back()];
+          auto it = per_mask.find(use.mask);
+          if (it == per_mask.end()) {
+            RunProps level;
+            for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
+            it = per_mask.emplace(use.mask, std::move(level)).first;
+          }
+          para.table_level = &it->second;
         }
-        table_level = &it->second;
       }
+      pugi::xml_node ppr = child(p, "pPr");
+      para.style = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
     }
-    pugi::xml_node ppr = child(p, "pPr");
-    const StyleDef* ps = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+    const RunProps* table_level = para.table_level;
+    const StyleDef* ps = para.style;
+    RunProps direct;
+    apply_rpr(direct_rpr, theme, direct);
+    // The character style is the first w:rStyle's; the direct properties tell whether
+    // there is one at all.
     const StyleDef* cs = nullptr;
-    std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
-    if (!rstyle.empty())
-      if (const StyleDef* s = styles.find(rstyle); s && s->type == 2) cs = s;
+    if (direct.set.has(RunField::CharStyle)) {
+      std::string_view rstyle = attr(child(direct_rpr, "rStyle"), "val").value();
+      if (!rstyle.empty())
+        if (const StyleDef* s = styles.find(rstyle); s && s->type == 2) cs = s;
+    }
     auto [slot, fresh] = self.run_base_cache_.try_emplace(RunBaseKey{table_level, ps, cs});
     RunBase& base = slot->second;
     if (fresh) {
@@ -870,8 +915,6 @@ struct FormatResolver::Impl {
       if (ps) merge_toggle_level(base.props, style_level(self, *ps));
       if (cs) merge_toggle_level(base.props, style_level(self, *cs));
     }
-    RunProps direct;
-    apply_rpr(direct_rpr, theme, direct);
     if (!direct.set.any()) {
       if (base.id == kNoFormat) base.id = self.runs_.intern(base.props);
       return base.id;
@@ -914,14 +957,23 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
     // properties over the defaults, which the style sheet builds once per style.
     acc = styles_.chain_props(*pstyle).para;
   } else {
-    acc = styles_.default_para();
-    if (in_table)
-      Impl::for_each_block(Impl::table_style(*this, *table),
-                           [&](const PropertyNodes& n) { apply_ppr(n.ppr, theme, acc); });
-    // The level's indents apply, its tab stop belongs to the number.
-    if (lvl) apply_ppr(lvl->ppr, theme, acc, false);
-    if (pstyle)
-      for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, acc);
+    // What lies above the direct formatting depends on the table style's blocks that
+    // apply, the list level and the paragraph style alone: made once per combination.
+    TableStyleUse use;
+    if (in_table) use = Impl::table_style(*this, *table);
+    const bool blocks = !use.chain.empty();
+    auto [slot, fresh] = para_base_cache_.try_emplace(
+        ParaBaseKey{blocks ? use.chain.back() : nullptr, blocks ? use.mask : 0, lvl, pstyle});
+    if (fresh) {
+      ParaProps& base = slot->second;
+      base = styles_.default_para();
+      if (blocks) Impl::for_each_block(use, [&](const PropertyNodes& n) { apply_ppr(n.ppr, theme, base); });
+      // The level's indents apply, its tab stop belongs to the number.
+      if (lvl) apply_ppr(lvl->ppr, theme, base, false);
+      if (pstyle)
+        for (const StyleDef* s : styles_.chain(*pstyle)) apply_ppr(s->own.ppr, theme, base);
+    }
+    acc = slot->second;
   }
   apply_ppr(ppr, theme, acc);
 

@@ -159,6 +159,35 @@ class FormatResolver {
   std::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_;
   // Paragraph answers outside tables by paragraph style, for w:pPr that name only the style.
   std::unordered_map<const StyleDef*, FormatId> para_style_cache_;
+  // The paragraph cascade above direct formatting, per table style (the last of its
+  // chain, none outside tables) with the conditions that apply, list level and
+  // paragraph style.
+  struct ParaBaseKey {
+    const StyleDef* table_style;
+    uint32_t mask;
+    const void* level;
+    const StyleDef* para_style;
+    bool operator==(const ParaBaseKey&) const = default;
+  };
+  struct ParaBaseHash {
+    size_t operator()(const ParaBaseKey& k) const {
+      size_t h = std::hash<const void*>{}(k.table_style);
+      h = h * 31 + k.mask;
+      h = h * 31 + std::hash<const void*>{}(k.level);
+      return h * 31 + std::hash<const void*>{}(k.para_style);
+    }
+  };
+  std::unordered_map<ParaBaseKey, ParaProps, ParaBaseHash> para_base_cache_;
+  // What the last paragraph whose runs were resolved gives them: its table context,
+  // the table style's run level there and its paragraph style.
+  struct RunParagraph {
+    const void* p = nullptr;
+    bool in_table = false;
+    TableContext table;
+    const RunProps* table_level = nullptr;
+    const StyleDef* style = nullptr;
+  };
+  RunParagraph run_paragraph_;
 };
 
 // Property parsing used by the cascade (also for numbering levels and

@@ -237,14 +237,17 @@ int32_t builtin_style_number(std::u16string_view name) {
   return ascii ? ascii_builtin_number<char16_t>(*ascii) : 0;
 }
 
-std::u16string builtin_display_name(std::u16string_view name) {
+namespace {
+
+// builtin_display_name of a name whose built-in number (builtin_style_number) is known.
+std::u16string display_name(std::u16string_view name, int32_t number) {
   std::u16string storage;
   auto ascii = ascii_form(name, storage);
   if (!ascii) return {};
   using Exception = std::pair<std::u16string_view, std::u16string_view>;
   static const NamesByLength<Exception> exceptions(kDisplayExceptions, [](const Exception& e) { return e.first; });
   if (const Exception* e = exceptions.find(*ascii)) return std::u16string(e->second);
-  if (ascii_builtin_number<char16_t>(*ascii) == 0) return {};
+  if (number == 0) return {};
   // Built-in names stored in lower case: their UI names capitalise each word
   // ("toc 1" -> "TOC 1").
   if (!(name[0] >= u'a' && name[0] <= u'z')) return std::u16string(name);
@@ -260,6 +263,10 @@ std::u16string builtin_display_name(std::u16string_view name) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string builtin_display_name(std::u16string_view name) { return display_name(name, builtin_style_number(name)); }
 
 namespace {
 
@@ -284,7 +291,8 @@ std::u16string_view StyleDef::name_local() const {
     const std::u16string& shown = synthesised_display_name(builtin);
     return shown.empty() ? name : std::u16string_view(shown);
   }
-  if (!shown_name) shown_name = builtin_display_name(name);
+  // The built-in number was found from the name when the style was read.
+  if (!shown_name) shown_name = display_name(name, builtin);
   return shown_name->empty() ? name : std::u16string_view(*shown_name);
 }
 
@@ -292,12 +300,12 @@ const PropertyNodes& StyleDef::conditional(TableCond c) const {
   static const PropertyNodes none;
   if (!conditional_) return none;
   TableBlocks& blocks = *conditional_;
-  if (!blocks.read) {
-    blocks.read = true;
+  if (!blocks.props) {
+    blocks.props = std::make_unique<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>>();
     for (size_t i = 0; i < blocks.nodes.size(); ++i)
-      if (blocks.nodes[i]) blocks.props[i] = read_nodes(blocks.nodes[i]);
+      if (blocks.nodes[i]) (*blocks.props)[i] = read_nodes(blocks.nodes[i]);
   }
-  return blocks.props[static_cast<size_t>(c)];
+  return (*blocks.props)[static_cast<size_t>(c)];
 }
 
 StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : theme_(theme) {
@@ -319,12 +327,12 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
-    pugi::xml_attribute id_attr, type_attr, default_attr;
+    std::optional<pugi::xml_attribute> id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       const char* qualified = a.name();
       const char* colon = std::strrchr(qualified, ':');
       const char* local = colon ? colon + 1 : qualified;
-      pugi::xml_attribute* slot = nullptr;
+      std::optional<pugi::xml_attribute>* slot = nullptr;
       switch (local[0]) {
         case 's': slot = std::strcmp(local, "styleId") == 0 ? &id_attr : nullptr; break;
         case 't': slot = std::strcmp(local, "type") == 0 ? &type_attr : nullptr; break;
@@ -333,7 +341,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       }
       if (slot && !*slot) *slot = a;
     }
-    std::string_view id = id_attr.value();
+    std::string_view id = id_attr ? id_attr->value() : "";
     if (id.empty()) continue;
     // The first definition of an id wins.
     uint32_t& entry = id_slot(id);
@@ -343,25 +351,27 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     s->id = id;
     s->sheet = this;
     s->position = static_cast<uint32_t>(stored_.size());
-    s->type = style_type(type_attr.value());
-    s->is_default = on_value(default_attr);
+    s->type = style_type(type_attr ? type_attr->value() : "");
+    s->is_default = default_attr && on_value(*default_attr);
     s->node = n;
     // One pass over the style's children (the first of each kind counts); most
     // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
-    pugi::xml_node name, based_on;
+    std::optional<pugi::xml_node> name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element) continue;
-      // The local name's first letter decides; only the few that can matter are measured.
+      // The local name's first letter decides; only the few that can matter are measured,
+      // and asked whether they are elements.
       const char* qualified = c.name();
       const char* colon = std::strrchr(qualified, ':');
       const char* local = colon ? colon + 1 : qualified;
       switch (local[0]) {
         case 'p':
         case 'r':
-          take_property(c, local, s->own);
+          if (c.type() == pugi::node_element) take_property(c, local, s->own);
           break;
         case 't':
-          if (take_property(c, local, s->own) || std::strcmp(local, "tblStylePr") != 0) break;
+          if (c.type() != pugi::node_element || take_property(c, local, s->own) ||
+              std::strcmp(local, "tblStylePr") != 0)
+            break;
           {
             bool ok = false;
             TableCond cond = cond_type(attr(c, "type").value(), ok);
@@ -372,17 +382,17 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
           }
           break;
         case 'n':
-          if (!name && std::strcmp(local, "name") == 0) name = c;
+          if (!name && std::strcmp(local, "name") == 0 && c.type() == pugi::node_element) name = c;
           break;
         case 'b':
-          if (!based_on && std::strcmp(local, "basedOn") == 0) based_on = c;
+          if (!based_on && std::strcmp(local, "basedOn") == 0 && c.type() == pugi::node_element) based_on = c;
           break;
         default:
           break;
       }
     }
     // The name goes to the end of names_; its view is taken once names_ no longer grows.
-    std::string_view stored_name = attr(name, "val").value();
+    std::string_view stored_name = name ? attr(*name, "val").value() : "";
     const size_t name_at = names_.size();
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
@@ -394,7 +404,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       s->builtin = builtin_style_number(std::u16string_view(names_).substr(name_at));
     }
     name_spans.emplace_back(name_at, names_.size() - name_at);
-    s->based_on = attr(based_on, "val").value();
+    if (based_on) s->based_on = attr(*based_on, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
@@ -580,7 +590,14 @@ StyleChain StyleSheet::chain(const StyleDef& s) const {
 }
 
 StyleComputed& StyleSheet::computed(const StyleDef& s) const {
-  if (!s.computed) s.computed = std::make_unique<StyleComputed>();
+  if (!s.computed) {
+    if (s.sheet == this) {
+      if (stored_computed_.empty()) stored_computed_.resize(owned_.size());
+      s.computed = &stored_computed_[s.position].emplace();
+    } else {
+      s.computed = other_computed_.emplace_back(std::make_unique<StyleComputed>()).get();
+    }
+  }
   return *s.computed;
 }
 

@@ -78,8 +78,8 @@ struct StyleDef {
   // first asks for one.
   struct TableBlocks {
     std::array<pugi::xml_node, static_cast<size_t>(TableCond::Count)> nodes;
-    std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)> props;
-    bool read = false;
+    // Their property elements, made when they are read (most table styles never are).
+    std::unique_ptr<std::array<PropertyNodes, static_cast<size_t>(TableCond::Count)>> props;
   };
   std::unique_ptr<TableBlocks> conditional_;
   const StyleDef* base = nullptr;    // resolved w:basedOn (cycles cut)
@@ -89,7 +89,7 @@ struct StyleDef {
   uint32_t position = 0;
   // Word's display name once name_local() was asked for; empty when it is the name.
   mutable std::optional<std::u16string> shown_name;
-  mutable std::unique_ptr<StyleComputed> computed;   // the StyleSheet's, once asked for
+  mutable StyleComputed* computed = nullptr;   // held by the StyleSheet, once asked for
 
   // Style.NameLocal: Word's English UI name for built-ins, else w:name.
   std::u16string_view name_local() const;
@@ -202,6 +202,10 @@ class StyleSheet {
   mutable std::array<const StyleDef*, kBuiltinSlots> synthesised_builtin_{};
   mutable std::vector<std::unique_ptr<StyleDef>> synthesised_;
   mutable pugi::xml_document synth_doc_;  // property elements of synthesised hyperlink styles (theme colours)
+  // What the styles resolve to: a stored style's in its place in owned_, made when first
+  // asked for; a synthesised one's (or another sheet's style's) on its own.
+  mutable std::vector<std::optional<StyleComputed>> stored_computed_;
+  mutable std::vector<std::unique_ptr<StyleComputed>> other_computed_;
   // Room compute_style_props() reuses from one style to the next.
   mutable ChainProps made_chain_;
   mutable RunProps made_run_;

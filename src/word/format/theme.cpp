@@ -128,7 +128,7 @@ std::optional<Theme> Theme::remembered(std::string_view stored) {
 
 void Theme::remember(std::string stored, const Theme& theme) { remembered_themes().add(std::move(stored), theme); }
 
-std::u16string Theme::font(std::string_view theme_font) const {
+const std::u16string& Theme::font(std::string_view theme_font) const {
   bool major = theme_font.substr(0, 5) == "major";
   std::string_view rest = theme_font.size() > 5 ? theme_font.substr(5) : std::string_view{};
   if (rest == "EastAsia") return major ? major_ea_ : minor_ea_;

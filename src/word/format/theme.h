@@ -29,7 +29,7 @@ class Theme {
 
   // Typeface for a w:asciiTheme/w:hAnsiTheme/w:eastAsiaTheme/w:cstheme value
   // ("majorHAnsi", "minorEastAsia", ...); "" when the theme names none.
-  std::u16string font(std::string_view theme_font) const;
+  const std::u16string& font(std::string_view theme_font) const;
 
   // BGR colour of a w:themeColor value ("accent1", "text1", "background2",
   // "hyperlink", ...), mapping text/background through clrSchemeMapping;

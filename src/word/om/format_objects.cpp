@@ -16,6 +16,23 @@ using story::Story;
 
 namespace {
 
+// The views of a sheet's stored styles, made together in one block.
+const std::shared_ptr<void>& stored_style_views(const ModelPtr& m, const StyleSheet& sheet) {
+  auto& slot = m->om_cache[&sheet];
+  if (!slot) {
+    const auto& stored = sheet.stored();
+    auto views = std::make_shared<std::vector<Style>>();
+    views->reserve(stored.size());
+    for (const StyleDef* s : stored) views->emplace_back(m, s);
+    slot = std::move(views);
+  }
+  return slot;
+}
+
+std::shared_ptr<Style> stored_style_view(const std::shared_ptr<void>& views, const StyleDef* def) {
+  return std::shared_ptr<Style>(views, &(*static_cast<std::vector<Style>*>(views.get()))[def->position]);
+}
+
 std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
   if (!def) return nullptr;
   if (!def->sheet) {
@@ -23,17 +40,7 @@ std::shared_ptr<Style> style_view(const ModelPtr& m, const StyleDef* def) {
     if (!slot) slot = std::make_shared<Style>(m, def);
     return std::static_pointer_cast<Style>(slot);
   }
-  // The views of a sheet's stored styles are made together, in one block.
-  auto& slot = m->om_cache[def->sheet];
-  if (!slot) {
-    const auto& stored = def->sheet->stored();
-    auto views = std::make_shared<std::vector<Style>>();
-    views->reserve(stored.size());
-    for (const StyleDef* s : stored) views->emplace_back(m, s);
-    slot = std::move(views);
-  }
-  auto* views = static_cast<std::vector<Style>*>(slot.get());
-  return std::shared_ptr<Style>(slot, &(*views)[def->position]);
+  return stored_style_view(stored_style_views(m, *def->sheet), def);
 }
 
 // Abstract numbering i, as abstracts().at(i) would give it.
@@ -232,6 +239,7 @@ std::shared_ptr<word::ParagraphFormat> Paragraphs::Format() const {
 // --- Styles -------------------------------------------------------------------------------
 
 std::u16string Style::NameLocal() const { return std::u16string(def_->name_local()); }
+std::u16string_view Style::name_local() const { return def_->name_local(); }
 int32_t Style::Type() const { return def_->type; }
 int32_t Style::InUse() const { return def_->in_use(); }
 std::shared_ptr<Style> Style::BaseStyle() const { return style_view(m_, def_->base); }
@@ -288,8 +296,11 @@ std::shared_ptr<Style> Styles::Item(int32_t index) const {
 
 Snapshot<Style> Styles::Enumerate() const {
   Snapshot<Style> out;
-  const auto& stored = m_->styles().stored();
-  for (const StyleDef* s : stored) out.items.push_back(style_view(m_, s));
+  const StyleSheet& sheet = m_->styles();
+  const auto& stored = sheet.stored();
+  if (stored.empty()) return out;
+  const std::shared_ptr<void>& views = stored_style_views(m_, sheet);
+  for (const StyleDef* s : stored) out.items.push_back(stored_style_view(views, s));
   return out;
 }
 

@@ -144,6 +144,8 @@ class Style {
  public:
   Style(ModelPtr m, const StyleDef* def) : m_(std::move(m)), def_(def) {}
   std::u16string NameLocal() const;
+  // NameLocal() without a copy, held by the document's styles.
+  std::u16string_view name_local() const;
   int32_t Type() const;
   int32_t InUse() const;
   std::shared_ptr<Style> BaseStyle() const;
