@@ -355,6 +355,29 @@ TEST(Edits, RevisionMarksSeenInPartsNotReadYet) {
   }
 }
 
+// What was learnt of one document's styles part holds for another only when that part
+// is stored with the same bytes.
+TEST(Edits, RevisionMarksOfPartsSeenBefore) {
+  const std::string style = "<w:style w:type=\"paragraph\" w:styleId=\"X\"><w:name w:val=\"X\"/>";
+  const std::string plain = style + "<w:rPr><w:b/></w:rPr></w:style>";
+  const std::string marked = style + "<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"a\"><w:rPr/></w:rPrChange></w:rPr></w:style>";
+  for (const std::string* styles : {&plain, &plain, &marked, &marked, &plain}) {
+    const bool revised = styles == &marked;
+    SCOPED_TRACE(revised ? "marked" : "plain");
+    DocxSpec spec;
+    spec.styles = *styles;
+    spec.body = para(run("a"));
+    std::string dir = temp_dir();
+    std::string src = write_docx(spec, dir + "/in.docx");
+    word::Application app;
+    auto doc = open_path(app, src);
+    doc->AcceptAllRevisions();
+    doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+    EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml") != raw_entry(src, "word/styles.xml"), revised);
+    EXPECT_EQ(entry_text(dir + "/out.docx", "word/styles.xml").find("w:rPrChange"), std::string::npos);
+  }
+}
+
 TEST(Edits, ProtectedDocumentsRefuseEdits) {
   word::Application app;
   DocxSpec spec;

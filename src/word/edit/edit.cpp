@@ -11,6 +11,7 @@
 
 #include "platform/strings.h"
 #include "word/om/error.h"
+#include "word/package/remembered.h"
 
 namespace word::edit {
 
@@ -655,6 +656,21 @@ bool revise_part(pkg::XmlPart& x, bool accept) {
   return true;
 }
 
+// Parts whose text holds nothing to revise, by their stored form and by what is left out
+// of them when they are parsed (the text tested is what remains): documents made from
+// one template share their styles and numbering.
+pkg::Remembered<bool, 16>& parts_without_revisions() {
+  static pkg::Remembered<bool, 16> r;
+  return r;
+}
+
+void append_unread(std::string& key, std::span<const pkg::UnreadElement> unread) {
+  const auto address = reinterpret_cast<std::uintptr_t>(unread.data());
+  key.append(reinterpret_cast<const char*>(&address), sizeof address);
+  const size_t count = unread.size();
+  key.append(reinterpret_cast<const char*>(&count), sizeof count);
+}
+
 }  // namespace
 
 void apply_revisions(model::DocModel& m, bool accept) {
@@ -674,7 +690,25 @@ void apply_revisions(model::DocModel& m, bool accept) {
     const pkg::Part* stored = p.part(part);
     if (!stored) continue;
     if (!stored->xml) {
-      p.edit(part, {[accept](pkg::XmlPart& x) { return revise_part(x, accept); }, text_needs_revision_pass});
+      auto revise = [accept](pkg::XmlPart& x) { return revise_part(x, accept); };
+      std::string key;
+      if (!p.stored_form(part, key)) {
+        p.edit(part, {revise, text_needs_revision_pass});
+        continue;
+      }
+      append_unread(key, stored->unread);
+      if (bool none = false; parts_without_revisions().find(key, none)) continue;  // the edit would be dropped unapplied
+      const std::span<const pkg::UnreadElement> unread = stored->unread;
+      p.edit(part, {revise, [&p, part, unread, key = std::move(key)](std::string_view text) {
+                      const bool may = text_needs_revision_pass(text);
+                      // The answer stands for the key only when the text was read from the
+                      // package as stored, with the same elements left out.
+                      const pkg::Part* now = p.part(part);
+                      if (!may && now && now->from_zip && !now->bytes && !now->dirty &&
+                          now->unread.data() == unread.data() && now->unread.size() == unread.size())
+                        parts_without_revisions().add(key, true);
+                      return may;
+                    }});
     } else if (stored->text_test == &text_may_need_revision_pass && stored->xml->text_test_said_no && !stored->dirty) {
       // The text it was parsed from holds nothing to revise, and its tree is as parsed.
     } else if (revise_part(*stored->xml, accept)) {
