@@ -96,8 +96,8 @@ struct Cut {
 };
 
 // Position of `what` (2 to 255 bytes) in t from `from` on, or npos. The places where both
-// the first and the last byte of `what` match are found sixteen at a time, and are few, so
-// long stretches without a hit cost about an instruction for two bytes (without SSE2,
+// the first and the last byte of `what` match are found thirty-two at a time, and are few, so
+// long stretches without a hit cost about an instruction for two bytes or less (without SSE2,
 // Horspool's skips, a few instructions per skip).
 size_t find_in(std::string_view t, std::string_view what, size_t from) {
   const size_t m = what.size();
@@ -107,6 +107,20 @@ size_t find_in(std::string_view t, std::string_view what, size_t from) {
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(what[0]);
   const __m128i last = _mm_set1_epi8(what[m - 1]);
+  // Thirty-two places a step while none is a hit (the usual case), then sixteen.
+  for (; at + m - 1 + 32 <= t.size(); at += 32) {
+    const auto* a = reinterpret_cast<const __m128i*>(text + at);
+    const auto* b = reinterpret_cast<const __m128i*>(text + at + m - 1);
+    const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(a), first), _mm_cmpeq_epi8(_mm_loadu_si128(b), last));
+    const __m128i high =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), first), _mm_cmpeq_epi8(_mm_loadu_si128(b + 1), last));
+    if (!_mm_movemask_epi8(_mm_or_si128(low, high))) continue;
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(low)) | static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+    for (; hits; hits &= hits - 1) {
+      const size_t hit = at + static_cast<size_t>(__builtin_ctz(hits));
+      if (std::memcmp(text + hit + 1, what.data() + 1, m - 2) == 0) return hit;
+    }
+  }
   for (; at + m - 1 + 16 <= t.size(); at += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
