@@ -317,10 +317,6 @@ const ListInfo& list_info(const ModelPtr& m, int story, int32_t para) {
 
 int32_t ListFormat::ListType() const { return list_info(m_, story_, para_).list_type; }
 
-int32_t Range::list_type() {
-  check();
-  return list_info(model_, story_, model_->story(story_).para_at(start_)).list_type;
-}
 int32_t Range::list_format(std::u16string& list_string, int32_t& level,
                            std::shared_ptr<word::ListTemplate>& list_template) {
   check();
