@@ -74,12 +74,12 @@ void parse_level(pugi::xml_node lvl, LevelDef& d) {
   if (!num_fmt) num_fmt = child_or_fallback(lvl, "numFmt");
   d.start = int_val(start, 0);
   if (num_fmt) d.num_fmt = val(num_fmt);
-  if (auto t = lvl_text) {
-    d.lvl_text = brv::from_utf8(val(t));
+  if (lvl_text) {
+    const auto [text_attr, null_attr] = attrs<2>(lvl_text, {"val", "null"});
+    d.lvl_text = brv::from_utf8(text_attr.value());
     // Every numbered paragraph copies this text: a hostile length would
     // multiply by the paragraph count. Word's own limit is far below this.
     if (d.lvl_text.size() > kMaxLevelText) d.lvl_text.resize(kMaxLevelText);
-    auto null_attr = attr(t, "null");
     std::string_view nv = null_attr.value();
     d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");
     if (d.lvl_text_null) d.lvl_text.clear();
