@@ -37,15 +37,8 @@ WordStyle NormalStyleOf(word::Document& document) {
 WordListFormat ListFormatOf(word::Range& range) {
   WordListFormat l;
   // Most paragraphs are in no list: their type is all that is asked.
-  l.ListType = range.list_type();
-  if (l.ListType == 0) return l;
-  auto f = range.ListFormat();
-  l.ListString = f->ListString();
-  l.ListLevelNumber = f->ListLevelNumber();
-  if (auto t = f->ListTemplate()) {
-    l.TemplateName = t->Name();
-    l.Template = t;
-  }
+  l.ListType = range.list_format(l.ListString, l.ListLevelNumber, l.Template);
+  if (l.Template) l.TemplateName = l.Template->Name();
   return l;
 }
 

@@ -93,6 +93,16 @@ TEST(Numbering, LevelOverrideReplacesTheDefinition) {
   EXPECT_EQ(n.strings({{2, 0}, {2, 0}, {1, 0}}), (S{u"III)", u"IV)", u"5."}));
   EXPECT_EQ(n.defs.level(2, 0)->num_fmt, "upperRoman");
   EXPECT_EQ(n.defs.level(1, 0)->num_fmt, "decimal");
+  // Of two overrides of one level the later replaces the earlier whole: nothing of it is left.
+  Numbered twice(kOutline +
+                 num(3, 0,
+                     "<w:lvlOverride w:ilvl=\"0\">" +
+                         lvl(0, "upperRoman", "%1)", R"(<w:pStyle w:val="Old"/><w:lvlJc w:val="right"/>)", 3) +
+                         "</w:lvlOverride><w:lvlOverride w:ilvl=\"0\">" + lvl(0, "lowerLetter", "%1]") +
+                         "</w:lvlOverride>"));
+  EXPECT_EQ(twice.strings({{3, 0}, {3, 0}}), (S{u"a]", u"b]"}));
+  EXPECT_EQ(twice.defs.level(3, 0)->p_style, "");
+  EXPECT_EQ(twice.defs.level(3, 0)->jc, 0);
 }
 
 TEST(Numbering, FirstDefinitionOfANumberWins) {

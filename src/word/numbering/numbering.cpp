@@ -32,51 +32,72 @@ pugi::xml_node child_or_fallback(pugi::xml_node parent, std::string_view local) 
 
 constexpr size_t kMaxLevelText = 255;
 
-LevelDef parse_level(pugi::xml_node lvl) {
-  LevelDef d;
-  if (!lvl) return d;
+// Fills `d`, a level as default-constructed, from a w:lvl element.
+void parse_level(pugi::xml_node lvl, LevelDef& d) {
+  if (!lvl) return;
   d.present = true;
   d.node = lvl;
   // The first child of each name, found in one pass over the level's children.
   pugi::xml_node start, num_fmt, lvl_text, lvl_restart, is_lgl, lvl_jc, suff, p_style, pic_bullet, ppr, rpr;
-  const std::pair<std::string_view, pugi::xml_node*> wanted[] = {
-      {"start", &start},   {"numFmt", &num_fmt}, {"lvlText", &lvl_text}, {"lvlRestart", &lvl_restart},
-      {"isLgl", &is_lgl},  {"lvlJc", &lvl_jc},   {"suff", &suff},        {"pStyle", &p_style},
-      {"lvlPicBulletId", &pic_bullet},           {"pPr", &ppr},          {"rPr", &rpr}};
   for (auto c = lvl.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string_view name = local_name(c.name());
-    for (const auto& [local, slot] : wanted)
-      if (name == local) {
-        if (!*slot) *slot = c;
+    pugi::xml_node* slot = nullptr;
+    switch (name.size()) {
+      case 3:
+        slot = name == "pPr" ? &ppr : name == "rPr" ? &rpr : nullptr;
         break;
-      }
+      case 4:
+        if (name == "suff") slot = &suff;
+        break;
+      case 5:
+        slot = name == "start" ? &start : name == "lvlJc" ? &lvl_jc : name == "isLgl" ? &is_lgl : nullptr;
+        break;
+      case 6:
+        slot = name == "numFmt" ? &num_fmt : name == "pStyle" ? &p_style : nullptr;
+        break;
+      case 7:
+        if (name == "lvlText") slot = &lvl_text;
+        break;
+      case 10:
+        if (name == "lvlRestart") slot = &lvl_restart;
+        break;
+      case 14:
+        if (name == "lvlPicBulletId") slot = &pic_bullet;
+        break;
+      default:
+        break;
+    }
+    if (slot && !*slot) *slot = c;
   }
   // A number format only inside markup compatibility content is taken from its fallback.
   if (!num_fmt) num_fmt = child_or_fallback(lvl, "numFmt");
   d.start = int_val(start, 0);
   if (num_fmt) d.num_fmt = val(num_fmt);
-  if (auto t = lvl_text) {
-    d.lvl_text = brv::from_utf8(val(t));
+  if (lvl_text) {
+    const auto [text_attr, null_attr] = attrs<2>(lvl_text, {"val", "null"});
+    d.lvl_text = brv::from_utf8(text_attr.value());
     // Every numbered paragraph copies this text: a hostile length would
     // multiply by the paragraph count. Word's own limit is far below this.
     if (d.lvl_text.size() > kMaxLevelText) d.lvl_text.resize(kMaxLevelText);
-    auto null_attr = attr(t, "null");
     std::string_view nv = null_attr.value();
     d.lvl_text_null = null_attr && (nv == "1" || nv == "true" || nv == "on");
     if (d.lvl_text_null) d.lvl_text.clear();
   }
   if (auto r = lvl_restart) d.restart = std::max(0, int_val(r, -1));
   if (auto l = is_lgl) d.is_legal = on_off(l);
-  std::string_view jc = val(lvl_jc);
-  d.jc = jc == "center" ? 1 : (jc == "right" || jc == "end") ? 2 : 0;
-  std::string_view sf = val(suff);
-  d.suffix = sf == "space" ? 1 : sf == "nothing" ? 2 : 0;
-  d.p_style = val(p_style);
+  if (lvl_jc) {
+    std::string_view jc = val(lvl_jc);
+    d.jc = jc == "center" ? 1 : (jc == "right" || jc == "end") ? 2 : 0;
+  }
+  if (suff) {
+    std::string_view sf = val(suff);
+    d.suffix = sf == "space" ? 1 : sf == "nothing" ? 2 : 0;
+  }
+  if (p_style) d.p_style = val(p_style);
   if (auto pb = pic_bullet) d.pic_bullet_id = int_val(pb, -1);
   d.ppr = ppr;
   d.rpr = rpr;
-  return d;
 }
 
 // --------------------------------------------------------------- number text
@@ -226,20 +247,37 @@ Ind level_ind(pugi::xml_node ppr) {
 
 }  // namespace
 
-float LevelDef::text_position() const { return twips_to_pt(level_ind(ppr).left); }
+void LevelDef::read_ind() const {
+  if (ind_read_) return;
+  const Ind i = level_ind(ppr);
+  ind_left_ = i.left;
+  ind_first_ = i.first;
+  ind_read_ = true;
+}
+
+float LevelDef::text_position() const {
+  read_ind();
+  return twips_to_pt(ind_left_);
+}
 
 float LevelDef::number_position() const {
-  Ind i = level_ind(ppr);
-  return twips_to_pt(i.left + i.first);
+  read_ind();
+  return twips_to_pt(ind_left_ + ind_first_);
 }
 
 float LevelDef::tab_position() const {
+  if (tab_read_) return tab_;
+  tab_ = static_cast<float>(kUndefined);
   for (auto t = child(child(ppr, "tabs"), "tab"); t; t = t.next_sibling()) {
     if (t.type() != pugi::node_element || local_name(t.name()) != "tab") continue;
     if (val(t) == std::string_view("num"))
-      if (auto pos = twips_attr(t, "pos")) return twips_to_pt(*pos);
+      if (auto pos = twips_attr(t, "pos")) {
+        tab_ = twips_to_pt(*pos);
+        break;
+      }
   }
-  return static_cast<float>(kUndefined);
+  tab_read_ = true;
+  return tab_;
 }
 
 int32_t LevelDef::reset_on_higher(int32_t ilvl) const {
@@ -320,7 +358,9 @@ void NumberingDefs::read(const pugi::xml_document* numbering) const {
         }
         if (auto l = child(o, "lvl")) {
           if (!inst.level_override) inst.level_override = std::make_unique<std::array<LevelDef, 9>>();
-          (*inst.level_override)[k] = parse_level(l);
+          LevelDef& slot = (*inst.level_override)[k];
+          if (slot.present) slot = LevelDef();  // a later override of the level replaces the earlier
+          parse_level(l, slot);
         }
       }
     }
@@ -337,7 +377,7 @@ const AbstractNum& NumberingDefs::read_levels(size_t index) const {
     auto ilvl = number_attr(l, "ilvl");
     if (!ilvl || *ilvl < 0 || *ilvl > 8) continue;
     auto& slot = a.levels[static_cast<size_t>(*ilvl)];
-    if (!slot.present) slot = parse_level(l);
+    if (!slot.present) parse_level(l, slot);
   }
   return a;
 }
@@ -406,14 +446,21 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
     if (in.num_id == 0) continue;
     const AbstractNum* abs = defs.abstract_of(in.num_id);
     const NumInstance* num = defs.num(in.num_id);
+    if (!abs || !num) continue;
     int32_t lvl_index = std::clamp(in.ilvl, 0, 8);
-    const LevelDef* lvl = defs.level(in.num_id, lvl_index);
-    if (!abs || !num || !lvl) continue;
+    // The effective definition of each level of this w:num (what level() answers), found once.
+    std::array<const LevelDef*, 9> levels;
+    for (size_t k = 0; k < 9; ++k) {
+      if (num->level_override && (*num->level_override)[k].present) levels[k] = &(*num->level_override)[k];
+      else levels[k] = abs->levels[k].present ? &abs->levels[k] : nullptr;
+    }
+    const LevelDef* lvl = levels[static_cast<size_t>(lvl_index)];
+    if (!lvl) continue;
     Counters& c = state[abs->index];
     auto L = static_cast<size_t>(lvl_index);
 
     auto level_start = [&](size_t k) {
-      const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+      const LevelDef* d = levels[k];
       return d ? d->start : 0;
     };
     int64_t key = (static_cast<int64_t>(in.num_id) << 4) | static_cast<int64_t>(L);
@@ -428,7 +475,7 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
       c.used[L] = true;
     }
     for (size_t k = L + 1; k < 9; ++k) {
-      const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+      const LevelDef* d = levels[k];
       int32_t restart = d ? d->restart : -1;
       if (restart < 0 || (restart > 0 && static_cast<int32_t>(L) + 1 <= restart)) c.used[k] = false;
     }
@@ -447,7 +494,7 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
     for (size_t p = 0; p < pattern.size(); ++p) {
       if (pattern[p] == u'%' && p + 1 < pattern.size() && pattern[p + 1] >= u'1' && pattern[p + 1] <= u'9') {
         auto k = static_cast<size_t>(pattern[p + 1] - u'1');
-        const LevelDef* d = defs.level(in.num_id, static_cast<int32_t>(k));
+        const LevelDef* d = levels[k];
         int32_t v = c.used[k] ? c.value[k] : (d ? d->start : 0);
         std::string_view fmt = d ? std::string_view(d->num_fmt) : std::string_view("decimal");
         if (lvl->is_legal && fmt != "none") fmt = "decimal";

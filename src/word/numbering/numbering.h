@@ -47,6 +47,14 @@ struct LevelDef {
   // restarts) for a level with 0-based index `ilvl`; ResetOnHigherOld as Word's Boolean.
   int32_t reset_on_higher(int32_t ilvl) const;
   int32_t reset_on_higher_old() const;
+
+ private:
+  // The level's indents and list tab, read from its w:pPr when first asked for (the
+  // definitions are read anew after every edit of the numbering).
+  void read_ind() const;
+  mutable bool ind_read_ = false, tab_read_ = false;
+  mutable double ind_left_ = 0, ind_first_ = 0;  // twips; first < 0 for hanging
+  mutable float tab_ = 0;
 };
 
 // One w:abstractNum: a list template.

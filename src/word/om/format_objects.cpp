@@ -317,9 +317,16 @@ const ListInfo& list_info(const ModelPtr& m, int story, int32_t para) {
 
 int32_t ListFormat::ListType() const { return list_info(m_, story_, para_).list_type; }
 
-int32_t Range::list_type() {
+int32_t Range::list_format(std::u16string& list_string, int32_t& level,
+                           std::shared_ptr<word::ListTemplate>& list_template) {
   check();
-  return list_info(model_, story_, model_->story(story_).para_at(start_)).list_type;
+  const ListInfo& info = list_info(model_, story_, model_->story(story_).para_at(start_));
+  const int32_t type = info.list_type;
+  if (type == 0) return 0;
+  list_string = info.text;
+  level = info.level;
+  list_template = template_view(model_, info.template_index);
+  return type;
 }
 std::u16string ListFormat::ListString() const { return list_info(m_, story_, para_).text; }
 int32_t ListFormat::ListValue() const { return list_info(m_, story_, para_).value; }

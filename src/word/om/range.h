@@ -73,8 +73,9 @@ class Range : public std::enable_shared_from_this<Range> {
   // What ParagraphFormat() answers, without the object.
   ParaFormatValues paragraph_format();
   std::shared_ptr<word::ListFormat> ListFormat();
-  // ListFormat()->ListType() without the object.
-  int32_t list_type();
+  // ListFormat()->ListType() without the object; when it is not 0, ListString,
+  // ListLevelNumber and ListTemplate too (left as they are otherwise), in one look-up.
+  int32_t list_format(std::u16string& list_string, int32_t& level, std::shared_ptr<ListTemplate>& list_template);
   std::shared_ptr<word::Frames> Frames();
   std::shared_ptr<word::PageSetup> PageSetup();
   // WdInformation: 1, 3, 4, 6, 12, 31; others throw.
