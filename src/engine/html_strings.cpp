@@ -166,7 +166,7 @@ std::string MakeElementW(std::string_view name, std::u16string_view content,
   MakeTagW(open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
   std::string out = std::move(open);
-  out += EscapeText(content);
+  AppendEscapedText(out, content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }

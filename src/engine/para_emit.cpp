@@ -421,7 +421,12 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   std::string html;
   // In a list item the content follows the item's start tag on its line.
   const auto placed = [&](const std::string& start, const std::string& content) {
-    if (!inList) return BeginLine(start) + content + endTag;
+    if (!inList) {
+      std::string line = BeginLineWithRoom(start, content.size() + endTag.size());
+      line += content;
+      line += endTag;
+      return line;
+    }
     return start.empty() ? BeginContentLine(content) + endTag : BeginContentLine(start) + content + endTag;
   };
   if (w.out.empty()) {
