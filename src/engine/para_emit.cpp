@@ -296,10 +296,16 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   ClearFontLinkTexts(level);
   level.BookmarkName.clear();
 
-  if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
+  if (!css.empty()) {
+    startTag += " style=";
+    startTag += QuoteAttrValue(css);
+  }
   // The element's own attributes, each with its blank.
   const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
-  startTag += ">" + span.OpenTag + paraOpen;
+  startTag.reserve(startTag.size() + 1 + span.OpenTag.size() + paraOpen.size());
+  startTag += '>';
+  startTag += span.OpenTag;
+  startTag += paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
 
