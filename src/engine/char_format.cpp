@@ -23,14 +23,14 @@ std::string Num(int v) { return std::to_string(v); }
 std::string CssFontName(const std::u16string& name) {
   std::string out = "'";
   if (name.find_first_of(u"'\\") == std::u16string::npos) {
-    out += EscapeText(name);
+    AppendEscapedText(out, name);
   } else {
     std::u16string escaped;
     for (char16_t c : name) {
       if (c == u'\'' || c == u'\\') escaped += u'\\';
       escaped += c;
     }
-    out += EscapeText(escaped);
+    AppendEscapedText(out, escaped);
   }
   out += '\'';
   return out;

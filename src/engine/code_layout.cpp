@@ -43,13 +43,24 @@ std::string IndentSpaces(int n) {
 
 std::string LineIndent() { return Opt().IndentHTMLCode ? Blanks(State.IndentLevel + 1) : std::string(); }
 
-std::string BeginLine(std::string_view text) {
-  const std::string t = text == "!" ? std::string() : std::string(text);
-  if (Opt().IndentHTMLCode) {
+std::string BeginLine(std::string_view text) { return BeginLineWithRoom(text, 0); }
+
+std::string BeginLineWithRoom(std::string_view text, std::size_t more) {
+  const std::string_view t = text == "!" ? std::string_view() : text;
+  const EngineOptions& o = Opt();
+  std::size_t blanks = 0;
+  if (o.IndentHTMLCode) {
     if (text.empty()) return {};
-    return State.LineBreak + Blanks(State.IndentLevel + 1) + t;
+    const int levels = State.IndentLevel + 1;
+    if (levels > 0 && o.IndentNumber > 0)
+      blanks = static_cast<std::size_t>(levels) * static_cast<std::size_t>(o.IndentNumber);
   }
-  return State.LineBreak + t;
+  std::string out;
+  out.reserve(State.LineBreak.size() + blanks + t.size() + more);
+  out += State.LineBreak;
+  out.append(blanks, ' ');
+  out += t;
+  return out;
 }
 
 std::string BeginLineWhenIndenting(std::string_view text) {

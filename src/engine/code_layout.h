@@ -14,6 +14,8 @@ std::string IndentSpaces(int n);
 std::string LineIndent();
 // "!" as text means: only the line break and the indentation.
 std::string BeginLine(std::string_view text);
+// BeginLine(text) with room for `more` bytes that the caller appends.
+std::string BeginLineWithRoom(std::string_view text, std::size_t more);
 std::string BeginLineWhenIndenting(std::string_view text);
 std::string BeginContentLine(std::string_view text);
 std::string DefinedIntToStr(int n);

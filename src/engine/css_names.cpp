@@ -36,7 +36,7 @@ std::string EscapeCssChar(char32_t c) {
 void AppendStyleNameClass(std::string& out, std::u16string_view name, bool escape) {
   const std::size_t start = out.size();
   if (!escape) {
-    out += EscapeText(name);
+    AppendEscapedText(out, name);
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), ' ', '_');
     return;
   }

@@ -1,5 +1,6 @@
 #include "engine/escape_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -158,9 +159,16 @@ void BuildEscapeTable() {
 }
 
 std::string EscapeText(std::u16string_view text) {
-  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
   std::string buffer;
-  buffer.reserve(text.size());
+  AppendEscapedText(buffer, text);
+  return buffer;
+}
+
+void AppendEscapedText(std::string& buffer, std::u16string_view text) {
+  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  // Most units give one byte; a string appended to again and again still grows by doubling.
+  if (buffer.capacity() < buffer.size() + text.size())
+    buffer.reserve(std::max(buffer.size() + text.size(), 2 * buffer.capacity()));
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (IsHigh(u)) {
@@ -179,7 +187,6 @@ std::string EscapeText(std::u16string_view text) {
     else
       buffer.append(e, ::strnlen(e, kEscapeEntrySize));
   }
-  return buffer;
 }
 
 std::string EncodeMarkupText(std::u16string_view text) {

@@ -44,6 +44,8 @@ void SetEscapeEntry(char16_t unit, std::string_view bytes);
 std::string_view EscapeEntry(char16_t unit);
 
 std::string EscapeText(std::u16string_view text);
+// EscapeText(text) appended to out.
+void AppendEscapedText(std::string& out, std::u16string_view text);
 // User-written markup: "<", ">", "&", the double quote, CR and LF pass unchanged.
 std::string EncodeMarkupText(std::u16string_view text);
 // Bytes below 128 through the table, the others unchanged.

@@ -1,6 +1,8 @@
 #include "engine/html_strings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -73,13 +75,25 @@ std::string QuoteAttrValue(std::string_view value) {
 
 void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
   const std::string_view v = TrimBlanks(value);
-  out += name;
-  out += ":";
-  out += State.InlineStyleSpace;
-  out += v;
-  if (v != "0") out += unit;
-  out += ";";
-  out += State.InlineStyleSpace;
+  const std::string_view space = State.InlineStyleSpace;
+  if (v == "0") unit = {};
+  // The declaration is written in one piece; a list of them grows in few steps.
+  const std::size_t at = out.size();
+  const std::size_t size = name.size() + v.size() + unit.size() + 2 * space.size() + 2;
+  if (out.capacity() < at + size) out.reserve(std::max<std::size_t>({at + size, 2 * out.capacity(), 96}));
+  out.resize(at + size);
+  char* p = out.data() + at;
+  const auto put = [&p](std::string_view piece) {
+    if (!piece.empty()) std::memcpy(p, piece.data(), piece.size());
+    p += piece.size();
+  };
+  put(name);
+  *p++ = ':';
+  put(space);
+  put(v);
+  put(unit);
+  *p++ = ';';
+  put(space);
 }
 
 std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit) {
@@ -152,7 +166,7 @@ std::string MakeElementW(std::string_view name, std::u16string_view content,
   MakeTagW(open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
   std::string out = std::move(open);
-  out += EscapeText(content);
+  AppendEscapedText(out, content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/alg_state.h"
 #include "engine/char_format.h"
@@ -264,7 +265,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   std::string paraOpen, paraClose;
   {
     TFontInfo& base = CurrentFontLevel();
-    const TFontInfo savedBase = base;
+    TFontInfo savedBase = std::move(base);
     base = styleFont;
     const int savedIndex = State.FontInfoIndex;
     State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)] = styleFont;
@@ -275,7 +276,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     paraClose = CloseInlineElements(savedTop);
     // The paragraph's own underline and its border form are the runs' base.
     paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel().BorderUnderline;
-    base = savedBase;
+    base = std::move(savedBase);
     State.FontInfoIndex = savedIndex;
   }
   // With elements around the paragraph, the wrapper stays outside them for good;
@@ -287,7 +288,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   // against the style's value.
   PushFontLevel();
   TFontInfo& level = CurrentFontLevel();
-  level = paraFont;
+  level = std::move(paraFont);
   BuildFontReadOrder(false, false);
   FillUndefinedFont(level, styleFont);
   if (level.BackgroundColor == kUndefined) level.BackgroundColor = styleFont.BackgroundColor;
@@ -295,10 +296,16 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   ClearFontLinkTexts(level);
   level.BookmarkName.clear();
 
-  if (!css.empty()) startTag += " style=" + QuoteAttrValue(css);
+  if (!css.empty()) {
+    startTag += " style=";
+    startTag += QuoteAttrValue(css);
+  }
   // The element's own attributes, each with its blank.
   const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
-  startTag += ">" + span.OpenTag + paraOpen;
+  startTag.reserve(startTag.size() + 1 + span.OpenTag.size() + paraOpen.size());
+  startTag += '>';
+  startTag += span.OpenTag;
+  startTag += paraOpen;
   State.TagStack[0].OpenTag = startTag;
   State.TagStack[0].CloseTag = endTag;
 
@@ -421,7 +428,12 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   std::string html;
   // In a list item the content follows the item's start tag on its line.
   const auto placed = [&](const std::string& start, const std::string& content) {
-    if (!inList) return BeginLine(start) + content + endTag;
+    if (!inList) {
+      std::string line = BeginLineWithRoom(start, content.size() + endTag.size());
+      line += content;
+      line += endTag;
+      return line;
+    }
     return start.empty() ? BeginContentLine(content) + endTag : BeginContentLine(start) + content + endTag;
   };
   if (w.out.empty()) {
