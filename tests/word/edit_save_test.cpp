@@ -46,6 +46,17 @@ std::string entry_text(const std::string& zip_path, const std::string& name) {
   return read_entry(zip_path, name, false);
 }
 
+// Writes the document as in.docx in a fresh folder, accepts all its revisions and saves
+// it there as out.docx; gives the folder.
+std::string accept_all_and_save(const DocxSpec& spec) {
+  const std::string dir = temp_dir();
+  word::Application app;
+  auto doc = open_path(app, write_docx(spec, dir + "/in.docx"));
+  doc->AcceptAllRevisions();
+  doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+  return dir;
+}
+
 TEST(Save, UntouchedPartsKeepTheirBytesAndTheOriginalIsUntouched) {
   DocxSpec spec;
   spec.body = para(run("keep me"));
@@ -343,12 +354,8 @@ TEST(Edits, RevisionMarksSeenInPartsNotReadYet) {
     spec.styles = c.styles;
     spec.add_header("rIdH1", "header1.xml", c.header);
     spec.body = para(run("a"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/></w:sectPr>");
-    std::string dir = temp_dir();
-    std::string src = write_docx(spec, dir + "/in.docx");
-    word::Application app;
-    auto doc = open_path(app, src);
-    doc->AcceptAllRevisions();
-    doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+    const std::string dir = accept_all_and_save(spec);
+    const std::string src = dir + "/in.docx";
     EXPECT_EQ(raw_entry(dir + "/out.docx", c.part) != raw_entry(src, c.part), c.revised);
     EXPECT_NE(entry_text(src, c.part).find(c.mark), std::string::npos);
     EXPECT_EQ(entry_text(dir + "/out.docx", c.part).find(c.mark) == std::string::npos, c.revised);
@@ -367,12 +374,8 @@ TEST(Edits, RevisionMarksOfPartsSeenBefore) {
     DocxSpec spec;
     spec.styles = *styles;
     spec.body = para(run("a"));
-    std::string dir = temp_dir();
-    std::string src = write_docx(spec, dir + "/in.docx");
-    word::Application app;
-    auto doc = open_path(app, src);
-    doc->AcceptAllRevisions();
-    doc->SaveAs(brv::from_utf8(dir + "/out.docx"), wd::wdFormatXMLDocument);
+    const std::string dir = accept_all_and_save(spec);
+    const std::string src = dir + "/in.docx";
     EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml") != raw_entry(src, "word/styles.xml"), revised);
     EXPECT_EQ(entry_text(dir + "/out.docx", "word/styles.xml").find("w:rPrChange"), std::string::npos);
   }
