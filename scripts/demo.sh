@@ -12,6 +12,9 @@ mkdir -p "$out"
 "$build/bin/make-sample" "$out/sample.docx"
 echo "Sample document written to $out/sample.docx"
 
+# A class registry of its own, so that the add-in used is the one just built, whatever
+# another build of this checkout registered in the user's configuration folder.
+export XDG_CONFIG_HOME="$out/config"
 status=0
 "$build/bin/brenvolta" convert "$out/sample.docx" --output-dir "$out" \
   --statistics "$out/statistics.ini" || status=$?
