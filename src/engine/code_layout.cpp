@@ -12,11 +12,14 @@
 namespace brv {
 namespace {
 
-
-std::string Blanks(int levels) {
-  if (levels <= 0 || Opt().IndentNumber <= 0) return {};
-  return std::string(static_cast<std::size_t>(levels) * static_cast<std::size_t>(Opt().IndentNumber), ' ');
+// The blanks that indent so many levels.
+std::size_t BlankCount(int levels) {
+  const int per_level = Opt().IndentNumber;
+  if (levels <= 0 || per_level <= 0) return 0;
+  return static_cast<std::size_t>(levels) * static_cast<std::size_t>(per_level);
 }
+
+std::string Blanks(int levels) { return std::string(BlankCount(levels), ' '); }
 
 long RoundHalfEven(double v) { return std::lrint(v); }  // default rounding mode: to nearest even
 
@@ -47,13 +50,10 @@ std::string BeginLine(std::string_view text) { return BeginLineWithRoom(text, 0)
 
 std::string BeginLineWithRoom(std::string_view text, std::size_t more) {
   const std::string_view t = text == "!" ? std::string_view() : text;
-  const EngineOptions& o = Opt();
   std::size_t blanks = 0;
-  if (o.IndentHTMLCode) {
+  if (Opt().IndentHTMLCode) {
     if (text.empty()) return {};
-    const int levels = State.IndentLevel + 1;
-    if (levels > 0 && o.IndentNumber > 0)
-      blanks = static_cast<std::size_t>(levels) * static_cast<std::size_t>(o.IndentNumber);
+    blanks = BlankCount(State.IndentLevel + 1);
   }
   std::string out;
   out.reserve(State.LineBreak.size() + blanks + t.size() + more);
