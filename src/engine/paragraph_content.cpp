@@ -239,7 +239,7 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
     const bool inList = CurrentInfo().ListType != 0;
-    const bool onlyInCell = knownRange ? IsOnlyParagraphInCell(*knownRange) : IsOnlyParagraphInCell(paragraph);
+    const bool onlyInCell = IsOnlyParagraphInCell(rangeOf());
     if (!o.IndentHTMLCode && onlyInCell) {
       html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
     } else if (!inList || o.IndentContentOfPLI) {
