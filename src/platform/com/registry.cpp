@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
 #include "platform/com/error_info.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 namespace brv::com {
@@ -102,23 +102,19 @@ IniText parse(std::string_view text) {
   return ini;
 }
 
-// The file is small: read whole with plain calls rather than through a stream.
+// The file is small: read whole with plain calls rather than through a stream. It is
+// only ever replaced whole (written aside, then renamed), so its size does not change
+// while it is open.
 IniText read_file(const std::filesystem::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   struct stat st {};
   std::string text;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) text.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  for (;;) {
-    if (done == text.size()) text.resize(done + 4096);
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    text.resize(static_cast<std::size_t>(st.st_size));
+    text.resize(read_full(fd, text.data(), text.size()));
   }
   ::close(fd);
-  text.resize(done);
   return parse(text);
 }
 
