@@ -477,6 +477,25 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
   return t;
 }();
 
+// The first two letters of "tc" and of the revision elements' names without "Change"
+// (ins, del, move..., cell..., custom...), as bits indexed by the two bytes read as a
+// little-endian number.
+constexpr std::array<uint8_t, 8192> kRevisionPairs = [] {
+  std::array<uint8_t, 8192> t{};
+  for (const char* p : {"in", "de", "mo", "ce", "cu", "tc"}) {
+    const unsigned v = static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
+    t[v >> 3] = static_cast<uint8_t>(t[v >> 3] | 1u << (v & 7));
+  }
+  return t;
+}();
+
+// Whether the two bytes at l are the first two letters of one of those names.
+inline bool revision_pair(const char* l) {
+  uint16_t two;
+  std::memcpy(&two, l, 2);
+  return kRevisionPairs[two >> 3] >> (two & 7) & 1;
+}
+
 // Whether the tag whose '<' is at `open` is a start tag the revision pass may act on:
 // a revision element or a table cell. `change`: names ending in "Change" may be one
 // (else only names starting with one of five letters are).
@@ -490,20 +509,7 @@ bool tag_needs_revision_pass(const char* open, const char* end, bool change) {
     while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
     if (p < end && *p == ':') local = p + 1;
   }
-  if (!change) {
-    // Only the first two letters of "tc" and of the names revision_element takes
-    // without "Change" (ins, del, move..., cell..., custom...).
-    if (end - local < 2) return false;
-    const char second = local[1];
-    switch (*local) {
-      case 'i': if (second != 'n') return false; break;
-      case 'd': if (second != 'e') return false; break;
-      case 'm': if (second != 'o') return false; break;
-      case 'c': if (second != 'e' && second != 'u') return false; break;
-      case 't': if (second != 'c') return false; break;
-      default: return false;
-    }
-  }
+  if (!change && (end - local < 2 || !revision_pair(local))) return false;
   // End tags and names of one letter are none of them; of two letters only "tc" is.
   const char* name_end = local;
   while (name_end < end && !kNameEnd[static_cast<unsigned char>(*name_end)]) ++name_end;
@@ -547,23 +553,10 @@ bool holds_change(const char* from, const char* end) {
 }
 
 #if defined(__SSE2__)
-// The first two letters of "tc" and of the revision elements' names without "Change",
-// as bits indexed by the two bytes read as a little-endian number.
-constexpr std::array<uint8_t, 8192> kRevisionPairs = [] {
-  std::array<uint8_t, 8192> t{};
-  for (const char* p : {"in", "de", "mo", "ce", "cu", "tc"}) {
-    const unsigned v = static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
-    t[v >> 3] = static_cast<uint8_t>(t[v >> 3] | 1u << (v & 7));
-  }
-  return t;
-}();
-
 // Whether a local name (three bytes readable) may be "tc" or a revision element's
 // without "Change", by its first three letters; false passes it over for sure.
 inline bool may_need_revision_pass(const char* l) {
-  uint16_t two;
-  std::memcpy(&two, l, 2);
-  if (!(kRevisionPairs[two >> 3] >> (two & 7) & 1)) return false;
+  if (!revision_pair(l)) return false;
   // The third byte passes over most of the rest ("ind", "tcPr", "decimalSymbol" ...).
   switch (l[2]) {
     case 's': return l[0] == 'i' || l[0] == 'c';  // ins, custom...
