@@ -9,6 +9,7 @@
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "word/edit/edit.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -379,6 +380,25 @@ TEST(Edits, RevisionMarksOfPartsSeenBefore) {
     EXPECT_EQ(raw_entry(dir + "/out.docx", "word/styles.xml") != raw_entry(src, "word/styles.xml"), revised);
     EXPECT_EQ(entry_text(dir + "/out.docx", "word/styles.xml").find("w:rPrChange"), std::string::npos);
   }
+}
+
+// The quick look at a part's text, which spares the revision pass a walk of the tree,
+// finds each element that pass acts on under any prefix and anywhere in a long text,
+// and passes over names that only look like one.
+TEST(Edits, RevisionTextTestFindsEveryRevisionElement) {
+  const std::string run = "<w:p><w:pPr><w:ind w:left=\"1\"/></w:pPr><w:r><w:t>text</w:t></w:r></w:p>";
+  const auto text_with = [&](const std::string& tag) { return "<w:body>" + run + run + tag + run + "</w:body>"; };
+  for (const char* name : {"ins", "del", "moveTo", "moveFrom", "moveToRangeStart", "moveFromRangeEnd", "cellIns",
+                           "cellDel", "cellMerge", "customXmlInsRangeStart", "customXmlDelRangeEnd", "rPrChange",
+                           "pPrChange", "tblPrChange", "sectPrChange", "numberingChange", "tc"}) {
+    for (const char* prefix : {"w:", "ns12:", ""}) {
+      SCOPED_TRACE(std::string(prefix) + name);
+      EXPECT_TRUE(word::edit::text_may_need_revision_pass(text_with("<" + std::string(prefix) + name + ">")));
+      EXPECT_TRUE(word::edit::text_may_need_revision_pass(text_with("<" + std::string(prefix) + name + " w:id=\"1\"/>")));
+    }
+  }
+  EXPECT_FALSE(word::edit::text_may_need_revision_pass(
+      text_with("<w:tcPr/><w:delText>x</w:delText><w:moveWithCell/><w:cellSpacing/><w:customXml/></w:ins>")));
 }
 
 TEST(Edits, ProtectedDocumentsRefuseEdits) {
