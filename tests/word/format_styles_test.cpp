@@ -219,6 +219,23 @@ TEST(FormatStyles, StyleOwnFormatting) {
   EXPECT_EQ(sheet.style_para(*sheet.find("berschrift1")).outline_level, 1);
 }
 
+// A style's whole property sets agree with the values read of it before the styles'
+// text was edited in place (as accepting or rejecting its changes does), also when
+// the chains are read anew after the edit.
+TEST(FormatStyles, PropertySetsKeepTheValuesReadBeforeAnEdit) {
+  Theme theme;
+  auto xml = wfix::styles(kStyles);
+  StyleSheet sheet(xml.get(), theme);
+  const StyleDef& heading = *sheet.find("berschrift1");
+  const ParaFormatValues before = sheet.style_para_values(heading);
+  pugi::xml_node spacing = xml->select_node("//w:style[@w:styleId='berschrift1']/w:pPr/w:spacing").node();
+  ASSERT_TRUE(spacing);
+  spacing.attribute("w:before").set_value("480");
+  sheet.forget_chains();
+  EXPECT_EQ(para_format_values(sheet.style_para(heading)), before);
+  EXPECT_EQ(sheet.style_para_values(heading), before);
+}
+
 // A style's values come out the same whether its chain or its base's was built
 // first, agree with its whole property sets, and stay as they were when the
 // chains are read anew.

@@ -665,26 +665,10 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
 }
 
 void StyleSheet::compute_style_props(const StyleDef& s) const {
-  StyleComputed& e = computed(s);
-  // A style whose chain is not kept yet has it made here over its base's, as
-  // chain_props() would, without keeping it: most styles are only read for this.
-  const ChainProps* chain = nullptr;
-  if (e.depth == 0) {
-    if (!s.base) {
-      made_chain_.run = RunProps{};
-      made_chain_.para = default_para_;
-      chain = &made_chain_;
-    } else if (const ChainProps& b = chain_props(*s.base); s.base->computed->depth < kMaxChainDepth) {
-      made_chain_ = b;
-      chain = &made_chain_;
-    }
-    if (chain) {
-      apply_rpr(s.own.rpr, theme_, made_chain_.run);
-      apply_ppr(s.own.ppr, theme_, made_chain_.para);
-    }
-  }
-  if (!chain) chain = &chain_props(s);
-  const ChainProps& c = *chain;
+  // The chain is kept: should the styles' text be edited in place, the property sets
+  // behind these values are still made from it (forget_chains).
+  const ChainProps& c = chain_props(s);
+  StyleComputed& e = *s.computed;
   made_run_ = default_run_;
   merge_toggle_level(made_run_, c.run);
   e.font = font_values(made_run_);

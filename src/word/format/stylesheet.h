@@ -207,7 +207,6 @@ class StyleSheet {
   mutable std::vector<std::optional<StyleComputed>> stored_computed_;
   mutable std::vector<std::unique_ptr<StyleComputed>> other_computed_;
   // Room compute_style_props() reuses from one style to the next.
-  mutable ChainProps made_chain_;
   mutable RunProps made_run_;
   // Chains longer than chain() follows, as it reads them.
   mutable std::unordered_map<const StyleDef*, ChainProps> deep_chain_cache_;
