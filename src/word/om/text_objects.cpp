@@ -59,25 +59,38 @@ std::vector<CodeToken> parse_code(std::u16string_view code) {
 Characters::Characters(ModelPtr m, int story, int32_t start, int32_t end)
     : m_(std::move(m)), story_(story), start_(start), end_(end) {}
 
+namespace {
+
+// Calls f(start, end) for each character unit of [start, end): a collapsed range has
+// the one unit at its place.
+template <class F>
+void for_each_unit(const Story& s, const std::vector<uint8_t>& displayed, int32_t start, int32_t end, F&& f) {
+  if (start == end) {
+    f(start, internal::next_unit_end(s, displayed, start));
+    return;
+  }
+  for (int32_t p = start; p < end;) {
+    const int32_t e = internal::next_unit_end(s, displayed, p);
+    if (e <= p) break;
+    f(p, e);
+    p = e;
+  }
+}
+
+// Room for the units of [start, end): mostly one per position.
+size_t units_expected(int32_t start, int32_t end) {
+  return start == end ? 1 : static_cast<size_t>(std::max(0, end - start));
+}
+
+}  // namespace
+
 std::vector<std::pair<int32_t, int32_t>> Characters::units() const {
   if (m_->closed) throw_deleted();
   std::vector<std::pair<int32_t, int32_t>> out;
+  out.reserve(units_expected(start_, end_));
   const auto& d = m_->displayed(story_);
   const Story& s = m_->story(story_);
-  int32_t p = start_;
-  if (start_ == end_) {
-    int32_t e = internal::next_unit_end(s, d, p);
-    out.push_back({p, e});
-    return out;
-  }
-  // Mostly one unit per position.
-  out.reserve(static_cast<size_t>(std::max(0, end_ - start_)));
-  while (p < end_) {
-    int32_t e = internal::next_unit_end(s, d, p);
-    if (e <= p) break;
-    out.push_back({p, e});
-    p = e;
-  }
+  for_each_unit(s, d, start_, end_, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
   return out;
 }
 
@@ -163,20 +176,8 @@ std::vector<CharacterUnit> Characters::Units() const {
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
   };
-  int32_t p = start_;
-  if (start_ == end_) {
-    out.reserve(1);
-    add(p, internal::next_unit_end(story, d, p));
-    return out;
-  }
-  // Mostly one unit per position.
-  out.reserve(static_cast<size_t>(std::max(0, end_ - start_)));
-  while (p < end_) {
-    const int32_t e = internal::next_unit_end(story, d, p);
-    if (e <= p) break;
-    add(p, e);
-    p = e;
-  }
+  out.reserve(units_expected(start_, end_));
+  for_each_unit(story, d, start_, end_, add);
   return out;
 }
 
