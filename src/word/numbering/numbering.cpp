@@ -407,15 +407,26 @@ const AbstractNum* NumberingDefs::abstract_of(int32_t num_id) const {
   return &read_levels(a->index);
 }
 
+namespace {
+
+// A w:num's own definition of level k, which wins over its list's.
+const LevelDef* overridden_level(const NumInstance& n, size_t k) {
+  return n.level_override && (*n.level_override)[k].present ? &(*n.level_override)[k] : nullptr;
+}
+
+// A list's definition of level k.
+const LevelDef* present_level(const AbstractNum& a, size_t k) { return a.levels[k].present ? &a.levels[k] : nullptr; }
+
+}  // namespace
+
 const LevelDef* NumberingDefs::level(int32_t num_id, int32_t ilvl) const {
   if (ilvl < 0 || ilvl > 8) return nullptr;
   const NumInstance* n = num(num_id);
   if (!n) return nullptr;
-  if (n->level_override && (*n->level_override)[static_cast<size_t>(ilvl)].present)
-    return &(*n->level_override)[static_cast<size_t>(ilvl)];
+  const auto k = static_cast<size_t>(ilvl);
+  if (const LevelDef* own = overridden_level(*n, k)) return own;
   const AbstractNum* a = abstract_of(num_id);
-  if (!a || !a->levels[static_cast<size_t>(ilvl)].present) return nullptr;
-  return &a->levels[static_cast<size_t>(ilvl)];
+  return a ? present_level(*a, k) : nullptr;
 }
 
 int32_t list_type(const AbstractNum& abs, const LevelDef& level) {
@@ -451,8 +462,8 @@ std::vector<ListInfo> number_story(const NumberingDefs& defs, const std::vector<
     // The effective definition of each level of this w:num (what level() answers), found once.
     std::array<const LevelDef*, 9> levels;
     for (size_t k = 0; k < 9; ++k) {
-      if (num->level_override && (*num->level_override)[k].present) levels[k] = &(*num->level_override)[k];
-      else levels[k] = abs->levels[k].present ? &abs->levels[k] : nullptr;
+      levels[k] = overridden_level(*num, k);
+      if (!levels[k]) levels[k] = present_level(*abs, k);
     }
     const LevelDef* lvl = levels[static_cast<size_t>(lvl_index)];
     if (!lvl) continue;
