@@ -818,6 +818,22 @@ struct FormatResolver::Impl {
     }
   }
 
+  // What the table style's blocks under the use's condition mask give (applied in their
+  // order over fresh properties), kept per style and mask in `cache`. The use must name a
+  // style.
+  template <class Props, class Apply>
+  static const Props& style_level(std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, Props>>& cache,
+                                  const TableStyleUse& use, Apply&& apply) {
+    auto& per_mask = cache[use.chain.back()];
+    auto it = per_mask.find(use.mask);
+    if (it == per_mask.end()) {
+      Props level;
+      for_each_block(use, [&](const PropertyNodes& n) { apply(n, level); });
+      it = per_mask.emplace(use.mask, std::move(level)).first;
+    }
+    return it->second;
+  }
+
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
   static void num_pr(const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
@@ -881,16 +897,10 @@ struct FormatResolver::Impl {
       para.table_level = nullptr;
       if (in_table) {
         TableStyleUse use = table_style(self, *table);
-        if (!use.chain.empty()) {
-          auto& per_mask = self.table_level_cache_[use.chain.back()];
-          auto it = per_mask.find(use.mask);
-          if (it == per_mask.end()) {
-            RunProps level;
-            for_each_block(use, [&](const PropertyNodes& n) { apply_rpr(n.rpr, theme, level); });
-            it = per_mask.emplace(use.mask, std::move(level)).first;
-          }
-          para.table_level = &it->second;
-        }
+        if (!use.chain.empty())
+          para.table_level = &style_level(self.table_level_cache_, use, [&](const PropertyNodes& n, RunProps& level) {
+            apply_rpr(n.rpr, theme, level);
+          });
       }
       pugi::xml_node ppr = child(p, "pPr");
       para.style = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
@@ -1053,16 +1063,9 @@ FormatId FormatResolver::cell(const TableContext& ctx) {
   CellProps acc;
   // The table style's blocks under one condition mask start every such cell alike.
   const TableStyleUse use = Impl::table_style(*this, ctx);
-  if (!use.chain.empty()) {
-    auto& per_mask = table_cell_level_cache_[use.chain.back()];
-    auto it = per_mask.find(use.mask);
-    if (it == per_mask.end()) {
-      CellProps level;
-      Impl::for_each_block(use, [&](const PropertyNodes& n) { apply_tcpr(n.tcpr, theme, level); });
-      it = per_mask.emplace(use.mask, std::move(level)).first;
-    }
-    acc = it->second;
-  }
+  if (!use.chain.empty())
+    acc = Impl::style_level(table_cell_level_cache_, use,
+                            [&](const PropertyNodes& n, CellProps& level) { apply_tcpr(n.tcpr, theme, level); });
   apply_tcpr(child(ctx.tc, "tcPr"), theme, acc);
   if (!acc.set.has(CellField::Shading)) {
     const TableProps& tp = table_props(table(ctx.tbl));
