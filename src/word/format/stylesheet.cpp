@@ -327,12 +327,12 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
-    std::optional<pugi::xml_attribute> id_attr, type_attr, default_attr;
+    pugi::xml_attribute id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
       const char* qualified = a.name();
       const char* colon = std::strrchr(qualified, ':');
       const char* local = colon ? colon + 1 : qualified;
-      std::optional<pugi::xml_attribute>* slot = nullptr;
+      pugi::xml_attribute* slot = nullptr;
       switch (local[0]) {
         case 's': slot = std::strcmp(local, "styleId") == 0 ? &id_attr : nullptr; break;
         case 't': slot = std::strcmp(local, "type") == 0 ? &type_attr : nullptr; break;
@@ -341,7 +341,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       }
       if (slot && !*slot) *slot = a;
     }
-    std::string_view id = id_attr ? id_attr->value() : "";
+    std::string_view id = id_attr.value();
     if (id.empty()) continue;
     // The first definition of an id wins.
     uint32_t& entry = id_slot(id);
@@ -351,12 +351,12 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     s->id = id;
     s->sheet = this;
     s->position = static_cast<uint32_t>(stored_.size());
-    s->type = style_type(type_attr ? type_attr->value() : "");
-    s->is_default = default_attr && on_value(*default_attr);
+    s->type = style_type(type_attr.value());
+    s->is_default = on_value(default_attr);
     s->node = n;
     // One pass over the style's children (the first of each kind counts); most
     // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
-    std::optional<pugi::xml_node> name, based_on;
+    pugi::xml_node name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
       // The local name's first letter decides; only the few that can matter are measured,
       // and asked whether they are elements.
@@ -392,7 +392,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       }
     }
     // The name goes to the end of names_; its view is taken once names_ no longer grows.
-    std::string_view stored_name = name ? attr(*name, "val").value() : "";
+    std::string_view stored_name = attr(name, "val").value();
     const size_t name_at = names_.size();
     if (ascii_bytes(stored_name)) {
       // Each byte is its own unit, and the built-in lookup reads the bytes.
@@ -404,7 +404,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       s->builtin = builtin_style_number(std::u16string_view(names_).substr(name_at));
     }
     name_spans.emplace_back(name_at, names_.size() - name_at);
-    if (based_on) s->based_on = attr(*based_on, "val").value();
+    if (based_on) s->based_on = attr(based_on, "val").value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
