@@ -345,9 +345,8 @@ void fold_name(Part& p) {
 
 std::string_view key_of(const Part& p) { return p.folded.empty() ? std::string_view(p.name) : std::string_view(p.folded); }
 
-bool key_less(const std::pair<std::string_view, Part*>& a, const std::pair<std::string_view, Part*>& b) {
-  return a.first < b.first;
-}
+// Whether an index entry sorts before a key (for searches of the index).
+bool key_before(const std::pair<std::string_view, Part*>& entry, std::string_view key) { return entry.first < key; }
 }  // namespace
 
 std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
@@ -400,7 +399,7 @@ std::unique_ptr<Package> Package::from_parts(
     fold_name(*part);
     part->bytes = data;
     part->dirty = true;
-    p->index_part(part.get(), true);
+    p->index_part(part.get());
     p->parts_.push_back(std::move(part));
   }
   p->load_content_types();
@@ -416,26 +415,17 @@ std::vector<std::pair<std::string_view, Part*>>::const_iterator Package::find_pa
     std::transform(name.begin(), name.end(), lowered, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return find_part(std::string_view(lowered, name.size()));
   }
-  size_t low = 0, high = by_name_.size();
-  while (low < high) {
-    const size_t mid = low + (high - low) / 2;
-    const int order = by_name_[mid].first.compare(name);
-    if (order == 0) return by_name_.begin() + static_cast<std::ptrdiff_t>(mid);
-    if (order < 0) low = mid + 1;
-    else high = mid;
-  }
-  return by_name_.end();
+  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), name, key_before);
+  return it != by_name_.end() && it->first == name ? it : by_name_.end();
 }
 
-bool Package::index_part(Part* p, bool replace) {
+void Package::index_part(Part* p) {
   const std::pair<std::string_view, Part*> entry(key_of(*p), p);
-  auto it = std::lower_bound(by_name_.begin(), by_name_.end(), entry, key_less);
-  if (it == by_name_.end() || it->first != entry.first) {
+  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), entry.first, key_before);
+  if (it != by_name_.end() && it->first == entry.first)
+    *it = entry;
+  else
     by_name_.insert(it, entry);
-    return true;
-  }
-  if (replace) *it = entry;
-  return replace;
 }
 
 bool Package::has(const std::string& name) const {
@@ -589,7 +579,7 @@ void Package::put(const std::string& name, std::string data, const std::string& 
     np->name = n;
     fold_name(*np);
     p = np.get();
-    index_part(p, true);
+    index_part(p);
     parts_.push_back(std::move(np));
   }
   p->xml.reset();

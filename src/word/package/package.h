@@ -163,9 +163,8 @@ class Package {
   std::vector<std::pair<std::string_view, Part*>> by_name_;
   // The entry of a part name, whatever its case, or by_name_.end().
   std::vector<std::pair<std::string_view, Part*>>::const_iterator find_part(std::string_view name) const;
-  // Adds a part under its name; a part of the same name already there stays unless `replace`.
-  // False when it stayed.
-  bool index_part(Part* p, bool replace);
+  // Indexes a part under its name, in place of a part of the same name.
+  void index_part(Part* p);
   bool content_types_dirty_ = false;
   // Shared with other packages whose relationship part has the same stored bytes; a
   // changed list is a new one.
