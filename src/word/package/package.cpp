@@ -345,8 +345,19 @@ void fold_name(Part& p) {
 
 std::string_view key_of(const Part& p) { return p.folded.empty() ? std::string_view(p.name) : std::string_view(p.folded); }
 
-// Whether an index entry sorts before a key (for searches of the index).
-bool key_before(const std::pair<std::string_view, Part*>& entry, std::string_view key) { return entry.first < key; }
+// Where a key stands in a sorted index of parts: its entry's position and true, or the
+// position it would take and false. (A hit ends the search at once.)
+std::pair<size_t, bool> seek(const std::vector<std::pair<std::string_view, Part*>>& index, std::string_view key) {
+  size_t low = 0, high = index.size();
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    const int order = index[mid].first.compare(key);
+    if (order == 0) return {mid, true};
+    if (order < 0) low = mid + 1;
+    else high = mid;
+  }
+  return {low, false};
+}
 }  // namespace
 
 std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
@@ -415,17 +426,17 @@ std::vector<std::pair<std::string_view, Part*>>::const_iterator Package::find_pa
     std::transform(name.begin(), name.end(), lowered, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
     return find_part(std::string_view(lowered, name.size()));
   }
-  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), name, key_before);
-  return it != by_name_.end() && it->first == name ? it : by_name_.end();
+  const auto [at, found] = seek(by_name_, name);
+  return found ? by_name_.begin() + static_cast<std::ptrdiff_t>(at) : by_name_.end();
 }
 
 void Package::index_part(Part* p) {
   const std::pair<std::string_view, Part*> entry(key_of(*p), p);
-  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), entry.first, key_before);
-  if (it != by_name_.end() && it->first == entry.first)
-    *it = entry;
+  const auto [at, found] = seek(by_name_, entry.first);
+  if (found)
+    by_name_[at] = entry;
   else
-    by_name_.insert(it, entry);
+    by_name_.insert(by_name_.begin() + static_cast<std::ptrdiff_t>(at), entry);
 }
 
 bool Package::has(const std::string& name) const {
