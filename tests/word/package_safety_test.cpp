@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "platform/strings.h"
@@ -161,6 +163,159 @@ TEST(PackageSafety, PartsReadFromMemoryMatchTheirStoredText) {
     std::string stored;
     EXPECT_TRUE(reader.read_stored(reader.entries()[1], stored)) << c.what;
     EXPECT_EQ(stored, other) << c.what;
+  }
+}
+
+uint32_t crc32_of(std::string_view s) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+// Sets the last four bytes of `s` so that its CRC is `want` (the CRC of texts of one
+// length is affine in their bits: one linear system over the four bytes' 32 bits).
+void force_crc(std::string& s, uint32_t want) {
+  const size_t at = s.size() - 4;
+  std::memset(s.data() + at, 0, 4);
+  const uint32_t base = crc32_of(s);
+  std::array<uint32_t, 32> column{}, bit{};  // the CRC change of each patch bit, and which bits make it
+  for (int i = 0; i < 32; ++i) {
+    std::string t = s;
+    t[at + static_cast<size_t>(i / 8)] = static_cast<char>(1 << (i % 8));
+    column[static_cast<size_t>(i)] = crc32_of(t) ^ base;
+    bit[static_cast<size_t>(i)] = 1u << i;
+  }
+  // Elimination: row r ends with its pivot at CRC bit r.
+  for (size_t r = 0; r < 32; ++r) {
+    size_t pivot = r;
+    while (pivot < 32 && !((column[pivot] >> r) & 1u)) ++pivot;
+    ASSERT_LT(pivot, 32u);
+    std::swap(column[r], column[pivot]);
+    std::swap(bit[r], bit[pivot]);
+    for (size_t o = 0; o < 32; ++o)
+      if (o != r && ((column[o] >> r) & 1u)) column[o] ^= column[r], bit[o] ^= bit[r];
+  }
+  uint32_t patch = 0;
+  for (size_t r = 0; r < 32; ++r)
+    if (((base ^ want) >> r) & 1u) patch ^= bit[r];
+  for (size_t k = 0; k < 4; ++k) s[at + k] = static_cast<char>(patch >> (8 * k));
+  ASSERT_EQ(crc32_of(s), want);
+}
+
+struct RawEntry {
+  std::string name, text;
+  uint32_t crc = 0;  // as stated
+  std::string deflated;  // as stored
+};
+
+// A deflated entry made of one stored block: its stored bytes are its text behind a
+// five-byte block header, so texts of one size have stored forms of one size.
+RawEntry raw_entry(const std::string& name, const std::string& text) {
+  RawEntry e{name, text, crc32_of(text), ""};
+  const auto n = static_cast<uint16_t>(text.size());
+  e.deflated = {'\x01', static_cast<char>(n & 0xFF), static_cast<char>(n >> 8), static_cast<char>(~n & 0xFF),
+                static_cast<char>((~n >> 8) & 0xFF)};
+  e.deflated += text;
+  return e;
+}
+
+std::unique_ptr<word::pkg::ZipReader> zip_of(const std::vector<RawEntry>& entries) {
+  std::string f, central;
+  auto u16 = [](std::string& s, uint32_t v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
+  for (const RawEntry& e : entries) {
+    const auto offset = static_cast<uint32_t>(f.size());
+    for (std::string* h : {&f, &central}) {
+      u32(*h, h == &f ? 0x04034b50 : 0x02014b50);
+      if (h == &central) u16(*h, 20);
+      u16(*h, 20), u16(*h, 0), u16(*h, 8), u16(*h, 0), u16(*h, 0x21);
+      u32(*h, e.crc), u32(*h, static_cast<uint32_t>(e.deflated.size())), u32(*h, static_cast<uint32_t>(e.text.size()));
+      u16(*h, static_cast<uint32_t>(e.name.size())), u16(*h, 0);
+      if (h == &central) u16(*h, 0), u16(*h, 0), u16(*h, 0), u32(*h, 0), u32(*h, offset);
+      *h += e.name;
+    }
+    f += e.deflated;
+  }
+  const auto cd_offset = static_cast<uint32_t>(f.size());
+  f += central;
+  u32(f, 0x06054b50), u16(f, 0), u16(f, 0);
+  u16(f, static_cast<uint32_t>(entries.size())), u16(f, static_cast<uint32_t>(entries.size()));
+  u32(f, static_cast<uint32_t>(central.size())), u32(f, cd_offset), u16(f, 0);
+  auto bytes = std::make_unique<char[]>(f.size());
+  std::memcpy(bytes.get(), f.data(), f.size());
+  return std::make_unique<word::pkg::ZipReader>(std::move(bytes), f.size());
+}
+
+// Texts of parts that packages share are kept per process by their stored form: a part
+// gets a kept text only when its stored bytes, size and CRC are those the text was read
+// from. Parts alike in all but their bytes (the same size, stored size and CRC) are each
+// read from their own bytes, and a damaged copy fails as it would alone.
+TEST(PackageSafety, SharedTextsAnswerOnlyForTheSameStoredBytes) {
+  std::string text = "<kept>" + std::string(1500, 'k') + "</kept>" + std::string(4, ' ');
+  text[20] = static_cast<char>('a' + ::testing::UnitTest::GetInstance()->random_seed() % 26);  // new to this process
+  std::string twin = text;
+  twin[10] = 'T';
+  force_crc(twin, crc32_of(text));
+  ASSERT_NE(twin, text);
+  RawEntry damaged = raw_entry("damaged.xml", text);
+  damaged.deflated[100] ^= 0x20;
+  RawEntry restated = raw_entry("restated.xml", text);
+  restated.crc ^= 1;
+  const std::vector<RawEntry> entries = {raw_entry("a.xml", text), raw_entry("twin.xml", twin), damaged, restated};
+  ASSERT_EQ(entries[0].deflated.size(), entries[1].deflated.size());
+  ASSERT_EQ(entries[0].crc, entries[1].crc);
+  // Each package in turn: the first meets the text, the second keeps it, the third on find it kept.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    auto zip = zip_of(entries);
+    ASSERT_EQ(zip->entries().size(), 4u);
+    auto read = [&](size_t i) {
+      const word::pkg::ZipEntry& e = zip->entries()[i];
+      std::string out(static_cast<size_t>(e.size) + word::pkg::kInflateRoom, '\0');
+      zip->read_shared_into(e, out.data(), out.size());
+      out.resize(static_cast<size_t>(e.size));
+      return out;
+    };
+    EXPECT_TRUE(read(0) == text);
+    EXPECT_TRUE(read(1) == twin);
+    EXPECT_THROW(read(2), word::Error);
+    EXPECT_THROW(read(3), word::Error);
+    EXPECT_TRUE(read(0) == text);
+  }
+}
+
+// A part whose text is read from the kept ones parses to the same tree as one inflated,
+// and each package's tree is its own.
+TEST(PackageSafety, SharedTextsParseAsInflatedOnes) {
+  const std::string path = std::string(BRV_CORPUS_DIR) + "/docx/pandoc/lists.docx";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+  static constexpr word::pkg::UnreadElement kLatent[] = {{"latentStyles"}};
+  auto tree = [](word::pkg::Package& p, const std::string& part) {
+    std::ostringstream os;
+    p.xml(part)->doc.save(os, "", pugi::format_raw);
+    return os.str();
+  };
+  std::vector<std::unique_ptr<word::pkg::Package>> packages;
+  std::vector<std::string> first;
+  for (int round = 0; round < 4; ++round) {
+    packages.push_back(word::pkg::Package::open(path));
+    word::pkg::Package& p = *packages.back();
+    p.leave_unparsed("word/styles.xml", kLatent);  // cut from the text as the document model does
+    size_t k = 0;
+    for (const std::string& part : p.part_names()) {
+      if (!part.ends_with(".xml")) continue;
+      if (round == 0) {
+        first.push_back(tree(p, part));
+      } else {
+        ASSERT_LT(k, first.size());
+        EXPECT_EQ(tree(p, part), first[k]) << part << " in round " << round;
+      }
+      ++k;
+    }
+    p.xml("word/styles.xml")->doc.document_element().append_child("changed");
   }
 }
 

@@ -493,7 +493,7 @@ XmlPart* Package::xml(const std::string& name) {
       char* b = static_cast<char*>(pugi::get_memory_allocation_function()(capacity));
       if (!b) throw std::bad_alloc();
       try {
-        zip_->read_into(*e, b, capacity);
+        zip_->read_shared_into(*e, b, capacity);
       } catch (...) {
         pugi::get_memory_deallocation_function()(b);
         throw;

@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 #include "platform/files.h"
@@ -178,6 +182,87 @@ libdeflate_decompressor* thread_inflater() {
 }
 }  // namespace
 
+namespace {
+// Inflated texts of deflated parts, kept per process by the parts' stored form: method,
+// stated size, CRC and the compressed bytes themselves. Inflating depends on these alone,
+// so a part stored alike inflates to the same text and passes the same checks; only texts
+// that inflated whole and matched their CRC are kept. Keeping a text costs a copy of it, so
+// a text is kept only when a part of its size and CRC was met before (most parts are met
+// once). The most recently used are kept, within a count and a total size.
+class KeptTexts {
+ public:
+  struct Text {
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    uint16_t method = 0;
+    std::string stored;
+    std::unique_ptr<char[]> text;
+  };
+  static constexpr size_t kCount = 64;
+  static constexpr size_t kBytes = 4u << 20;  // texts and their stored bytes
+  static constexpr uint64_t kLargest = 1u << 20;
+
+  static bool worth_keeping(const ZipEntry& e) { return e.size + e.comp_size <= kLargest; }
+
+  // The text kept for the entry, else null; `keep` then tells whether to keep the text
+  // once inflated.
+  std::shared_ptr<const Text> find(const ZipEntry& e, const char* stored, bool& keep) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      const Text& t = **it;
+      if (t.size != e.size || t.crc != e.crc || t.method != e.method || t.stored.size() != e.comp_size ||
+          std::memcmp(t.stored.data(), stored, t.stored.size()) != 0)
+        continue;
+      std::shared_ptr<const Text> hit = *it;
+      if (it != kept_.begin()) {
+        kept_.erase(it);
+        kept_.push_front(hit);
+      }
+      return hit;
+    }
+    const Met met{e.size, e.comp_size, e.crc};
+    Met& slot = met_[e.crc % met_.size()];
+    keep = slot == met;
+    slot = met;
+    return nullptr;
+  }
+
+  void add(const ZipEntry& e, const char* stored, const char* text) {
+    auto t = std::make_shared<Text>();
+    t->size = e.size;
+    t->crc = e.crc;
+    t->method = e.method;
+    t->stored.assign(stored, static_cast<size_t>(e.comp_size));
+    t->text.reset(new char[static_cast<size_t>(e.size)]);
+    std::memcpy(t->text.get(), text, static_cast<size_t>(e.size));
+    const size_t cost = static_cast<size_t>(e.size + e.comp_size);
+    std::lock_guard<std::mutex> hold(lock_);
+    kept_.push_front(std::move(t));
+    bytes_ += cost;
+    while (kept_.size() > kCount || bytes_ > kBytes) {
+      bytes_ -= static_cast<size_t>(kept_.back()->size) + kept_.back()->stored.size();
+      kept_.pop_back();
+    }
+  }
+
+ private:
+  struct Met {
+    uint64_t size = 0, comp_size = 0;
+    uint32_t crc = 0;
+    bool operator==(const Met&) const = default;
+  };
+  std::mutex lock_;
+  std::deque<std::shared_ptr<const Text>> kept_;  // most recently used first
+  size_t bytes_ = 0;
+  std::array<Met, 256> met_{};  // parts met whose texts are not kept, by CRC (the latest of each slot)
+};
+
+KeptTexts& kept_texts() {
+  static KeptTexts kept;
+  return kept;
+}
+}  // namespace
+
 std::string ZipReader::read(const ZipEntry& e) {
   check_limits(e);
   std::string out;
@@ -196,13 +281,21 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 // A deflated part of a package held in memory is inflated in one call, and its CRC
 // checked, without libzip's streaming layers (about twice as fast). Everything else
 // (stored or encrypted parts, packages read from the file) goes through libzip.
-bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity) {
+bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity, bool shared) {
   if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
   if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
+  const char* in = stored_bytes(e);
+  // Only parts whose stored bytes lie in memory are compared with the kept texts.
+  bool keep = false;
+  if (shared && in && KeptTexts::worth_keeping(e)) {
+    if (auto kept = kept_texts().find(e, in, keep)) {
+      std::memcpy(out, kept->text.get(), static_cast<size_t>(e.size));
+      return true;
+    }
+  }
   libdeflate_decompressor* const inflater = thread_inflater();
   if (!inflater) return false;
   const size_t comp_size = static_cast<size_t>(e.comp_size);
-  const char* in = stored_bytes(e);
   if (!in) in = read_compressed(e);
   size_t produced = 0;
   // The stated size bounds the output: a stream that gives more (into the room past it)
@@ -211,6 +304,7 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity) {
       inflater, in, comp_size, out, std::max(capacity, static_cast<size_t>(e.size)), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read ", e.name);
+  if (keep) kept_texts().add(e, in, out);
   return true;
 }
 
@@ -249,9 +343,13 @@ bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
   return got >= 0 && static_cast<uint64_t>(got) == e.comp_size;
 }
 
-void ZipReader::read_into(const ZipEntry& e, char* out, size_t capacity) {
+void ZipReader::read_into(const ZipEntry& e, char* out, size_t capacity) { read_part(e, out, capacity, false); }
+
+void ZipReader::read_shared_into(const ZipEntry& e, char* out, size_t capacity) { read_part(e, out, capacity, true); }
+
+void ZipReader::read_part(const ZipEntry& e, char* out, size_t capacity, bool shared) {
   check_limits(e);
-  if (inflate_whole(e, out, capacity)) {
+  if (inflate_whole(e, out, capacity, shared)) {
     total_read_ += e.size;
     return;
   }

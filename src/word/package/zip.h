@@ -46,6 +46,11 @@ class ZipReader {
   // the entry's size (kInflateRoom) lets a deflated part be inflated at full speed to its
   // end; nothing past entry.size is part of what was read.
   void read_into(const ZipEntry& entry, char* out, size_t capacity);
+  // The same for a part that other packages may hold too (documents from one template
+  // share their style sheet byte for byte): the text of a deflated part met more than once
+  // is kept per process by the part's stored form, and a part stored alike is copied from
+  // it instead of being inflated.
+  void read_shared_into(const ZipEntry& entry, char* out, size_t capacity);
   // Appends the entry's bytes as stored (compressed); false when they cannot be read.
   bool read_stored(const ZipEntry& entry, std::string& out);
   zip* handle() const { return za_; }
@@ -53,7 +58,8 @@ class ZipReader {
   void check_limits(const ZipEntry& entry) const;
 
  private:
-  bool inflate_whole(const ZipEntry& entry, char* out, size_t capacity);
+  void read_part(const ZipEntry& entry, char* out, size_t capacity, bool shared);
+  bool inflate_whole(const ZipEntry& entry, char* out, size_t capacity, bool shared);
   // The entry's stored bytes inside data_, when they were located (see locate_stored).
   const char* stored_bytes(const ZipEntry& entry) const;
   // The entry's stored bytes read through libzip into compressed_.
