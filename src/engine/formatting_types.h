@@ -49,8 +49,6 @@ struct TParagraphInfo {
   int LineSpacingFontSize = 0;
   int TabPosition = 0;
   int TextColumns = 0;
-  int VerticalPosition = 0;
-  int PageNumber = 0;
   int CellVerticalAlignment = 0;
   int CellBackgroundColor = 0;
 };

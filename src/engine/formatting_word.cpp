@@ -88,13 +88,10 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       break;
     case 13:
       try {
-        info.PageNumber = range.Information(word::wd::wdActiveEndPageNumber);
         auto sections = range.Sections();
         info.TextColumns = sections->Count() > 0 ? sections->Item(1)->PageSetup()->TextColumnsCount() : 1;
-        info.VerticalPosition = range.Information(word::wd::wdVerticalPositionRelativeToPage);
       } catch (const word::Error&) {
         info.TextColumns = 1;
-        info.VerticalPosition = 0;
       }
       break;
     case 14: {
