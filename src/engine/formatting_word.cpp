@@ -480,6 +480,20 @@ void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
   }
 }
 
+StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRow& fontRow) {
+  StyleValuesRead r;
+  for (int k = 1; k <= paraRow[0] && k < kParaRowSize; ++k) {
+    const int id = paraRow[static_cast<std::size_t>(k)];
+    if (id >= 4 && id <= 11) r.Para = true;
+    if (id == 11) r.Font = true;  // the line spacing of rule 5 is the font size
+  }
+  for (int k = 1; k <= fontRow[0] && k < kFontRowSize; ++k) {
+    const int id = fontRow[static_cast<std::size_t>(k)];
+    if (id != 8 && id != 14 && id != 15) r.Font = true;  // those three read only a range
+  }
+  return r;
+}
+
 void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool readAll, bool* someUndefined,
                     word::Range* range, bool oneCharacter) {
   if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||

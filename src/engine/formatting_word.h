@@ -16,6 +16,12 @@ void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange);
 // CellsRead, when given, tells whether the range's cell format was read (ReadCellFormat).
 void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
 void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
+// Which of a style's values ReadStyleParagraphFormat and ReadFontFormat (without a
+// range) read with these rows: a style whose values nobody reads need not resolve them.
+struct StyleValuesRead {
+  bool Para = false, Font = false;
+};
+StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRow& fontRow);
 // Reads the ids of the current font row (every id with ReadAll). Ids 8, 14 and 15
 // need Range and do nothing without it.
 // OneCharacter: Range is one character, which is in a link only when the link's

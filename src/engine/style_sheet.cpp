@@ -362,12 +362,19 @@ void BuildStyleRules() {
     WalkItems<word::Style>(std::move(styles), [&](const std::shared_ptr<word::Style>& style, int index) {
       SetStagePosition(index * 100.0 / count);
       if (style->InUse() == 0 || style->Type() != 1) return true;
-      const WordStyle s = StyleOf(style);
+      // The style's values are resolved below, only when the rows read them.
+      WordStyle s;
+      s.Object = style;
+      s.Name = style->NameLocal();
       if (s.Name == normal.Name) return true;
       const TagAndClass tc = StyleToTagAndClass(s, true, true);
       const bool isClass = !tc.Class.empty() && tc.Class[0] == '.';
       const int level = isClass ? 1 : 0;
       SetLevels(t, level, level);
+      const StyleValuesRead read = StyleValuesReadBy(t.ParaReadOrder[static_cast<std::size_t>(level)],
+                                                     t.FontReadOrder[static_cast<std::size_t>(level)]);
+      if (read.Para) s.Para = style->paragraph_values();
+      if (read.Font) s.Font = style->run_values();
       TParagraphInfo para = t.ParaInfos[static_cast<std::size_t>(level)];
       ReadStyleParagraphFormat(para, s);
       std::string decls = ParagraphFormatToCss(t.ParaInfos[static_cast<std::size_t>(level)], para);

@@ -8,6 +8,8 @@
 #include "engine/css_names.h"
 #include "engine/driver.h"
 #include "engine/escape_table.h"
+#include "engine/formatting_reader.h"
+#include "engine/formatting_word.h"
 #include "engine/style_rules.h"
 #include "engine/style_sheet.h"
 #include "engine_test_util.h"
@@ -240,6 +242,69 @@ TEST(StyleSheet, WhatOnlyTheNotesChangeVariesToo) {
   const std::string html = c.Html();
   EXPECT_NE(html.find(".Footnote_Text {font-size:9pt;"), std::string::npos) << html;
   EXPECT_NE(html.find("\np {font-size:12pt;"), std::string::npos) << html;
+}
+
+// The style rules resolve a style's values only when the rows read them: every id
+// whose reading depends on the values must say so, and the ids that read nothing of
+// them (tables, lists, links, bookmarks) must not.
+TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
+  test::FreshState();
+  WordStyle plain, styled;
+  plain.Para.line_spacing_rule = styled.Para.line_spacing_rule = 5;
+  styled.Para = {1, 36, 18, 9, 6, 3, 1, 1, -1, 5, 2.5f, 1};
+  styled.Font = {-1, -1, -1, 0, -1, 0, 0, -1, -1, 1, 255, 16, 255, 65535, 2, 3, 90, u"Arial"};
+  auto paraOf = [](const TParagraphInfo& i) {
+    return std::vector<int>{i.Alignment,    i.FirstLineIndent, i.RightIndent,     i.LeftIndent,
+                            i.SpaceBefore,  i.SpaceBeforeAuto, i.SpaceAfter,      i.SpaceAfterAuto,
+                            i.PageBreakBefore, i.LineSpacingRule, i.LineSpacing, i.LineSpacingFontSize};
+  };
+  auto fontOf = [](const TFontInfo& i) {
+    return std::make_tuple(std::vector<int>{i.Bold, i.Italic, i.Underline, i.UnderlineColor, i.Size, i.Color,
+                                            i.BackgroundColor, i.Subscript, i.Superscript, i.StrikeThrough,
+                                            i.Spacing, i.SmallCaps, i.Position, i.Scaling},
+                           i.Name);
+  };
+  TTableState& t = State.CurTable();
+  const TFontReadRow noFont{};
+  const TParaReadRow noPara{};
+  for (int id = 1; id < kParaRowSize; ++id) {
+    SCOPED_TRACE("paragraph id " + std::to_string(id));
+    t.ParaReadOrder[0] = TParaReadRow{1, id};
+    TParagraphInfo a, b;
+    ResetParagraphInfo(a);
+    ResetParagraphInfo(b);
+    ReadStyleParagraphFormat(a, plain);
+    ReadStyleParagraphFormat(b, styled);
+    const StyleValuesRead read = StyleValuesReadBy(t.ParaReadOrder[0], noFont);
+    if (paraOf(a) != paraOf(b)) {
+      EXPECT_TRUE(read.Para);
+    }
+    WordStyle sized = plain;
+    sized.Font.size = 20;
+    TParagraphInfo c;
+    ResetParagraphInfo(c);
+    ReadStyleParagraphFormat(c, sized);
+    if (paraOf(a) != paraOf(c)) {
+      EXPECT_TRUE(read.Font);
+    }
+    if (id <= 3) {
+      EXPECT_FALSE(read.Para || read.Font);
+    }
+  }
+  for (int id = 1; id < kFontRowSize; ++id) {
+    SCOPED_TRACE("font id " + std::to_string(id));
+    t.FontReadOrder[0] = TFontReadRow{1, id};
+    TFontInfo a, b;
+    ReadFontFormat(a, plain.Font, true, false);
+    ReadFontFormat(b, styled.Font, true, false);
+    const StyleValuesRead read = StyleValuesReadBy(noPara, t.FontReadOrder[0]);
+    if (fontOf(a) != fontOf(b)) {
+      EXPECT_TRUE(read.Font);
+    }
+    if (id == 8 || id == 14 || id == 15) {
+      EXPECT_FALSE(read.Para || read.Font);
+    }
+  }
 }
 
 // The element and class of a style, by its kind and the options.
