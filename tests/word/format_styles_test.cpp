@@ -82,6 +82,37 @@ TEST(FormatStyles, StylesById) {
   for (const char* missing : {"S60", "s1", "S", "", "S1 "}) EXPECT_EQ(sheet.find(missing), nullptr) << missing;
 }
 
+// Styles that name the same base one after another, or a base no style has, each get
+// the base their own id names.
+TEST(FormatStyles, RepeatedAndMissingBases) {
+  Theme theme;
+  auto xml = wfix::styles(R"(
+    <w:style w:type="paragraph" w:styleId="A"><w:name w:val="a"/></w:style>
+    <w:style w:type="paragraph" w:styleId="B"><w:name w:val="b"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X1"><w:name w:val="x1"/><w:basedOn w:val="A"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X2"><w:name w:val="x2"/><w:basedOn w:val="A"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X3"><w:name w:val="x3"/><w:basedOn w:val="Nope"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X4"><w:name w:val="x4"/><w:basedOn w:val="Nope"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X5"><w:name w:val="x5"/><w:basedOn w:val="A"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X6"><w:name w:val="x6"/><w:basedOn w:val="B"/></w:style>
+    <w:style w:type="paragraph" w:styleId="X7"><w:name w:val="x7"/><w:basedOn w:val="A "/></w:style>
+    <w:style w:type="paragraph" w:styleId="X8"><w:name w:val="x8"/><w:basedOn w:val="A"/></w:style>)");
+  StyleSheet sheet(xml.get(), theme);
+  const std::pair<const char*, const char*> cases[] = {{"X1", "A"},     {"X2", "A"}, {"X3", nullptr},
+                                                       {"X4", nullptr}, {"X5", "A"}, {"X6", "B"},
+                                                       {"X7", nullptr}, {"X8", "A"}};
+  for (const auto& [id, base] : cases) {
+    const StyleDef* s = sheet.find(id);
+    ASSERT_NE(s, nullptr) << id;
+    if (base) {
+      ASSERT_NE(s->base, nullptr) << id;
+      EXPECT_EQ(s->base->id, base) << id;
+    } else {
+      EXPECT_EQ(s->base, nullptr) << id;
+    }
+  }
+}
+
 // A built-in's identity is its name, compared without regard to case (Unicode
 // folding for names that are not ASCII); the first style so named counts.
 TEST(FormatStyles, BuiltinIdentityByName) {

@@ -204,10 +204,12 @@ class NamesByLength {
   std::array<std::vector<std::pair<std::u16string_view, const Entry*>>, kLongest + 1> by_length_;
 };
 
-bool ascii_bytes(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// The w:val attribute of a style's name or basedOn element: nearly always its first
+// attribute, written so; any other form is found as attr() finds it.
+pugi::xml_attribute val_attr(pugi::xml_node n) {
+  const pugi::xml_attribute first = n.first_attribute();
+  if (first && std::strcmp(first.name(), "w:val") == 0) return first;
+  return attr(n, "val");
 }
 
 // Built-in number of an ASCII name; 0 when not built-in.
@@ -392,19 +394,26 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
       }
     }
     // The name goes to the end of names_; its view is taken once names_ no longer grows.
-    std::string_view stored_name = attr(name, "val").value();
+    std::string_view stored_name = val_attr(name).value();
     const size_t name_at = names_.size();
-    if (ascii_bytes(stored_name)) {
-      // Each byte is its own unit, and the built-in lookup reads the bytes.
-      names_.resize(name_at + stored_name.size());
-      for (size_t i = 0; i < stored_name.size(); ++i) names_[name_at + i] = static_cast<char16_t>(stored_name[i]);
+    // Each byte is its own unit while every byte is ASCII, and the built-in lookup reads the
+    // bytes; a name with any other byte is converted as a whole instead.
+    names_.resize(name_at + stored_name.size());
+    unsigned char high = 0;
+    for (size_t i = 0; i < stored_name.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(stored_name[i]);
+      high |= byte;
+      names_[name_at + i] = static_cast<char16_t>(byte);
+    }
+    if (high < 0x80) {
       s->builtin = ascii_builtin_number(stored_name);
     } else {
+      names_.resize(name_at);
       names_ += brv::from_utf8(stored_name);
       s->builtin = builtin_style_number(std::u16string_view(names_).substr(name_at));
     }
     name_spans.emplace_back(name_at, names_.size() - name_at);
-    if (based_on) s->based_on = attr(based_on, "val").value();
+    if (based_on) s->based_on = val_attr(based_on).value();
     if (s->builtin != 0 && !stored_builtin_[static_cast<size_t>(-s->builtin)])
       stored_builtin_[static_cast<size_t>(-s->builtin)] = s;
     stored_.push_back(s);
@@ -417,11 +426,18 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
   for (size_t i = 0; i < owned_.size(); ++i)
     owned_[i].name = std::u16string_view(names_).substr(name_spans[i].first, name_spans[i].second);
-  // basedOn pointers; a chain that loops is cut where it comes back.
+  // basedOn pointers; a chain that loops is cut where it comes back. Most styles name
+  // the same few bases: the last one found is looked at first.
+  std::string_view last_base_id;
+  const StyleDef* last_base = nullptr;
   for (StyleDef& def : owned_) {
     StyleDef* s = &def;
     if (s->based_on.empty()) continue;
-    const StyleDef* b = stored_by_id(s->based_on);
+    if (!last_base || s->based_on != last_base_id) {
+      last_base_id = s->based_on;
+      last_base = stored_by_id(last_base_id);
+    }
+    const StyleDef* b = last_base;
     if (!b || b == s) continue;
     // Pointing back at itself through the chain, or a chain deeper than any
     // real document needs, cuts the link (hostile files stay linear).
