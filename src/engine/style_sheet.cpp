@@ -163,14 +163,14 @@ bool BuiltInStyleTagOfName(std::u16string_view styleName, std::string& tag) {
 
 bool BuiltInStyleTag(const WordStyle& style, std::string& tag) { return BuiltInStyleTagOfName(style.Name, tag); }
 
-TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool escape, const std::string* replacement) {
+namespace {
+
+// StyleToTagAndClass without a replacement. Without ClassName a style's own class is
+// "." alone, unless its name could turn it into the replacement class (one that is a
+// class itself): the caller appends the name when it needs it.
+TagAndClass TagAndClassOf(const WordStyle& style, bool defaultTag, bool escape, bool className) {
   TagAndClass r;
   r.Tag = "p";
-  if (replacement) {
-    r.Class = State.ReplacementClass;
-    State.ReplacementClass = *replacement;
-    return r;
-  }
   std::string builtIn;
   if (BuiltInStyleTag(style, builtIn)) {
     r.Tag = r.Class = builtIn;
@@ -183,8 +183,22 @@ TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool esc
     r.Tag.clear();
   }
   r.Class.assign(1, '.');
-  AppendStyleNameClass(r.Class, style.Name, escape);
-  if (r.Class == State.ReplacementClass) r.Tag = r.Class = "div";
+  const std::string& replacementClass = State.ReplacementClass;
+  if (className || (!replacementClass.empty() && replacementClass[0] == '.')) {
+    AppendStyleNameClass(r.Class, style.Name, escape);
+    if (r.Class == replacementClass) r.Tag = r.Class = "div";
+  }
+  return r;
+}
+
+}  // namespace
+
+TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool escape, const std::string* replacement) {
+  if (!replacement) return TagAndClassOf(style, defaultTag, escape, true);
+  TagAndClass r;
+  r.Tag = "p";
+  r.Class = State.ReplacementClass;
+  State.ReplacementClass = *replacement;
   return r;
 }
 
@@ -367,8 +381,13 @@ void BuildStyleRules() {
       s.Object = style;
       s.Name = style->NameLocal();
       if (s.Name == normal.Name) return true;
-      const TagAndClass tc = StyleToTagAndClass(s, true, true);
+      // A class's name is made only for a rule that is written.
+      TagAndClass tc = TagAndClassOf(s, true, true, false);
       const bool isClass = !tc.Class.empty() && tc.Class[0] == '.';
+      auto className = [&]() -> const std::string& {
+        if (tc.Class.size() == 1) AppendStyleNameClass(tc.Class, s.Name, true);
+        return tc.Class;
+      };
       const int level = isClass ? 1 : 0;
       SetLevels(t, level, level);
       const StyleValuesRead read = StyleValuesReadBy(t.ParaReadOrder[static_cast<std::size_t>(level)],
@@ -383,14 +402,14 @@ void BuildStyleRules() {
       std::string border;
       decls += FontFormatToCss(t.FontInfos[static_cast<std::size_t>(level)], font, true, &border, true);
       if (isClass) {
-        if (!decls.empty()) AppendStyleRule(tc.Class, decls);
+        if (!decls.empty()) AppendStyleRule(className(), decls);
       } else if (tc.Class == "p" || IsHeadingTagOrClass(tc.Class, tc.Class)) {
         TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
         need.Name = tc.Class;
         need.Css = decls;
       }
       if (!border.empty()) {
-        AppendStyleRule("span." + (isClass ? tc.Class.substr(1) : tc.Class), border);
+        AppendStyleRule("span." + (isClass ? className().substr(1) : tc.Class), border);
         // The class attribute's form of the name: what the paragraph span looks up.
         State.StyleMap[isClass ? StyleNameToClass(s.Name, false) : tc.Class] = border;
       }
