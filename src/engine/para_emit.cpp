@@ -326,6 +326,9 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
     bool sameAsRead = false;  // every unit since the last one read has its formatting
     int readKey = kLinksNotSettled;  // the link key of the unit last read
+    // The formatting values of the unit last read: a unit with its formatting has the
+    // same (it is read again only for its links and bookmarks).
+    word::FontValues readValues;
     std::shared_ptr<word::Range> unitRange;
     for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
       // A unit's Range is made only for what needs one; the units share one object,
@@ -353,7 +356,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
           cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
           bool undefined = false;
           word::Range* r = rangeOfUnit();
-          ReadFontFormat(cur, FontOf(*r), false, false, &undefined, r, true);
+          if (!sameAsRead) readValues = FontOf(*r);
+          ReadFontFormat(cur, readValues, false, false, &undefined, r, true);
           if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
           w.out += WriteRunFormatting(false, false, false);
           sameAsRead = true;

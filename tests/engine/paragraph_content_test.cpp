@@ -223,6 +223,16 @@ TEST(ParagraphContent, BookmarksOfEachCharacter) {
             "<p><a name=\"again\">mn</a></p>");
 }
 
+// Inside a bookmark every character is read for its links; its formatting is
+// still that of its own run, before, inside and after runs of the same formatting.
+TEST(ParagraphContent, FormattingChangesInsideABookmark) {
+  const std::string body = para(run("ab") + "<w:bookmarkStart w:id=\"1\" w:name=\"mark\"/>" + run("cd") +
+                                run("ef", "<w:b/>") + run("gh", "<w:b/>") + run("ij") + run("kl", "<w:i/>") +
+                                "<w:bookmarkEnd w:id=\"1\"/>" + run("mn", "<w:i/>") + run("op"));
+  Conversion c(Body(body));
+  EXPECT_EQ(c.Body(Compact()), "<p>ab<a name=\"mark\">cd<b>efgh</b>ij<i>kl</i></a><i>mn</i>op</p>");
+}
+
 // Adding links to a paragraph settles how its fields show: script placeholders
 // their code, the others their (updated) result.
 TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
