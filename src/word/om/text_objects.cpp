@@ -177,7 +177,28 @@ std::vector<CharacterUnit> Characters::Units() const {
     previous = f;
   };
   out.reserve(units_expected(start_, end_));
-  for_each_unit(story, d, start_, end_, add);
+  if (start_ == end_) {
+    for_each_unit(story, d, start_, end_, add);
+    return out;
+  }
+  for (int32_t p = start_; p < end_;) {
+    const int32_t e = internal::next_unit_end(story, d, p);
+    if (e <= p) break;
+    const char16_t c = story.text[static_cast<size_t>(p)];
+    if (e == p + 1 && d[static_cast<size_t>(p)] && c != 13) {
+      // Most units: one shown character that is no mark; what add() gives, at less cost.
+      CharacterUnit& u = out.emplace_back();
+      u.start = p;
+      u.end = e;
+      u.text.assign(1, c);
+      const FormatId f = char_format(p);
+      u.same_formatting = f != kNoFormat && f == previous;
+      previous = f;
+    } else {
+      add(p, e);
+    }
+    p = e;
+  }
   return out;
 }
 
