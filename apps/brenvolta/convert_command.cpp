@@ -270,6 +270,7 @@ FileStatistics read_statistics(const com::Variant& options, bool want_lines, boo
 // File n's sections: "STATISTICS..." becomes "STATISTICS.Items.<n>...", as the batch
 // list keeps the statistics of its items.
 void append_statistics(std::vector<std::u16string>& out, const std::vector<std::u16string>& lines, std::size_t n) {
+  if (lines.empty()) return;
   const std::u16string prefix = u"[STATISTICS";
   const std::u16string renamed = u"[STATISTICS.Items." + from_utf8(std::to_string(n));
   for (const auto& line : lines) {

@@ -152,7 +152,8 @@ class WordEngine final : public IBatchEngine {
     }
     State.Stat.InputFileName = input_file;
     State.Stat.OutputEncoding = State.Opt.OutputEncoding;
-    InitResultFileName();
+    // A result name given by the caller replaces the default one below.
+    InitResultFileName(output_file.empty());
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
     // The output tokens (with their escape table, the costly part of a small document)

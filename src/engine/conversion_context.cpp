@@ -105,11 +105,12 @@ void InitAppPath() {
   State.AppPath = folder;
 }
 
-void InitResultFileName() {
+void InitResultFileName(bool defaultResultName) {
   if (!State.Doc) return;
   State.RI.InputFileName = State.Doc->FullName();
   State.RI.OutputEncoding = State.Stat.OutputEncoding = Opt().OutputEncoding;
   State.Stat.InputFileName = State.RI.InputFileName;
+  if (!defaultResultName) return;
   const std::u16string folder = FolderOf(State.RI.InputFileName);
   std::u16string result = folder + NameWithoutExtension(State.RI.InputFileName) + u".html";
   if (folder.empty()) {

@@ -30,7 +30,9 @@ void BeginStage(int id);
 // The stage position in percent.
 void SetStagePosition(double percent);
 void InitAppPath();
-void InitResultFileName();
+// The input's names and the output encoding from the document; the default result name
+// (the input's with ".html") too unless the caller names the result itself.
+void InitResultFileName(bool defaultResultName = true);
 void InitPageCountAndMetaTags(bool clearUserValues);
 void ClearOuterMetaValues();
 std::u16string GetBuiltInProperty(int propertyId);
