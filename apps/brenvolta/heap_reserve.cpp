@@ -20,10 +20,17 @@ namespace brv {
 // fraction of that. Large blocks stay on the heap and the heap is not trimmed, so
 // every later document reuses the same pages. Where the kernel lacks the call the
 // pages are simply faulted in as before.
+//
+// Small freed blocks go to the per-thread caches and, past those, are merged with
+// their neighbours at once instead of waiting in fast bins: a document's teardown
+// fills the fast bins with thousands of blocks, and the next large request (the next
+// file's options, its package) then merges them all in one go, which costs more than
+// the fast bins save.
 void ReserveHeap(std::size_t bytes) {
   constexpr int kLargeBlock = 32 << 20;  // blocks above this still get their own mapping
   mallopt(M_MMAP_THRESHOLD, kLargeBlock);
   mallopt(M_TRIM_THRESHOLD, kLargeBlock);
+  mallopt(M_MXFAST, 0);
   void* block = std::malloc(bytes);
   if (!block) return;
   const long page_size = ::sysconf(_SC_PAGESIZE);

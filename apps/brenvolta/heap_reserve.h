@@ -7,7 +7,8 @@
 namespace brv {
 
 // Takes `bytes` of heap in one go at the start of a run and keeps the heap from
-// shrinking, so that the conversions of the run reuse those pages.
+// shrinking, so that the conversions of the run reuse those pages; small freed blocks
+// are merged at once rather than kept in fast bins.
 void ReserveHeap(std::size_t bytes);
 
 // What a run over these input files is likely to need: any run that converts takes
