@@ -64,6 +64,7 @@ void ConsoleProgress::draw() {
 }
 
 SinkResult ConsoleProgress::SetStage(int id) {
+  if (!enabled_) return kSinkOk;
   const auto it = std::find(ids_.begin(), ids_.end(), id);
   const int index = it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
   // Stages may begin in any order (the footer after the main text): the stage
@@ -88,6 +89,7 @@ SinkResult ConsoleProgress::SetOutputFileName(const std::u16string&) { return kS
 
 SinkResult ConsoleProgress::DefineStages(const std::vector<std::u16string>& names, const std::vector<float>& weights,
                                          const std::vector<int>& ids) {
+  if (!enabled_) return kSinkOk;
   const std::size_t n = std::min({names.size(), weights.size(), ids.size()});
   names_.assign(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n));
   weights_.assign(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(n));

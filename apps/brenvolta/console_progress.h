@@ -1,7 +1,8 @@
 #pragma once
 // The client's progress sink: the stage and overall percent of the file being
 // converted on one line of standard error, redrawn in place. Draws nothing when
-// disabled (not a terminal, or --quiet).
+// disabled (not a terminal, or --quiet), and then keeps no stages either: percent()
+// and stage_name() follow an enabled sink only.
 #include <atomic>
 #include <cstdio>
 #include <mutex>

@@ -48,5 +48,25 @@ TEST(ConsoleProgress, PercentFollowsTheStagesInTheOrderTheyBegin) {
   std::fclose(out);
 }
 
+// Quiet: nothing reaches the stream, whatever the engine reports, and the questions
+// asked are still kept for the run's report.
+TEST(ConsoleProgress, DisabledDrawsNothingAndKeepsTheQuestions) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  ConsoleProgress p(false, out);
+  p.start_file(u"a.docx");
+  p.DefineStages({u"Processing main content"}, {100}, {11});
+  p.BeginProgress(false);
+  p.SetStage(11);
+  p.SetStagePosition(50);
+  int answer = 0;
+  p.AskQuestion(u"Overwrite?", answer);
+  p.clear();
+  EXPECT_EQ(std::ftell(out), 0);
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(p.questions(), std::vector<std::u16string>{u"Overwrite?"});
+  std::fclose(out);
+}
+
 }  // namespace
 }  // namespace brv
