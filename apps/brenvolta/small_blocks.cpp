@@ -7,9 +7,9 @@
 // Every block is one the C library allocated and has not freed, so a block may still be
 // released with free(), and memory the C library gave is accepted by delete. The blocks
 // kept are bounded: at most kKeptPerClass blocks of each size up to kLargestKept bytes
-// per thread (about a megabyte at most), left to the thread's end. The heap is never
-// trimmed during a run (see heap_reserve.cpp), so they take no more memory than they
-// would in the C library's bins.
+// per thread (about a megabyte at most), and given back to the C library when the thread
+// ends. The heap is never trimmed during a run (see heap_reserve.cpp), so they take no
+// more memory than they would in the C library's bins.
 #include <malloc.h>
 
 #include <cstddef>
@@ -27,11 +27,30 @@ constexpr unsigned kKeptPerClass = 128;
 struct Kept {
   void* head[kClasses];
   unsigned count[kClasses];
+  bool armed;  // the thread's end gives the blocks back
+  bool ended;  // they were given back: blocks deleted now go straight to the heap
 };
 
 // Zero-initialised and without a destructor: usable from a thread's first allocation
-// to its very last.
+// to its very last, also after the blocks were given back.
 thread_local Kept kept;
+
+// Gives a thread's kept blocks back to the heap when the thread ends (for the main
+// thread: on exit, before static objects go, whose deletes then free at once).
+struct GiveBack {
+  void arm() noexcept { kept.armed = true; }
+  ~GiveBack() {
+    kept.ended = true;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      while (void* p = kept.head[c]) {
+        kept.head[c] = *static_cast<void**>(p);
+        std::free(p);
+      }
+      kept.count[c] = 0;
+    }
+  }
+};
+thread_local GiveBack give_back;
 
 // The class whose blocks have room for n bytes.
 inline std::size_t class_for_request(std::size_t n) { return n <= 24 ? 1 : (n - 8 + 15) / 16; }
@@ -56,7 +75,9 @@ void* allocate(std::size_t n) {
 void release(void* p) noexcept {
   if (!p) return;
   const std::size_t room = malloc_usable_size(p);
-  if (room >= 24 && room <= kLargestKept) {
+  if (room >= 24 && room <= kLargestKept && !kept.ended) {
+    // The first block kept registers the give-back (which allocates with calloc only).
+    if (!kept.armed) give_back.arm();
     const std::size_t c = (room - 8) / 16;
     if (kept.count[c] < kKeptPerClass) {
       *static_cast<void**>(p) = kept.head[c];

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +51,36 @@ TEST(SmallBlocks, BlocksPassBetweenNewAndMalloc) {
   void* p = ::operator new(40);
   EXPECT_GE(malloc_usable_size(p), 40u);
   ::operator delete(p);
+}
+
+// Resident memory of the process, in bytes.
+long resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096;
+}
+
+// A thread's kept blocks go back to the heap when it ends: threads one after another
+// that each fill their cache do not pile up memory.
+TEST(SmallBlocks, AThreadsBlocksGoBackWhenItEnds) {
+  auto fill_and_end = [] {
+    std::thread t([] {
+      std::vector<void*> blocks;
+      for (std::size_t n = 24; n <= 520; n += 16)
+        for (int k = 0; k < 128; ++k) {
+          blocks.push_back(::operator new(n));
+          std::memset(blocks.back(), 1, n);
+        }
+      for (void* p : blocks) ::operator delete(p);
+    });
+    t.join();
+  };
+  fill_and_end();  // the first thread's arena is made and touched
+  const long before = resident_bytes();
+  for (int round = 0; round < 40; ++round) fill_and_end();
+  // Each thread keeps up to about a megabyte; kept past its end that would be 40 MB.
+  EXPECT_LT(resident_bytes() - before, 8L << 20);
 }
 
 }  // namespace
