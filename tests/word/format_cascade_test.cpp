@@ -468,3 +468,29 @@ TEST(FormatCascade, SameStyleAnswersKeepEachElementsOwnFormatting) {
   EXPECT_FLOAT_EQ(d.para(3).left_indent, 40);
   EXPECT_FLOAT_EQ(d.para(4).left_indent, 20);
 }
+
+// The per-node answer table: after any mix of stores and removals (the removals shift
+// later entries of a probe run back), every kept answer is found and no removed one.
+TEST(FormatCascade, NodeAnswerTableKeepsItsEntriesThroughRemovals) {
+  NodeFormats table;
+  std::vector<int> nodes(3000);
+  auto key = [&](size_t i) -> const void* { return &nodes[i]; };
+  std::vector<FormatId> expect(nodes.size(), kNoFormat);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    table.insert(key(i), static_cast<FormatId>(i));
+    expect[i] = static_cast<FormatId>(i);
+  }
+  table.insert(key(5), 99);  // a second store keeps the first answer
+  for (size_t i = 0; i < nodes.size(); i += 3) {
+    table.erase(key(i));
+    expect[i] = kNoFormat;
+  }
+  table.erase(key(0));  // removing twice is harmless
+  for (size_t i = 0; i < nodes.size(); i += 6) {
+    table.insert(key(i), static_cast<FormatId>(i + 7));
+    expect[i] = static_cast<FormatId>(i + 7);
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) ASSERT_EQ(table.find(key(i)), expect[i]) << i;
+  table.clear();
+  EXPECT_EQ(table.find(key(1)), kNoFormat);
+}

@@ -16,8 +16,8 @@ namespace {
 const void* key(pugi::xml_node n) { return n.internal_object(); }
 
 // Stores an answer unless the node is empty (an empty node is no identity).
-void remember(std::unordered_map<const void*, FormatId>& cache, pugi::xml_node n, FormatId id) {
-  if (n) cache.emplace(key(n), id);
+void remember(NodeFormats& cache, pugi::xml_node n, FormatId id) {
+  if (n) cache.insert(key(n), id);
 }
 
 std::string_view val(pugi::xml_node n) { return attr(n, "val").value(); }
@@ -747,6 +747,48 @@ CondMask conditions_from_cnf(pugi::xml_node cnf) {
 
 // ------------------------------------------------------------------ resolver
 
+void NodeFormats::insert(const void* key, FormatId id) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.key) continue;
+      size_t i = start(s.key, mask);
+      while (slots_[i].key) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = start(key, mask);
+  for (; slots_[i].key; i = (i + 1) & mask)
+    if (slots_[i].key == key) return;
+  slots_[i] = Slot{key, id};
+  ++used_;
+}
+
+void NodeFormats::erase(const void* key) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = start(key, mask);
+  while (slots_[i].key != key) {
+    if (!slots_[i].key) return;
+    i = (i + 1) & mask;
+  }
+  // Backward shift: every later entry of the run that may sit in the freed slot moves up,
+  // so that no lookup stops short of it.
+  for (size_t j = (i + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+    const size_t home = start(slots_[j].key, mask);
+    // The entry at j may move to i when its home is not within (i, j] cyclically.
+    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = Slot{};
+  --used_;
+}
+
 FormatResolver::FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering)
     : styles_(styles), numbering_(numbering) {}
 
@@ -936,7 +978,7 @@ struct FormatResolver::Impl {
 };
 
 FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) {
-  if (auto it = para_cache_.find(key(p)); it != para_cache_.end()) return it->second;
+  if (const FormatId known = para_cache_.find(key(p)); known != kNoFormat) return known;
   const Theme& theme = styles_.theme();
   pugi::xml_node ppr = child(p, "pPr");
   const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
@@ -1009,21 +1051,21 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
 }
 
 FormatId FormatResolver::run(pugi::xml_node p, pugi::xml_node r, const TableContext* table) {
-  if (auto it = run_cache_.find(key(r)); it != run_cache_.end()) return it->second;
+  if (const FormatId known = run_cache_.find(key(r)); known != kNoFormat) return known;
   FormatId id = Impl::run_cascade(*this, p, child(r, "rPr"), table);
   remember(run_cache_, r, id);
   return id;
 }
 
 FormatId FormatResolver::mark(pugi::xml_node p, const TableContext* table) {
-  if (auto it = mark_cache_.find(key(p)); it != mark_cache_.end()) return it->second;
+  if (const FormatId known = mark_cache_.find(key(p)); known != kNoFormat) return known;
   FormatId id = Impl::run_cascade(*this, p, child(child(p, "pPr"), "rPr"), table);
   remember(mark_cache_, p, id);
   return id;
 }
 
 FormatId FormatResolver::list_number(pugi::xml_node p, const TableContext* table) {
-  if (auto it = number_cache_.find(key(p)); it != number_cache_.end()) return it->second;
+  if (const FormatId known = number_cache_.find(key(p)); known != kNoFormat) return known;
   RunProps props = run_props(mark(p, table));
   const ParaProps& para = para_props(paragraph(p, table));
   if (numbering_ && para.num_id != 0)
@@ -1038,7 +1080,7 @@ FormatId FormatResolver::list_number(pugi::xml_node p, const TableContext* table
 }
 
 FormatId FormatResolver::table(pugi::xml_node tbl) {
-  if (auto it = table_cache_.find(key(tbl)); it != table_cache_.end()) return it->second;
+  if (const FormatId known = table_cache_.find(key(tbl)); known != kNoFormat) return known;
   const Theme& theme = styles_.theme();
   pugi::xml_node tblpr = child(tbl, "tblPr");
   std::string_view style_id = attr(child(tblpr, "tblStyle"), "val").value();
@@ -1058,7 +1100,7 @@ FormatId FormatResolver::table(pugi::xml_node tbl) {
 }
 
 FormatId FormatResolver::cell(const TableContext& ctx) {
-  if (auto it = cell_cache_.find(key(ctx.tc)); it != cell_cache_.end()) return it->second;
+  if (const FormatId known = cell_cache_.find(key(ctx.tc)); known != kNoFormat) return known;
   const Theme& theme = styles_.theme();
   CellProps acc;
   // The table style's blocks under one condition mask start every such cell alike.

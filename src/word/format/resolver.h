@@ -32,6 +32,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -65,6 +66,39 @@ int32_t leading_header_rows(pugi::xml_node tbl);
 // From a w:cnfStyle element (either its @w:val bit string or its named attributes).
 CondMask conditions_from_cnf(pugi::xml_node cnf_style);
 
+// Answers kept per node (by its identity): open addressing with linear probing, at
+// most half full. Lookups happen for every paragraph and run asked for.
+class NodeFormats {
+ public:
+  FormatId find(const void* key) const {
+    if (slots_.empty()) return kNoFormat;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = start(key, mask);; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.key == key) return s.id;
+      if (!s.key) return kNoFormat;
+    }
+  }
+  // Keeps the answer already stored for the key, as emplace does.
+  void insert(const void* key, FormatId id);
+  void erase(const void* key);
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    FormatId id = kNoFormat;
+  };
+  static size_t start(const void* key, size_t mask) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 class FormatResolver {
  public:
   FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering = nullptr);
@@ -75,10 +109,7 @@ class FormatResolver {
   FormatId paragraph(pugi::xml_node p, const TableContext* table = nullptr);
   // paragraph(p)'s answer when it is already known (kNoFormat when not): a caller
   // need not build the table context for a paragraph asked before.
-  FormatId known_paragraph(pugi::xml_node p) const {
-    auto it = para_cache_.find(p.internal_object());
-    return it == para_cache_.end() ? kNoFormat : it->second;
-  }
+  FormatId known_paragraph(pugi::xml_node p) const { return para_cache_.find(p.internal_object()); }
   // Effective run properties of a run-level element (w:r, or any element whose
   // w:rPr child carries its formatting) inside paragraph p.
   FormatId run(pugi::xml_node p, pugi::xml_node r, const TableContext* table = nullptr);
@@ -92,10 +123,7 @@ class FormatResolver {
   // falls back to the table style's, then w:tblPr/w:shd).
   FormatId cell(const TableContext& ctx);
   // cell()'s answer for the w:tc when it is already known (kNoFormat when not).
-  FormatId known_cell(pugi::xml_node tc) const {
-    auto it = cell_cache_.find(tc.internal_object());
-    return it == cell_cache_.end() ? kNoFormat : it->second;
-  }
+  FormatId known_cell(pugi::xml_node tc) const { return cell_cache_.find(tc.internal_object()); }
   // Direct row properties (w:trPr only).
   RowProps row(pugi::xml_node tr) const;
   // Row properties through the cascade: table-style w:trPr (whole table, then the row's conditional
@@ -130,8 +158,7 @@ class FormatResolver {
   InternPool<ParaProps> paras_;
   InternPool<TableProps> tables_;
   InternPool<CellProps> cells_;
-  std::unordered_map<const void*, FormatId> para_cache_, run_cache_, mark_cache_, number_cache_,
-      table_cache_, cell_cache_;
+  NodeFormats para_cache_, run_cache_, mark_cache_, number_cache_, table_cache_, cell_cache_;
   // Run-property level of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
   // The same for cell properties: what a table style gives a cell before its own w:tcPr.
