@@ -804,6 +804,7 @@ void FormatResolver::invalidate() {
   run_base_cache_.clear();
   para_style_cache_.clear();
   para_base_cache_.clear();
+  chain_num_pr_cache_.clear();
   header_rows_cache_.clear();
   run_paragraph_ = {};
 }
@@ -878,31 +879,46 @@ struct FormatResolver::Impl {
 
   // Effective numPr of a paragraph before the numbering level is known: the
   // direct one, else the nearest in the paragraph style chain.
-  static void num_pr(const NumberingDefs* defs, pugi::xml_node ppr, const StyleDef* pstyle,
-                     int32_t& num_id, int32_t& ilvl) {
-    num_id = 0;
-    ilvl = 0;
-    bool have_id = false, have_lvl = false;
-    auto take = [&](pugi::xml_node numpr) {
-      if (!numpr) return;
-      if (!have_id)
-        if (auto id = number_attr(child(numpr, "numId"), "val")) {
-          num_id = static_cast<int32_t>(*id);
-          have_id = true;
-        }
-      if (!have_lvl)
-        if (auto l = number_attr(child(numpr, "ilvl"), "val")) {
-          ilvl = std::clamp(static_cast<int32_t>(*l), 0, 8);
-          have_lvl = true;
-        }
-    };
-    take(child(ppr, "numPr"));
-    if (pstyle) {
-      // Nearest first, as far as the chain reaches.
-      size_t depth = 0;
-      for (const StyleDef* x = pstyle; x && depth < StyleSheet::kMaxChainDepth; x = x->base, ++depth)
-        take(child(x->own.ppr, "numPr"));
+  static void take_num_pr(pugi::xml_node numpr, ChainNumPr& into) {
+    if (!numpr) return;
+    if (!into.have_id)
+      if (auto id = number_attr(child(numpr, "numId"), "val")) {
+        into.num_id = static_cast<int32_t>(*id);
+        into.have_id = true;
+      }
+    if (!into.have_lvl)
+      if (auto l = number_attr(child(numpr, "ilvl"), "val")) {
+        into.ilvl = std::clamp(static_cast<int32_t>(*l), 0, 8);
+        into.have_lvl = true;
+      }
+  }
+
+  static void num_pr(FormatResolver& self, pugi::xml_node ppr, const StyleDef* pstyle, int32_t& num_id,
+                     int32_t& ilvl) {
+    const NumberingDefs* defs = self.numbering_;
+    ChainNumPr found;
+    take_num_pr(child(ppr, "numPr"), found);
+    if (pstyle && !(found.have_id && found.have_lvl)) {
+      // Nearest first, as far as the chain reaches; the same for every paragraph of the style.
+      auto [slot, fresh] = self.chain_num_pr_cache_.try_emplace(pstyle);
+      if (fresh) {
+        size_t depth = 0;
+        for (const StyleDef* x = pstyle; x && depth < StyleSheet::kMaxChainDepth; x = x->base, ++depth)
+          take_num_pr(child(x->own.ppr, "numPr"), slot->second);
+      }
+      const ChainNumPr& chain = slot->second;
+      if (!found.have_id && chain.have_id) {
+        found.num_id = chain.num_id;
+        found.have_id = true;
+      }
+      if (!found.have_lvl && chain.have_lvl) {
+        found.ilvl = chain.ilvl;
+        found.have_lvl = true;
+      }
     }
+    num_id = found.num_id;
+    ilvl = found.ilvl;
+    const bool have_id = found.have_id, have_lvl = found.have_lvl;
     // A style tied to a list level (w:lvl/w:pStyle) without its own w:ilvl
     // takes that level.
     if (have_id && !have_lvl && pstyle && defs) ilvl = linked_level(*defs, num_id, pstyle->id, ilvl);
@@ -1000,7 +1016,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   const LevelDef* lvl = nullptr;
   if (numbering_) {
     int32_t num_id = 0, ilvl = 0;
-    Impl::num_pr(numbering_, ppr, pstyle, num_id, ilvl);
+    Impl::num_pr(*this, ppr, pstyle, num_id, ilvl);
     if (num_id != 0) lvl = numbering_->level(num_id, ilvl);
   }
   ParaProps acc;

@@ -184,6 +184,13 @@ class FormatResolver {
     FormatId id = kNoFormat;  // interned once a run without direct formatting asks
   };
   std::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_;
+  // The list number and level a paragraph style's chain gives (its nearest w:numPr that
+  // says each), per style.
+  struct ChainNumPr {
+    bool have_id = false, have_lvl = false;
+    int32_t num_id = 0, ilvl = 0;
+  };
+  std::unordered_map<const StyleDef*, ChainNumPr> chain_num_pr_cache_;
   // Paragraph answers outside tables by paragraph style, for w:pPr that name only the style.
   std::unordered_map<const StyleDef*, FormatId> para_style_cache_;
   // The paragraph cascade above direct formatting, per table style (the last of its

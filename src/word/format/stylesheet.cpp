@@ -651,12 +651,13 @@ const StyleSheet::ChainProps& StyleSheet::chain_props(const StyleDef& s) const {
   for (size_t i = n; i-- > 0;) {
     const StyleDef* x = i < near.size() ? near[i] : far[i - near.size()];
     StyleComputed& e = computed(*x);
-    if (!e.chain) e.chain = std::make_unique<ChainProps>();
     if (x->base) {
       const StyleComputed& b = *x->base->computed;
-      *e.chain = *b.chain;
+      if (e.chain) *e.chain = *b.chain;
+      else e.chain.emplace(*b.chain);
       e.depth = b.depth;
     } else {
+      if (!e.chain) e.chain.emplace();
       e.chain->run = RunProps{};
       e.chain->para = default_para_;
       e.depth = 0;

@@ -52,7 +52,7 @@ struct StyleComputed {
   };
   // Kept for the styles that the resolver asks for and for the bases of others;
   // a style only read for its values has its own chain made on the way.
-  std::unique_ptr<Chain> chain;
+  std::optional<Chain> chain;
   size_t depth = 0;         // styles in the chain; 0 while the chain is not built
   bool own_done = false;    // font and paragraph below are built
   FontValues font;          // Style.Font's members
