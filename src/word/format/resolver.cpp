@@ -747,47 +747,6 @@ CondMask conditions_from_cnf(pugi::xml_node cnf) {
 
 // ------------------------------------------------------------------ resolver
 
-void NodeFormats::insert(const void* key, FormatId id) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (!s.key) continue;
-      size_t i = start(s.key, mask);
-      while (slots_[i].key) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
-  }
-  const size_t mask = slots_.size() - 1;
-  size_t i = start(key, mask);
-  for (; slots_[i].key; i = (i + 1) & mask)
-    if (slots_[i].key == key) return;
-  slots_[i] = Slot{key, id};
-  ++used_;
-}
-
-void NodeFormats::erase(const void* key) {
-  if (slots_.empty()) return;
-  const size_t mask = slots_.size() - 1;
-  size_t i = start(key, mask);
-  while (slots_[i].key != key) {
-    if (!slots_[i].key) return;
-    i = (i + 1) & mask;
-  }
-  // Backward shift: every later entry of the run that may sit in the freed slot moves up,
-  // so that no lookup stops short of it.
-  for (size_t j = (i + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
-    const size_t home = start(slots_[j].key, mask);
-    // The entry at j may move to i when its home is not within (i, j] cyclically.
-    const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-    if (stays) continue;
-    slots_[i] = slots_[j];
-    i = j;
-  }
-  slots_[i] = Slot{};
-  --used_;
-}
 
 FormatResolver::FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering)
     : styles_(styles), numbering_(numbering) {}
@@ -805,6 +764,7 @@ void FormatResolver::invalidate() {
   para_style_cache_.clear();
   para_base_cache_.clear();
   chain_num_pr_cache_.clear();
+  para_style_of_.clear();
   header_rows_cache_.clear();
   run_paragraph_ = {};
 }
@@ -814,6 +774,7 @@ void FormatResolver::forget(pugi::xml_node node) {
   for (auto* cache : {&para_cache_, &run_cache_, &mark_cache_, &number_cache_, &table_cache_, &cell_cache_})
     cache->erase(k);
   header_rows_cache_.erase(k);
+  para_style_of_.erase(k);
   run_paragraph_ = {};
 }
 
@@ -960,8 +921,12 @@ struct FormatResolver::Impl {
             apply_rpr(n.rpr, theme, level);
           });
       }
-      pugi::xml_node ppr = child(p, "pPr");
-      para.style = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+      para.style = self.para_style_of_.find(key(p));
+      if (!para.style) {
+        pugi::xml_node ppr = child(p, "pPr");
+        para.style = styles.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+        if (p && para.style) self.para_style_of_.insert(key(p), para.style);
+      }
     }
     const RunProps* table_level = para.table_level;
     const StyleDef* ps = para.style;
@@ -998,6 +963,7 @@ FormatId FormatResolver::paragraph(pugi::xml_node p, const TableContext* table) 
   const Theme& theme = styles_.theme();
   pugi::xml_node ppr = child(p, "pPr");
   const StyleDef* pstyle = styles_.paragraph_style(attr(child(ppr, "pStyle"), "val").value());
+  if (p && pstyle) para_style_of_.insert(key(p), pstyle);
 
   const bool in_table = table && table->tbl;
   // Outside tables, a paragraph whose w:pPr says nothing but its style (and its mark's
