@@ -765,6 +765,7 @@ void FormatResolver::invalidate() {
   para_base_cache_.clear();
   chain_num_pr_cache_.clear();
   para_style_of_.clear();
+  last_direct_ = {};
   header_rows_cache_.clear();
   run_paragraph_ = {};
 }
@@ -952,9 +953,14 @@ struct FormatResolver::Impl {
       if (base.id == kNoFormat) base.id = self.runs_.intern(base.props);
       return base.id;
     }
+    LastDirect& last = self.last_direct_;
+    if (last.base == &base && last.direct == direct) return last.id;
     RunProps acc = base.props;
     merge_absolute(acc, direct);
-    return self.runs_.intern(acc);
+    last.id = self.runs_.intern(acc);
+    last.base = &base;
+    last.direct = std::move(direct);
+    return last.id;
   }
 };
 

@@ -228,6 +228,14 @@ class FormatResolver {
     FormatId id = kNoFormat;  // interned once a run without direct formatting asks
   };
   std::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_;
+  // The last run with direct formatting: neighbouring runs often say the same over the
+  // same levels, and then have the same answer.
+  struct LastDirect {
+    const RunBase* base = nullptr;
+    RunProps direct;
+    FormatId id = kNoFormat;
+  };
+  LastDirect last_direct_;
   // The list number and level a paragraph style's chain gives (its nearest w:numPr that
   // says each), per style.
   struct ChainNumPr {
