@@ -453,9 +453,39 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
 }
 
+namespace {
+
+// Hash of a style id for the table by id: ids are short, so they are taken eight bytes
+// at a time, in place; every byte counts.
+size_t id_hash(std::string_view id) {
+  constexpr uint64_t kMul = 0xff51afd7ed558ccdull;
+  uint64_t h = id.size() * 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i + 8 <= id.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, id.data() + i, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (i < id.size()) {
+    uint64_t w = 0;
+    if (id.size() >= 8) {
+      // The last eight bytes, overlapping those already taken.
+      std::memcpy(&w, id.data() + id.size() - 8, 8);
+    } else {
+      for (; i < id.size(); ++i) w = (w << 8) | static_cast<unsigned char>(id[i]);
+    }
+    h = (h ^ w) * kMul;
+  }
+  h ^= h >> 32;
+  return static_cast<size_t>(h);
+}
+
+}  // namespace
+
 uint32_t& StyleSheet::id_slot(std::string_view id) {
   const size_t mask = by_id_.size() - 1;
-  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+  for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
     uint32_t& slot = by_id_[i];
     if (slot == 0 || owned_[slot - 1].id == id) return slot;
   }
@@ -463,7 +493,7 @@ uint32_t& StyleSheet::id_slot(std::string_view id) {
 
 const StyleDef* StyleSheet::stored_by_id(std::string_view id) const {
   const size_t mask = by_id_.size() - 1;
-  for (size_t i = std::hash<std::string_view>{}(id) & mask;; i = (i + 1) & mask) {
+  for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
     const uint32_t slot = by_id_[i];
     if (slot == 0) return nullptr;
     if (owned_[slot - 1].id == id) return &owned_[slot - 1];
