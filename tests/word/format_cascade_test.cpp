@@ -494,3 +494,26 @@ TEST(FormatCascade, NodeAnswerTableKeepsItsEntriesThroughRemovals) {
   table.clear();
   EXPECT_EQ(table.find(key(1)), kNoFormat);
 }
+
+// Neighbouring runs that say the same directly share an answer only over the same levels.
+TEST(FormatCascade, RunsWithTheSameDirectFormattingKeepTheirOwnStyles) {
+  Doc d(R"(
+    <w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+    <w:style w:type="paragraph" w:styleId="Big"><w:name w:val="Big"/><w:rPr><w:sz w:val="40"/></w:rPr></w:style>
+    <w:style w:type="character" w:styleId="Red"><w:name w:val="Red"/><w:rPr><w:color w:val="FF0000"/></w:rPr></w:style>)",
+        R"(
+    <w:p><w:r><w:rPr><w:i/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t>b</w:t></w:r></w:p>
+    <w:p><w:pPr><w:pStyle w:val="Big"/></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>c</w:t></w:r>
+      <w:r><w:rPr><w:rStyle w:val="Red"/><w:i/></w:rPr><w:t>d</w:t></w:r>
+      <w:r><w:rPr><w:rStyle w:val="Red"/><w:i/></w:rPr><w:t>e</w:t></w:r></w:p>
+    <w:p><w:r><w:rPr><w:i/></w:rPr><w:t>f</w:t></w:r></w:p>)");
+  EXPECT_EQ(d.resolver->run(d.paras[0], wfix::run(d.paras[0], 0)), d.resolver->run(d.paras[0], wfix::run(d.paras[0], 1)));
+  EXPECT_FLOAT_EQ(d.run(0, 1).size, 10);
+  EXPECT_FLOAT_EQ(d.run(1, 0).size, 20);
+  EXPECT_TRUE(d.run(1, 0).flag(RunField::Italic));
+  EXPECT_EQ(d.run(1, 0).color, kColorAutomatic);
+  EXPECT_EQ(d.run(1, 1).color, rgb(0xFF0000));
+  EXPECT_EQ(d.resolver->run(d.paras[1], wfix::run(d.paras[1], 1)), d.resolver->run(d.paras[1], wfix::run(d.paras[1], 2)));
+  EXPECT_FLOAT_EQ(d.run(2).size, 10);
+  EXPECT_EQ(d.resolver->run(d.paras[0], wfix::run(d.paras[0], 0)), d.resolver->run(d.paras[2], wfix::run(d.paras[2])));
+}
