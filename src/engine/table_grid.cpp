@@ -81,31 +81,30 @@ struct ParagraphAnswers {
   std::optional<float> CellWidth, RangeWidth;
 };
 
-// One paragraph of the table's range; false ends the walk.
-bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n, ParagraphAnswers& a) {
+// One paragraph of the table's range; false ends the walk. Scratch is a range of the
+// table's story that the walk moves to where it asks.
+bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n, ParagraphAnswers& a,
+                           word::Range& scratch) {
   ShowAction("sProcessingTableParaD", n);
-  std::shared_ptr<word::Range> range, start;
-  std::shared_ptr<word::Cells> cells;
+  std::shared_ptr<word::Range> range;
   const auto paragraphRange = [&]() -> word::Range& {
     if (!range) range = paragraph.Range();
     return *range;
   };
-  const auto paragraphCells = [&]() -> word::Cells& {
-    if (!cells) cells = paragraphRange().Cells();
-    return *cells;
+  // What Cells() answers of a range; where it refuses, the call throws what it does.
+  const auto cellsOf = [](word::Range& r, bool withWidth) {
+    word::Range::CellsAnswers answers;
+    if (!r.cells_answers(answers, withWidth)) r.Cells();
+    return answers;
   };
-  const auto startRange = [&]() -> word::Range& {
-    if (!start) {
-      start = paragraphRange().Duplicate();
-      start->Collapse(word::wd::wdCollapseStart);
-    }
-    return *start;
-  };
-  if (!a.Nesting) a.Nesting = paragraphCells().NestingLevel();
+  if (!a.Nesting) {
+    const word::Range::CellsAnswers cells = cellsOf(paragraphRange(), false);
+    a.Nesting = cells.nesting;
+    a.CellCount = cells.count;
+    if (cells.count > 0) a.Column = cells.first_column;
+  }
   if (*a.Nesting != h.NestingLevel) return true;  // a nested table's paragraph
-  if (!a.CellCount) a.CellCount = paragraphCells().Count();
   if (*a.CellCount > 0) {
-    if (!a.Column) a.Column = paragraphCells().Item(1)->ColumnIndex();
     if (*a.Column == h.LastColumnIndex) return true;  // a later paragraph of the same cell
     h.LastColumnIndex = *a.Column;
   } else {
@@ -115,18 +114,27 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
     if (h.Row >= rowCount) return false;
     if (h.CellsInRow == h.GridColumns && h.FirstComplete < 0) h.FirstComplete = h.Row;
   }
-  if (!a.Within) a.Within = startRange().Information(word::wd::wdWithInTable) != 0;
+  // Both answers read the position where the range starts: the paragraph's own range
+  // gives what the range collapsed to its start would.
+  if (!a.Within) a.Within = paragraphRange().Information(word::wd::wdWithInTable) != 0;
   const bool within = *a.Within;
   int rightEdge = h.Column;
-  if (within && !a.StartCellCount) a.StartCellCount = startRange().Cells()->Count();
+  // The paragraph's start as a collapsed range.
+  const auto startRange = [&]() -> word::Range& {
+    const int start = paragraphRange().Start();
+    scratch.SetRange(start, start);
+    return scratch;
+  };
+  if (within && !a.StartCellCount) a.StartCellCount = cellsOf(startRange(), false).count;
   const auto atRowEnd = [&] {
-    if (!a.AtRowEnd) a.AtRowEnd = startRange().Information(word::wd::wdAtEndOfRowMarker) != 0;
+    if (!a.AtRowEnd) a.AtRowEnd = paragraphRange().Information(word::wd::wdAtEndOfRowMarker) != 0;
     return *a.AtRowEnd;
   };
   if (within && *a.StartCellCount > 0) {
     if (!a.CellWidth) {
-      startRange().Expand(word::wd::wdCell);
-      a.CellWidth = startRange().Cells()->Width();
+      word::Range& cell = startRange();
+      cell.Expand(word::wd::wdCell);
+      a.CellWidth = cellsOf(cell, true).width;
     }
     h.Width = *a.CellWidth;
     if (h.SecondPass) {
@@ -144,7 +152,7 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
       for (int c = h.Column + 1; c < rightEdge; ++c) row[static_cast<std::size_t>(c)] = {0, 0};
     }
   } else if (within && !atRowEnd()) {
-    if (!a.RangeWidth) a.RangeWidth = paragraphRange().Cells()->Width();
+    if (!a.RangeWidth) a.RangeWidth = cellsOf(paragraphRange(), true).width;
     h.Width = *a.RangeWidth;
     if (h.SecondPass) {
       if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
@@ -204,6 +212,7 @@ namespace {
 // its paragraphs.
 struct TableWalk {
   std::shared_ptr<word::Range> Range;
+  std::shared_ptr<word::Range> Scratch;  // moved to each place the walk asks about
   int RowCount = 0;
   bool ParagraphsRead = false;
   word::Snapshot<word::Paragraph> Paragraphs;
@@ -215,6 +224,7 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
     walk.Range = table.Range();
     walk.RowCount = walk.Range->Rows()->Count();
   }
+  if (!walk.Scratch) walk.Scratch = walk.Range->Duplicate();
   const std::shared_ptr<word::Range>& range = walk.Range;
   const int rowCount = walk.RowCount;
   TCurStateH h;
@@ -261,7 +271,7 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
   }
   const auto visit = [&](const std::shared_ptr<word::Paragraph>& p, int n) {
     if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
-    return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)]);
+    return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)], *walk.Scratch);
   };
   // The first pass leaves the paragraphs to the second, which is the last to walk them.
   if (secondPass)

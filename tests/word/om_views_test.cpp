@@ -315,6 +315,47 @@ TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
   }
 }
 
+TEST(TableViews, CellAnswersAgreeWithTheCellsObjectOnEveryRange) {
+  // A merged table, and a table holding a nested one whose cells have no grid (their
+  // widths from w:tcW, one of them a percentage of the table's).
+  const std::string nested = "<w:tbl><w:tblPr><w:tblW w:w=\"2880\" w:type=\"dxa\"/></w:tblPr><w:tr>"
+                             "<w:tc><w:tcPr><w:tcW w:w=\"720\" w:type=\"dxa\"/></w:tcPr>" + para(run("N")) +
+                             "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"50%\" w:type=\"pct\"/></w:tcPr>" + para(run("M")) +
+                             "</w:tc></w:tr></w:tbl>";
+  const std::string bodies[] = {
+      merged_table(),
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid><w:tr><w:tc>" +
+          para(run("A")) + "</w:tc><w:tc>" + nested + para(run("Y")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("C")) +
+          para(run("E")) + "</w:tc><w:tc>" + para(run("D")) + "</w:tc></w:tr></w:tbl>" + para(run("Z")),
+  };
+  for (const std::string& body : bodies) {
+    word::Application app;
+    DocxSpec spec;
+    spec.body = body;
+    auto doc = open(app, spec);
+    const int32_t length = doc->Content()->End();
+    for (int32_t start = 0; start <= length; ++start) {
+      for (int32_t end = start; end <= length; ++end) {
+        SCOPED_TRACE(testing::Message() << "range " << start << "-" << end);
+        auto range = doc->Range(start, end);
+        word::Range::CellsAnswers answers;
+        const bool answered = range->cells_answers(answers, true);
+        std::shared_ptr<word::Cells> cells;
+        try {
+          cells = range->Cells();
+        } catch (const word::Error&) {
+        }
+        ASSERT_EQ(answered, cells != nullptr);
+        if (!cells) continue;
+        EXPECT_EQ(answers.nesting, cells->NestingLevel());
+        ASSERT_EQ(answers.count, cells->Count());
+        EXPECT_EQ(answers.first_column, cells->Count() > 0 ? cells->Item(1)->ColumnIndex() : 0);
+        EXPECT_FLOAT_EQ(answers.width, cells->Width());
+      }
+    }
+  }
+}
+
 TEST(TableViews, RowHeightFollowsTheTableStyle) {
   word::Application app;
   DocxSpec spec;

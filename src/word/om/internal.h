@@ -19,6 +19,8 @@ int32_t innermost_table(const story::Story& s, int32_t start, int32_t end);
 std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t end);
 // The first of them (-1: none).
 int32_t first_range_table(const story::Story& s, int32_t start, int32_t end);
+// A cell's width in points, as Cell.Width gives it.
+float cell_width(const story::Story& s, const story::CellRec& c);
 
 // Range.Text and its positions over [start, end) of a story in the given field mode,
 // hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).

@@ -1,6 +1,7 @@
 #include "word/om/range.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "word/model/model.h"
 #include "word/om/constants.h"
@@ -377,40 +378,76 @@ std::shared_ptr<word::Cells> Range::Cells() {
   return cells;
 }
 
+namespace {
+// The cells Cells() lists for [start, end) in table t (continuation cells left out), each
+// given to take in story order. Returns the cell whose values answer the aggregates of an
+// empty list (-1: none); for a list that holds cells, its first.
+template <class Take>
+int32_t visit_range_cells(const story::Story& s, int32_t start, int32_t end, int32_t t, Take&& take) {
+  const story::Para& para = s.paras[s.para_at(start)];
+  if (para.kind == EndKind::Row && para.table == t) {
+    const auto& row = s.rows[para.row];
+    return row.cells.empty() ? -1 : row.cells.back();
+  }
+  if (para.cell >= 0 && s.cells[para.cell].table == t && end <= s.paras[s.cells[para.cell].last_para].end) {
+    // Within one cell of the table: that cell alone meets the range (a continuation lists none).
+    if (s.cells[para.cell].vmerge != 2) take(para.cell);
+    return para.cell;
+  }
+  int32_t first = -1;
+  const int32_t hi = std::max(start, end - 1);
+  const auto& rows = s.tables[t].rows;
+  for (auto it = first_row_ending_after(s, rows, start); it != rows.end(); ++it) {
+    if (row_start(s, *it) > hi) break;
+    for (int32_t ci : s.rows[*it].cells) {
+      const auto& c = s.cells[ci];
+      if (c.vmerge == 2) continue;
+      int32_t cs = s.paras[c.first_para].start, ce = s.paras[c.last_para].end;
+      if (cs <= hi && ce > start) {
+        if (first < 0) first = ci;
+        take(ci);
+      }
+    }
+  }
+  return first;
+}
+}  // namespace
+
 std::shared_ptr<word::Cells> Range::cells_if_in_table() {
   check();
   story::Story& s = model_->story(story_);
   int32_t t = internal::innermost_table(s, start_, end_);
   if (t < 0) return nullptr;
   std::vector<int32_t> cells;
-  int32_t probe = -1;
-  int32_t pa = s.para_at(start_);
-  const story::Para& para = s.paras[pa];
-  if (para.kind == EndKind::Row && para.table == t) {
-    const auto& row = s.rows[para.row];
-    probe = row.cells.empty() ? -1 : row.cells.back();
-  } else if (para.cell >= 0 && s.cells[para.cell].table == t && s.cells[para.cell].vmerge == 2 &&
-             end_ <= s.paras[s.cells[para.cell].last_para].end) {
-    probe = para.cell;
-  } else if (para.cell >= 0 && s.cells[para.cell].table == t && end_ <= s.paras[s.cells[para.cell].last_para].end) {
-    // Within one cell of the table: that cell alone meets the range.
-    cells.push_back(para.cell);
-    probe = para.cell;
-  } else {
-    int32_t hi = std::max(start_, end_ - 1);
-    const auto& rows = s.tables[t].rows;
-    for (auto it = first_row_ending_after(s, rows, start_); it != rows.end(); ++it) {
-      if (row_start(s, *it) > hi) break;
-      for (int32_t ci : s.rows[*it].cells) {
-        const auto& c = s.cells[ci];
-        if (c.vmerge == 2) continue;
-        int32_t cs = s.paras[c.first_para].start, ce = s.paras[c.last_para].end;
-        if (cs <= hi && ce > start_) cells.push_back(ci);
-      }
-    }
-    if (!cells.empty()) probe = cells.front();
-  }
+  const int32_t probe = visit_range_cells(s, start_, end_, t, [&](int32_t c) { cells.push_back(c); });
   return std::make_shared<word::Cells>(model_, story_, std::move(cells), probe, t);
+}
+
+bool Range::cells_answers(CellsAnswers& out, bool withWidth) {
+  check();
+  const story::Story& s = model_->story(story_);
+  const int32_t t = internal::innermost_table(s, start_, end_);
+  if (t < 0) return false;
+  out = CellsAnswers();
+  out.nesting = s.tables[t].level;
+  // Width as Cells.Width reads it: the first cell's, unless another differs.
+  float width = 0;
+  bool mixed = false;
+  const int32_t probe = visit_range_cells(s, start_, end_, t, [&](int32_t c) {
+    if (out.count++ == 0) {
+      out.first_column = s.cells[c].col_index;
+      if (withWidth) width = internal::cell_width(s, s.cells[c]);
+    } else if (withWidth && !mixed && std::fabs(internal::cell_width(s, s.cells[c]) - width) > 0.01f) {
+      mixed = true;
+    }
+  });
+  if (withWidth) {
+    if (out.count == 0)
+      out.width = probe >= 0 ? internal::cell_width(s, s.cells[probe]) : static_cast<float>(wd::wdUndefined);
+    else
+      out.width = mixed ? static_cast<float>(wd::wdUndefined) : width;
+  }
+  return true;
 }
 
 std::shared_ptr<word::Rows> Range::Rows() {

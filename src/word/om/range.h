@@ -64,6 +64,16 @@ class Range : public std::enable_shared_from_this<Range> {
   std::shared_ptr<word::Cells> Cells();
   // What Cells() answers; null where Cells() refuses (the range is not in a table).
   std::shared_ptr<word::Cells> cells_if_in_table();
+  // What Cells() answers, without the objects: its NestingLevel(), Count(),
+  // Item(1)->ColumnIndex() (0 when it holds none) and, when asked, Width().
+  struct CellsAnswers {
+    int32_t nesting = 0;
+    int32_t count = 0;
+    int32_t first_column = 0;
+    float width = 0;
+  };
+  // False (Out left alone) where Cells() refuses.
+  bool cells_answers(CellsAnswers& out, bool withWidth);
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
   std::shared_ptr<word::Font> Font();

@@ -8,6 +8,7 @@
 
 namespace word {
 
+using internal::cell_width;
 using internal::make_ref;
 using internal::resolve;
 using story::Story;
@@ -19,6 +20,27 @@ const void* row_key(const story::RowRec& r) { return r.tr.internal_object(); }
 const void* table_key(const story::TableRec& t) { return t.tbl.internal_object(); }
 
 pugi::xml_node tc_pr(const Story& s, const story::CellRec& c) { return xml::child(*s.ns, c.tc, Ns::W, "tcPr"); }
+
+const CellProps& cell_props(model::DocModel& m, int story, int32_t cell) {
+  FormatResolver& f = m.formats();
+  if (const FormatId known = f.known_cell(m.story(story).cells[cell].tc); known != kNoFormat) return f.cell_props(known);
+  TableContext ctx = m.cell_context(story, cell);
+  return f.cell_props(f.cell(ctx));
+}
+
+std::pair<int32_t, int32_t> row_span(const Story& s, const story::RowRec& r) {
+  int32_t rs = r.cells.empty() ? s.paras[r.mark_para].start : s.paras[s.cells[r.cells.front()].first_para].start;
+  return {rs, s.paras[r.mark_para].end};
+}
+
+int32_t row_heading(const Story& s, const story::RowRec& r) {
+  pugi::xml_node trpr = xml::child(*s.ns, r.tr, Ns::W, "trPr");
+  auto v = xml::on_off_prop(*s.ns, xml::child(*s.ns, trpr, Ns::W, "tblHeader"));
+  return v && *v ? -1 : 0;
+}
+}  // namespace
+
+namespace internal {
 
 float cell_width(const Story& s, const story::CellRec& c) {
   const xml::NsMap& ns = *s.ns;
@@ -53,24 +75,7 @@ float cell_width(const Story& s, const story::CellRec& c) {
   return internal::twips(w, 0.f);
 }
 
-const CellProps& cell_props(model::DocModel& m, int story, int32_t cell) {
-  FormatResolver& f = m.formats();
-  if (const FormatId known = f.known_cell(m.story(story).cells[cell].tc); known != kNoFormat) return f.cell_props(known);
-  TableContext ctx = m.cell_context(story, cell);
-  return f.cell_props(f.cell(ctx));
-}
-
-std::pair<int32_t, int32_t> row_span(const Story& s, const story::RowRec& r) {
-  int32_t rs = r.cells.empty() ? s.paras[r.mark_para].start : s.paras[s.cells[r.cells.front()].first_para].start;
-  return {rs, s.paras[r.mark_para].end};
-}
-
-int32_t row_heading(const Story& s, const story::RowRec& r) {
-  pugi::xml_node trpr = xml::child(*s.ns, r.tr, Ns::W, "trPr");
-  auto v = xml::on_off_prop(*s.ns, xml::child(*s.ns, trpr, Ns::W, "tblHeader"));
-  return v && *v ? -1 : 0;
-}
-}  // namespace
+}  // namespace internal
 
 // --- Cell -----------------------------------------------------------------------
 
