@@ -80,10 +80,7 @@ WordStyle ElementStyle(word::Range& range) {
   return {};
 }
 
-std::shared_ptr<word::Cell> FirstCellOf(word::Range& range) {
-  auto cells = range.Cells();
-  return cells->Count() > 0 ? cells->Item(1) : nullptr;
-}
+std::shared_ptr<word::Cell> FirstCellOf(word::Range& range) { return range.first_cell(); }
 
 }  // namespace
 

@@ -315,7 +315,7 @@ TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
   }
 }
 
-TEST(TableViews, CellAnswersAgreeWithTheCellsObjectOnEveryRange) {
+TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
   // A merged table, and a table holding a nested one whose cells have no grid (their
   // widths from w:tcW, one of them a percentage of the table's).
   const std::string nested = "<w:tbl><w:tblPr><w:tblW w:w=\"2880\" w:type=\"dxa\"/></w:tblPr><w:tr>"
@@ -345,12 +345,25 @@ TEST(TableViews, CellAnswersAgreeWithTheCellsObjectOnEveryRange) {
           cells = range->Cells();
         } catch (const word::Error&) {
         }
+        std::shared_ptr<word::Cell> first;
+        bool refused = false;
+        try {
+          first = range->first_cell();
+        } catch (const word::Error&) {
+          refused = true;
+        }
         ASSERT_EQ(answered, cells != nullptr);
+        ASSERT_EQ(refused, cells == nullptr);
         if (!cells) continue;
         EXPECT_EQ(answers.nesting, cells->NestingLevel());
         ASSERT_EQ(answers.count, cells->Count());
         EXPECT_EQ(answers.first_column, cells->Count() > 0 ? cells->Item(1)->ColumnIndex() : 0);
         EXPECT_FLOAT_EQ(answers.width, cells->Width());
+        ASSERT_EQ(first != nullptr, cells->Count() > 0);
+        if (first) {
+          EXPECT_EQ(first->Range()->Start(), cells->Item(1)->Range()->Start());
+          EXPECT_EQ(first->Range()->End(), cells->Item(1)->Range()->End());
+        }
       }
     }
   }

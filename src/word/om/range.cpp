@@ -450,6 +450,18 @@ bool Range::cells_answers(CellsAnswers& out, bool withWidth) {
   return true;
 }
 
+std::shared_ptr<word::Cell> Range::first_cell() {
+  check();
+  story::Story& s = model_->story(story_);
+  int32_t t = internal::innermost_table(s, start_, end_);
+  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  int32_t first = -1;
+  visit_range_cells(s, start_, end_, t, [&](int32_t c) {
+    if (first < 0) first = c;
+  });
+  return first < 0 ? nullptr : std::make_shared<word::Cell>(model_, story_, first);
+}
+
 std::shared_ptr<word::Rows> Range::Rows() {
   check();
   story::Story& s = model_->story(story_);

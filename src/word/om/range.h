@@ -74,6 +74,8 @@ class Range : public std::enable_shared_from_this<Range> {
   };
   // False (Out left alone) where Cells() refuses.
   bool cells_answers(CellsAnswers& out, bool withWidth);
+  // Cells()->Item(1) without the Cells; null when Cells() holds none (throws where it refuses).
+  std::shared_ptr<word::Cell> first_cell();
   std::shared_ptr<word::Rows> Rows();
   std::shared_ptr<word::Sections> Sections();
   std::shared_ptr<word::Font> Font();
