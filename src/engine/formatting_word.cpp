@@ -36,9 +36,10 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       }
       try {
         // A range reaching out of its table (the whole text) has no cells: Word refuses them.
-        if (auto cells = range.cells_if_in_table()) {
-          if (cells->Count() > 0) info.CellColumn = cells->first_column_index();
-          ReadCellFormat(info, *cells);
+        word::Range::CellsAnswers cells;
+        if (range.cells_answers(cells, false, true)) {
+          if (cells.count > 0) info.CellColumn = cells.first_column;
+          ReadCellFormat(info, cells);
           if (cellsRead) *cellsRead = true;
         } else {
           info.CellColumn = 0;

@@ -120,12 +120,10 @@ std::string RowHeightAttr(std::string& css) {
   return {};
 }
 
-void ReadCellFormat(TParagraphInfo& info, word::Cells& cells) {
-  int alignment = 0, background = 0;
-  cells.vertical_alignment_and_background(alignment, background);
-  info.CellVerticalAlignment = alignment;
+void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells) {
+  info.CellVerticalAlignment = cells.alignment;
   // Automatic shading (a negative colour) is the page's white.
-  info.CellBackgroundColor = background >= 0 ? background : 0xFFFFFF;
+  info.CellBackgroundColor = cells.background >= 0 ? cells.background : 0xFFFFFF;
 }
 
 std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, word::Range* range, word::Cell* cell,
@@ -252,8 +250,9 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   // reading it again would give the same.
   if (!cellsRead) {
     try {
-      auto cells = range->Cells();
-      ReadCellFormat(mine, *cells);
+      word::Range::CellsAnswers cells;
+      if (!range->cells_answers(cells, false, true)) range->Cells();  // throws what Cells() does
+      ReadCellFormat(mine, cells);
     } catch (const word::Error&) {
       mine.CellBackgroundColor = kUndefined;
       mine.CellVerticalAlignment = kUndefined;

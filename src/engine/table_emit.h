@@ -25,7 +25,8 @@ std::string FormatPercent(int kind, double value);
 // The height of the row being opened, added to its CSS (the text returned is empty).
 std::string RowHeightAttr(std::string& css);
 struct TParagraphInfo;
-void ReadCellFormat(TParagraphInfo& info, word::Cells& cells);
+// The cells' vertical alignment and background, from answers read with their format.
+void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells);
 
 // The table half of a structure transition: closing (cells, rows, tables) and
 // opening (tables, row, cell). Without a paragraph every open table is closed.

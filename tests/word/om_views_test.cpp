@@ -317,14 +317,16 @@ TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
 
 TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
   // A merged table, and a table holding a nested one whose cells have no grid (their
-  // widths from w:tcW, one of them a percentage of the table's).
+  // widths from w:tcW, one of them a percentage of the table's); cells of either differ
+  // in alignment and shading.
   const std::string nested = "<w:tbl><w:tblPr><w:tblW w:w=\"2880\" w:type=\"dxa\"/></w:tblPr><w:tr>"
                              "<w:tc><w:tcPr><w:tcW w:w=\"720\" w:type=\"dxa\"/></w:tcPr>" + para(run("N")) +
                              "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"50%\" w:type=\"pct\"/></w:tcPr>" + para(run("M")) +
                              "</w:tc></w:tr></w:tbl>";
   const std::string bodies[] = {
       merged_table(),
-      "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid><w:tr><w:tc>" +
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid><w:tr><w:tc>"
+      "<w:tcPr><w:vAlign w:val=\"bottom\"/><w:shd w:val=\"clear\" w:fill=\"0000FF\"/></w:tcPr>" +
           para(run("A")) + "</w:tc><w:tc>" + nested + para(run("Y")) + "</w:tc></w:tr><w:tr><w:tc>" + para(run("C")) +
           para(run("E")) + "</w:tc><w:tc>" + para(run("D")) + "</w:tc></w:tr></w:tbl>" + para(run("Z")),
   };
@@ -339,7 +341,7 @@ TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
         SCOPED_TRACE(testing::Message() << "range " << start << "-" << end);
         auto range = doc->Range(start, end);
         word::Range::CellsAnswers answers;
-        const bool answered = range->cells_answers(answers, true);
+        const bool answered = range->cells_answers(answers, true, true);
         std::shared_ptr<word::Cells> cells;
         try {
           cells = range->Cells();
@@ -359,6 +361,10 @@ TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
         ASSERT_EQ(answers.count, cells->Count());
         EXPECT_EQ(answers.first_column, cells->Count() > 0 ? cells->Item(1)->ColumnIndex() : 0);
         EXPECT_FLOAT_EQ(answers.width, cells->Width());
+        int32_t alignment = -1, background = -1;
+        cells->vertical_alignment_and_background(alignment, background);
+        EXPECT_EQ(answers.alignment, alignment);
+        EXPECT_EQ(answers.background, background);
         ASSERT_EQ(first != nullptr, cells->Count() > 0);
         if (first) {
           EXPECT_EQ(first->Range()->Start(), cells->Item(1)->Range()->Start());

@@ -21,6 +21,10 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
 int32_t first_range_table(const story::Story& s, int32_t start, int32_t end);
 // A cell's width in points, as Cell.Width gives it.
 float cell_width(const story::Story& s, const story::CellRec& c);
+// A cell's vertical alignment and background colour, as Cell.VerticalAlignment and
+// Cell.Shading give them.
+void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, int32_t& alignment,
+                                   int32_t& background);
 
 // Range.Text and its positions over [start, end) of a story in the given field mode,
 // hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).

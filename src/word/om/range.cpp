@@ -423,29 +423,43 @@ std::shared_ptr<word::Cells> Range::cells_if_in_table() {
   return std::make_shared<word::Cells>(model_, story_, std::move(cells), probe, t);
 }
 
-bool Range::cells_answers(CellsAnswers& out, bool withWidth) {
+bool Range::cells_answers(CellsAnswers& out, bool withWidth, bool withFormat) {
   check();
   const story::Story& s = model_->story(story_);
   const int32_t t = internal::innermost_table(s, start_, end_);
   if (t < 0) return false;
   out = CellsAnswers();
   out.nesting = s.tables[t].level;
-  // Width as Cells.Width reads it: the first cell's, unless another differs.
+  // Width as Cells.Width reads it: the first cell's, unless another differs; the format
+  // as Cells.vertical_alignment_and_background: each value undefined once a cell differs.
   float width = 0;
   bool mixed = false;
   const int32_t probe = visit_range_cells(s, start_, end_, t, [&](int32_t c) {
     if (out.count++ == 0) {
       out.first_column = s.cells[c].col_index;
       if (withWidth) width = internal::cell_width(s, s.cells[c]);
-    } else if (withWidth && !mixed && std::fabs(internal::cell_width(s, s.cells[c]) - width) > 0.01f) {
-      mixed = true;
+      if (withFormat) internal::cell_alignment_and_background(*model_, story_, c, out.alignment, out.background);
+      return;
+    }
+    if (withWidth && !mixed && std::fabs(internal::cell_width(s, s.cells[c]) - width) > 0.01f) mixed = true;
+    if (withFormat) {
+      int32_t alignment = 0, background = 0;
+      internal::cell_alignment_and_background(*model_, story_, c, alignment, background);
+      if (alignment != out.alignment) out.alignment = wd::wdUndefined;
+      if (background != out.background) out.background = wd::wdUndefined;
     }
   });
-  if (withWidth) {
-    if (out.count == 0)
+  if (out.count == 0) {
+    if (withWidth)
       out.width = probe >= 0 ? internal::cell_width(s, s.cells[probe]) : static_cast<float>(wd::wdUndefined);
-    else
-      out.width = mixed ? static_cast<float>(wd::wdUndefined) : width;
+    if (withFormat) {
+      if (probe >= 0)
+        internal::cell_alignment_and_background(*model_, story_, probe, out.alignment, out.background);
+      else
+        out.alignment = out.background = wd::wdUndefined;
+    }
+  } else if (withWidth) {
+    out.width = mixed ? static_cast<float>(wd::wdUndefined) : width;
   }
   return true;
 }

@@ -65,15 +65,18 @@ class Range : public std::enable_shared_from_this<Range> {
   // What Cells() answers; null where Cells() refuses (the range is not in a table).
   std::shared_ptr<word::Cells> cells_if_in_table();
   // What Cells() answers, without the objects: its NestingLevel(), Count(),
-  // Item(1)->ColumnIndex() (0 when it holds none) and, when asked, Width().
+  // Item(1)->ColumnIndex() (0 when it holds none) and, when asked, Width() and what
+  // vertical_alignment_and_background() reads.
   struct CellsAnswers {
     int32_t nesting = 0;
     int32_t count = 0;
     int32_t first_column = 0;
     float width = 0;
+    int32_t alignment = 0;
+    int32_t background = 0;
   };
   // False (Out left alone) where Cells() refuses.
-  bool cells_answers(CellsAnswers& out, bool withWidth);
+  bool cells_answers(CellsAnswers& out, bool withWidth, bool withFormat = false);
   // Cells()->Item(1) without the Cells; null when Cells() holds none (throws where it refuses).
   std::shared_ptr<word::Cell> first_cell();
   std::shared_ptr<word::Rows> Rows();

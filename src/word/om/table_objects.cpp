@@ -75,6 +75,13 @@ float cell_width(const Story& s, const story::CellRec& c) {
   return internal::twips(w, 0.f);
 }
 
+void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, int32_t& alignment,
+                                   int32_t& background) {
+  const CellProps& c = cell_props(m, story, cell);
+  alignment = c.vertical_alignment;
+  background = c.shading.background;
+}
+
 }  // namespace internal
 
 // --- Cell -----------------------------------------------------------------------
