@@ -81,16 +81,18 @@ struct ParagraphAnswers {
   std::optional<float> CellWidth, RangeWidth;
 };
 
-// One paragraph of the table's range; false ends the walk. Scratch is a range of the
-// table's story that the walk moves to where it asks.
-bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragraph, int n, ParagraphAnswers& a,
+// One paragraph of the table's range, [Start, End) of its story; false ends the walk.
+// Scratch is a range of that story, moved to each span the walk asks about.
+bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int n, ParagraphAnswers& a,
                            word::Range& scratch) {
   ShowAction("sProcessingTableParaD", n);
-  std::shared_ptr<word::Range> range;
-  const auto paragraphRange = [&]() -> word::Range& {
-    if (!range) range = paragraph.Range();
-    return *range;
+  const auto at = [&](int from, int to) -> word::Range& {
+    scratch.SetRange(from, to);
+    return scratch;
   };
+  // The paragraph's range, and its start as a collapsed range.
+  const auto paragraphRange = [&]() -> word::Range& { return at(start, end); };
+  const auto startRange = [&]() -> word::Range& { return at(start, start); };
   // What Cells() answers of a range; where it refuses, the call throws what it does.
   const auto cellsOf = [](word::Range& r, bool withWidth) {
     word::Range::CellsAnswers answers;
@@ -114,20 +116,12 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, word::Paragraph& paragra
     if (h.Row >= rowCount) return false;
     if (h.CellsInRow == h.GridColumns && h.FirstComplete < 0) h.FirstComplete = h.Row;
   }
-  // Both answers read the position where the range starts: the paragraph's own range
-  // gives what the range collapsed to its start would.
-  if (!a.Within) a.Within = paragraphRange().Information(word::wd::wdWithInTable) != 0;
+  if (!a.Within) a.Within = startRange().Information(word::wd::wdWithInTable) != 0;
   const bool within = *a.Within;
   int rightEdge = h.Column;
-  // The paragraph's start as a collapsed range.
-  const auto startRange = [&]() -> word::Range& {
-    const int start = paragraphRange().Start();
-    scratch.SetRange(start, start);
-    return scratch;
-  };
   if (within && !a.StartCellCount) a.StartCellCount = cellsOf(startRange(), false).count;
   const auto atRowEnd = [&] {
-    if (!a.AtRowEnd) a.AtRowEnd = paragraphRange().Information(word::wd::wdAtEndOfRowMarker) != 0;
+    if (!a.AtRowEnd) a.AtRowEnd = startRange().Information(word::wd::wdAtEndOfRowMarker) != 0;
     return *a.AtRowEnd;
   };
   if (within && *a.StartCellCount > 0) {
@@ -215,7 +209,7 @@ struct TableWalk {
   std::shared_ptr<word::Range> Scratch;  // moved to each place the walk asks about
   int RowCount = 0;
   bool ParagraphsRead = false;
-  word::Snapshot<word::Paragraph> Paragraphs;
+  std::vector<std::pair<int, int>> Paragraphs;  // where each starts and ends
 };
 
 void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vector<ParagraphAnswers>& answers,
@@ -266,18 +260,17 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
                   std::vector<Slot>(static_cast<std::size_t>(std::max(0, h.GridColumns))));
   }
   if (!walk.ParagraphsRead) {
-    walk.Paragraphs = range->Paragraphs()->Enumerate();
+    walk.Paragraphs = range->paragraph_spans();
     walk.ParagraphsRead = true;
   }
-  const auto visit = [&](const std::shared_ptr<word::Paragraph>& p, int n) {
+  // Each paragraph by its span, with the request check after each as every walk has.
+  int n = 0;
+  for (const auto& [start, end] : walk.Paragraphs) {
+    ++n;
     if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
-    return AnalyseTableParagraph(h, rowCount, *p, n, answers[static_cast<std::size_t>(n)], *walk.Scratch);
-  };
-  // The first pass leaves the paragraphs to the second, which is the last to walk them.
-  if (secondPass)
-    WalkItems<word::Paragraph>(std::move(walk.Paragraphs), visit);
-  else
-    WalkItems<word::Paragraph>(walk.Paragraphs, visit);
+    if (!AnalyseTableParagraph(h, rowCount, start, end, n, answers[static_cast<std::size_t>(n)], *walk.Scratch)) break;
+    if (RequestCheck()) break;
+  }
   if (!secondPass) {
     info.ColumnEdges = h.Edges;
     return;

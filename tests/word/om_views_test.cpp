@@ -315,7 +315,7 @@ TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
   }
 }
 
-TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
+TEST(TableViews, AnswersWithoutObjectsAgreeWithTheObjectsOnEveryRange) {
   // A merged table, and a table holding a nested one whose cells have no grid (their
   // widths from w:tcW, one of them a percentage of the table's); cells of either differ
   // in alignment and shading.
@@ -340,6 +340,13 @@ TEST(TableViews, CellAnswersAndFirstCellAgreeWithTheCellsObjectOnEveryRange) {
       for (int32_t end = start; end <= length; ++end) {
         SCOPED_TRACE(testing::Message() << "range " << start << "-" << end);
         auto range = doc->Range(start, end);
+        const auto spans = range->paragraph_spans();
+        const auto paragraphs = range->Paragraphs()->Enumerate().items;
+        ASSERT_EQ(spans.size(), paragraphs.size());
+        for (size_t k = 0; k < spans.size(); ++k) {
+          auto own = paragraphs[k]->Range();
+          EXPECT_EQ(spans[k], std::make_pair(own->Start(), own->End()));
+        }
         word::Range::CellsAnswers answers;
         const bool answered = range->cells_answers(answers, true, true);
         std::shared_ptr<word::Cells> cells;

@@ -330,6 +330,18 @@ std::shared_ptr<word::Paragraphs> Range::Paragraphs() {
   return std::make_shared<word::Paragraphs>(model_, story_, start_, end_, false);
 }
 
+std::vector<std::pair<int32_t, int32_t>> Range::paragraph_spans() {
+  check();
+  const story::Story& s = model_->story(story_);
+  std::vector<std::pair<int32_t, int32_t>> out;
+  if (s.paras.empty()) return out;
+  const int32_t first = s.para_at(start_);
+  const int32_t last = s.para_at(end_ > start_ ? end_ - 1 : start_);
+  out.reserve(static_cast<size_t>(last - first + 1));
+  for (int32_t i = first; i <= last; ++i) out.emplace_back(s.paras[i].start, s.paras[i].end);
+  return out;
+}
+
 std::shared_ptr<word::Fields> Range::Fields() {
   check();
   return std::make_shared<word::Fields>(model_, story_, Duplicate());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/om/fwd.h"
@@ -41,6 +42,8 @@ class Range : public std::enable_shared_from_this<Range> {
 
   std::shared_ptr<word::Characters> Characters();
   std::shared_ptr<word::Paragraphs> Paragraphs();
+  // Where each item of Paragraphs() starts and ends, in order, without the objects.
+  std::vector<std::pair<int32_t, int32_t>> paragraph_spans();
   std::shared_ptr<word::Fields> Fields();
   std::shared_ptr<word::Hyperlinks> Hyperlinks();
   std::shared_ptr<word::Bookmarks> Bookmarks();
