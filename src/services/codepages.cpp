@@ -6,10 +6,12 @@
 #include <unicode/utf8.h>
 #include <unicode/uset.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/ansi.h"
 #include "services/messages.h"
@@ -466,10 +468,9 @@ bool is_bmp_table_unit(std::uint32_t u) { return u < 0xFFFF && !(u >= 0xD800 && 
 struct BmpUnitBytes::Converter {
   ConverterPtr c;
   bool independent = false;
-  USet* mapped = nullptr;  // units with a mapping (independent converters only)
-  ~Converter() {
-    if (mapped) uset_close(mapped);
-  }
+  // Units with a mapping (independent converters only), as sorted ranges of the BMP:
+  // a block's units are then listed without asking the set about each.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> mapped;
 };
 
 BmpUnitBytes::BmpUnitBytes(std::uint32_t encoding) {
@@ -481,12 +482,24 @@ BmpUnitBytes::BmpUnitBytes(std::uint32_t encoding) {
     // Units the converter has no mapping for get no bytes; leaving them out spares a
     // call of the missing-character handler for each (most of the BMP for a small code page).
     UErrorCode err = U_ZERO_ERROR;
-    converter_->mapped = uset_openEmpty();
-    ucnv_getUnicodeSet(c.get(), converter_->mapped, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+    USet* set = uset_openEmpty();
+    ucnv_getUnicodeSet(c.get(), set, UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
     if (U_FAILURE(err)) {
-      uset_clear(converter_->mapped);
-      uset_addRange(converter_->mapped, 0, 0xFFFF);
+      converter_->mapped.emplace_back(0, 0xFFFF);
+    } else {
+      // The set's ranges come first, in order; strings (none here) follow them.
+      const int32_t items = uset_getItemCount(set);
+      for (int32_t i = 0; i < items; ++i) {
+        UChar32 start = 0, end = 0;
+        UChar str[8];
+        UErrorCode e = U_ZERO_ERROR;
+        if (uset_getItem(set, i, &start, &end, str, 8, &e) != 0 || U_FAILURE(e)) break;
+        if (start > 0xFFFF) break;
+        converter_->mapped.emplace_back(static_cast<std::uint32_t>(start),
+                                        static_cast<std::uint32_t>(std::min<UChar32>(end, 0xFFFF)));
+      }
     }
+    uset_close(set);
   }
   converter_->c = std::move(c);
 }
@@ -503,7 +516,7 @@ std::string_view BmpUnitBytes::Of(char16_t unit) const {
     Fill(*block, static_cast<std::uint32_t>(unit) & 0xFF00u);
   }
   const std::uint32_t k = unit & 0xFFu;
-  return std::string_view(block->Bytes).substr(block->Start[k], block->Start[k + 1] - block->Start[k]);
+  return std::string_view(block->Bytes.data() + block->Start[k], block->Start[k + 1] - block->Start[k]);
 }
 
 void BmpUnitBytes::Fill(Block& out, std::uint32_t first) const {
@@ -511,9 +524,13 @@ void BmpUnitBytes::Fill(Block& out, std::uint32_t first) const {
   UErrorCode err = U_ZERO_ERROR;
   if (converter_->independent) {
     std::u16string source;
-    for (std::uint32_t u = first; u < first + 256; ++u)
-      if (is_bmp_table_unit(u) && uset_contains(converter_->mapped, static_cast<UChar32>(u)))
-        source += static_cast<char16_t>(u);
+    const std::uint32_t last = first + 255;
+    const auto& ranges = converter_->mapped;
+    auto r = std::lower_bound(ranges.begin(), ranges.end(), first,
+                              [](const std::pair<std::uint32_t, std::uint32_t>& x, std::uint32_t v) { return x.second < v; });
+    for (; r != ranges.end() && r->first <= last; ++r)
+      for (std::uint32_t u = std::max(r->first, first); u <= std::min(r->second, last); ++u)
+        if (is_bmp_table_unit(u)) source += static_cast<char16_t>(u);
     ucnv_reset(c);
     ucnv_setFromUCallBack(c, skip_missing, nullptr, nullptr, nullptr, &err);
     const std::size_t cap = source.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(c)) + 16;
