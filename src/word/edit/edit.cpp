@@ -555,14 +555,16 @@ bool holds_change(const char* from, const char* end) {
 #if defined(__SSE2__)
 // Whether a local name (three bytes readable) may be "tc" or a revision element's
 // without "Change", by its first three letters; false passes it over for sure.
+// The first letter passes over most tags at once; the next two over most of the rest
+// ("ind", "tcPr", "decimalSymbol" ...).
 inline bool may_need_revision_pass(const char* l) {
-  if (!revision_pair(l)) return false;
-  // The third byte passes over most of the rest ("ind", "tcPr", "decimalSymbol" ...).
-  switch (l[2]) {
-    case 's': return l[0] == 'i' || l[0] == 'c';  // ins, custom...
-    case 'l': return l[0] == 'd' || l[0] == 'c';  // del, cell...
-    case 'v': return l[0] == 'm';                 // move...
-    default: return l[0] == 't' && kNameEnd[static_cast<unsigned char>(l[2])];  // tc
+  switch (l[0]) {
+    case 'i': return l[1] == 'n' && l[2] == 's';                                     // ins
+    case 'd': return l[1] == 'e' && l[2] == 'l';                                     // del
+    case 'm': return l[1] == 'o' && l[2] == 'v';                                     // move...
+    case 'c': return (l[1] == 'e' || l[1] == 'u') && (l[2] == 'l' || l[2] == 's');  // cell..., custom...
+    case 't': return l[1] == 'c' && kNameEnd[static_cast<unsigned char>(l[2])];      // tc
+    default: return false;
   }
 }
 #endif
