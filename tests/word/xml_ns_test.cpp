@@ -66,5 +66,26 @@ TEST(XmlNs, ScanBindsFirstDeclarationAndLooksBelowRootOnlyWhenNeeded) {
   EXPECT_EQ(root_only.lookup(""), Ns::None);
 }
 
+// One-letter prefixes are answered from a table: it follows the map's latest scan, and a
+// map scanned when first asked binds nothing before then.
+TEST(XmlNs, OneLetterPrefixesFollowTheLatestScan) {
+  pugi::xml_document first, second;
+  ASSERT_TRUE(first.load_string(
+      "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+      "xmlns:v='urn:schemas-microsoft-com:vml' xmlns:q='http://example.com/unknown'/>"));
+  ASSERT_TRUE(second.load_string("<v:shape xmlns:v='urn:schemas-microsoft-com:office:office'/>"));
+  NsMap map;
+  EXPECT_EQ(map.lookup("w"), Ns::Unknown);
+  map.scan_when_asked(first, 3);
+  EXPECT_EQ(map.lookup("w"), Ns::W);
+  EXPECT_EQ(map.lookup("v"), Ns::V);
+  EXPECT_EQ(map.lookup("q"), Ns::Unknown);
+  EXPECT_EQ(map.lookup("r"), Ns::Unknown);
+  map.scan(second, 1);
+  EXPECT_EQ(map.lookup("w"), Ns::Unknown);
+  EXPECT_EQ(map.lookup("v"), Ns::O);
+  EXPECT_EQ(map.prefix_of(Ns::O), std::optional<std::string>("v"));
+}
+
 }  // namespace
 }  // namespace word::xml

@@ -120,6 +120,7 @@ size_t count_xmlns(std::string_view text) {
 void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   pending_ = nullptr;
   bindings_.clear();
+  std::memset(one_letter_, 0, sizeof one_letter_);
   // One binding per declaration the text holds, as far as that count can be trusted.
   bindings_.reserve(1 + std::min<size_t>(text_declarations, 64));
   bindings_.emplace_back("xml", Ns::Xml);
@@ -140,7 +141,10 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
       for (const auto& b : bindings_)
         if (same(b.first, prefix)) return;
     bound |= k;
-    bindings_.emplace_back(prefix, ns_from_uri(a.value()));
+    const Ns ns = ns_from_uri(a.value());
+    bindings_.emplace_back(prefix, ns);
+    if (prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) < sizeof one_letter_)
+      one_letter_[static_cast<unsigned char>(prefix[0])] = static_cast<uint8_t>(static_cast<uint8_t>(ns) + 1);
   };
   pugi::xml_node root = doc.document_element();
   // Declarations normally sit on the root; extension content may add more deeper down.
@@ -167,7 +171,7 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   }
 }
 
-Ns NsMap::lookup(std::string_view prefix) const {
+Ns NsMap::lookup_listed(std::string_view prefix) const {
   const auto& all = bindings();
   if (last_ < all.size() && same(all[last_].first, prefix)) return all[last_].second;
   for (size_t i = 0; i < all.size(); ++i)

@@ -39,7 +39,14 @@ class NsMap {
     pending_declarations_ = text_declarations;
   }
   static constexpr size_t npos = static_cast<size_t>(-1);
-  Ns lookup(std::string_view prefix) const;
+  Ns lookup(std::string_view prefix) const {
+    // One-letter prefixes ("w", "a", "v" ...) name nearly every element: a table answers.
+    if (prefix.size() == 1 && !pending_) {
+      const auto c = static_cast<unsigned char>(prefix[0]);
+      if (c < sizeof one_letter_) return one_letter_[c] ? static_cast<Ns>(one_letter_[c] - 1) : Ns::Unknown;
+    }
+    return lookup_listed(prefix);
+  }
   // The prefix bound to `ns` in this part, or nullopt.
   std::optional<std::string> prefix_of(Ns ns) const;
   bool known_prefix(std::string_view prefix) const;  // bound to a namespace we understand
@@ -50,7 +57,11 @@ class NsMap {
     return bindings_;
   }
 
+  Ns lookup_listed(std::string_view prefix) const;
+
   std::vector<std::pair<std::string, Ns>> bindings_;
+  // Of each ASCII one-letter prefix, the namespace of its binding plus one; 0 when unbound.
+  uint8_t one_letter_[128] = {};
   // The binding last looked up (nearly every lookup of a part is of one prefix).
   mutable size_t last_ = 0;
   const pugi::xml_document* pending_ = nullptr;
