@@ -254,3 +254,56 @@ TEST(StoredTextFields, MeetsFieldOfTypeMatchesCollection) {
 }
 
 }  // namespace
+
+#include <algorithm>
+#include <random>
+
+#include "word/story/story.h"
+
+namespace {
+
+// Paragraph and segment look-ups start from the last answer: whatever the order of the
+// positions asked, and after the lists change, they answer as a search from scratch.
+TEST(StoryPositions, LookupsAnswerAsAFullSearchInAnyOrder) {
+  word::story::Story s;
+  // Paragraphs [0,3) [3,4) [4,9) [9,12); segments with a gap at 5 and 10.
+  for (auto [start, end] : {std::pair{0, 3}, {3, 4}, {4, 9}, {9, 12}}) {
+    word::story::Para p;
+    p.start = start;
+    p.end = end;
+    s.paras.push_back(p);
+  }
+  for (auto [start, len] : {std::pair{0, 2}, {2, 1}, {3, 2}, {6, 3}, {9, 1}, {11, 1}}) {
+    word::story::Seg g;
+    g.start = start;
+    g.len = len;
+    s.segs.push_back(g);
+  }
+  auto para_from_scratch = [&](int32_t p) {
+    p = std::max(p, 0);
+    auto it = std::upper_bound(s.paras.begin(), s.paras.end(), p, [](int32_t v, const auto& x) { return v < x.end; });
+    return it == s.paras.end() ? static_cast<int32_t>(s.paras.size()) - 1 : static_cast<int32_t>(it - s.paras.begin());
+  };
+  auto seg_from_scratch = [&](int32_t p) {
+    auto it = std::upper_bound(s.segs.begin(), s.segs.end(), p,
+                               [](int32_t v, const auto& x) { return v < x.start + x.len; });
+    return it == s.segs.end() || it->start > p ? -1 : static_cast<int32_t>(it - s.segs.begin());
+  };
+  std::vector<int32_t> order;
+  for (int32_t p = -2; p < 15; ++p) order.push_back(p);
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4; ++round) {
+    if (round == 1) std::reverse(order.begin(), order.end());
+    if (round == 2) std::shuffle(order.begin(), order.end(), rng);
+    if (round == 3) {  // fewer paragraphs and segments than the hints point past
+      s.paras.resize(2);
+      s.segs.resize(3);
+    }
+    for (int32_t p : order) {
+      EXPECT_EQ(s.para_at(p), para_from_scratch(p)) << "round " << round << ", position " << p;
+      EXPECT_EQ(s.seg_at(p), seg_from_scratch(p)) << "round " << round << ", position " << p;
+    }
+  }
+}
+
+}  // namespace

@@ -17,17 +17,37 @@ using xml::is;
 int32_t Story::para_at(int32_t p) const {
   if (paras.empty()) return -1;
   if (p < 0) p = 0;
+  // The first paragraph ending after p; paragraph h is it when the one before ends at or
+  // before p.
+  const size_t n = paras.size();
+  for (size_t h : {para_hint, para_hint + 1})
+    if (h < n && p < paras[h].end && (h == 0 || paras[h - 1].end <= p)) {
+      para_hint = h;
+      return static_cast<int32_t>(h);
+    }
   auto it = std::upper_bound(paras.begin(), paras.end(), p,
                              [](int32_t v, const Para& x) { return v < x.end; });
-  if (it == paras.end()) return static_cast<int32_t>(paras.size()) - 1;
-  return static_cast<int32_t>(it - paras.begin());
+  if (it == paras.end()) return static_cast<int32_t>(n) - 1;
+  para_hint = static_cast<size_t>(it - paras.begin());
+  return static_cast<int32_t>(para_hint);
 }
 
 int32_t Story::seg_at(int32_t p) const {
+  // The first segment ending after p, as for paragraphs; p is in it when it starts at or
+  // before p.
+  const size_t n = segs.size();
+  auto end_of = [this](size_t i) { return segs[i].start + segs[i].len; };
+  for (size_t h : {seg_hint, seg_hint + 1})
+    if (h < n && p < end_of(h) && (h == 0 || end_of(h - 1) <= p)) {
+      seg_hint = h;
+      return segs[h].start > p ? -1 : static_cast<int32_t>(h);
+    }
   auto it = std::upper_bound(segs.begin(), segs.end(), p,
                              [](int32_t v, const Seg& x) { return v < x.start + x.len; });
-  if (it == segs.end() || it->start > p) return -1;
-  return static_cast<int32_t>(it - segs.begin());
+  if (it == segs.end()) return -1;
+  seg_hint = static_cast<size_t>(it - segs.begin());
+  if (it->start > p) return -1;
+  return static_cast<int32_t>(seg_hint);
 }
 
 bool Story::is_mark(int32_t p, EndKind* kind) const {
@@ -42,6 +62,21 @@ namespace {
 constexpr int kMaxDepth = 200;
 
 std::u16string u16(const char* s) { return brv::from_utf8(s ? s : ""); }
+
+// Whether every byte is below 0x80: eight bytes at a time, without stopping early
+// (nearly every text is ASCII, so it is read whole anyway).
+bool all_ascii(std::string_view v) {
+  const char* p = v.data();
+  size_t n = v.size();
+  uint64_t seen = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    seen |= w;
+  }
+  for (; n > 0; ++p, --n) seen |= static_cast<unsigned char>(*p);
+  return (seen & 0x8080808080808080ull) == 0;
+}
 
 bool is_property(std::string_view local) {
   return local.size() > 2 && local.substr(local.size() - 2) == "Pr";
@@ -191,7 +226,7 @@ class Builder {
   // returns the number of positions added.
   int32_t push_utf8(const char* t, SegKind kind, pugi::xml_node node) {
     const std::string_view v(t ? t : "");
-    if (std::all_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (all_ascii(v)) {
       push_units(v, kind, node);
       return static_cast<int32_t>(v.size());
     }

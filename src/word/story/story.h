@@ -159,6 +159,10 @@ struct Story {
   int32_t para_at(int32_t p) const;
   int32_t seg_at(int32_t p) const;
   bool is_mark(int32_t p, EndKind* kind = nullptr) const;
+
+  // The paragraph and segment last found: positions are mostly asked in order, so the
+  // next answer is usually one of them or the one after (checked before use).
+  mutable size_t para_hint = 0, seg_hint = 0;
 };
 
 // What the builder needs from the package.
