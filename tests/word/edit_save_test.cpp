@@ -401,6 +401,21 @@ TEST(Edits, RevisionTextTestFindsEveryRevisionElement) {
       text_with("<w:tcPr/><w:delText>x</w:delText><w:moveWithCell/><w:cellSpacing/><w:customXml/></w:ins>")));
 }
 
+// The text is searched in blocks of bytes: a tag is found at any offset in a block,
+// across a block's end and in the bytes left after the last block.
+TEST(Edits, RevisionTextTestFindsTagsAtEveryOffset) {
+  for (size_t pad = 0; pad < 70; ++pad) {
+    const std::string before(pad, ' ');
+    const std::string after = "<w:r><w:t>text</w:t></w:r>";
+    for (const char* tag : {"<w:ins>", "<w:tc>", "<w:rPrChange/>", "<ins>"}) {
+      SCOPED_TRACE(std::to_string(pad) + tag);
+      EXPECT_TRUE(word::edit::text_may_need_revision_pass(before + tag + after));
+      EXPECT_TRUE(word::edit::text_may_need_revision_pass(after + before + tag));
+    }
+    EXPECT_FALSE(word::edit::text_may_need_revision_pass(before + "<w:tcPr/><w:insideH/>" + after + before));
+  }
+}
+
 TEST(Edits, ProtectedDocumentsRefuseEdits) {
   word::Application app;
   DocxSpec spec;

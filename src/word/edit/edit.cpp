@@ -6,7 +6,7 @@
 #include <set>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/strings.h"
@@ -554,9 +554,8 @@ bool holds_change(const char* from, const char* end) {
 
 #if defined(__SSE2__)
 // Whether a local name (three bytes readable) may be "tc" or a revision element's
-// without "Change", by its first three letters; false passes it over for sure.
-// The first letter passes over most tags at once; the next two over most of the rest
-// ("ind", "tcPr", "decimalSymbol" ...).
+// without "Change"; false passes it over for sure. The first letter passes over most
+// tags at once, the next two over most of the rest ("ind", "tcPr", "decimalSymbol" ...).
 inline bool may_need_revision_pass(const char* l) {
   switch (l[0]) {
     case 'i': return l[1] == 'n' && l[2] == 's';                                     // ins
@@ -567,6 +566,42 @@ inline bool may_need_revision_pass(const char* l) {
     default: return false;
   }
 }
+
+// What a '<' that starts no end tag, or a 'C', found by the block search says (five
+// bytes after it readable): nothing, a tag the revision pass may act on, or "Change".
+enum class Mark { Nothing, Tag, Change };
+inline Mark look_at_mark(const char* at, const char* end) {
+  if (*at == 'C')
+    return std::string_view(at, static_cast<size_t>(end - at)).starts_with("Change") ? Mark::Change : Mark::Nothing;
+  if (at[2] == ':' && !kPrefixEnd[static_cast<unsigned char>(at[1])] && !may_need_revision_pass(at + 3))
+    return Mark::Nothing;
+  return tag_needs_revision_pass(at, end, false) ? Mark::Tag : Mark::Nothing;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define BRV_REVISION_SCAN_AVX2 1
+// The block search thirty-two bytes at a time in one step, where the processor can;
+// `block` is left where it stopped.
+__attribute__((target("avx2"))) Mark marks_avx2(const char*& block, const char* end) {
+  const __m256i open = _mm256_set1_epi8('<');
+  const __m256i slash = _mm256_set1_epi8('/');
+  const __m256i capital = _mm256_set1_epi8('C');
+  for (; end - block >= 37; block += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
+    const __m256i starts = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, slash), _mm256_cmpeq_epi8(bytes, open));
+    auto hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(starts, _mm256_cmpeq_epi8(bytes, capital))));
+    for (; hits; hits &= hits - 1)
+      if (const Mark m = look_at_mark(block + __builtin_ctz(hits), end); m != Mark::Nothing) return m;
+  }
+  return Mark::Nothing;
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
 #endif
 
 // Whether the text of a part has a start tag the revision pass may act on: a
@@ -582,6 +617,11 @@ bool text_needs_revision_pass(std::string_view text) {
   // passing over a tag with a one-letter prefix (nearly every tag) by the first letters
   // of its local name as long as no "Change" was met; a text with "Change" is looked
   // at again whole.
+  auto answer = [&](Mark m) { return m == Mark::Tag || any_tag_needs_revision_pass(text, true); };
+#if defined(BRV_REVISION_SCAN_AVX2)
+  if (has_avx2())
+    if (const Mark m = marks_avx2(block, end); m != Mark::Nothing) return answer(m);
+#endif
   const __m128i open = _mm_set1_epi8('<');
   const __m128i slash = _mm_set1_epi8('/');
   const __m128i capital = _mm_set1_epi8('C');
@@ -591,19 +631,9 @@ bool text_needs_revision_pass(std::string_view text) {
     const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(starts, _mm_cmpeq_epi8(bytes, capital))));
   };
-  for (; end - block >= 37; block += 32) {
-    for (unsigned hits = marks(block) | marks(block + 16) << 16; hits; hits &= hits - 1) {
-      const char* at = block + __builtin_ctz(hits);
-      if (*at == 'C') {
-        if (std::string_view(at, static_cast<size_t>(end - at)).starts_with("Change"))
-          return any_tag_needs_revision_pass(text, true);
-        continue;
-      }
-      // at + 5 < end here.
-      if (at[2] == ':' && !kPrefixEnd[static_cast<unsigned char>(at[1])] && !may_need_revision_pass(at + 3)) continue;
-      if (tag_needs_revision_pass(at, end, false)) return true;
-    }
-  }
+  for (; end - block >= 37; block += 32)
+    for (unsigned hits = marks(block) | marks(block + 16) << 16; hits; hits &= hits - 1)
+      if (const Mark m = look_at_mark(block + __builtin_ctz(hits), end); m != Mark::Nothing) return answer(m);
 #endif
   if (holds_change(block, end)) return any_tag_needs_revision_pass(text, true);
   return any_tag_needs_revision_pass(std::string_view(block, static_cast<size_t>(end - block)), false);
