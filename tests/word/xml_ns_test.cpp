@@ -66,6 +66,21 @@ TEST(XmlNs, ScanBindsFirstDeclarationAndLooksBelowRootOnlyWhenNeeded) {
   EXPECT_EQ(root_only.lookup(""), Ns::None);
 }
 
+// The text is searched in blocks: every occurrence counts once wherever it starts, in a
+// block, across a block's end or in the bytes after the last block.
+TEST(XmlNs, CountsEveryOccurrenceWhereverItStarts) {
+  for (size_t pad = 0; pad < 140; ++pad) {
+    std::string text(pad, 'x');
+    text += "xmlns:a='1' xmlnsxmlns ";
+    text += std::string(pad % 67, 'm');
+    text += "<b xmlns='2'/>xmln";
+    EXPECT_EQ(count_xmlns(text), 4u) << pad;
+  }
+  EXPECT_EQ(count_xmlns(""), 0u);
+  EXPECT_EQ(count_xmlns("xmln"), 0u);
+  EXPECT_EQ(count_xmlns("xmlns"), 1u);
+}
+
 // One-letter prefixes are answered from a table: it follows the map's latest scan, and a
 // map scanned when first asked binds nothing before then.
 TEST(XmlNs, OneLetterPrefixesFollowTheLatestScan) {
