@@ -66,6 +66,24 @@ TEST(XmlNs, ScanBindsFirstDeclarationAndLooksBelowRootOnlyWhenNeeded) {
   EXPECT_EQ(root_only.lookup(""), Ns::None);
 }
 
+// The root's count takes each "xmlns" in its attribute names, a prefix's own included.
+TEST(XmlNs, RootCountTakesEveryOccurrenceInItsNames) {
+  const char* text =
+      "<w:document xmlns:w='http://schemas.openxmlformats.org/wordprocessingml/2006/main' "
+      "xmlns:xmlnsq='urn:schemas-microsoft-com:vml'>"
+      "<w:body><x xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'/></w:body></w:document>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(text));
+  ASSERT_EQ(count_xmlns(text), 4u);
+  NsMap walked, root_only;
+  walked.scan(doc, 4);
+  root_only.scan(doc, 3);
+  EXPECT_EQ(walked.lookup("xmlnsq"), Ns::V);
+  EXPECT_EQ(walked.lookup("a"), Ns::A);
+  EXPECT_EQ(root_only.lookup("xmlnsq"), Ns::V);
+  EXPECT_EQ(root_only.lookup("a"), Ns::Unknown);
+}
+
 // The text is searched in blocks: every occurrence counts once wherever it starts, in a
 // block, across a block's end or in the bytes after the last block.
 TEST(XmlNs, CountsEveryOccurrenceWhereverItStarts) {

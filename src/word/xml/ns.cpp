@@ -161,18 +161,17 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   // One binding per declaration the text holds, as far as that count can be trusted.
   bindings_.reserve(1 + std::min<size_t>(text_declarations, 64));
   bindings_.emplace_back("xml", Ns::Xml);
-  // Prefixes already bound, by (length, first letter): most declarations are new, and
-  // this spares comparing each with every earlier one.
+  // Prefixes already bound, by (length, first and last letter): most declarations are
+  // new, and this spares comparing each with every earlier one.
   uint64_t bound = 0;
   auto key = [](std::string_view prefix) {
-    return uint64_t{1} << ((prefix.size() * 7 + (prefix.empty() ? 0 : static_cast<unsigned char>(prefix[0]))) & 63);
+    const unsigned first = prefix.empty() ? 0 : static_cast<unsigned char>(prefix.front());
+    const unsigned last = prefix.empty() ? 0 : static_cast<unsigned char>(prefix.back());
+    return uint64_t{1} << ((prefix.size() * 7 + first + last * 3) & 63);
   };
   bound |= key("xml");
-  auto declare = [&](pugi::xml_attribute a, const char* name) {
-    if (!(name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's')) return;
-    std::string_view prefix;
-    if (name[5] == ':') prefix = std::string_view(name + 6);
-    else if (name[5] != '\0') return;
+  // `prefix`: what a declaration's name has after "xmlns:" (empty for "xmlns").
+  auto declare = [&](pugi::xml_attribute a, std::string_view prefix) {
     uint64_t k = key(prefix);
     if (bound & k)
       for (const auto& b : bindings_)
@@ -183,13 +182,28 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
     if (prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) < sizeof one_letter_)
       one_letter_[static_cast<unsigned char>(prefix[0])] = static_cast<uint8_t>(static_cast<uint8_t>(ns) + 1);
   };
+  auto declares = [](const char* name) {
+    return name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+           (name[5] == ':' || name[5] == '\0');
+  };
   pugi::xml_node root = doc.document_element();
   // Declarations normally sit on the root; extension content may add more deeper down.
   size_t on_root = 0;
   for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
     const char* name = a.name();
-    on_root += xmlns_in_name(name);
-    declare(a, name);
+    if (!declares(name)) {
+      on_root += xmlns_in_name(name);
+      continue;
+    }
+    // One "xmlns" at the start; the prefix is measured in the same pass as its own are
+    // counted (a letter of "xmlns" cannot start another).
+    const char* prefix = name[5] ? name + 6 : name + 5;
+    const char* end = prefix;
+    size_t count = 1;
+    for (; *end; ++end)
+      if (end[0] == 'x' && end[1] == 'm' && end[2] == 'l' && end[3] == 'n' && end[4] == 's') ++count;
+    on_root += count;
+    declare(a, std::string_view(prefix, static_cast<size_t>(end - prefix)));
   }
   if (!root || (on_root > 0 && on_root == text_declarations)) return;
   // Depth-first walk of the elements after the root's attributes, without recursion.
@@ -204,7 +218,8 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
       if (!n || n.type() == pugi::node_document) return;
     }
     n = next;
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) declare(a, a.name());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      if (const char* name = a.name(); declares(name)) declare(a, std::string_view(name[5] ? name + 6 : name + 5));
   }
 }
 
