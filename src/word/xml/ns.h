@@ -104,8 +104,9 @@ inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_o
 
 inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
   // The name first: it rules out most nodes, and only elements and processing
-  // instructions have names.
-  return local_name_is(n.name(), local) && n.type() == pugi::node_element && ns_of(map, n) == ns;
+  // instructions have names. It is asked for once, for its prefix too.
+  const char* name = n.name();
+  return local_name_is(name, local) && n.type() == pugi::node_element && map.lookup(prefix_of_name(name)) == ns;
 }
 
 // First element child in `ns` with that local name.
