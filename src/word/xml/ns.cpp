@@ -259,9 +259,12 @@ pugi::xml_node child(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view
 }
 
 pugi::xml_attribute attr(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
-  for (pugi::xml_attribute a : n.attributes()) {
-    if (!local_name_is(a.name(), local)) continue;
-    std::string_view p = prefix_of_name(a.name());
+  // Stepped through by hand: the library's attribute range costs more than the look at
+  // an element's one or two attributes.
+  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+    const char* name = a.name();
+    if (!local_name_is(name, local)) continue;
+    std::string_view p = prefix_of_name(name);
     if (p.empty()) {
       if (ns == Ns::None) return a;
       continue;
