@@ -82,6 +82,46 @@ TEST(FormatStyles, StylesById) {
   for (const char* missing : {"S60", "s1", "S", "", "S1 "}) EXPECT_EQ(sheet.find(missing), nullptr) << missing;
 }
 
+// Styles are read by local names: another prefix, or a later colon, gives the local
+// name; a name that only begins like one the sheet reads is not it.
+TEST(FormatStyles, ChildrenAndAttributesByLocalName) {
+  Theme theme;
+  auto xml = wfix::styles(R"(
+    <w:style w:type="paragraph" w:styleId="Base"><w:name w:val="Base"/></w:style>
+    <x:style xmlns:x="urn:x" x:type="character" x:default="1" x:styleId="Other">
+      <x:name x:val="Other"/><x:basedOn x:val="Base"/><x:rPr><w:b/></x:rPr></x:style>
+    <w:style w:x:type="table" w:styleId="Odd"><w:x:name w:val="Odd"/><w:a:basedOn w:val="Base"/>
+      <w:q:pPr><w:keepNext/></w:q:pPr><w:z:tblStylePr w:type="firstRow"><w:rPr><w:i/></w:rPr></w:z:tblStylePr></w:style>
+    <w:style w:typeX="table" w:styleIdX="No" w:styleId="Near"><w:nameX w:val="X"/><w:name w:val="Near"/>
+      <w:basedOnX w:val="Other"/><w:pPrX><w:keepNext/></w:pPrX><w:rPrX/><w:tblStylePrX w:type="lastRow"/></w:style>)");
+  StyleSheet sheet(xml.get(), theme);
+  ASSERT_EQ(sheet.stored().size(), 4u);
+  const StyleDef* other = sheet.find("Other");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->type, 2);
+  EXPECT_EQ(sheet.default_character(), other);
+  EXPECT_EQ(other->name, u"Other");
+  EXPECT_EQ(other->base, sheet.find("Base"));
+  EXPECT_TRUE(other->own.rpr);
+  const StyleDef* odd = sheet.find("Odd");
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->type, 3);
+  EXPECT_EQ(odd->name, u"Odd");
+  EXPECT_EQ(odd->base, sheet.find("Base"));
+  EXPECT_TRUE(odd->own.ppr);
+  EXPECT_TRUE(odd->conditional(TableCond::FirstRow).rpr);
+  const StyleDef* near = sheet.find("Near");
+  ASSERT_NE(near, nullptr);
+  EXPECT_EQ(sheet.find("No"), nullptr);
+  EXPECT_EQ(near->type, 1);
+  EXPECT_EQ(near->name, u"Near");
+  EXPECT_EQ(near->base, nullptr);
+  EXPECT_FALSE(near->own.ppr);
+  EXPECT_FALSE(near->own.rpr);
+  EXPECT_FALSE(near->conditional(TableCond::LastRow).ppr);
+  EXPECT_EQ(near->conditional_, nullptr);
+}
+
 // Styles that name the same base one after another, or a base no style has, each get
 // the base their own id names.
 TEST(FormatStyles, RepeatedAndMissingBases) {

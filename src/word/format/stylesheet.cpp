@@ -204,12 +204,95 @@ class NamesByLength {
   std::array<std::vector<std::pair<std::u16string_view, const Entry*>>, kLongest + 1> by_length_;
 };
 
+// Whether a name is exactly `text`: the comparison stops at the first byte that
+// differs, so a shorter name is not read past its end.
+template <size_t N>
+bool name_is(const char* name, const char (&text)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (name[i] != text[i]) return false;
+  return true;
+}
+
 // The w:val attribute of a style's name or basedOn element: nearly always its first
 // attribute, written so; any other form is found as attr() finds it.
 pugi::xml_attribute val_attr(pugi::xml_node n) {
   const pugi::xml_attribute first = n.first_attribute();
-  if (first && std::strcmp(first.name(), "w:val") == 0) return first;
+  if (first && name_is(first.name(), "w:val")) return first;
   return attr(n, "val");
+}
+
+// The children of a style that the sheet reads; Other for the rest.
+enum class StyleChild : uint8_t { Other, PPr, RPr, TblPr, TrPr, TcPr, TblStylePr, Name, BasedOn };
+
+StyleChild style_child(std::string_view local) {
+  if (local == "pPr") return StyleChild::PPr;
+  if (local == "rPr") return StyleChild::RPr;
+  if (local == "tblPr") return StyleChild::TblPr;
+  if (local == "trPr") return StyleChild::TrPr;
+  if (local == "tcPr") return StyleChild::TcPr;
+  if (local == "tblStylePr") return StyleChild::TblStylePr;
+  if (local == "name") return StyleChild::Name;
+  if (local == "basedOn") return StyleChild::BasedOn;
+  return StyleChild::Other;
+}
+
+// The kind of a child whose qualified name is "w:" and one of the names styles are
+// written with (then no later colon gives it another local name), told apart without
+// measuring it; false for any other name, which is read by its local name instead.
+bool known_style_child(const char* qualified, StyleChild& kind) {
+  if (qualified[0] != 'w' || qualified[1] != ':') return false;
+  const char* local = qualified + 2;
+  kind = StyleChild::Other;
+  switch (local[0]) {
+    case 'n':
+      if (name_is(local, "name")) return kind = StyleChild::Name, true;
+      return name_is(local, "next");
+    case 'b': return name_is(local, "basedOn") && (kind = StyleChild::BasedOn, true);
+    case 'r':
+      if (name_is(local, "rPr")) return kind = StyleChild::RPr, true;
+      return name_is(local, "rsid");
+    case 'p': return name_is(local, "pPr") && (kind = StyleChild::PPr, true);
+    case 't':
+      if (name_is(local, "tblStylePr")) return kind = StyleChild::TblStylePr, true;
+      if (name_is(local, "tblPr")) return kind = StyleChild::TblPr, true;
+      if (name_is(local, "tcPr")) return kind = StyleChild::TcPr, true;
+      if (name_is(local, "trPr")) return kind = StyleChild::TrPr, true;
+      return false;
+    case 'u': return name_is(local, "uiPriority") || name_is(local, "unhideWhenUsed");
+    case 'l': return name_is(local, "link") || name_is(local, "locked");
+    case 'q': return name_is(local, "qFormat");
+    case 's': return name_is(local, "semiHidden");
+    case 'a': return name_is(local, "autoRedefine") || name_is(local, "aliases");
+    case 'h': return name_is(local, "hidden");
+    default: return false;
+  }
+}
+
+// The attributes of a style that the sheet reads; Other for the rest.
+enum class StyleAttr : uint8_t { Other, StyleId, Type, Default };
+
+StyleAttr style_attr(const char* qualified) {
+  if (qualified[0] == 'w' && qualified[1] == ':') {
+    // As written nearly always: known by the whole name, no later colon.
+    const char* local = qualified + 2;
+    if (name_is(local, "type")) return StyleAttr::Type;
+    if (name_is(local, "styleId")) return StyleAttr::StyleId;
+    if (name_is(local, "customStyle")) return StyleAttr::Other;
+    if (name_is(local, "default")) return StyleAttr::Default;
+  }
+  const std::string_view local = local_name(qualified);
+  if (local == "styleId") return StyleAttr::StyleId;
+  if (local == "type") return StyleAttr::Type;
+  if (local == "default") return StyleAttr::Default;
+  return StyleAttr::Other;
+}
+
+// The w:type attribute of a table style's conditional block: nearly always its only
+// attribute, written so; any other form is found as attr() finds it.
+pugi::xml_attribute type_attr_of(pugi::xml_node n) {
+  const pugi::xml_attribute first = n.first_attribute();
+  if (first && name_is(first.name(), "w:type")) return first;
+  return attr(n, "type");
 }
 
 // Built-in number of an ASCII name; 0 when not built-in.
@@ -327,19 +410,17 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   std::vector<std::pair<size_t, size_t>> name_spans;  // of owned_[i] in names_
   name_spans.reserve(children);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
-    if (n.type() != pugi::node_element || local_name(n.name()) != "style") continue;
+    if (n.type() != pugi::node_element) continue;
+    if (const char* q = n.name(); !name_is(q, "w:style") && local_name(q) != "style") continue;
     // One pass over the attributes (the first of each name counts, as attr() has it).
     pugi::xml_attribute id_attr, type_attr, default_attr;
     for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
-      const char* qualified = a.name();
-      const char* colon = std::strrchr(qualified, ':');
-      const char* local = colon ? colon + 1 : qualified;
       pugi::xml_attribute* slot = nullptr;
-      switch (local[0]) {
-        case 's': slot = std::strcmp(local, "styleId") == 0 ? &id_attr : nullptr; break;
-        case 't': slot = std::strcmp(local, "type") == 0 ? &type_attr : nullptr; break;
-        case 'd': slot = std::strcmp(local, "default") == 0 ? &default_attr : nullptr; break;
-        default: break;
+      switch (style_attr(a.name())) {
+        case StyleAttr::StyleId: slot = &id_attr; break;
+        case StyleAttr::Type: slot = &type_attr; break;
+        case StyleAttr::Default: slot = &default_attr; break;
+        case StyleAttr::Other: break;
       }
       if (slot && !*slot) *slot = a;
     }
@@ -356,42 +437,35 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     s->type = style_type(type_attr.value());
     s->is_default = on_value(default_attr);
     s->node = n;
-    // One pass over the style's children (the first of each kind counts); most
-    // of them (uiPriority, qFormat, rsid ...) are told apart by their first letter.
+    // One pass over the style's children (the first of each kind counts); those
+    // written as usual are known by their whole name, the rest by their local name.
     pugi::xml_node name, based_on;
     for (auto c = n.first_child(); c; c = c.next_sibling()) {
-      // The local name's first letter decides; only the few that can matter are measured,
-      // and asked whether they are elements.
       const char* qualified = c.name();
-      const char* colon = std::strrchr(qualified, ':');
-      const char* local = colon ? colon + 1 : qualified;
-      switch (local[0]) {
-        case 'p':
-        case 'r':
-          if (c.type() == pugi::node_element) take_property(c, local, s->own);
-          break;
-        case 't':
-          if (c.type() != pugi::node_element || take_property(c, local, s->own) ||
-              std::strcmp(local, "tblStylePr") != 0)
-            break;
-          {
+      StyleChild kind;
+      if (!known_style_child(qualified, kind)) kind = style_child(local_name(qualified));
+      pugi::xml_node* slot = nullptr;
+      switch (kind) {
+        case StyleChild::Other: continue;
+        case StyleChild::PPr: slot = &s->own.ppr; break;
+        case StyleChild::RPr: slot = &s->own.rpr; break;
+        case StyleChild::TblPr: slot = &s->own.tblpr; break;
+        case StyleChild::TrPr: slot = &s->own.trpr; break;
+        case StyleChild::TcPr: slot = &s->own.tcpr; break;
+        case StyleChild::Name: slot = &name; break;
+        case StyleChild::BasedOn: slot = &based_on; break;
+        case StyleChild::TblStylePr:
+          if (c.type() == pugi::node_element) {
             bool ok = false;
-            TableCond cond = cond_type(attr(c, "type").value(), ok);
+            TableCond cond = cond_type(type_attr_of(c).value(), ok);
             if (ok) {
               if (!s->conditional_) s->conditional_ = std::make_unique<StyleDef::TableBlocks>();
               s->conditional_->nodes[static_cast<size_t>(cond)] = c;
             }
           }
-          break;
-        case 'n':
-          if (!name && std::strcmp(local, "name") == 0 && c.type() == pugi::node_element) name = c;
-          break;
-        case 'b':
-          if (!based_on && std::strcmp(local, "basedOn") == 0 && c.type() == pugi::node_element) based_on = c;
-          break;
-        default:
-          break;
+          continue;
       }
+      if (!*slot && c.type() == pugi::node_element) *slot = c;
     }
     // The name goes to the end of names_; its view is taken once names_ no longer grows.
     std::string_view stored_name = val_attr(name).value();
