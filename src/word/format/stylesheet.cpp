@@ -239,7 +239,8 @@ StyleChild style_child(std::string_view local) {
 // The kind of a child whose qualified name is "w:" and one of the names styles are
 // written with (then no later colon gives it another local name), told apart without
 // measuring it; false for any other name, which is read by its local name instead.
-bool known_style_child(const char* qualified, StyleChild& kind) {
+// Inlined: it runs for every child of every style.
+[[gnu::always_inline]] inline bool known_style_child(const char* qualified, StyleChild& kind) {
   if (qualified[0] != 'w' || qualified[1] != ':') return false;
   const char* local = qualified + 2;
   kind = StyleChild::Other;
