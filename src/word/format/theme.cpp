@@ -120,11 +120,7 @@ pkg::Remembered<Theme, 32>& remembered_themes() {
 }
 }  // namespace
 
-std::optional<Theme> Theme::remembered(std::string_view stored) {
-  Theme t;
-  if (!remembered_themes().find(stored, t)) return std::nullopt;
-  return t;
-}
+bool Theme::remembered(std::string_view stored, Theme& out) { return remembered_themes().find(stored, out); }
 
 void Theme::remember(std::string stored, const Theme& theme) { remembered_themes().add(std::move(stored), theme); }
 

@@ -24,7 +24,8 @@ class Theme {
   // What was read from a theme part, by the part's stored bytes: documents share a few
   // themes, and what is read of one depends on its bytes alone. A few are kept per
   // process; `remember` adds one (without the colour mapping, which is the document's).
-  static std::optional<Theme> remembered(std::string_view stored);
+  // `remembered` copies the one kept for `stored` into `out`; false when none is.
+  static bool remembered(std::string_view stored, Theme& out);
   static void remember(std::string stored, const Theme& theme);
 
   // Typeface for a w:asciiTheme/w:hAnsiTheme/w:eastAsiaTheme/w:cstheme value

@@ -16,10 +16,12 @@ DocModel::DocModel(std::unique_ptr<pkg::Package> package) : pkg_(std::move(packa
     throw Error(5792, ErrorKind::BadFormat, "The file is not a Word document (no main document part).");
   // What the model never reads of the style sheet, the theme and the settings is not
   // parsed: the latent style list is over a third of a typical styles part, of the
-  // theme only the colour scheme and the major and minor fonts' first three are read,
-  // and the editing-session ids are half of a typical settings part.
+  // theme only the colour scheme and the major and minor fonts' first three are read
+  // (the format scheme is left out; the sixty-odd one-line script fonts cost more to
+  // cut out one by one than to parse), and the editing-session ids are half of a
+  // typical settings part.
   static constexpr pkg::UnreadElement kStyles[] = {{"latentStyles"}};
-  static constexpr pkg::UnreadElement kTheme[] = {{"fmtScheme"}, {"font", true}};
+  static constexpr pkg::UnreadElement kTheme[] = {{"fmtScheme"}};
   static constexpr pkg::UnreadElement kSettings[] = {{"rsids"}, {"compat"}};
   pkg_->leave_unparsed(related_part("styles"), kStyles);
   pkg_->leave_unparsed(related_part("theme"), kTheme);
@@ -383,19 +385,21 @@ pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
 
 const Theme& DocModel::theme() {
   if (!theme_) {
+    theme_ = std::make_unique<Theme>();
     const std::string part = related_part("theme");
     std::string stored;
-    if (!part.empty() && pkg_->stored_form(part, stored)) {
-      if (auto known = Theme::remembered(stored)) {
-        theme_ = std::make_unique<Theme>(std::move(*known));
-      } else {
-        pkg::XmlPart* t = related_xml("theme");
-        theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
-        Theme::remember(std::move(stored), *theme_);
+    const bool keyed = !part.empty() && pkg_->stored_form(part, stored);
+    if (!keyed || !Theme::remembered(stored, *theme_)) {
+      pkg::XmlPart* t = nullptr;
+      if (!part.empty()) {
+        try {
+          t = pkg_->xml(part);
+        } catch (const Error&) {
+          t = nullptr;  // a broken theme part reads as absent
+        }
       }
-    } else {
-      pkg::XmlPart* t = related_xml("theme");
-      theme_ = std::make_unique<Theme>(Theme::parse(t ? &t->doc : nullptr, nullptr));
+      *theme_ = Theme::parse(t ? &t->doc : nullptr, nullptr);
+      if (keyed) Theme::remember(std::move(stored), *theme_);
     }
     pkg::XmlPart* s = related_xml("settings");
     theme_->map_colors(s ? &s->doc : nullptr);
