@@ -195,6 +195,26 @@ TEST(FormatCascade, ColourSchemeMappingFromSettings) {
   EXPECT_FALSE(t.color("nonsense").has_value());
 }
 
+// Slots and mapping keys may come in any order; the first of a repeated one counts, and a
+// key the mapping leaves out keeps its default.
+TEST(FormatCascade, ColourSlotsAndMappingInAnyOrder) {
+  auto theme_xml = wfix::parse(std::string("<a:theme ") + wfix::kNs + R"(><a:themeElements><a:clrScheme name="x">
+      <a:accent2><a:srgbClr val="00FF00"/></a:accent2>
+      <a:accent1><a:srgbClr val="112233"/></a:accent1>
+      <a:accent1><a:srgbClr val="445566"/></a:accent1>
+      <a:dk1><a:sysClr val="windowText" lastClr="010203"/></a:dk1>
+    </a:clrScheme></a:themeElements></a:theme>)");
+  auto settings = wfix::parse(std::string("<w:settings ") + wfix::kNs +
+                              R"(><w:clrSchemeMapping w:accent1="accent1" w:t1="accent2" w:t1="dark1"/></w:settings>)");
+  Theme t = Theme::parse(theme_xml.get(), settings.get());
+  EXPECT_EQ(t.color("accent1"), rgb(0x112233));
+  EXPECT_EQ(t.color("accent2"), rgb(0x00FF00));
+  EXPECT_EQ(t.color("dark1"), rgb(0x010203));
+  EXPECT_EQ(t.color("text1"), rgb(0x00FF00));
+  EXPECT_EQ(t.color("background1"), rgb(0xFFFFFF));
+  EXPECT_EQ(t.color("light2"), rgb(0xE7E6E6));
+}
+
 TEST(FormatCascade, UnitConversionsOfParagraphProperties) {
   struct Case {
     const char* ppr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "platform/strings.h"
 #include "word/format/values.h"
@@ -19,6 +20,12 @@ constexpr std::array<std::string_view, 12> kSlotNames = {
 constexpr std::array<std::string_view, 12> kWordNames = {
     "dark1", "light1", "dark2", "light2", "accent1", "accent2", "accent3", "accent4", "accent5",
     "accent6", "hyperlink", "followedHyperlink"};
+
+// The local part of a qualified name (after its last colon).
+std::string_view local_of(const char* qualified) {
+  const char* colon = std::strrchr(qualified, ':');
+  return colon ? colon + 1 : qualified;
+}
 
 int slot_of_word_name(std::string_view name) {
   for (size_t i = 0; i < kWordNames.size(); ++i)
@@ -80,8 +87,19 @@ Theme Theme::parse(const pugi::xml_document* theme, const pugi::xml_document* se
     auto elements = child(root, "themeElements");
     if (auto scheme = child(elements, "clrScheme")) {
       t.loaded_ = true;
+      // The slots in one pass over the scheme (the first of each name counts).
+      std::array<pugi::xml_node, kSlotNames.size()> slots{};
+      for (auto c = scheme.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view local = local_of(c.name());
+        for (size_t i = 0; i < kSlotNames.size(); ++i)
+          if (local == kSlotNames[i]) {
+            if (!slots[i]) slots[i] = c;
+            break;
+          }
+      }
       for (size_t i = 0; i < kSlotNames.size(); ++i) {
-        auto slot = child(scheme, kSlotNames[i]);
+        auto slot = slots[i];
         if (!slot) continue;
         std::optional<int32_t> c;
         if (auto srgb = child(slot, "srgbClr")) c = color_from_hex(attr(srgb, "val").value());
@@ -107,9 +125,22 @@ void Theme::map_colors(const pugi::xml_document* settings) {
   if (!settings) return;
   auto map = child(settings->document_element(), "clrSchemeMapping");
   const std::array<std::string_view, 4> keys = {"bg1", "t1", "bg2", "t2"};
-  for (size_t i = 0; i < keys.size(); ++i) {
-    int slot = slot_of_word_name(attr(map, keys[i]).value());
-    if (slot >= 0) mapping_[i] = slot;
+  // One pass over the mapping's attributes, which usually starts with the four; the
+  // first of each name counts.
+  std::array<bool, 4> seen{};
+  size_t found = 0;
+  for (auto a = map.first_attribute(); a && found < keys.size(); a = a.next_attribute()) {
+    const std::string_view local = local_of(a.name());
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (local == keys[i]) {
+        if (!seen[i]) {
+          seen[i] = true;
+          ++found;
+          int slot = slot_of_word_name(a.value());
+          if (slot >= 0) mapping_[i] = slot;
+        }
+        break;
+      }
   }
 }
 
