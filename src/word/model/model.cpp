@@ -385,11 +385,12 @@ pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
 
 const Theme& DocModel::theme() {
   if (!theme_) {
-    theme_ = std::make_unique<Theme>();
+    // Built aside, so that a read that throws leaves the theme still to be read.
+    auto theme = std::make_unique<Theme>();
     const std::string part = related_part("theme");
     std::string stored;
     const bool keyed = !part.empty() && pkg_->stored_form(part, stored);
-    if (!keyed || !Theme::remembered(stored, *theme_)) {
+    if (!keyed || !Theme::remembered(stored, *theme)) {
       pkg::XmlPart* t = nullptr;
       if (!part.empty()) {
         try {
@@ -398,11 +399,12 @@ const Theme& DocModel::theme() {
           t = nullptr;  // a broken theme part reads as absent
         }
       }
-      *theme_ = Theme::parse(t ? &t->doc : nullptr, nullptr);
-      if (keyed) Theme::remember(std::move(stored), *theme_);
+      *theme = Theme::parse(t ? &t->doc : nullptr, nullptr);
+      if (keyed) Theme::remember(std::move(stored), *theme);
     }
     pkg::XmlPart* s = related_xml("settings");
-    theme_->map_colors(s ? &s->doc : nullptr);
+    theme->map_colors(s ? &s->doc : nullptr);
+    theme_ = std::move(theme);
   }
   return *theme_;
 }
