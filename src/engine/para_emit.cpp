@@ -43,17 +43,25 @@ struct CharWalk {
 
 // A unit's output bytes appended. Units below 256 (most text) are read from the
 // table in place: an entry of one byte is the common case.
-void AppendEscaped(std::string& out, char16_t c) {
+// The entries of more than one byte and the units above 255 take the call.
+void AppendLongEscape(std::string& out, char16_t c) {
   if (c < 256) {
     const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
-    if (e[1] == 0) {
-      if (e[0] != 0) out += e[0];
-    } else {
-      out.append(e, ::strnlen(e, kEscapeEntrySize));
-    }
+    out.append(e, ::strnlen(e, kEscapeEntrySize));
     return;
   }
   out += EscapeEntry(c);
+}
+
+inline void AppendEscaped(std::string& out, char16_t c) {
+  if (c < 256) {
+    const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
+    if (e[1] == 0) {
+      if (e[0] != 0) out.push_back(e[0]);
+      return;
+    }
+  }
+  AppendLongEscape(out, c);
 }
 
 // Counts a unit; every so many the pending requests are looked at.
@@ -310,6 +318,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   State.TagStack[0].CloseTag = endTag;
 
   CharWalk w;
+  // Most units give one byte: the text's length saves the growing steps.
+  w.out.reserve(text.size() + 16);
   w.tabDistance = TabDistance(info.TabPosition, level.Size);
   // Whether the paragraph has characters before its mark.
   const bool hasChars = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
