@@ -183,22 +183,26 @@ TCharacterLinks* ScopeOf(int story, int start, int end) {
 // The story of the current scope (none: -1).
 int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Story : -1; }
 
-// The scope's links, read once; null when they cannot be read.
-TCharacterLinks* LinksOf(TCharacterLinks* c) {
-  if (!c->Read) {
-    c->Read = true;
-    try {
-      // Most paragraphs hold none: the collection is built only when there is one.
-      if (c->Range->meets_field_of_type(word::wd::wdFieldHyperlink))
-        for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
-          auto r = link->Range();
-          c->Links.push_back({r->Start(), r->End(), link, {}, {}});
-        }
-      c->Usable = true;
-    } catch (const word::Error&) {
-      c->Links.clear();  // each character asks for its own links
-    }
+// Reads the scope's links (the first time they are asked for).
+void ReadLinks(TCharacterLinks* c) {
+  c->Read = true;
+  try {
+    // Most paragraphs hold none: the collection is built only when there is one.
+    if (c->Range->meets_field_of_type(word::wd::wdFieldHyperlink))
+      for (const auto& link : c->Range->Hyperlinks()->Enumerate().items) {
+        auto r = link->Range();
+        c->Links.push_back({r->Start(), r->End(), link, {}, {}});
+      }
+    c->Usable = true;
+  } catch (const word::Error&) {
+    c->Links.clear();  // each character asks for its own links
   }
+}
+
+// The scope's links, read once; null when they cannot be read. Every character
+// asks: the read ones take no call.
+inline TCharacterLinks* LinksOf(TCharacterLinks* c) {
+  if (!c->Read) ReadLinks(c);
   return c->Usable ? c : nullptr;
 }
 
@@ -208,28 +212,32 @@ TCharacterLinks* ScopeLinks(int story, int start, int end) {
   return c ? LinksOf(c) : nullptr;
 }
 
-// The scope's REF fields or bookmarks, read once.
-TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
-  TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
-  if (!spans.Read) {
-    spans.Read = true;
-    try {
-      // Most paragraphs hold none: the collection is built only when there is one.
-      if (bookmarks) {
-        if (c->Range->meets_bookmark())
-          for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
-      } else if (c->Range->meets_field_of_type(word::wd::wdFieldRef)) {
-        for (const auto& f : c->Range->Fields()->Enumerate().items) {
-          if (f->Type() != 3) continue;
-          auto whole = f->WholeRange();
-          spans.Items.push_back({whole->Start(), whole->End()});
-        }
+// Reads the scope's REF fields or bookmarks (the first time they are asked for).
+void ReadSpans(TCharacterLinks* c, TCharacterLinks::Spans& spans, bool bookmarks) {
+  spans.Read = true;
+  try {
+    // Most paragraphs hold none: the collection is built only when there is one.
+    if (bookmarks) {
+      if (c->Range->meets_bookmark())
+        for (const auto& b : c->Range->Bookmarks()->Enumerate().items) spans.Items.push_back({b->Start(), b->End(), b});
+    } else if (c->Range->meets_field_of_type(word::wd::wdFieldRef)) {
+      for (const auto& f : c->Range->Fields()->Enumerate().items) {
+        if (f->Type() != 3) continue;
+        auto whole = f->WholeRange();
+        spans.Items.push_back({whole->Start(), whole->End()});
       }
-      spans.Usable = true;
-    } catch (const word::Error&) {
-      spans.Items.clear();  // each character asks for its own
     }
+    spans.Usable = true;
+  } catch (const word::Error&) {
+    spans.Items.clear();  // each character asks for its own
   }
+}
+
+// The scope's REF fields or bookmarks, read once. Every character asks: the read
+// ones take no call.
+inline TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
+  TCharacterLinks::Spans& spans = bookmarks ? c->Bookmarks : c->RefFields;
+  if (!spans.Read) ReadSpans(c, spans, bookmarks);
   return spans;
 }
 
