@@ -121,15 +121,8 @@ void PopFontLevel() {
   t.FontReadCount = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)][0];
 }
 
-TFontInfo& CurrentFontLevel() {
-  TTableState& t = State.CurTable();
-  return t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
-}
-
-const TFontReadRow& CurrentFontRow() {
-  TTableState& t = State.CurTable();
-  if (static_cast<std::size_t>(t.FontLevel) >= t.FontReadOrder.size())
-    t.FontReadOrder.resize(static_cast<std::size_t>(t.FontLevel) + 1, TFontReadRow{});
+const TFontReadRow& GrownFontRow(TTableState& t) {
+  t.FontReadOrder.resize(static_cast<std::size_t>(t.FontLevel) + 1, TFontReadRow{});
   return t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
 }
 
@@ -150,15 +143,6 @@ void PopParaLevel() {
   t.ParaReadCount = t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)][0];
 }
 
-TParagraphInfo& CurrentParaLevel() {
-  TTableState& t = State.CurTable();
-  return t.ParaInfos[static_cast<std::size_t>(t.ParaLevel)];
-}
-
-const TParaReadRow& CurrentParaRow() {
-  TTableState& t = State.CurTable();
-  return t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
-}
 
 void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TParaReadRow& row) {
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {

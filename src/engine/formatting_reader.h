@@ -1,6 +1,7 @@
 #pragma once
 // The engine's only reader of paragraph and character formatting, and the cache
 // levels that keep Word calls to the properties that vary.
+#include "engine/alg_state.h"
 #include "engine/formatting_types.h"
 
 namespace brv {
@@ -24,14 +25,30 @@ void BuildFontReadOrder(bool readAll, bool withLinks);
 
 // Font level stack of the current table level: push copies the current level
 // into the next one (the cache grows when needed); pop goes back.
+// The current levels are asked for per character: they are read in place.
 void PushFontLevel();
 void PopFontLevel();
-TFontInfo& CurrentFontLevel();
-const TFontReadRow& CurrentFontRow();
+// The current font row once the rows have grown to the current level.
+const TFontReadRow& GrownFontRow(TTableState& t);
+inline TFontInfo& CurrentFontLevel() {
+  TTableState& t = State.CurTable();
+  return t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
+}
+inline const TFontReadRow& CurrentFontRow() {
+  TTableState& t = State.CurTable();
+  if (static_cast<std::size_t>(t.FontLevel) >= t.FontReadOrder.size()) return GrownFontRow(t);
+  return t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
+}
 void PushParaLevel();
 void PopParaLevel();
-TParagraphInfo& CurrentParaLevel();
-const TParaReadRow& CurrentParaRow();
+inline TParagraphInfo& CurrentParaLevel() {
+  TTableState& t = State.CurTable();
+  return t.ParaInfos[static_cast<std::size_t>(t.ParaLevel)];
+}
+inline const TParaReadRow& CurrentParaRow() {
+  TTableState& t = State.CurTable();
+  return t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
+}
 
 // The fields that reading the ids of Row sets, taken from a record read from the
 // same range with at least those ids.
