@@ -23,11 +23,15 @@ const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::si
 // Every address the pattern below finds holds "://", "www." (in any case) or "@":
 // a text without them is not searched.
 bool MayHoldAddress(std::u16string_view text) {
-  if (text.find(u'@') != std::u16string_view::npos || text.find(u"://") != std::u16string_view::npos) return true;
-  for (std::size_t at = text.find(u'.', 3); at != std::u16string_view::npos; at = text.find(u'.', at + 1)) {
-    bool www = true;
-    for (std::size_t k = at - 3; k < at; ++k) www = www && (text[k] == u'w' || text[k] == u'W');
-    if (www) return true;
+  // One pass over the text for the three marks.
+  const auto isW = [](char16_t c) { return c == u'w' || c == u'W'; };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c > u'@') continue;  // letters, most of any text
+    if (c == u'@') return true;
+    if (c == u':' && i + 2 < n && text[i + 1] == u'/' && text[i + 2] == u'/') return true;
+    if (c == u'.' && i >= 3 && isW(text[i - 3]) && isW(text[i - 2]) && isW(text[i - 1])) return true;
   }
   return false;
 }

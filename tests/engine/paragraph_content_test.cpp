@@ -287,6 +287,9 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
       {"\xc3\x9cn\xc3\xaf" "code.user@example.com", {u"mailto:code.user@example.com"}},
       {"x\xf0\x9f\x98\x80http://a.bc", {u"http://a.bc"}},
       {"wwwx.y :// www.z.org", {u"http://www.z.org"}},
+      // Only "www." (in any case) marks these: no "@", no "://".
+      {"go to WwW.Example.com", {u"http://WwW.Example.com"}},
+      {"ww.a.b, w.x and wWw.c.d", {u"http://wWw.c.d"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
