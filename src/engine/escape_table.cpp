@@ -165,15 +165,24 @@ std::string EscapeText(std::u16string_view text) {
 }
 
 void AppendEscapedText(std::string& buffer, std::u16string_view text) {
-  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
   // Most units give one byte; a string appended to again and again still grows by doubling.
   if (buffer.capacity() < buffer.size() + text.size())
     buffer.reserve(std::max(buffer.size() + text.size(), 2 * buffer.capacity()));
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
+    if (u < 256) {
+      // The low units (most text) straight from their table.
+      const char* e = State.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize;
+      if (e[1] == '\0') {
+        if (e[0] != '\0') buffer += e[0];
+      } else {
+        buffer.append(e, ::strnlen(e, kEscapeEntrySize));
+      }
+      continue;
+    }
     if (IsHigh(u)) {
       if (i + 1 < text.size() && IsLow(text[i + 1])) {
-        buffer += PairInCodePage(cp, u, text[i + 1]);
+        buffer += PairInCodePage(OutputCodePage(Opt().OutputEncoding), u, text[i + 1]);
         ++i;
       }
       continue;  // a lone high surrogate is dropped
