@@ -22,7 +22,7 @@ std::string Num(int v) { return std::to_string(v); }
 // rest for the output (the declarations end up in attributes and style elements).
 std::string CssFontName(const std::u16string& name) {
   std::string out = "'";
-  if (name.find_first_of(u"'\\") == std::u16string::npos) {
+  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c == u'\'' || c == u'\\'; })) {
     AppendEscapedText(out, name);
   } else {
     std::u16string escaped;

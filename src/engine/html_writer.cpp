@@ -95,11 +95,6 @@ bool IsBlankText(std::u16string_view text) {
   return true;
 }
 
-bool IsAsciiAlnum(int code) {
-  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-         (code >= 'a' && code <= 'z');
-}
-
 std::u16string StripFields(std::u16string_view text) {
   std::u16string out;
   int nesting = 0;

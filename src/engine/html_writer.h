@@ -21,7 +21,9 @@ void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
 void AppendToBuffer(std::string& buffer, std::string_view text, int& used);
 
 bool IsBlankText(std::u16string_view text);
-bool IsAsciiAlnum(int code);
+inline bool IsAsciiAlnum(int code) {
+  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
 std::u16string StripFields(std::u16string_view text);
 
 std::u16string MapLinkedDocumentName(std::u16string_view name);
