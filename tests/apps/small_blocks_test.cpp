@@ -64,6 +64,9 @@ long resident_bytes() {
 // A thread's kept blocks go back to the heap when it ends: threads one after another
 // that each fill their cache do not pile up memory.
 TEST(SmallBlocks, AThreadsBlocksGoBackWhenItEnds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back, so memory shows nothing here";
+#endif
   auto fill_and_end = [] {
     std::thread t([] {
       std::vector<void*> blocks;
