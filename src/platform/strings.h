@@ -20,8 +20,21 @@ int wide_compare_ci(std::u16string_view a, std::u16string_view b);
 // their foldings are equal.
 std::u16string wide_fold(std::u16string_view text);
 
-// ASCII-only helpers for keys, identifiers and protocol text.
-bool ascii_equal_ci(std::string_view a, std::string_view b);
-std::string ascii_lower(std::string_view text);
+// ASCII-only helpers for keys, identifiers and protocol text. Inline: they are
+// called often on short texts, from every library.
+inline char ascii_lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+inline bool ascii_equal_ci(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && ascii_lower_char(a[i]) != ascii_lower_char(b[i])) return false;
+  return true;
+}
+
+inline std::string ascii_lower(std::string_view text) {
+  std::string out(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) out[i] = ascii_lower_char(text[i]);
+  return out;
+}
 
 }  // namespace brv
