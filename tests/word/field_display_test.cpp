@@ -3,6 +3,7 @@
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "word/om/internal.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -224,3 +225,23 @@ TEST(HiddenText, HiddenThroughACharacterStyle) {
 }
 
 }  // namespace
+
+// Hidden stretches are passed over several positions at a time: the first shown
+// position must be the one a position-by-position scan finds, wherever the
+// stretch starts and ends and wherever the scan starts and stops.
+TEST(FieldDisplay, FirstShownMatchesAPlainScan) {
+  for (int32_t len = 0; len <= 40; ++len) {
+    for (int32_t shown = -1; shown < len; ++shown) {
+      std::vector<uint8_t> mask(static_cast<size_t>(len), 0);
+      if (shown >= 0) mask[static_cast<size_t>(shown)] = static_cast<uint8_t>(1 + shown % 3);
+      if (shown + 11 < len) mask[static_cast<size_t>(shown + 11)] = 1;
+      for (int32_t from = 0; from <= len; ++from)
+        for (int32_t to = from; to <= len; ++to) {
+          int32_t expected = from;
+          while (expected < to && !mask[static_cast<size_t>(expected)]) ++expected;
+          ASSERT_EQ(word::internal::first_shown(mask, from, to), expected)
+              << "len " << len << " shown " << shown << " from " << from << " to " << to;
+        }
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include "word/format/values.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
+#include "word/om/internal.h"
 #include "word/om/resolve.h"
 
 namespace word {
@@ -149,9 +150,7 @@ FontValues Range::font() {
     else
       seg = s.seg_at(p);
     int32_t seg_end = seg >= 0 ? std::min(stop, s.segs[seg].start + s.segs[seg].len) : p + 1;
-    int32_t q = p;
-    if (b - a > 1)
-      while (q < seg_end && !d[q]) ++q;
+    const int32_t q = b - a > 1 ? internal::first_shown(d, p, seg_end) : p;
     p = seg_end;
     if (q == seg_end) continue;
     FormatId id = model_->char_format(story_, q, seg);

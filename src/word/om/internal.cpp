@@ -126,16 +126,13 @@ int32_t next_unit_end(model::DocModel& m, int id, int32_t p) {
 int32_t next_unit_end_any(const story::Story& s, const std::vector<uint8_t>& d, int32_t p) {
   int32_t n = s.length();
   if (p >= n) return n;
-  int32_t q = p;
-  while (q < n && !d[q]) ++q;
+  const int32_t q = first_shown(d, p, n);
   if (q >= n) return n;
   int32_t e = q + 1;
   if (high_surrogate(s.text[q]) && e < n && low_surrogate(s.text[e])) ++e;
   if (e < n && s.text[e] == 0x0313 && d[e]) ++e;
   // Hidden positions at the very end of the story belong to the last unit.
-  int32_t t = e;
-  while (t < n && !d[t]) ++t;
-  if (t == n) e = n;
+  if (first_shown(d, e, n) == n) e = n;
   return e;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the object-model views (not part of the public API).
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, 
 // hidden text shown or not (a cell's or row's end mark reads "\r\a", both at its position).
 void retrieve(model::DocModel& model, int story, int32_t start, int32_t end, model::FieldMode fm, bool hidden,
               std::u16string* text, std::vector<int32_t>* positions);
+
+// The first position of [p, end) the mask shows, else end. Hidden stretches (field
+// codes, deleted text) can be long: they are passed over eight positions at a time.
+inline int32_t first_shown(const std::vector<uint8_t>& mask, int32_t p, int32_t end) {
+  const uint8_t* m = mask.data();
+  while (p + 8 <= end) {
+    uint64_t w;
+    std::memcpy(&w, m + p, sizeof w);
+    if (w != 0) break;
+    p += 8;
+  }
+  while (p < end && !m[p]) ++p;
+  return p;
+}
 
 // Character units (displayed positions).
 int32_t next_unit_end(model::DocModel& m, int story, int32_t p);

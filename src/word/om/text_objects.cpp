@@ -147,8 +147,7 @@ std::vector<CharacterUnit> Characters::Units() const {
   auto format_of = [&](int32_t a, int32_t b) {
     if (b - a == 1) return char_format(a);
     FormatId id = kNoFormat;
-    for (int32_t p = a; p < b; ++p) {
-      if (!d[static_cast<size_t>(p)]) continue;
+    for (int32_t p = internal::first_shown(d, a, b); p < b; p = internal::first_shown(d, p + 1, b)) {
       const FormatId f = char_format(p);
       if (id == kNoFormat) id = f;
       else if (f != id) return kNoFormat;
@@ -163,8 +162,7 @@ std::vector<CharacterUnit> Characters::Units() const {
     CharacterUnit& u = out.emplace_back();
     u.start = a;
     u.end = b;
-    for (int32_t p = a; p < b; ++p) {
-      if (!d[static_cast<size_t>(p)]) continue;
+    for (int32_t p = internal::first_shown(d, a, b); p < b; p = internal::first_shown(d, p + 1, b)) {
       const char16_t c = story.text[static_cast<size_t>(p)];
       story::EndKind kind;
       if (c == 13 && story.is_mark(p, &kind) && (kind == story::EndKind::Cell || kind == story::EndKind::Row))
