@@ -105,10 +105,12 @@ void RequestEvents::close() {
 
 bool RequestEvents::nothing_requested() const {
   std::lock_guard g(lock_);
-  if (handles_[reRun] && !handles_[reRun]->is_set()) return false;
-  for (const RequestEventIndex k : {reAbort, reTimeout, reSkip})
-    if (handles_[k] && handles_[k]->is_set()) return false;
-  return true;
+  const NamedEvent* run = handles_[reRun].get();
+  if (run && !run->is_set()) return false;
+  const NamedEvent* abort = handles_[reAbort].get();
+  const NamedEvent* timeout = handles_[reTimeout].get();
+  const NamedEvent* skip = handles_[reSkip].get();
+  return !(abort && abort->is_set()) && !(timeout && timeout->is_set()) && !(skip && skip->is_set());
 }
 
 void RequestEvents::set_abort_request() {
@@ -148,8 +150,9 @@ bool CheckAbortState(int& code) {
   run_pump();
   // The common case, nothing requested and no pause, is answered without copying
   // the handles; anything else takes the full path below.
-  if (RequestEvents::instance().nothing_requested()) return false;
-  auto h = RequestEvents::instance().snapshot();
+  static RequestEvents& events = RequestEvents::instance();
+  if (events.nothing_requested()) return false;
+  auto h = events.snapshot();
   if (h[reRun]) {
     while (!h[reRun]->wait_for(std::chrono::milliseconds(50))) {
       if (!h[reRun]->creator_alive()) {
