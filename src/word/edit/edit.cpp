@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu.h"
 #include "platform/strings.h"
 #include "word/om/error.h"
 #include "word/package/remembered.h"
@@ -596,11 +597,6 @@ __attribute__((target("avx2"))) Mark marks_avx2(const char*& block, const char* 
   }
   return Mark::Nothing;
 }
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 #endif
 
@@ -619,7 +615,7 @@ bool text_needs_revision_pass(std::string_view text) {
   // at again whole.
   auto answer = [&](Mark m) { return m == Mark::Tag || any_tag_needs_revision_pass(text, true); };
 #if defined(BRV_REVISION_SCAN_AVX2)
-  if (has_avx2())
+  if (brv::cpu_has_avx2())
     if (const Mark m = marks_avx2(block, end); m != Mark::Nothing) return answer(m);
 #endif
   const __m128i open = _mm_set1_epi8('<');

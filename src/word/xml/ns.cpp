@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/cpu.h"
+
 namespace word::xml {
 
 namespace {
@@ -125,11 +127,6 @@ __attribute__((target("avx2"))) size_t count_xmlns_avx2(const char*& p, const ch
   }
   return n;
 }
-
-bool has_avx2() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 }  // namespace
 
@@ -139,7 +136,7 @@ size_t count_xmlns(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
 #if defined(BRV_COUNT_XMLNS_AVX2)
-  if (has_avx2()) n = count_xmlns_avx2(p, end);
+  if (brv::cpu_has_avx2()) n = count_xmlns_avx2(p, end);
 #endif
   while (end - p >= 5) {
     p = static_cast<const char*>(std::memchr(p, 'x', static_cast<size_t>(end - p - 4)));
