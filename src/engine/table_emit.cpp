@@ -250,9 +250,7 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   // reading it again would give the same.
   if (!cellsRead) {
     try {
-      word::Range::CellsAnswers cells;
-      if (!range->cells_answers(cells, false, true)) range->Cells();  // throws what Cells() does
-      ReadCellFormat(mine, cells);
+      ReadCellFormat(mine, range->cells_answers_or_refuse(false, true));
     } catch (const word::Error&) {
       mine.CellBackgroundColor = kUndefined;
       mine.CellVerticalAlignment = kUndefined;

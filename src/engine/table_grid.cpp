@@ -94,11 +94,7 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
   const auto paragraphRange = [&]() -> word::Range& { return at(start, end); };
   const auto startRange = [&]() -> word::Range& { return at(start, start); };
   // What Cells() answers of a range; where it refuses, the call throws what it does.
-  const auto cellsOf = [](word::Range& r, bool withWidth) {
-    word::Range::CellsAnswers answers;
-    if (!r.cells_answers(answers, withWidth)) r.Cells();
-    return answers;
-  };
+  const auto cellsOf = [](word::Range& r, bool withWidth) { return r.cells_answers_or_refuse(withWidth); };
   if (!a.Nesting) {
     const word::Range::CellsAnswers cells = cellsOf(paragraphRange(), false);
     a.Nesting = cells.nesting;

@@ -171,6 +171,9 @@ bool Range::InRange(const Range& other) const {
 }
 
 namespace {
+// What the table questions (Cells, Rows, Expand to a cell ...) throw outside a table.
+[[noreturn]] void refuse_not_in_table() { throw_not_available("because the object does not refer to a table."); }
+
 int32_t row_start(const story::Story& s, int32_t ri) {
   const auto& row = s.rows[ri];
   return row.cells.empty() ? s.paras[row.mark_para].start : s.paras[s.cells[row.cells.front()].first_para].start;
@@ -190,7 +193,7 @@ int32_t Range::Expand(int32_t unit) {
   int32_t old = end_ - start_;
   auto table_of_range = [&]() -> int32_t {
     auto t = internal::innermost_table(s, start_, end_);
-    if (t < 0) throw_not_available("because the object does not refer to a table.");
+    if (t < 0) refuse_not_in_table();
     return t;
   };
   switch (unit) {
@@ -386,7 +389,7 @@ int32_t Range::first_table_nesting() {
 
 std::shared_ptr<word::Cells> Range::Cells() {
   auto cells = cells_if_in_table();
-  if (!cells) throw_not_available("because the object does not refer to a table.");
+  if (!cells) refuse_not_in_table();
   return cells;
 }
 
@@ -476,11 +479,17 @@ bool Range::cells_answers(CellsAnswers& out, bool withWidth, bool withFormat) {
   return true;
 }
 
+Range::CellsAnswers Range::cells_answers_or_refuse(bool withWidth, bool withFormat) {
+  CellsAnswers out;
+  if (!cells_answers(out, withWidth, withFormat)) refuse_not_in_table();
+  return out;
+}
+
 std::shared_ptr<word::Cell> Range::first_cell() {
   check();
   story::Story& s = model_->story(story_);
   int32_t t = internal::innermost_table(s, start_, end_);
-  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  if (t < 0) refuse_not_in_table();
   int32_t first = -1;
   visit_range_cells(s, start_, end_, t, [&](int32_t c) {
     if (first < 0) first = c;
@@ -492,7 +501,7 @@ std::shared_ptr<word::Rows> Range::Rows() {
   check();
   story::Story& s = model_->story(story_);
   int32_t t = internal::innermost_table(s, start_, end_);
-  if (t < 0) throw_not_available("because the object does not refer to a table.");
+  if (t < 0) refuse_not_in_table();
   std::vector<int32_t> rows;
   int32_t hi = std::max(start_, end_ - 1);
   const auto& all = s.tables[t].rows;

@@ -80,6 +80,8 @@ class Range : public std::enable_shared_from_this<Range> {
   };
   // False (Out left alone) where Cells() refuses.
   bool cells_answers(CellsAnswers& out, bool withWidth, bool withFormat = false);
+  // The same, throwing what Cells() throws where it refuses.
+  CellsAnswers cells_answers_or_refuse(bool withWidth, bool withFormat = false);
   // Cells()->Item(1) without the Cells; null when Cells() holds none (throws where it refuses).
   std::shared_ptr<word::Cell> first_cell();
   std::shared_ptr<word::Rows> Rows();
