@@ -747,7 +747,6 @@ CondMask conditions_from_cnf(pugi::xml_node cnf) {
 
 // ------------------------------------------------------------------ resolver
 
-
 FormatResolver::FormatResolver(const StyleSheet& styles, const NumberingDefs* numbering)
     : styles_(styles), numbering_(numbering) {}
 
