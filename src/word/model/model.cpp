@@ -373,8 +373,9 @@ std::string DocModel::related_part(const std::string& kind) {
   return r ? r->resolved : std::string();
 }
 
-pkg::XmlPart* DocModel::related_xml(const std::string& kind) {
-  std::string part = related_part(kind);
+pkg::XmlPart* DocModel::related_xml(const std::string& kind) { return auxiliary_xml(related_part(kind)); }
+
+pkg::XmlPart* DocModel::auxiliary_xml(const std::string& part) {
   if (part.empty()) return nullptr;
   try {
     return pkg_->xml(part);
@@ -391,14 +392,7 @@ const Theme& DocModel::theme() {
     std::string stored;
     const bool keyed = !part.empty() && pkg_->stored_form(part, stored);
     if (!keyed || !Theme::remembered(stored, *theme)) {
-      pkg::XmlPart* t = nullptr;
-      if (!part.empty()) {
-        try {
-          t = pkg_->xml(part);
-        } catch (const Error&) {
-          t = nullptr;  // a broken theme part reads as absent
-        }
-      }
+      pkg::XmlPart* t = auxiliary_xml(part);
       *theme = Theme::parse(t ? &t->doc : nullptr, nullptr);
       if (keyed) Theme::remember(std::move(stored), *theme);
     }

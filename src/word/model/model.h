@@ -106,6 +106,8 @@ class DocModel {
   // Part name of a relationship kind of the main part ("" when none).
   std::string related_part(const std::string& kind);
   pkg::XmlPart* related_xml(const std::string& kind);
+  // The parsed tree of an auxiliary part by its name; a broken or missing one reads as absent.
+  pkg::XmlPart* auxiliary_xml(const std::string& part);
 
   // Object identity for Style and ListTemplate views (keyed by definition).
   std::map<const void*, std::shared_ptr<void>> om_cache;
