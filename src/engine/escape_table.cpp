@@ -172,12 +172,7 @@ void AppendEscapedText(std::string& buffer, std::u16string_view text) {
     const char16_t u = text[i];
     if (u < 256) {
       // The low units (most text) straight from their table.
-      const char* e = State.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize;
-      if (e[1] == '\0') {
-        if (e[0] != '\0') buffer += e[0];
-      } else {
-        buffer.append(e, ::strnlen(e, kEscapeEntrySize));
-      }
+      AppendEscapeEntry(buffer, State.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize);
       continue;
     }
     if (IsHigh(u)) {
@@ -188,13 +183,7 @@ void AppendEscapedText(std::string& buffer, std::u16string_view text) {
       continue;  // a lone high surrogate is dropped
     }
     if (IsLow(u)) continue;
-    // Most entries are one byte (the unit itself): those skip the length search.
-    const char* e = EntryOf(u);
-    if (!e) continue;
-    if (e[0] != '\0' && e[1] == '\0')
-      buffer += e[0];
-    else
-      buffer.append(e, ::strnlen(e, kEscapeEntrySize));
+    if (const char* e = EntryOf(u)) AppendEscapeEntry(buffer, e);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,15 @@ class CodePageEscapes {
   mutable std::mutex mutex_;
   mutable std::array<std::atomic<const char*>, 256> blocks_{};
 };
+
+// Appends an entry's bytes (up to its terminating zero); most entries are one byte.
+inline void AppendEscapeEntry(std::string& out, const char* entry) {
+  if (entry[1] == '\0') {
+    if (entry[0] != '\0') out.push_back(entry[0]);
+  } else {
+    out.append(entry, ::strnlen(entry, kEscapeEntrySize));
+  }
+}
 
 void BuildEscapeTable();
 // Sets one table entry (at most 10 bytes are kept).

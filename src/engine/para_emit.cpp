@@ -42,26 +42,12 @@ struct CharWalk {
 };
 
 // A unit's output bytes appended. Units below 256 (most text) are read from the
-// table in place: an entry of one byte is the common case.
-// The entries of more than one byte and the units above 255 take the call.
-void AppendLongEscape(std::string& out, char16_t c) {
-  if (c < 256) {
-    const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
-    out.append(e, ::strnlen(e, kEscapeEntrySize));
-    return;
-  }
-  out += EscapeEntry(c);
-}
-
+// table in place.
 inline void AppendEscaped(std::string& out, char16_t c) {
-  if (c < 256) {
-    const char* e = State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize;
-    if (e[1] == 0) {
-      if (e[0] != 0) out.push_back(e[0]);
-      return;
-    }
-  }
-  AppendLongEscape(out, c);
+  if (c < 256)
+    AppendEscapeEntry(out, State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize);
+  else
+    out += EscapeEntry(c);
 }
 
 // Counts a unit; every so many the pending requests are looked at.
