@@ -10,6 +10,7 @@ PACKAGES=(
   libpcre2-dev libicu-dev
   libsodium-dev
   libgd-dev libcurl4-openssl-dev
+  qt6-base-dev libqscintilla2-qt6-dev qt6-webengine-dev xvfb xauth
   libxml2-utils w3c-sgml-lib opensp default-jre-headless
 )
 # The HTML5 validator (vnu-jar) is installed with npm when the tests run.
