@@ -13,8 +13,8 @@
 # the comparison does not depend on what the new build writes as options). --save
 # converts with one program only and keeps the outputs in DIR.
 #   --jobs N      conversions run side by side (default 4)
-#   --corpus DIR  the documents, searched recursively for *.docx
-#                 (default ../shared/corpus/docx beside the checkout)
+#   --corpus DIR  the documents, searched recursively for *.docx (default $CORPUS_DIR,
+#                 else ../shared/corpus/docx beside the checkout or its parent folder)
 #   --work DIR    where the outputs go (default a temporary folder, removed at the end
 #                 when nothing differs)
 #   --sets A,B    only these option sets (names as listed below)
@@ -33,7 +33,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs=4
-corpus="$here/../shared/corpus/docx"
+# The corpus lies beside the checkout (or beside the folder of a worktree).
+corpus="${CORPUS_DIR:-$here/../shared/corpus/docx}"
+[ -d "$corpus" ] || [ -n "${CORPUS_DIR:-}" ] || corpus="$here/../../shared/corpus/docx"
 work=""
 save=""
 only_sets=""
