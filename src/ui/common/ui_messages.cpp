@@ -1,0 +1,27 @@
+#include "ui/common/ui_messages.h"
+
+#include <mutex>
+
+#include "services/messages.h"
+
+namespace brv {
+
+namespace {
+
+constexpr MessageConst kUiMessages[] = {
+    {"sEditingAltPattern", u"Alt text matching pattern"},
+    {"sAltPatternCaption", u"&Caption of the matching pattern"},
+    {"sAltTextMatch", u"&Expression to match against the paragraph text"},
+    {"sWrongRegExpr", u"Wrong regular expression"},
+    {"sReplaceThisOccurence", u"Replace this occurence of \"%s\"?"},
+    {"sErrorSavingEditorSettings", u"Error saving editor settings:\r\n %s"},
+};
+
+}  // namespace
+
+void EnsureUiMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] { register_messages(kUiMessages); });
+}
+
+}  // namespace brv

@@ -1,0 +1,487 @@
+#include "ui/options/options_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
+#include <stdexcept>
+#include <system_error>
+
+#include "options/options_files.h"
+#include "platform/strings.h"
+#include "services/messages.h"
+#include "ui/common/popup_window.h"
+#include "ui/common/qt_text.h"
+#include "ui/common/ui_messages.h"
+#include "ui/options/editors/search_replace_frame.h"
+#include "ui/options/editors/template_data_editor.h"
+#include "ui/options/option_widgets.h"
+
+namespace brv {
+
+namespace {
+
+struct PageInfo {
+  const char* caption;
+  int help_context;
+};
+constexpr PageInfo kPages[kOptionsPageCount] = {
+    {"General", 2},         {"Images", 9},          {"Meta Tags", 3},       {"CSS", 4},
+    {"Advanced", 5},        {"HTML Code", 6},       {"Font attr", 10},      {"Paragraph attr", 11},
+    {"List attr", 15},      {"Table attr", 12},     {"Text Boxes", 22},     {"Body && Footer", 13},
+    {"HTML Template", 14},  {"XML && Charset && PG", 19}, {"Browsers", 24}, {"Search && Replace", 25},
+    {"Batch", 7},
+};
+
+// Pages whose attribute boxes carry hints naming the HTML or CSS they control: there the
+// toolkit's own tooltips are on.
+bool PageShowsTooltips(int page) {
+  return page == pgGeneral || page == pgFontAttr || page == pgParagraphAttr || page == pgListAttr ||
+         page == pgTableAttr;
+}
+
+QString ShortHint(const QString& hint) { return hint.section(u'|', 0, 0); }
+
+}  // namespace
+
+int PageHelpContext(int page) { return page >= 0 && page < kOptionsPageCount ? kPages[page].help_context : 0; }
+const char* PageCaption(int page) { return page >= 0 && page < kOptionsPageCount ? kPages[page].caption : ""; }
+
+TQuadel::TQuadel(TAggrState* params, int mode, QWidget* owner)
+    : BrvDialog(owner, params ? params->Services : nullptr),
+      Params(params),
+      Mode(mode),
+      FootnoteOptions(std::make_unique<TFootnoteOptions>()),
+      EndnoteOptions(std::make_unique<TEndnoteOptions>()) {
+  if (mode < odmDocument || mode > odmSelection) throw std::logic_error("options dialog: no such mode");
+  EnsureUiMessages();
+  setObjectName(QStringLiteral("Quadel"));
+  SelectionMode = mode == odmSelection;
+  batch_shown_ = mode == odmItem || mode == odmItems;
+  setWindowModality(Qt::ApplicationModal);
+  BuildForm();
+
+  btnConvert->setVisible(mode == odmDocument);
+  btnOK->setVisible(mode == odmItem || mode == odmSelection);
+  btnOKToAll->setVisible(mode == odmItems);
+  QPushButton* default_button = mode == odmDocument ? btnConvert : mode == odmItems ? btnOKToAll : btnOK;
+  default_button->setDefault(true);
+  if (!batch_shown_) npNavigation->setRowHidden(pgBatch, true);
+  SetActivePage(pgGeneral);
+  btnAbout->setVisible(params && params->ShowAbout);
+  btnEditorSettings->setEnabled(params && params->ShowEditorSettings);
+
+  hint_popup_ = std::make_unique<TPopupWindow>();
+  hint_popup_->HideSelection = true;
+  popup_timer_ = new QTimer(this);
+  popup_timer_->setInterval(200);
+  connect(popup_timer_, &QTimer::timeout, this, [this] { PopupCheckAt(QCursor::pos()); });
+
+  WireHandlers();
+  BuildLinkRules();
+  BuildBoolBindings();
+  UpdateCaption();
+}
+
+TQuadel::~TQuadel() {
+  if (hint_filter_installed_) qApp->removeEventFilter(this);
+}
+
+// ---- Pages and navigation ----
+
+int TQuadel::ActivePage() const { return pcOptions->currentIndex(); }
+
+bool TQuadel::PageVisible(int page) const {
+  return page >= 0 && page < kOptionsPageCount && !npNavigation->isRowHidden(page);
+}
+
+int TQuadel::VisiblePageCount() const {
+  int n = 0;
+  for (int p = 0; p < kOptionsPageCount; ++p) n += PageVisible(p) ? 1 : 0;
+  return n;
+}
+
+void TQuadel::SetActivePage(int page) {
+  if (page < 0 || page >= kOptionsPageCount) return;
+  const bool was_loading = Loading;
+  Loading = true;  // a page switch never marks the dialog modified
+  {
+    const QSignalBlocker block(npNavigation);
+    npNavigation->setCurrentRow(page);
+  }
+  pcOptions->setCurrentIndex(page);
+  Loading = was_loading;
+  pcOptionsChange();
+}
+
+void TQuadel::pcOptionsChange() {
+  HidePopupHint(false);
+  HintSuppressed = false;
+  if (ActivePage() == pgSearchReplace && frmSearchReplaceEditor) frmSearchReplaceEditor->Refresh();
+}
+
+void TQuadel::MoveToPage(int delta) {
+  if (!TabsShown) return;
+  int page = ActivePage();
+  for (int step = 0; step < kOptionsPageCount; ++step) {
+    page = (page + delta + kOptionsPageCount) % kOptionsPageCount;
+    if (PageVisible(page)) break;
+  }
+  SetActivePage(page);
+}
+
+void TQuadel::SetTabsVisible(bool visible, bool initial) {
+  if (!initial || !visible) SetActivePage(pgGeneral);
+  for (int page = 1; page < kOptionsPageCount; ++page) {
+    const bool takes_part = page != pgBatch || batch_shown_;
+    if (takes_part) npNavigation->setRowHidden(page, !visible);
+  }
+  TabsShown = visible;
+  btnHideShowTabs->setText(visible ? tr("Hide Tabs") : tr("Show Tabs"));
+  Settings().ShowTabs = visible;
+  if (!initial) SaveSettingsNow();
+}
+
+void TQuadel::btnHideShowTabsClick() { SetTabsVisible(!TabsShown, false); }
+
+void TQuadel::btnHelpClick() { Services().ShowHelp(this, PageHelpContext(ActivePage())); }
+
+void TQuadel::HelpRequested() { btnHelpClick(); }
+
+// ---- Loading and caption ----
+
+void TQuadel::LoadParams(TAggrState* params) {
+  Params = params;
+  Loading = true;
+  TOpt& opt = CurrentOpt();
+  frmSearchReplaceEditor->Initialize(opt.ReplacementRules, [this] { StateChanged(frmSearchReplaceEditor); });
+  opt.AfterLoad();
+  OptionsToControls(opt, ResultInfo(), params->DirectoryMode, true);
+  TemplateIndex = -1;
+  FillTemplateBox(opt.TemplateName, true);
+  Loading = false;
+  Modified = false;
+  OutputNameEdited = false;
+  UpdateCaption();
+  const int last = batch_shown_ ? kOptionsPageCount - 1 : kOptionsPageCount - 2;
+  SetActivePage(std::clamp<int>(params->LastPage, 0, last));
+  SetTabsVisible(Settings().ShowTabs, true);
+  Loading = true;
+  cbxCommandType->setCurrentIndex(0);
+  Loading = false;
+  cbxCommandTypeChange();
+}
+
+QString TQuadel::Caption() const {
+  QString caption = QStringLiteral("Brenvolta - Conversion Options");
+  if (SelectionMode) caption += QStringLiteral(" (for selection)");
+  if (!HasResultInfoVariable() || Modified) caption += QStringLiteral(" *");
+  return caption;
+}
+
+void TQuadel::UpdateCaption() { setWindowTitle(Caption()); }
+
+void TQuadel::StateChanged(QObject* sender) {
+  if (Loading) return;
+  Loading = true;
+  Modified = true;
+  UpdateCaption();
+  // Any manual change detaches the options from the template they came from.
+  if (sender != cbxTemplate) {
+    {
+      const QSignalBlocker block(cbxTemplate);
+      cbxTemplate->setCurrentIndex(-1);
+    }
+    cbxTemplateChange();
+  }
+  Loading = false;
+}
+
+void TQuadel::showEvent(QShowEvent* event) {
+  BrvDialog::showEvent(event);
+  RunFormShowHandlers();
+  if (!hint_filter_installed_) {
+    qApp->installEventFilter(this);
+    hint_filter_installed_ = true;
+  }
+  popup_timer_->start();
+}
+
+void TQuadel::RunFormShowHandlers() {
+  Loading = true;
+  if (frmSearchReplaceEditor) frmSearchReplaceEditor->Refresh();
+  cgbSaveImagesClick();
+  cbxCommandType->setCurrentIndex(0);
+  cbxCommandTypeChange();
+  BodyColorRules();
+  cbSplitDocClick();
+  cbxImageFormatChange();
+  cbOptimizeForBrowserClick();
+  cbReplaceDocExtClick();
+  cbIncludeCSSClick();
+  cbIncludeCSSLinkClick();
+  cbIncludeSubfoldersClick();
+  cbOverwriteWithoutPromptingClick();
+  if (!Params->ReplaceMetaTags) lbMetaTagMarks->setText(tr("To &Remember entered values, use mark on the right"));
+  Modified = false;
+  UpdateCaption();
+  OutputNameEdited = false;
+  OnAltValueChange();
+  cbxAltValue2Change();
+  if (SelectionMode) ApplySelectionRestrictions();
+  Loading = false;
+  if (EncodingReplaced) {
+    Modified = true;
+    UpdateCaption();
+  }
+}
+
+void TQuadel::hideEvent(QHideEvent* event) {
+  popup_timer_->stop();
+  HidePopupHint(false);
+  if (hint_filter_installed_) {
+    qApp->removeEventFilter(this);
+    hint_filter_installed_ = false;
+  }
+  BrvDialog::hideEvent(event);
+}
+
+void TQuadel::ApplySelectionRestrictions() {
+  auto off = [](QAbstractButton* box) {
+    box->setChecked(false);
+    box->setEnabled(false);
+  };
+  off(cbSplitDoc);
+  cbSplittingLevel->setEnabled(false);
+  cbSaveAllImages->setCheckState(Qt::Unchecked);
+  cbSaveAllImages->setEnabled(false);
+  cgbSaveImages->setChecked(false);
+  cgbSaveImages->setEnabled(false);
+  cgbSaveImagesClick();
+  rgStylesheetLocation->SetItemIndex(0);
+  rgStylesheetLocation->setEnabled(false);
+  off(cbIncludeCSSLink);
+  for (QCheckBox* box : cbBrowse_) off(box);
+  edSaveResultTo->setEnabled(false);
+  edSaveResultTo->setText(tr("(Clipboard)"));
+  cbBrowse->setEnabled(false);
+  off(cbConvertTextBoxes);
+  off(cbConvertHeaderFooter);
+  off(cbOverwriteWithoutPrompting);
+  off(cbDeleteWastedBookmarks);
+  off(cbDeleteBrokenHyperlinks);
+  // Tracked changes are neither accepted nor rejected in a selection: both boxes go blank
+  // and stop answering each other.
+  cbAcceptTrackedChanges->disconnect(this);
+  cbRejectTrackedChanges->disconnect(this);
+  off(cbAcceptTrackedChanges);
+  off(cbRejectTrackedChanges);
+  off(cbExecCommand);
+}
+
+// ---- Templates ----
+
+void TQuadel::FillTemplateBox(const std::u16string& select_name, bool fire_change) {
+  {
+    const QSignalBlocker block(cbxTemplate);
+    FillTemplateComboBox(Settings(), cbxTemplate, select_name);
+  }
+  if (fire_change) cbxTemplateChange();
+}
+
+void TQuadel::cbxTemplateChange() {
+  const bool was_loading = Loading;
+  Loading = true;
+  const int index = cbxTemplate->currentIndex();
+  if (index < 0 || static_cast<size_t>(index) >= Settings().Templates().Count()) {
+    btnDeleteThisTemplate->setEnabled(false);
+    lbTemplateDescription->clear();
+  } else {
+    TOptTemplate& tmpl = Settings().Template(static_cast<size_t>(index));
+    btnDeleteThisTemplate->setEnabled(!tmpl.BuiltIn());
+    lbTemplateDescription->setText(Q(tmpl.Description));
+    if (index != TemplateIndex) {
+      auto& opt = dynamic_cast<TOpt&>(tmpl.Opt());
+      opt.AfterLoad();
+      OptionsToControls(opt, ResultInfo(), Params->DirectoryMode, false);
+    }
+  }
+  if (SelectionMode) ApplySelectionRestrictions();
+  Loading = was_loading;
+  if (!was_loading && index != TemplateIndex) {
+    StateChanged(cbxTemplate);
+    Loading = true;
+    cbxCommandType->setCurrentIndex(0);
+    Loading = was_loading;
+    cbxCommandTypeChange();
+  }
+  TemplateIndex = index;
+}
+
+void TQuadel::SaveSettingsNow() {
+  try {
+    LoadSaveMainSettings(Settings(), msmSave, TOpt::StaticClassInfo(), true, false, kOptionsSection,
+                         kOptionsFileName);
+  } catch (const std::exception& e) {
+    ShowErrorMessage(Services(), this,
+                     Q(msg_fmt("sErrorSavingOptions", {DataFolderFile(kOptionsFileName), from_utf8(e.what())})));
+  }
+}
+
+void TQuadel::btnSaveCurrentSettingsAsClick() {
+  int index = TemplateIndex;
+  std::u16string name;
+  std::u16string description;
+  if (!EditTemplateData(Services(), this, Settings(), index, name, description)) return;
+  StoreTemplateFragment();
+  index = StoreTemplate(Settings(), index, name, description, [this](TOpt& opt) { ControlsToOptions(opt); });
+  SaveSettingsNow();
+  FillTemplateBox(name, true);
+}
+
+void TQuadel::btnDeleteThisTemplateClick() {
+  const int index = cbxTemplate->currentIndex();
+  if (index < 0 || static_cast<size_t>(index) >= Settings().Templates().Count()) return;
+  const std::u16string name = Settings().Template(static_cast<size_t>(index)).Opt().TemplateName;
+  const int answer = Services().MessageBox(this, Q(msg_fmt("sDeleteTemplateConfirm", {name})), AppTitle(),
+                                           MsgIcon::Question, mbYes | mbNo | mbCancel, mbYes);
+  if (answer != mrYes) return;
+  RemoveTemplate(Settings(), index);
+  SaveSettingsNow();
+  FillTemplateBox(u"", true);
+}
+
+// ---- Closing and write-back ----
+
+bool TQuadel::ValidateReplaceRules() {
+  const std::optional<RuleError> error = FirstInvalidRule(frmSearchReplaceEditor->Rules());
+  if (!error) return true;
+  const QString text = Q(error->message) + u'\n' + Q(msg("sProceedAnywayForAll"));
+  return Services().MessageBox(this, text, AppTitle(), MsgIcon::Error, mbYes | mbNo, mbNo) == mrYes;
+}
+
+bool TQuadel::CanClose(int) {
+  StoreTemplateFragment();
+  if (!ValidateReplaceRules()) {
+    SetActivePage(pgSearchReplace);
+    frmSearchReplaceEditor->FocusList();
+    return false;
+  }
+  const TResultInfo* ri = ResultInfo();
+  if (!SelectionMode && ri && !ri->IsFolder && !OutputFileNameAcceptable(U(edSaveResultTo->text()))) {
+    ShowErrorMessage(Services(), this, Q(msg("sEnterOutputFileName")));
+    SetActivePage(pgGeneral);
+    edSaveResultTo->setFocus();
+    return false;
+  }
+  return true;
+}
+
+void TQuadel::TakeBack() {
+  StoreTemplateFragment();
+  Params->Modified = Modified;
+  if (!SelectionMode) {
+    if (TResultInfo* ri = ResultInfo()) ri->SetResultFileName(TakeBackOutputName(U(edSaveResultTo->text()), ri->IsFolder));
+    Params->OutputNameEdited = OutputNameEdited;
+  }
+  Params->LastPage = ActivePage();
+  if (!Modified) return;
+  TOpt& opt = CurrentOpt();
+  ControlsToOptions(opt);
+  const int index = cbxTemplate->currentIndex();
+  opt.TemplateName = index >= 0 && static_cast<size_t>(index) < Settings().Templates().Count()
+                         ? Settings().Template(static_cast<size_t>(index)).Opt().TemplateName
+                         : std::u16string();
+}
+
+// ---- Keys ----
+
+void TQuadel::keyPressEvent(QKeyEvent* event) {
+  const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+  if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+    if (hint_popup_->IsPopupVisible()) {
+      HidePopupHint(true);
+    } else {
+      reject();
+    }
+    event->accept();
+    return;
+  }
+  if ((event->key() == Qt::Key_D || event->key() == Qt::Key_L) && mods == (Qt::ControlModifier | Qt::AltModifier)) {
+    if (Params->ShowDebugLogSettings) Params->ShowDebugLogSettings(this);
+    event->accept();
+    return;
+  }
+  BrvDialog::keyPressEvent(event);
+}
+
+// ---- Hint popups ----
+
+void TQuadel::HidePopupHint(bool suppress) {
+  if (hint_popup_ && hint_popup_->IsPopupVisible()) hint_popup_->HidePopup();
+  if (suppress) HintSuppressed = true;
+}
+
+void TQuadel::PopupCheckAt(const QPoint& global) {
+  if (!isVisible()) return;
+  QWidget* page = pcOptions->currentWidget();
+  QWidget* hit = nullptr;
+  for (QWidget* control : popup_hint_controls_) {
+    if (!control->isVisible() || control->toolTip().isEmpty() || !page->isAncestorOf(control)) continue;
+    if (!control->rect().contains(control->mapFromGlobal(global))) continue;
+    hit = control;
+    break;
+  }
+  if (!hit) {
+    HidePopupHint(false);
+    HintSuppressed = false;
+    return;
+  }
+  if (HintSuppressed) return;
+  hint_popup_->Popup(global.x(), global.y(), ShortHint(hit->toolTip()));
+}
+
+bool TQuadel::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !isAncestorOf(widget)) return BrvDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::ToolTip) {
+    // The toolkit's tooltips only where the page wants them; the controls with popup hints
+    // never (they show theirs through the popup, disabled or not).
+    for (QWidget* control : popup_hint_controls_)
+      if (control == widget || control->isAncestorOf(widget)) return true;
+    return !PageShowsTooltips(ActivePage());
+  }
+  if (event->type() == QEvent::MouseButtonPress && hint_popup_->IsPopupVisible()) HidePopupHint(true);
+  return BrvDialog::eventFilter(watched, event);
+}
+
+// ---- Entry ----
+
+bool ShowOptionsDialog(TAggrState* params, int mode) {
+  if (mode < odmDocument || mode > odmSelection) throw std::logic_error("options dialog: no such mode");
+  if (!params || !params->Settings || !*params->Settings) throw std::logic_error("options dialog: no settings");
+  TQuadel dialog(params, mode, QApplication::activeWindow());
+  (*params->Settings)->CurrentOpt().AfterLoad();
+  dialog.LoadParams(params);
+  if (ServicesOr(params->Services).RunModal(dialog) != mrOk) return false;
+  dialog.TakeBack();
+  return true;
+}
+
+}  // namespace brv
