@@ -95,6 +95,8 @@ class TQuadel : public BrvDialog {
   bool BatchPageShown() const { return batch_shown_; }
   int VisiblePageCount() const;
   QString Caption() const;
+  // The size the largest page asks for.
+  QSize LargestPageHint() const;
 
   // ---- Form and handlers (options_dialog.cpp) ----
   void StateChanged(QObject* sender = nullptr);

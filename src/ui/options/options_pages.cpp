@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,6 +68,13 @@ const QStringList kAltSources = {QStringLiteral("Empty string"), QStringLiteral(
 
 }  // namespace
 
+QSize TQuadel::LargestPageHint() const {
+  QSize largest;
+  for (int p = 0; p < pcOptions->count(); ++p)
+    if (auto* scroll = qobject_cast<QScrollArea*>(pcOptions->widget(p))) largest = largest.expandedTo(scroll->widget()->sizeHint());
+  return largest;
+}
+
 QCheckBox* TQuadel::NewBox(const QString& caption, QWidget* parent) { return new QCheckBox(caption, parent); }
 
 void TQuadel::BuildForm() {
@@ -97,6 +106,14 @@ void TQuadel::BuildForm() {
     scroll->setWidget(page);
     pcOptions->addWidget(scroll);
   }
+  // Room for the largest page, so none needs its scroll bars on a screen of 1366 x 768 or
+  // more; a smaller screen scrolls.
+  QSize room = LargestPageHint() + QSize(8, 8);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize available = screen->availableSize();
+    room = room.boundedTo(QSize(available.width() - npNavigation->width() - 64, available.height() - 140));
+  }
+  pcOptions->setMinimumSize(room);
   body->addWidget(npNavigation);
   body->addWidget(pcOptions, 1);
   root->addLayout(body, 1);
@@ -278,7 +295,7 @@ QWidget* TQuadel::BuildImagesPage() {
   btnAlt2 = Ellipsis(cgbSaveImages);
   g->addLayout(Row({cbSetImgAlt, cbxAltValue, btnAlt, lbThen, cbxAltValue2, btnAlt2}), r++, 0, 1, 2);
   cbSetImgBorder = NewBox(tr("Write b&order=\"0\""), cgbSaveImages);
-  cbInsertBrTagAroundImg = NewBox(tr("Line breaks around &<img>"), cgbSaveImages);
+  cbInsertBrTagAroundImg = NewBox(tr("Line brea&ks around <img>"), cgbSaveImages);
   g->addWidget(cbSetImgBorder, r, 0);
   g->addWidget(cbInsertBrTagAroundImg, r++, 1);
   cbAlternativeImgSavingMethod = NewBox(tr("Alternative image sa&ving method"), cgbSaveImages);

@@ -92,9 +92,9 @@ class ScriptedDialogServices : public IDialogServices {
 
  private:
   template <class T>
-  static T Pop(std::deque<T>& queue, T fallback) {
+  static T Pop(std::deque<T>& queue, const T& fallback) {
     if (queue.empty()) return fallback;
-    T value = std::move(queue.front());
+    const T value = queue.front();
     queue.pop_front();
     return value;
   }

@@ -165,6 +165,7 @@ TfmSearchReplace::TfmSearchReplace(IDialogServices& services, QWidget* parent) :
   options->addLayout(boxes);
   options->addStretch();
   grid->addLayout(options, 1, 0, 1, 2);
+  grid->setRowStretch(0, 1);
   connect(rgMethod, &RadioGroup::ItemClicked, this, [this] { ShowNewWordData(3); });
   UpdateOptionControls();
 }
