@@ -16,6 +16,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"
+#include "word/docx_fixture.h"
 #include "word/word.h"
 
 namespace brv {
@@ -24,11 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace com;
 
-// Converts the corpus document through the loaded add-in with Opt as the INI text;
+// Converts a one-paragraph document through the loaded add-in with Opt as the INI text;
 // returns the output file's bytes.
 std::string convert_with(const TOpt& opt, const fs::path& output,
                          const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
-  const fs::path input = fs::canonical(fs::path(BRV_CORPUS_DIR) / "docx" / "mammoth" / "single-paragraph.docx");
+  const fs::path input = test::write_docx(test::DocxSpec{.body = test::para(test::run("Walking on imported air"))},
+                                          (output.parent_path() / "single-paragraph.docx").string());
   std::string ini;
   WriteProgramOptions(opt, ini, kOptionsSection, true);
   auto app = std::make_shared<word::Application>();

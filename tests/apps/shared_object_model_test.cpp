@@ -10,6 +10,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"
+#include "word/docx_fixture.h"
 #include "word/word.h"
 
 namespace brv {
@@ -21,7 +22,10 @@ using namespace com;
 TEST(SharedObjectModel, TheLibraryConvertsInTheHostsWord) {
   testing::TempConfigHome home;
   ASSERT_EQ(ComLibrary::load(TARQUESSO_LIBRARY)->register_server(), S_OK);
-  const fs::path input = fs::canonical(fs::path(BRV_CORPUS_DIR) / "docx" / "mammoth" / "tables.docx");
+  const fs::path input = test::write_docx(
+      test::DocxSpec{.body = "<w:tbl><w:tblPr/><w:tr><w:tc>" + test::para(test::run("Top left")) + "</w:tc><w:tc>" +
+                             test::para(test::run("Top right")) + "</w:tc></w:tr></w:tbl>" + test::para("")},
+      (home.folder() / "tables.docx").string());
   const fs::path output = home.folder() / "tables.html";
 
   auto app = std::make_shared<word::Application>();

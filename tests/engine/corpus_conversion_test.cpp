@@ -8,6 +8,7 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "corpus.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine_test_util.h"
@@ -42,6 +43,7 @@ std::size_t TempEntries() {
 // Every corpus document converts to well-formed XHTML with a result code and
 // leaves no temporary file behind.
 TEST(CorpusConversion, EveryDocumentConverts) {
+  BRV_SKIP_WITHOUT_CORPUS();
   test::PrivateTemp temp;
   const auto files = CorpusDocuments();
   ASSERT_FALSE(files.empty());
@@ -102,6 +104,7 @@ namespace {
 // entry in each output format: a result code, the format's DOCTYPE, well-formed
 // XHTML, Word restored and nothing left in the temporary folder.
 TEST(CorpusConversion, DocumentEntryInEveryFormat) {
+  BRV_SKIP_WITHOUT_CORPUS();
   test::PrivateTemp temp;
   const auto files = CorpusDocuments();
   ASSERT_FALSE(files.empty());

@@ -14,6 +14,7 @@
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
+#include "corpus.h"
 
 namespace brv {
 namespace {
@@ -351,6 +352,7 @@ namespace {
 // Every list paragraph of the corpus documents with lists becomes one li inside
 // an ol or ul, and the output stays well-formed XHTML.
 TEST(ListsCorpus, ListParagraphsBecomeItems) {
+  BRV_SKIP_WITHOUT_CORPUS();
   std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx", ec)) {

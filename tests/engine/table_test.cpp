@@ -20,6 +20,7 @@
 #include "services/debug_trace.h"
 #include "services/exceptions.h"
 #include "word/word.h"
+#include "corpus.h"
 
 namespace brv {
 namespace {
@@ -489,6 +490,7 @@ std::vector<int> RowWidths(pugi::xml_node table) {
 // The corpus documents with tables come out with one table element per Word
 // table, one row element per Word row and a rectangular grid in every table.
 TEST(TableCorpus, TablesKeepTheirStructure) {
+  BRV_SKIP_WITHOUT_CORPUS();
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx")) {
     const std::string name = e.path().filename().string();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks every converted file of one output format with that format's validator.
-#   validate.sh FORMAT FOLDER [VNU_FOLDER] [SET]
+#   validate.sh FORMAT FOLDER [VNU_FOLDER] [SET] [CORPUS_FOLDER]
 # SET: "fixtures" (the engine's own fixtures, with and without the attribute forms),
-# "corpus" (the shared corpus documents) or "all" (the default).
+# "corpus" (the shared corpus documents) or "all" (the default). The corpus set is
+# skipped when CORPUS_FOLDER is given and has no docx folder (a clone with nothing beside it).
 # FORMAT: xhtml10 (xmllint against the XHTML 1.0 Transitional DTD through the
 # local catalog), html401 (onsgmls against HTML 4.01 Transitional), html5 (the Nu
 # validator, Java), xhtml20 (well-formedness: no DTD of it is published).
@@ -12,6 +13,7 @@ format="$1"
 folder="$2"
 vnu_dir="${3:-}"
 set_name="${4:-all}"
+corpus_dir="${5:-}"
 dtds=/usr/share/xml/w3c-sgml-lib/schema/dtd
 
 shopt -s nullglob
@@ -21,6 +23,10 @@ case "$set_name" in
   *) files=("$folder"/*.html) ;;
 esac
 if [ "${#files[@]}" -eq 0 ]; then
+  if [ "$set_name" = corpus ] && [ -n "$corpus_dir" ] && [ ! -d "$corpus_dir/docx" ]; then
+    echo "SKIPPED: the shared corpus is not beside this clone ($corpus_dir/docx is missing)" >&2
+    exit 77
+  fi
   echo "no converted files in $folder" >&2
   exit 1
 fi

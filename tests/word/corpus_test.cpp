@@ -8,6 +8,7 @@
 
 #include "platform/strings.h"
 #include "word/word.h"
+#include "corpus.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ void walk_document(const std::string& path) {
 }
 
 TEST(Corpus, EveryDocumentOpensAndEveryStoryIsWalked) {
+  BRV_SKIP_WITHOUT_CORPUS();
   int opened = 0;
   for (const char* sub : {"docx/pandoc", "docx/mammoth"}) {
     fs::path dir = fs::path(BRV_CORPUS_DIR) / sub;
@@ -172,6 +174,7 @@ std::map<std::string, std::string> raw_entries(const std::string& path) {
 }
 
 TEST(Corpus, SavedCopiesKeepUntouchedPartsAndEditedCopiesReopen) {
+  BRV_SKIP_WITHOUT_CORPUS();
   namespace fs = std::filesystem;
   fs::path out_dir = fs::temp_directory_path() / ("brv-corpus-" + std::to_string(::getpid()));
   fs::create_directories(out_dir);

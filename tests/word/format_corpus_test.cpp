@@ -16,6 +16,7 @@
 #include "word/format/theme.h"
 #include "word/layout/layout.h"
 #include "word/numbering/numbering.h"
+#include "corpus.h"
 
 using namespace word;
 
@@ -115,6 +116,7 @@ struct Walker {
 }  // namespace
 
 TEST(FormatCorpus, EveryDocumentResolves) {
+  BRV_SKIP_WITHOUT_CORPUS();
   namespace fs = std::filesystem;
   size_t documents = 0, paragraphs = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx")) {
