@@ -118,6 +118,11 @@ std::u16string decipher_password(const std::u16string& stored, const std::string
       return {};
     }
     text.erase(0, std::strlen(kPrefix));
+    // Nothing after the prefix: no box at all (and no buffer to decode it into).
+    if (text.empty()) {
+      debug_output("Stored password is damaged; it is ignored");
+      return {};
+    }
     if (!sodium_ready()) return {};
     std::vector<unsigned char> box(text.size());
     size_t len = 0;

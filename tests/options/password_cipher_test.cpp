@@ -41,7 +41,8 @@ TEST(PasswordCipher, ForeignOrDamagedTextsReadAsEmpty) {
   std::u16string stored = brv::encipher_password(u"pw", key);
   std::u16string flipped = stored;
   flipped[flipped.size() - 3] = flipped[flipped.size() - 3] == u'A' ? u'B' : u'A';
-  for (const std::u16string& bad : {std::u16string(u"v1:!!!notbase64"), std::u16string(u"qFJx0g=="),
+  // "v1:" alone once handed the decoder no buffer at all.
+  for (const std::u16string& bad : {std::u16string(u"v1:"), std::u16string(u"v1:!!!notbase64"), std::u16string(u"qFJx0g=="),
                                     std::u16string(u"v1:AAAA"), flipped, std::u16string(u"v2:") + stored.substr(3)})
     EXPECT_EQ(brv::decipher_password(bad, key), u"") << brv::to_utf8(bad);
   // Another user's key cannot read it.
