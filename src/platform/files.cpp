@@ -14,6 +14,7 @@
 #include "platform/app_data.h"
 #include "platform/debug_output.h"
 #include "platform/mem_ini.h"
+#include "platform/replace_file.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
 
@@ -23,8 +24,79 @@ namespace fs = std::filesystem;
 
 namespace brv {
 
-fs::path to_path(std::u16string_view file_name) { return fs::path(to_utf8(file_name)); }
-std::u16string from_path(const fs::path& path) { return from_utf8(path.string()); }
+std::u16string path_text(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char b = byte(i);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    // A well-formed UTF-8 sequence, or else the byte alone as an escape.
+    const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    char32_t c = len == 4 ? b & 0x07u : len == 3 ? b & 0x0Fu : b & 0x1Fu;
+    bool ok = len != 0 && i + len <= bytes.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      ok = (byte(i + k) & 0xC0) == 0x80;
+      c = (c << 6) | (byte(i + k) & 0x3Fu);
+    }
+    ok = ok && !(len == 3 && c < 0x800) && !(len == 4 && (c < 0x10000 || c > 0x10FFFF)) && !(c >= 0xD800 && c <= 0xDFFF);
+    if (!ok) {
+      out.push_back(static_cast<char16_t>(0xDC00 | b));
+      ++i;
+    } else if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      i += len;
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string path_bytes(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto put = [&](char32_t c) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+      ++i;
+    } else if (u >= 0xDC80 && u <= 0xDCFF) {
+      out.push_back(static_cast<char>(u & 0xFF));  // an escaped byte of the name
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      put(0xFFFD);
+    } else {
+      put(u);
+    }
+  }
+  return out;
+}
+
+fs::path to_path(std::u16string_view file_name) { return fs::path(path_bytes(file_name)); }
+std::u16string from_path(const fs::path& path) { return path_text(path.native()); }
 
 bool IsNormalAbsolutePath(std::string_view text) {
   return !text.empty() && text.front() == '/' && text.find("//") == std::string_view::npos &&
@@ -42,7 +114,7 @@ namespace {
 }
 
 void write_with_flags(std::u16string_view file_name, std::string_view data, int flags) {
-  std::string name = to_utf8(file_name);
+  std::string name = path_bytes(file_name);
   int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
   if (fd < 0) throw_errno("cannot open", file_name);
   if (!write_all(fd, data)) {
@@ -106,7 +178,7 @@ size_t read_full(int fd, char* out, size_t want) {
 }
 
 int ReadFileToString(std::u16string_view file_name, std::string& data) {
-  std::string name = to_utf8(file_name);
+  std::string name = path_bytes(file_name);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st{};
@@ -142,7 +214,7 @@ void AppendStringToFile(std::u16string_view file_name, std::string_view data) {
 }
 
 int64_t GetFileSizeByName(std::u16string_view file_name) {
-  std::string name = to_utf8(file_name);
+  std::string name = path_bytes(file_name);
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st{};
@@ -152,37 +224,16 @@ int64_t GetFileSizeByName(std::u16string_view file_name) {
 }
 
 void WriteFileAtomically(std::u16string_view file_name, std::string_view data) {
-  fs::path target = to_path(file_name);
-  fs::path dir = target.parent_path();
-  std::string temp_name = ".";
-  temp_name += target.filename().string();
-  temp_name += ".XXXXXX";
-  std::string templ = (dir / temp_name).string();
-  int fd = ::mkstemp(templ.data());
-  if (fd < 0) throw_errno("cannot create a temporary file for", file_name);
-  auto fail = [&](const char* what) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(templ.c_str());
-    errno = err;
-    throw_errno(what, file_name);
-  };
-  // Keep the permissions of the file being replaced; a new file gets the usual 0644.
-  struct stat old{};
-  mode_t mode = (::stat(target.c_str(), &old) == 0) ? (old.st_mode & 07777) : 0644;
-  if (::fchmod(fd, mode) != 0) fail("cannot set permissions of");
-  if (!write_all(fd, data)) fail("cannot write");
-  if (::fsync(fd) != 0) fail("cannot flush");
-  if (::close(fd) != 0) {
-    ::unlink(templ.c_str());
-    throw_errno("cannot write", file_name);
+  const std::string name = path_bytes(file_name);
+  // A link, FIFO or device under the name is written through, as any program writes to
+  // it: renaming a file over it would replace the node itself.
+  if (node_kind(name) == NodeKind::Other) {
+    write_with_flags(file_name, data, O_TRUNC);
+    return;
   }
-  if (::rename(templ.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(templ.c_str());
-    errno = err;
-    throw_errno("cannot replace", file_name);
-  }
+  ReplacementFile file(name);
+  if (!write_all(file.fd(), data)) throw_errno("cannot write", file_name);
+  file.commit(true);
 }
 
 bool FileExists(std::u16string_view file_name) {

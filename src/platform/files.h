@@ -14,6 +14,12 @@
 
 namespace brv {
 
+// File names are bytes to the system and need not be UTF-8. As wide text a name's
+// well-formed UTF-8 is decoded and every other byte B becomes the lone surrogate
+// U+DC00 + B, so that any name survives the way through wide text unchanged:
+// path_bytes(path_text(b)) == b for all bytes b.
+std::u16string path_text(std::string_view bytes);
+std::string path_bytes(std::u16string_view text);
 std::filesystem::path to_path(std::u16string_view file_name);
 std::u16string from_path(const std::filesystem::path& path);
 // path.lexically_normal(); an absolute path with nothing to normalise (no ".", ".."
@@ -39,7 +45,10 @@ void AppendStringToFile(std::u16string_view file_name, std::string_view data);
 // Size in bytes, -1 when the file cannot be opened.
 int64_t GetFileSizeByName(std::u16string_view file_name);
 // Writes data to a temporary file in the target's folder, flushes it and renames it over the
-// target, so the old file stays whole when anything fails. Throws std::system_error.
+// target, so the old file stays whole when anything fails; a replaced file keeps its
+// permissions, a new one gets 0666 less the umask. A symbolic link, FIFO or device under
+// the name is written through instead (renaming over it would replace the node). Throws
+// std::system_error.
 void WriteFileAtomically(std::u16string_view file_name, std::string_view data);
 
 // ---- Paths ----

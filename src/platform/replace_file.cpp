@@ -1,0 +1,121 @@
+#include "platform/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace brv {
+
+namespace {
+
+[[noreturn]] void fail(int err, const std::string& what, const std::string& path) {
+  throw std::system_error(err, std::generic_category(), what + " \"" + path + "\"");
+}
+
+std::string folder_of(const std::string& path) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  return dir.empty() ? std::string(".") : dir;
+}
+
+// A name beside the target that no one else uses: hidden, and ending in random letters.
+std::string temporary_name(const std::string& target) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string suffix(8, 'x');
+  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  const std::filesystem::path p(target);
+  return (p.parent_path() / ("." + p.filename().string() + "." + suffix + ".tmp")).string();
+}
+
+// Unnamed files get their name through /proc; without it they cannot be named.
+bool can_name_unnamed_files() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+}  // namespace
+
+NodeKind node_kind(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return NodeKind::Missing;
+  return S_ISREG(st.st_mode) ? NodeKind::Regular : NodeKind::Other;
+}
+
+ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)) {
+  struct stat st {};
+  if (::lstat(target_.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) fail(ELOOP, "will not write through the symbolic link", target_);
+    if (!S_ISREG(st.st_mode)) fail(EEXIST, "will not replace what is not a regular file:", target_);
+    keep_mode_ = true;
+    mode_ = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    fail(errno, "cannot look at", target_);
+  }
+  if (can_name_unnamed_files()) {
+    fd_ = ::open(folder_of(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+  }
+  // Some file systems have no unnamed files: a hidden name beside the target instead.
+  for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+    std::string name = temporary_name(target_);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temp_name_ = std::move(name);
+    } else if (errno != EEXIST) {
+      fail(errno, "cannot create a file in the folder of", target_);
+    }
+  }
+  if (fd_ < 0) fail(EEXIST, "cannot create a file in the folder of", target_);
+  if (keep_mode_ && ::fchmod(fd_, mode_) != 0) {
+    const int err = errno;
+    discard();
+    fail(err, "cannot set the permissions of", target_);
+  }
+}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+void ReplacementFile::discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_name_.empty()) ::unlink(temp_name_.c_str());
+  temp_name_.clear();
+}
+
+void ReplacementFile::commit(bool durable) {
+  auto give_up = [&](const std::string& what) {
+    const int err = errno;
+    discard();
+    fail(err, what, target_);
+  };
+  if (fd_ < 0) {
+    errno = EBADF;
+    give_up("cannot finish");
+  }
+  if (durable && ::fsync(fd_) != 0) give_up("cannot flush");
+  if (unnamed_) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; temp_name_.empty(); ++attempt) {
+      std::string name = temporary_name(target_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        temp_name_ = std::move(name);
+      else if (errno != EEXIST || attempt >= 100)
+        give_up("cannot name the new version of");
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) give_up("cannot write");
+  // Whatever came under the name meanwhile is looked at once more: still nothing but a
+  // regular file is replaced.
+  if (node_kind(target_) == NodeKind::Other) {
+    errno = EEXIST;
+    give_up("will not replace what is not a regular file:");
+  }
+  if (::rename(temp_name_.c_str(), target_.c_str()) != 0) give_up("cannot replace");
+  temp_name_.clear();
+}
+
+}  // namespace brv
