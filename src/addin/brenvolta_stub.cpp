@@ -13,6 +13,7 @@
 #include "services/utils.h"
 #include "services/format.h"
 #include "services/messages.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 namespace brv {
@@ -202,7 +203,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
     }
     if (!temp_copy.empty()) {
       std::error_code ec;
-      const std::filesystem::path path(to_utf8(temp_copy));
+      const std::filesystem::path path = to_path(temp_copy);
       if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
     }
     debug(u"Doc after close");

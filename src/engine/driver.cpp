@@ -19,6 +19,7 @@
 #include "engine/style_sheet.h"
 #include "engine/template_vars.h"
 #include "engine/word_format.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "services/messages.h"
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 namespace brv {
 namespace {
 
-fs::path PathOf(const std::u16string& name) { return fs::path(to_utf8(name)); }
+fs::path PathOf(const std::u16string& name) { return to_path(name); }
 
 std::u16string WithoutExtension(const std::u16string& name) {
   const std::size_t slash = name.find_last_of(u"/\\");
@@ -53,7 +54,7 @@ bool SameFile(const std::u16string& a, const std::u16string& b, std::optional<bo
     const auto& source = State.Doc->source_file();
     if (source && source->name == b) {
       struct stat st;
-      if (::stat(to_utf8(a).c_str(), &st) == 0) {
+      if (::stat(path_bytes(a).c_str(), &st) == 0) {
         aPresent = true;
         // Neither a file nor a folder: never the same as a regular file.
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
@@ -134,10 +135,10 @@ void ChooseImagesFolder() {
     while (!f.empty() && (f.back() == u'/' || f.back() == u'\\')) f.pop_back();
     const fs::path resultFolder = PathOf(State.RI.ResultFileName).parent_path();
     if (f.empty()) {
-      f = resultFolder.u16string();
+      f = from_path(resultFolder);
     } else if (f.front() != u'/') {
       // A relative images folder lies beside the result file.
-      f = (resultFolder / PathOf(f)).lexically_normal().u16string();
+      f = from_path((resultFolder / PathOf(f)).lexically_normal());
       while (!f.empty() && f.back() == u'/') f.pop_back();
     } else {
       State.ImagesFolderIsAbsolute = true;
@@ -288,7 +289,7 @@ int ConvertToOutput(bool withProgress) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
       State.Stat.ErrorCode = 1;
-      throw EConvertException(u"Could not create output directory\r\n(" + folder.u16string() + u")");
+      throw EConvertException(u"Could not create output directory\r\n(" + from_path(folder) + u")");
     }
   }
   AdjustOptionsForSelection();

@@ -10,6 +10,7 @@
 #include "engine/engine_messages.h"
 #include "engine/options_bridge.h"
 #include "engine/scope_guard.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -206,7 +207,7 @@ void CloseTemporaryCopy() {
     State.Doc.reset();
   }
   std::error_code ec;
-  if (!State.TempCopyFileName.empty()) fs::remove(fs::path(to_utf8(State.TempCopyFileName)), ec);
+  if (!State.TempCopyFileName.empty()) fs::remove(to_path(State.TempCopyFileName), ec);
   if (!g_tempCopyFolder.empty()) fs::remove(g_tempCopyFolder, ec);
   g_tempCopyFolder.clear();
 }

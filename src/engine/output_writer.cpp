@@ -1,11 +1,11 @@
 #include "engine/output_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
@@ -14,6 +14,7 @@
 #include "engine/scope_guard.h"
 #include "engine/template_vars.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
 
@@ -36,21 +37,37 @@ std::string ToUtf16Bytes(std::string_view utf8, bool withMark) {
   return out;
 }
 
-// An output file opened for writing as fopen's "wb" opens it; closed when it goes.
+// An output file: written beside its final name and put there only when complete, so an
+// error, a cancel or a kill leaves the previous output whole; a link or anything else that
+// is not a regular file under the name is refused, never written through.
 class OutputFile {
  public:
-  explicit OutputFile(const std::u16string& name)
-      : fd_(::open(to_utf8(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+  explicit OutputFile(const std::u16string& name) {
+    try {
+      file_.emplace(path_bytes(name));
+    } catch (const std::system_error& e) {
+      State.Stat.ErrorCode = 2;
+      throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(Reason(e.code())));
+    }
   }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
+  int Descriptor() const { return file_->fd(); }
+  void Commit() {
+    try {
+      file_->commit();
+    } catch (const std::system_error& e) {
+      State.Stat.ErrorCode = 2;
+      throw EConvertException(u"Unable to create output file\r\n" + path_text(file_->target()) + u"\r\n" +
+                              from_utf8(Reason(e.code())));
+    }
+  }
 
  private:
-  int fd_;
+  static std::string Reason(const std::error_code& code) {
+    if (code.value() == ELOOP) return "It is a symbolic link, which is not written through.";
+    if (code.value() == EEXIST) return "It is not a regular file.";
+    return code.message();
+  }
+  std::optional<ReplacementFile> file_;
 };
 
 [[noreturn]] void ThrowWriteError() {
@@ -63,14 +80,11 @@ std::string Used(const std::string& buffer, int used) {
 
 // Writes a whole file of its own (style sheet, script) and records it.
 void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutputFileType type) {
-  const OutputFile f(name);
-  if (!f.IsOpen()) {
-    State.Stat.ErrorCode = 2;
-    throw EConvertException(u"Unable to create output file\r\n" + name);
-  }
+  OutputFile f(name);
   OutputTarget target(f.Descriptor());
   target.Write(bytes);
   target.Flush();
+  f.Commit();
   State.Stat.OutputFileNames2.push_back({name, type, target.Written(), 0});
 }
 
@@ -193,10 +207,6 @@ void WriteOutputFile(bool isPart) {
     target = std::make_unique<OutputTarget>(State.OutputStream);
   } else {
     file = std::make_unique<OutputFile>(State.RI.ResultFileName);
-    if (!file->IsOpen()) {
-      State.Stat.ErrorCode = 2;
-      throw EConvertException(u"Unable to create output file\r\n" + State.RI.ResultFileName);
-    }
     target = std::make_unique<OutputTarget>(file->Descriptor());
   }
   OutputTarget& out = *target;
@@ -251,7 +261,10 @@ void WriteOutputFile(bool isPart) {
     WriteOutputText(&out, State.BodyEnd, true);
     WriteOutputText(&out, State.HtmlEnd, true);
   }
-  if (file) out.Flush();
+  if (file) {
+    out.Flush();
+    file->Commit();
+  }
   State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written(), 0});
 }
 

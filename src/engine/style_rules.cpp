@@ -24,7 +24,7 @@ void AppendRules(const std::string& rules) {
 std::u16string CurrentFolder() {
   std::error_code ec;
   const auto cwd = std::filesystem::current_path(ec);
-  return ec ? std::u16string(u"/") : cwd.u16string();
+  return ec ? std::u16string(u"/") : from_path(cwd);
 }
 
 std::u16string FullName(const std::u16string& name) { return ExpandFileNameAgainst(name, CurrentFolder()); }
@@ -49,8 +49,8 @@ std::string CssUrl(const std::u16string& path) {
 
 std::vector<std::u16string> Components(const std::u16string& path) {
   std::vector<std::u16string> parts;
-  for (const auto& p : std::filesystem::path(path).lexically_normal().relative_path()) {
-    const std::u16string s = p.u16string();
+  for (const auto& p : to_path(path).lexically_normal().relative_path()) {
+    const std::u16string s = from_path(p);
     if (!s.empty()) parts.push_back(s);
   }
   return parts;
@@ -78,7 +78,7 @@ RelativeUrl MakeRelativeUrl(const std::u16string& fileName, bool relative) {
       r.Path += to[i];
     }
   } else {
-    r.Path = std::filesystem::path(fileName).lexically_normal().u16string();
+    r.Path = from_path(to_path(fileName).lexically_normal());
   }
   r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + State.LineBreak;
   return r;

@@ -195,3 +195,57 @@ TEST(Conversion, StatisticsForTheSharedRecord) {
 
 }  // namespace
 }  // namespace brv
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace brv {
+namespace {
+
+// The output is put in place only when it is whole: a write that fails (a full disk)
+// leaves the previous output as it was and nothing beside it; a link planted under the
+// output's name is neither written through nor followed.
+TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += para(run("paragraph number " + std::to_string(i)));
+  Conversion c(Body(body));
+  EngineOptions o;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string whole = c.Html();
+  const auto entries = [&] { return std::distance(fs::directory_iterator(c.dir), fs::directory_iterator()); };
+  ASSERT_EQ(entries(), 2);  // the input and its output
+
+  std::ofstream(c.output, std::ios::binary | std::ios::trunc) << "previous output";
+  {
+    // Every file may grow to just short of the output: the body fits, the output does not.
+    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = whole.size() - 10;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(c.Run(o), std::exception);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+  }
+  EXPECT_EQ(ReadAll(c.output), "previous output");
+  EXPECT_EQ(entries(), 2);
+
+  const fs::path victim = c.dir / "victim.txt";
+  std::ofstream(victim) << "not ours";
+  fs::remove(c.output);
+  fs::create_symlink(victim, c.output);
+  EXPECT_THROW(c.Run(o), EConvertException);
+  EXPECT_EQ(State.Stat.ErrorCode, 2);
+  EXPECT_TRUE(fs::is_symlink(c.output));
+  EXPECT_EQ(ReadAll(victim), "not ours");
+  EXPECT_EQ(entries(), 3);
+
+  fs::remove(c.output);
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_EQ(c.Html(), whole);
+}
+
+}  // namespace
+}  // namespace brv
