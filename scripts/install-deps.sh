@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   libzip-dev libdeflate-dev libpugixml-dev
   libpcre2-dev libicu-dev
-  libsodium-dev
+  libsodium-dev libgsf-1-dev libssl-dev
   libgd-dev libcurl4-openssl-dev
   qt6-base-dev libqscintilla2-qt6-dev qt6-webengine-dev xvfb xauth
   libxml2-utils w3c-sgml-lib opensp default-jre-headless

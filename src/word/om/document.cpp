@@ -21,6 +21,7 @@
 #include "word/om/error.h"
 #include "word/om/internal.h"
 #include "word/om/pictures.h"
+#include "word/package/encrypted.h"
 
 namespace word {
 
@@ -248,7 +249,7 @@ const ModelPtr& Document::model() const { return model_; }
 
 std::u16string Document::FullName() const {
   check();
-  return path_.empty() ? untitled_name_ : brv::from_utf8(path_);
+  return path_.empty() ? untitled_name_ : brv::path_text(path_);
 }
 
 std::u16string Document::Name() const {
@@ -257,12 +258,12 @@ std::u16string Document::Name() const {
   // The path's last element: what follows its last separator (none after a trailing one).
   const std::string_view path(path_);
   const size_t slash = path.rfind('/');
-  return brv::from_utf8(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return brv::path_text(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::u16string Document::Path() const {
   check();
-  return path_.empty() ? std::u16string() : brv::from_utf8(fs::path(path_).parent_path().string());
+  return path_.empty() ? std::u16string() : brv::path_text(fs::path(path_).parent_path().string());
 }
 
 bool Document::Saved() const {
@@ -300,7 +301,7 @@ void Document::Save() {
   if (save_format_ < 12 || save_format_ > 16)
     throw Error(4198, ErrorKind::Unsupported, "This document's format cannot be written; use SaveAs.");
   source_.reset();
-  model_->package().save(path_);
+  model_->package().save(path_, open_password_ ? &*open_password_ : nullptr);
   model_->saved = true;
 }
 
@@ -319,7 +320,7 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
     case 15: type = kDotm; break;
     case wd::wdFormatHTML:
     case wd::wdFormatFilteredHTML:
-      save_html(fs::absolute(fs::path(brv::to_utf8(file_name))).lexically_normal().string(), file_format);
+      save_html(fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string(), file_format);
       return;
     default:
       throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
@@ -335,8 +336,8 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
       if (!part.empty()) p.remove_part(part);
     }
   }
-  std::string path = fs::absolute(fs::path(brv::to_utf8(file_name))).lexically_normal().string();
-  p.save(path);
+  std::string path = fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string();
+  p.save(path, open_password_ ? &*open_password_ : nullptr);
   path_ = path;
   save_format_ = reported;
   read_only_ = false;
@@ -643,20 +644,28 @@ class InputFile {
   size_t got_ = 0;
 };
 
-bool file_contains_utf16(const std::string& path, const char* ascii) {
-  std::ifstream f(path, std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::string needle;
-  for (const char* p = ascii; *p; ++p) {
-    needle += *p;
-    needle += '\0';
+// The package of a compound file that holds an encrypted one, decrypted in memory with the
+// password; nullopt for any other compound file (an older binary document).
+std::optional<pkg::DecryptedPackage> encrypted_package(InputFile& input, const std::string& path,
+                                                       const std::u16string& password) {
+  size_t size = 0;
+  std::unique_ptr<char[]> data;
+  if (input.whole()) {
+    data = input.take(size);
+  } else {
+    std::string bytes;
+    if (brv::ReadFileToString(brv::path_text(path), bytes) != 0)
+      throw Error(5792, ErrorKind::BadFormat, "The file cannot be read: " + path);
+    size = bytes.size();
+    data = std::make_unique<char[]>(size ? size : 1);
+    std::memcpy(data.get(), bytes.data(), size);
   }
-  return data.find(needle) != std::string::npos;
+  return pkg::decrypt_package(data.get(), size, password);
 }
 }  // namespace
 
 std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const OpenOptions& options) {
-  std::string path = brv::to_utf8(file_name);
+  std::string path = brv::path_bytes(file_name);
   std::optional<InputFile> input;
   if (!path.empty()) input.emplace(path);
   if (!input || !input->regular())
@@ -675,12 +684,12 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   input->read(120);
   std::string head = input->head(120);
   int32_t source_format = -1;  // set for input that goes through LibreOffice
-  if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xD0 && static_cast<unsigned char>(head[1]) == 0xCF &&
-      static_cast<unsigned char>(head[2]) == 0x11 && static_cast<unsigned char>(head[3]) == 0xE0) {
-    if (file_contains_utf16(path, "EncryptedPackage"))
-      throw Error(5408, ErrorKind::WrongPassword, "The password is incorrect. Word cannot open the document.");
-    source_format = brv::ascii_lower(fs::path(path).extension().string()) == ".dot" ? wd::wdFormatTemplate
-                                                                                     : wd::wdFormatDocument;
+  std::optional<pkg::DecryptedPackage> decrypted;  // a package that needed the password
+  if (pkg::is_compound_file(head)) {
+    decrypted = encrypted_package(*input, path, options.PasswordDocument);
+    if (!decrypted)
+      source_format = brv::ascii_lower(fs::path(path).extension().string()) == ".dot" ? wd::wdFormatTemplate
+                                                                                       : wd::wdFormatDocument;
   } else if (head.rfind("{\\rtf", 0) == 0) {
     source_format = wd::wdFormatRTF;
   } else if (head.rfind("PK", 0) != 0) {
@@ -706,7 +715,9 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   }
   std::unique_ptr<pkg::Package> package;
   try {
-    if (source_format < 0 && input->whole()) {
+    if (decrypted) {
+      package = pkg::Package::open(std::move(decrypted->data), decrypted->size);
+    } else if (source_format < 0 && input->whole()) {
       size_t size = 0;
       std::unique_ptr<char[]> data = input->take(size);
       package = pkg::Package::open(std::move(data), size);
@@ -726,6 +737,8 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
   doc->set_work_dir(work_dir);
   doc->source_ = source;
+  // Saved again, the document keeps the password it was opened with, as Word does.
+  if (decrypted) doc->open_password_ = options.PasswordDocument;
   model->owner = doc;
   // A template opened by name is opened for editing: its window is a template window.
   doc->attach_window(std::make_shared<Window>(doc, model, doc->Type() == wd::wdTypeTemplate));
@@ -739,6 +752,7 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
       d->save_format_ = format;
       d->read_only_ = read_only;
       d->source_ = std::move(source);
+      d->open_password_ = doc->open_password_;
       d->model_->protection = doc->model_->protection;
       model->owner = d;
       d->window_ = std::make_shared<Window>(d, model, d->Type() == wd::wdTypeTemplate);

@@ -187,6 +187,8 @@ class Document : public std::enable_shared_from_this<Document> {
   std::shared_ptr<word::WebOptions> web_options_ = std::make_shared<word::WebOptions>();
   std::string work_dir_;  // private folder of a converted input, removed on close
   std::optional<SourceFile> source_;
+  // The password of a document opened from an encrypted package; it is saved encrypted again.
+  std::optional<std::u16string> open_password_;
   friend class Documents;
 };
 

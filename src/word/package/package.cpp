@@ -9,8 +9,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/files.h"
 #include "platform/strings.h"
 #include "word/om/error.h"
+#include "word/package/encrypted.h"
 #include "word/package/remembered.h"
 
 namespace word::pkg {
@@ -972,7 +974,7 @@ void Package::apply_pending(Part& p) {
   }
 }
 
-void Package::save(const std::string& path) {
+void Package::save(const std::string& path, const std::u16string* password) {
   for (const auto& p : parts_) apply_pending(*p);
   std::vector<std::string> fresh;  // serialised trees, alive until written
   fresh.reserve(parts_.size());
@@ -999,7 +1001,16 @@ void Package::save(const std::string& path) {
   if (ct) add(*ct);
   for (auto& p : parts_)
     if (p.get() != ct) add(*p);
-  write_zip(path, items);
+  if (!password) {
+    write_zip(path, items);
+    return;
+  }
+  const std::string encrypted = encrypt_package(zip_bytes(items), *password);
+  try {
+    brv::WriteFileAtomically(brv::from_utf8(path), encrypted);
+  } catch (const std::exception& e) {
+    throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + e.what());
+  }
 }
 
 }  // namespace word::pkg

@@ -129,8 +129,9 @@ class Package {
   void remove_rel(const std::string& source, const std::string& id);
   void remove_part(const std::string& name);
 
-  // Writes every part to `path` atomically; untouched parts keep their bytes.
-  void save(const std::string& path);
+  // Writes every part to `path` atomically; untouched parts keep their bytes. With a
+  // password the package is encrypted with it first (it never reaches the disk plain).
+  void save(const std::string& path, const std::u16string* password = nullptr);
   // Parts in package order (for diagnostics and tests).
   std::vector<std::string> part_names() const;
 

@@ -364,27 +364,11 @@ void ZipReader::read_part(const ZipEntry& e, char* out, size_t capacity, bool sh
   total_read_ += e.size;
 }
 
-void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if (fd < 0) throw Error(4198, ErrorKind::Other, "Cannot create a file in " + dir.string());
-  ::close(fd);
-  std::string tmp(buf.data());
-  auto fail = [&](zip* za, const std::string& what) {
-    if (za) zip_discard(za);
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + what);
-  };
-  int err = 0;
-  zip* za = zip_open(tmp.c_str(), ZIP_TRUNCATE, &err);
-  if (!za) fail(nullptr, "cannot open the temporary file");
+namespace {
+
+// Adds the items to an archive being written; `fail` throws.
+template <typename Fail>
+void add_items(zip* za, const std::vector<ZipOut>& items, const Fail& fail) {
   for (const ZipOut& item : items) {
     zip_source_t* src = nullptr;
     if (item.source) {
@@ -412,6 +396,32 @@ void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
       zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), method, 0);
     }
   }
+}
+
+}  // namespace
+
+void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = mkstemp(buf.data());
+  if (fd < 0) throw Error(4198, ErrorKind::Other, "Cannot create a file in " + dir.string());
+  ::close(fd);
+  std::string tmp(buf.data());
+  auto fail = [&](zip* za, const std::string& what) {
+    if (za) zip_discard(za);
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + what);
+  };
+  int err = 0;
+  zip* za = zip_open(tmp.c_str(), ZIP_TRUNCATE, &err);
+  if (!za) fail(nullptr, "cannot open the temporary file");
+  add_items(za, items, fail);
   if (zip_close(za) != 0) {
     std::string msg = zip_strerror(za);
     fail(za, msg);
@@ -422,6 +432,41 @@ void write_zip(const std::string& path, const std::vector<ZipOut>& items) {
     fs::remove(tmp, ec);
     throw Error(4198, ErrorKind::Other, "Cannot save " + path + ": " + ec.message());
   }
+}
+
+
+std::string zip_bytes(const std::vector<ZipOut>& items) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip* za = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!za) {
+    if (buffer) zip_source_free(buffer);
+    throw Error(4198, ErrorKind::Other, "Cannot build the package in memory");
+  }
+  zip_source_keep(buffer);  // kept past zip_close, which writes into it
+  struct Release {
+    zip_source_t* s;
+    ~Release() { zip_source_free(s); }
+  } release{buffer};
+  add_items(za, items, [](zip* z, const std::string& what) {
+    zip_discard(z);
+    throw Error(4198, ErrorKind::Other, "Cannot build the package: " + what);
+  });
+  if (zip_close(za) != 0) {
+    std::string msg = zip_strerror(za);
+    zip_discard(za);
+    throw Error(4198, ErrorKind::Other, "Cannot build the package: " + msg);
+  }
+  std::string out;
+  if (zip_source_open(buffer) != 0) throw Error(4198, ErrorKind::Other, "Cannot read the package built in memory");
+  char chunk[65536];
+  zip_int64_t n = 0;
+  while ((n = zip_source_read(buffer, chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<size_t>(n));
+  zip_source_close(buffer);
+  if (n < 0) throw Error(4198, ErrorKind::Other, "Cannot read the package built in memory");
+  return out;
 }
 
 }  // namespace word::pkg

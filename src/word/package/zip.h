@@ -101,6 +101,8 @@ constexpr uint64_t kWholeFileLimit = 32 << 20;
 // Writes the archive to a temporary file beside `path`, then renames it over
 // `path`. Throws word::Error on failure; the target is untouched then.
 void write_zip(const std::string& path, const std::vector<ZipOut>& items);
+// The same archive, in memory.
+std::string zip_bytes(const std::vector<ZipOut>& items);
 
 // True when the name is a safe part name: relative, no "..", no backslash,
 // no empty segments, no drive letter.
