@@ -1,16 +1,20 @@
 #include "convert_command.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -284,10 +288,16 @@ void append_statistics(std::vector<std::u16string>& out, const std::vector<std::
 }
 
 std::string write_statistics_file(const std::string& file, const std::vector<std::u16string>& lines, std::size_t count) {
+  // The report lines first: the statistics may go to the same place (standard output).
+  std::cout.flush();
   std::u16string text;
   for (const auto& line : lines) text += line + u"\r\n";
   text += u"[STATISTICS.Items]\r\nCount=" + from_utf8(std::to_string(count)) + u"\r\n";
   std::string bytes = "\xFF\xFE" + utf16le_bytes(text);
+  if (file == "-") {
+    if (!write_all(1, bytes)) return std::string("cannot write the statistics to standard output: ") + std::strerror(errno);
+    return {};
+  }
   std::error_code ec;
   const fs::path target = fs::absolute(file, ec);
   if (ec) return "bad statistics file name '" + file + "'";
@@ -296,6 +306,16 @@ std::string write_statistics_file(const std::string& file, const std::vector<std
   } catch (const std::exception& e) {
     return "cannot write the statistics to '" + file + "': " + e.what();
   }
+  return {};
+}
+
+// What to give when a document needs a password the run did not have.
+std::string password_hint(const std::u16string& message) {
+  if (message.find(u"The password is incorrect") != std::u16string::npos &&
+      message.find(u"Unable to open input file") != std::u16string::npos)
+    return " (give the open password with --password-file)";
+  if (message.find(u"unprotecting document") != std::u16string::npos)
+    return " (give the password that removes its protection with --unprotect-password-file)";
   return {};
 }
 
@@ -363,6 +383,8 @@ std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs
         (r = value_of(i, arg, "--output-dir", out.output_dir)) ||
         (r = value_of(i, arg, "--options", out.options_file)) ||
         (r = value_of(i, arg, "--statistics", out.statistics_file)) ||
+        (r = value_of(i, arg, "--password-file", out.password_file)) ||
+        (r = value_of(i, arg, "--unprotect-password-file", out.unprotect_password_file)) ||
         (r = value_of(i, arg, "--timeout", timeout))) {
       if (!r->empty()) return *r;
       if (!timeout.empty()) {
@@ -386,13 +408,50 @@ std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs
   if (!out.output.empty() && !out.output_dir.empty()) return "convert: give either -o or --output-dir, not both";
   if (!out.output.empty() && out.inputs.size() > 1) return "convert: -o names one output file; use --output-dir for several inputs";
   if (out.have_template && !out.options_file.empty()) return "convert: give either --options or --template, not both";
-  for (const auto* name : {&out.output, &out.output_dir, &out.options_file, &out.statistics_file}) {
+  if (out.password_file == "-" && out.unprotect_password_file == "-")
+    return "convert: only one of the password files can be standard input";
+  for (const auto* name : {&out.output, &out.output_dir, &out.options_file, &out.statistics_file, &out.password_file,
+                           &out.unprotect_password_file}) {
+    if (*name == "-") continue;
     if (name->empty()) continue;
     std::error_code ec;
     (void)fs::absolute(*name, ec);
     if (ec) return "convert: bad file name '" + *name + "'";
   }
   return {};
+}
+
+std::string read_password_file(const std::string& file, std::string& error) {
+  // A password is one line; anything longer than this is not one.
+  constexpr std::size_t kMaxLine = 4096;
+  const bool from_stdin = file == "-";
+  const int fd = from_stdin ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string shown = from_stdin ? std::string("standard input") : "'" + file + "'";
+  if (fd < 0) {
+    error = "cannot read the password file " + shown + ": " + std::strerror(errno);
+    return {};
+  }
+  std::string line;
+  char c = 0;
+  ssize_t n = 0;
+  // Byte by byte, so that nothing after the first line is taken from standard input.
+  while (line.size() <= kMaxLine && (n = ::read(fd, &c, 1)) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot read the password file " + shown + ": " + std::strerror(errno);
+      break;
+    }
+    if (c == '\n') break;
+    line.push_back(c);
+  }
+  if (!from_stdin) ::close(fd);
+  if (error.empty() && line.size() > kMaxLine) error = "the first line of the password file " + shown + " is too long";
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!error.empty()) {
+    sodium_memzero(line.data(), line.size());
+    return {};
+  }
+  return line;
 }
 
 int run_convert(const std::vector<std::string>& argv) {
@@ -420,6 +479,19 @@ int run_convert(const std::vector<std::string>& argv) {
     std::cerr << "brenvolta: " << error << "\n";
     return 2;
   }
+  // The passwords come from files, never from the command line (other users see it).
+  for (const auto& [file, password] : {std::pair{&args.password_file, &options->DocumentPassword},
+                                      std::pair{&args.unprotect_password_file, &options->UnprotectPassword}}) {
+    if (file->empty()) continue;
+    std::string error;
+    std::string line = read_password_file(*file, error);
+    if (!error.empty()) {
+      std::cerr << "brenvolta: " << error << "\n";
+      return 2;
+    }
+    *password = from_utf8(line);
+    sodium_memzero(line.data(), line.size());
+  }
 
   if (!args.output_dir.empty()) {
     std::error_code ec;
@@ -446,6 +518,8 @@ int run_convert(const std::vector<std::string>& argv) {
   std::size_t converted = 0;
   std::vector<std::u16string> statistics;
 
+  // A run that was killed left its events behind; they go before this run makes its own.
+  NamedEvent::remove_stale();
   // The run's four request events, under fresh names; they start each file in their
   // initial states. Every file gets the same options text.
   std::array<EventHandle, 4> events;
@@ -463,10 +537,20 @@ int run_convert(const std::vector<std::string>& argv) {
 
   // The working folder stays the same during the run: the output folder is made absolute once.
   const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
+  std::vector<ConvertNames> all_names;
+  all_names.reserve(args.inputs.size());
+  for (const std::string& input : args.inputs) all_names.push_back(convert_names(input, args.output, output_dir));
+  std::vector<std::size_t> renamed = make_outputs_unique(all_names);
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
-    const ConvertNames names = convert_names(args.inputs[n], args.output, output_dir);
+    const ConvertNames& names = all_names[n];
     const std::string& output = names.output;
+    const std::string shown_input = printable_name(args.inputs[n]);
+    if (std::find(renamed.begin(), renamed.end(), n) != renamed.end()) {
+      std::cout.flush();
+      std::cerr << "brenvolta: " << shown_input << ": another file of this run has the output's name; written as "
+                << printable_name(output) << "\n";
+    }
 
     for (std::size_t i = 0; i < events.size(); ++i) {
       if (!events[i]) continue;
@@ -477,11 +561,12 @@ int run_convert(const std::vector<std::string>& argv) {
     }
     com::Variant value = com::Variant::from_bytes(ini_bytes);
 
-    progress->start_file(from_utf8(names.file_name));
+    progress->start_file(path_text(names.file_name));
     watcher.arm(events, progress.get());
     std::int32_t result = 2;
+    // Names are handed on as wide text that keeps every byte, UTF-8 or not.
     const com::HRESULT hr =
-        host->server().Convert(from_utf8(names.input), from_utf8(output), value, progress, &result);
+        host->server().Convert(path_text(names.input), path_text(output), value, progress, &result);
     watcher.disarm();
     progress->clear();
 
@@ -496,15 +581,16 @@ int run_convert(const std::vector<std::string>& argv) {
     worst = worst_result(worst, result);
 
     if (result == 0) {
-      if (!args.quiet) std::cout << args.inputs[n] << " -> " << output << ": " << to_utf8(GetResultCodeText(0)) << "\n";
+      if (!args.quiet)
+        std::cout << shown_input << " -> " << printable_name(output) << ": " << to_utf8(GetResultCodeText(0)) << "\n";
     } else {
       std::cout.flush();
-      std::cerr << "brenvolta: " << args.inputs[n] << ": " << to_utf8(GetResultCodeText(result)) << " (" << result << ")";
-      if (!stat.message.empty()) std::cerr << ": " << one_line(stat.message);
+      std::cerr << "brenvolta: " << shown_input << ": " << to_utf8(GetResultCodeText(result)) << " (" << result << ")";
+      if (!stat.message.empty()) std::cerr << ": " << one_line(stat.message) << password_hint(stat.message);
       std::cerr << "\n";
     }
     for (const auto& question : progress->questions()) {
-      if (!args.quiet) std::cerr << "brenvolta: " << args.inputs[n] << ": asked \"" << one_line(question) << "\", answered No\n";
+      if (!args.quiet) std::cerr << "brenvolta: " << shown_input << ": asked \"" << one_line(question) << "\", answered No\n";
     }
   }
 

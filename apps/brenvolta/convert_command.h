@@ -14,6 +14,8 @@ struct ConvertArgs {
   std::string template_name;   // --template
   bool have_template = false;
   std::string statistics_file; // --statistics
+  std::string password_file;   // --password-file: the open password ("-": standard input)
+  std::string unprotect_password_file;  // --unprotect-password-file
   double timeout_seconds = 0;  // --timeout; 0: none
   bool quiet = false;
 };
@@ -25,6 +27,10 @@ std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs
 // error, time-out, other error, cancelled. Unknown codes count as other errors.
 int result_severity(int code);
 int worst_result(int a, int b);
+
+// The first line of a password file ("-": standard input), without its line end; the
+// error text in `error` when it cannot be read. The password itself is never in a message.
+std::string read_password_file(const std::string& file, std::string& error);
 
 // Runs the command; the process exit code.
 int run_convert(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "convert_names.h"
 
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/files.h"
 
@@ -49,6 +50,71 @@ ConvertNames convert_names(const std::string& argument, const std::string& outpu
   if (!IsNormalAbsolutePath(result)) return by_path(argument, output, output_dir);
   names.output = std::move(result);
   return names;
+}
+
+std::vector<std::size_t> make_outputs_unique(std::vector<ConvertNames>& names) {
+  std::unordered_set<std::string> natural, used;
+  for (const ConvertNames& n : names) natural.insert(n.output);
+  std::vector<std::size_t> renamed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& output = names[i].output;
+    if (used.insert(output).second) continue;
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    const std::size_t cut = dot == std::string::npos || dot <= slash + 1 ? output.size() : dot;
+    for (int k = 2;; ++k) {
+      std::string candidate = output.substr(0, cut) + "-" + std::to_string(k) + output.substr(cut);
+      if (!natural.count(candidate) && used.insert(candidate).second) {
+        output = std::move(candidate);
+        break;
+      }
+    }
+    renamed.push_back(i);
+  }
+  return renamed;
+}
+
+std::string printable_name(std::string_view name) {
+  // The length of the well-formed UTF-8 sequence at `i` that is no control character, or 0.
+  const auto printable_at = [&](std::size_t i) -> std::size_t {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[k]); };
+    const unsigned char b = byte(i);
+    if (b >= 0x20 && b < 0x7F) return 1;
+    const std::size_t len = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (len == 0 || i + len > name.size()) return 0;
+    char32_t c = b & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && c < 0xA0)) return 0;
+    return len;
+  };
+  bool plain = true;
+  for (std::size_t i = 0; plain && i < name.size();) {
+    const std::size_t len = printable_at(i);
+    plain = len != 0;
+    i += len;
+  }
+  if (plain) return std::string(name);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t len = printable_at(i);
+    if (len != 0) {
+      if (name[i] == '\\') out += '\\';
+      out.append(name.substr(i, len));
+      i += len;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(name[i++]);
+    if (b == '\n') out += "\\n";
+    else if (b == '\r') out += "\\r";
+    else if (b == '\t') out += "\\t";
+    else out += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+  }
+  return out;
 }
 
 }  // namespace brv

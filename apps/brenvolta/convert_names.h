@@ -3,6 +3,8 @@
 // name, and the name of its result.
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brv {
 
@@ -16,5 +18,16 @@ struct ConvertNames {
 // made absolute (empty: beside each input).
 ConvertNames convert_names(const std::string& argument, const std::string& output,
                            const std::filesystem::path& output_dir);
+
+// Gives each of the run's outputs a name of its own: an output whose name an earlier one
+// of the run already has (two inputs with one base name into one folder) becomes
+// "NAME-2.html" (or -3, ...), never the name another input of the run gets by itself.
+// The indexes of the renamed outputs.
+std::vector<std::size_t> make_outputs_unique(std::vector<ConvertNames>& names);
+
+// A file name as one line of a report: a name with a line break, another control
+// character or bytes that are not UTF-8 is shown with C-style escapes ("\n", "\x81";
+// a backslash then doubles); any other name as it is.
+std::string printable_name(std::string_view name);
 
 }  // namespace brv

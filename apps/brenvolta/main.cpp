@@ -1,4 +1,5 @@
 // brenvolta: the batch client.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -26,13 +27,19 @@ void print_help(std::ostream& out) {
          "Commands:\n"
          "  convert INPUT... [-o OUTPUT | --output-dir DIR] [--options FILE]\n"
          "          [--template NAME] [--statistics FILE] [--timeout SECONDS] [--quiet]\n"
+         "          [--password-file FILE] [--unprotect-password-file FILE]\n"
          "               convert each INPUT (.docx, .docm, .dotx, .dotm) to HTML, by default\n"
          "               beside the input with the extension .html; -o names the output of a\n"
          "               single input, --output-dir the folder for all outputs. The options\n"
          "               come from FILE (as 'options' writes it) or from a built-in template.\n"
-         "               --statistics writes each file's statistics as INI text,\n"
+         "               --statistics writes each file's statistics as INI text\n"
+         "               (\"-\": standard output),\n"
          "               --timeout ends a file that takes longer than SECONDS (result 5),\n"
          "               --quiet shows neither progress nor successful files.\n"
+         "               --password-file gives the password that opens the documents,\n"
+         "               --unprotect-password-file the one that removes their editing\n"
+         "               protection: the first line of FILE (\"-\": standard input).\n"
+         "               Two inputs with one name get outputs NAME.html, NAME-2.html.\n"
          "               Ctrl-C cancels the current file (result 3) and ends the run; a\n"
          "               second Ctrl-C quits at once.\n"
          "               Exit code: the worst result of all files: 0 success, 6 skipped,\n"
@@ -41,7 +48,7 @@ void print_help(std::ostream& out) {
          "  options [--template NAME] -o FILE\n"
          "               write the conversion options as INI text (section \"OPTIONS\",\n"
          "               UTF-16LE with byte-order mark): the defaults, or those of the\n"
-         "               built-in template NAME\n"
+         "               built-in template NAME (-o -: standard output)\n"
          "  --help       show this help\n"
          "  --version    show the version\n";
 }
@@ -89,6 +96,13 @@ int run_options(int argc, char** argv) {
 
   std::string bytes;
   brv::WriteProgramOptions(*options, bytes, brv::kOptionsSection, true);
+  if (output == "-") {
+    if (!brv::write_all(1, bytes)) {
+      std::cerr << "brenvolta: cannot write the options to standard output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    return 0;
+  }
   std::error_code ec;
   std::filesystem::path target = std::filesystem::absolute(output, ec);
   if (ec) return usage_error("options: bad output file name '" + output + "'");

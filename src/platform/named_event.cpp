@@ -1,5 +1,6 @@
 #include "platform/named_event.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <signal.h>
@@ -295,12 +296,43 @@ bool NamedEvent::wait_for(std::chrono::milliseconds timeout) const {
   return true;
 }
 
-bool NamedEvent::creator_alive() const {
-  pid_t pid = shared_->creator_pid;
+namespace {
+// Whether the process that created an event (its id and start time) still runs.
+bool process_alive(pid_t pid, std::uint64_t creator_start) {
   if (pid <= 0) return false;
   if (kill(pid, 0) != 0 && errno == ESRCH) return false;
   std::uint64_t start = process_start_time(pid);
-  return start != 0 && (shared_->creator_start == 0 || start == shared_->creator_start);
+  return start != 0 && (creator_start == 0 || start == creator_start);
+}
+}  // namespace
+
+bool NamedEvent::creator_alive() const { return process_alive(shared_->creator_pid, shared_->creator_start); }
+
+int NamedEvent::remove_stale() {
+  DIR* dir = opendir("/dev/shm");
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view file = entry->d_name;
+    if (file.rfind("brv-event.", 0) != 0) continue;
+    const std::string path = "/" + std::string(file);
+    const int fd = shm_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) continue;
+    struct stat st {};
+    void* p = fstat(fd, &st) == 0 && acceptable(st) ? mmap(nullptr, sizeof(Shared), PROT_READ, MAP_SHARED, fd, 0)
+                                                    : MAP_FAILED;
+    close(fd);
+    if (p == MAP_FAILED) continue;
+    const auto* s = static_cast<const Shared*>(p);
+    // Only whole records (a creator writes its marker last) whose creator has ended; its
+    // name is then nobody's, so removing it takes nothing from a running conversion.
+    const bool stale = s->magic.load(std::memory_order_acquire) == kMagic && s->version == kVersion &&
+                       s->unlinked.load() == 0 && !process_alive(s->creator_pid, s->creator_start);
+    munmap(p, sizeof(Shared));
+    if (stale && shm_unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }
 
 }  // namespace brv

@@ -18,6 +18,10 @@ class NamedEvent {
   // checks (same user, private mode, expected size and marker).
   static std::shared_ptr<NamedEvent> open(std::u16string_view name);
 
+  // Removes this user's events whose creating process has ended without removing them
+  // (it was killed); the count removed.
+  static int remove_stale();
+
   // Names are limited to letters, digits and "{}.-_", 1 to 200 characters.
   static bool valid_name(std::u16string_view name);
 

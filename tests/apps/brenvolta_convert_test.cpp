@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/encrypted_fixture.h"
 
 extern char** environ;
 
@@ -27,8 +30,6 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kCorpus = fs::path(BRV_CORPUS_DIR) / "docx";
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -44,6 +45,8 @@ std::string read_utf16_file(const fs::path& p) {
   }
   return to_utf8(text);
 }
+
+const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -62,7 +65,7 @@ class Client {
  public:
   explicit Client(const fs::path& folder) : folder_(folder) {}
 
-  pid_t start(const std::vector<std::string>& args) {
+  pid_t start(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
     std::vector<std::string> all{BRENVOLTA_PROGRAM};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -70,7 +73,7 @@ class Client {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
@@ -88,7 +91,9 @@ class Client {
     return r;
   }
 
-  ClientRun run(const std::vector<std::string>& args) { return finish(start(args)); }
+  ClientRun run(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    return finish(start(args, input));
+  }
 
  private:
   fs::path folder_;
@@ -99,13 +104,19 @@ class BrenvoltaConvert : public ::testing::Test {
   void SetUp() override {
     work = home.folder() / "work";
     fs::create_directories(work);
-    simple = copy("mammoth/simple-list.docx", "simple.docx");
+    simple = sample("simple.docx");
   }
 
-  fs::path copy(const std::string& corpus_name, const std::string& as) {
-    const fs::path target = work / as;
-    fs::copy_file(kCorpus / corpus_name, target, fs::copy_options::overwrite_existing);
-    return target;
+  // A small document of our own: a list of two items, or a table of two cells.
+  fs::path sample(const std::string& as, bool table = false) {
+    test::DocxSpec spec;
+    spec.body = table ? "<w:tbl><w:tblPr/><w:tr><w:tc>" + test::para(test::run("Cell one")) + "</w:tc><w:tc>" +
+                            test::para(test::run("Cell two")) + "</w:tc></w:tr></w:tbl>" + test::para("")
+                      : test::para(test::run("Apple"), kItem) + test::para(test::run("Banana"), kItem);
+    spec.numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
+        "<w:lvlText w:val=\"-\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    return test::write_docx(spec, (work / as).string());
   }
 
   // Later runs of the client use this library as the registered add-in.
@@ -208,7 +219,7 @@ TEST_F(BrenvoltaConvert, EachFileReportsItsOptionsProblemOnceAndGetsItsOwnTitle)
     out.write("\xFF\xFE", 2);
     for (char16_t c : text) out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
   }
-  const fs::path tables = copy("mammoth/tables.docx", "tables.docx");
+  const fs::path tables = sample("tables.docx", true);
   const fs::path stats = work / "stats.ini";
   const fs::path out = work / "out";
   const ClientRun r = client.run({"convert", simple.string(), tables.string(), "--options", options.string(),
@@ -250,7 +261,7 @@ TEST_F(BrenvoltaConvert, EveryFileGetsItsResultAndTheWorstIsTheExitCode) {
 
 TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) {
   register_library(TARQUESSO_SLOW_LIBRARY);
-  const fs::path wait = copy("mammoth/simple-list.docx", "wait-here.docx");
+  const fs::path wait = sample("wait-here.docx");
   const ClientRun r = client.run({"convert", (work / "missing.docx").string(), wait.string(), "--timeout", "0.3",
                             "--output-dir", (work / "out").string()});
   EXPECT_EQ(r.exit_code, 5) << r.err;
@@ -259,7 +270,7 @@ TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) 
 
 TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
   register_library(TARQUESSO_SLOW_LIBRARY);
-  const fs::path wait = copy("mammoth/simple-list.docx", "wait.docx");
+  const fs::path wait = sample("wait.docx");
   const fs::path out = work / "out";
   const fs::path stats = work / "stats.ini";
   const auto start = std::chrono::steady_clock::now();
@@ -278,7 +289,7 @@ TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
 
 TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
   register_library(TARQUESSO_SLOW_LIBRARY);
-  const fs::path wait = copy("mammoth/simple-list.docx", "wait.docx");
+  const fs::path wait = sample("wait.docx");
   const fs::path marker = wait.string() + ".waiting";
   // With --timeout a timer thread runs beside the conversion; the signal must still
   // reach the run.
@@ -308,6 +319,128 @@ TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
     EXPECT_TRUE(contains(s, "ErrorCode=3")) << s;
     EXPECT_TRUE(contains(s, "Count=1")) << s;
   }
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// Documents that need passwords: the passwords come from files (or standard input),
+// never from the command line, and no output of the run shows them.
+TEST_F(BrenvoltaConvert, PasswordFilesOpenEncryptedAndProtectedDocuments) {
+  const std::string password = "Geheim \xC3\xA4 42";
+  const fs::path agile = test::write_encrypted_docx(simple.string(), (work / "agile.docx").string(), from_utf8(password));
+  const fs::path standard = test::write_encrypted_docx(simple.string(), (work / "standard.docx").string(),
+                                                       from_utf8(password), {false, "SHA1", 128});
+  test::DocxSpec spec;
+  spec.body = test::para(test::run("Protected text"));
+  spec.settings = test::protection_settings(u"unlock");
+  const fs::path protected_doc = test::write_docx(spec, (work / "protected.docx").string());
+  const fs::path password_file = work / "password.txt";
+  std::ofstream(password_file) << password << "\r\nsecond line\n";
+  const fs::path unprotect_file = work / "unprotect.txt";
+  std::ofstream(unprotect_file) << "unlock";
+  const fs::path out = work / "out";
+  const fs::path stats = work / "stats.ini";
+
+  // Without the passwords: refused, with the option that gives each.
+  ClientRun r = client.run({"convert", agile.string(), standard.string(), protected_doc.string(), "--output-dir",
+                            out.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(contains(r.err, "agile.docx: Error (1): Unable to open input file")) << r.err;
+  EXPECT_TRUE(contains(r.err, "The password is incorrect")) << r.err;
+  EXPECT_TRUE(contains(r.err, "(give the open password with --password-file)")) << r.err;
+  EXPECT_TRUE(contains(r.err, "--unprotect-password-file")) << r.err;
+  EXPECT_FALSE(fs::exists(out / "agile.html"));
+
+  // From files, and the open password from standard input.
+  r = client.run({"convert", agile.string(), standard.string(), protected_doc.string(), "--output-dir", out.string(),
+                  "--password-file", password_file.string(), "--unprotect-password-file", unprotect_file.string(),
+                  "--statistics", stats.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = client.run({"convert", agile.string(), "-o", (out / "from-stdin.html").string(), "--password-file", "-"},
+                 password_file.string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* name : {"agile.html", "standard.html", "from-stdin.html"})
+    EXPECT_TRUE(contains(read_file(out / name), "Apple")) << name;
+  EXPECT_TRUE(contains(read_file(out / "protected.html"), "Protected text"));
+
+  // The wrong password is refused like none.
+  std::ofstream(password_file) << "wrong";
+  r = client.run({"convert", agile.string(), "--output-dir", out.string(), "--password-file", password_file.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+
+  // The password is in no output and in no file the run left beside it.
+  std::string everything = r.out + r.err + read_utf16_file(stats) + read_file(stats);
+  for (const auto& e : fs::recursive_directory_iterator(home.folder())) {
+    if (!e.is_regular_file() || e.path() == password_file || e.path() == unprotect_file) continue;
+    const std::string bytes = read_file(e.path());
+    everything += bytes + read_utf16_file(e.path());
+  }
+  EXPECT_FALSE(contains(everything, "Geheim"));
+  EXPECT_FALSE(contains(everything, "unlock"));
+}
+
+// Outputs are never written through a link and never replace a device; the options and
+// the statistics go through one (or to standard output) as any program's output would.
+TEST_F(BrenvoltaConvert, OutputsDoNotReplaceWhatIsNotTheirs) {
+  const fs::path victim = work / "victim.txt";
+  std::ofstream(victim) << "not ours";
+  const fs::path out = work / "out";
+  fs::create_directories(out);
+  fs::create_symlink(victim, out / "simple.html");
+  ClientRun r = client.run({"convert", simple.string(), "--output-dir", out.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(contains(r.err, "symbolic link")) << r.err;
+  EXPECT_EQ(read_file(victim), "not ours");
+  EXPECT_TRUE(fs::is_symlink(out / "simple.html"));
+
+  const fs::path real = work / "real.ini";
+  fs::create_symlink(real, work / "link.ini");
+  ASSERT_EQ(client.run({"options", "-o", (work / "link.ini").string()}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(work / "link.ini"));
+  EXPECT_TRUE(contains(read_utf16_file(real), "[OPTIONS]"));
+
+  r = client.run({"options", "-o", "-"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("\xFF\xFE", 0), 0u);
+  r = client.run({"convert", simple.string(), "-o", (work / "s.html").string(), "--statistics", "/dev/stdout"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\xFF\xFE"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  ASSERT_EQ(client.run({"options", "-o", "/dev/null"}).exit_code, 0);
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Names that are not UTF-8 or hold a line break convert, and each file's report stays
+// one line; two inputs with one name get outputs of their own.
+TEST_F(BrenvoltaConvert, AwkwardAndRepeatedNames) {
+  const fs::path latin1 = sample("caf\xE9.docx");
+  const fs::path newline = sample("two\nlines.docx");
+  fs::create_directories(work / "a");
+  fs::create_directories(work / "b");
+  const fs::path first = test::write_docx(test::DocxSpec{.body = test::para(test::run("First copy"))},
+                                          (work / "a" / "same.docx").string());
+  const fs::path second = test::write_docx(test::DocxSpec{.body = test::para(test::run("Second copy"))},
+                                           (work / "b" / "same.docx").string());
+  const fs::path out = work / "out";
+  const ClientRun r = client.run({"convert", latin1.string(), newline.string(), first.string(), second.string(),
+                                  "--output-dir", out.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(line_count(r.out), 4u) << r.out;
+  EXPECT_TRUE(contains(r.out, "caf\\xe9.docx -> ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "two\\nlines.docx -> ")) << r.out;
+  EXPECT_TRUE(contains(read_file(out / "caf\xE9.html"), "Apple"));
+  EXPECT_TRUE(contains(read_file(out / "two\nlines.html"), "Apple"));
+  EXPECT_TRUE(contains(read_file(out / "same.html"), "First copy"));
+  EXPECT_TRUE(contains(read_file(out / "same-2.html"), "Second copy"));
+  EXPECT_TRUE(contains(r.err, "same.docx: another file of this run has the output's name; written as " +
+                                  (out / "same-2.html").string()))
+      << r.err;
 }
 
 }  // namespace

@@ -269,3 +269,27 @@ TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
 }
 
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// A killed run leaves its events behind; the next run removes them, and only them: the
+// events of a process that still runs stay.
+TEST(NamedEvents, EventsOfEndedProcessesAreRemovedAsStale) {
+  const std::u16string stale_name = u"brv-stale-test." + from_utf8(std::to_string(getpid()));
+  pid_t child = fork();
+  if (child == 0) {
+    new EventHandle(NamedEvent::create(stale_name, false));  // never closed: the process just ends
+    _exit(0);
+  }
+  ASSERT_EQ(wait_code(child), 0);
+  ClientEvents live;
+  const std::string stale_path = "/dev/shm/brv-event." + to_utf8(stale_name);
+  ASSERT_EQ(access(stale_path.c_str(), F_OK), 0);
+  EXPECT_GE(NamedEvent::remove_stale(), 1);
+  EXPECT_NE(access(stale_path.c_str(), F_OK), 0);
+  for (const auto& name : live.names) EXPECT_TRUE(NamedEvent::open(name)) << to_utf8(name);
+}
+
+}  // namespace
+}  // namespace brv
