@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
@@ -257,18 +260,27 @@ TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
 }
 
 TEST_F(WriterTest, FailedWriteIsReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   FreshState();
-  State.RI.ResultFileName = u"/dev/full";
+  State.RI.ResultFileName = (dir_ / "full.html").u16string();
   State.BufferStream = BodyBuffer::InMemory();
   WriteToBufferFile("<p>x</p>");
+  // A full disk: no file may grow beyond a few bytes.
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limit = old;
+  limit.rlim_cur = 4;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
   try {
     WriteOutputFile(false);
     ADD_FAILURE() << "no error";
   } catch (const WideException& e) {
     EXPECT_NE(e.message().find(u"Write error"), std::u16string::npos);
   }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(State.Stat.OutputFileNames2.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "full.html"));
 }
 
 TEST(Skeleton, PageLayoutTable) {

@@ -131,8 +131,11 @@ TEST(Open, ErrorsByKind) {
   std::vector<Case> cases = {
       {"", word::ErrorKind::BadFormat},
       {"not a zip at all", word::ErrorKind::BadFormat},
-      {std::string("\xD0\xCF\x11\xE0", 4) + std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32),
-       word::ErrorKind::WrongPassword},
+      // A compound file cut short is read as one and found damaged (whole encrypted
+      // packages have tests of their own).
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+           std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32),
+       word::ErrorKind::BadFormat},
       {"{\\rtf1 hello}", word::ErrorKind::Unsupported},
   };
   int i = 0;
