@@ -116,6 +116,7 @@ class TQuadel : public BrvDialog {
   void cbSplitDocClick();
   void cbxImageFormatChange();
   void cbxImageFormat1Change();
+  void SyncImageFormats(QComboBox* from, QComboBox* to);  // the two format boxes show one format
   void cbSpecifyImagesFolderClick();
   void btnSetImagesFolderClick();
   void cbOptimizeForBrowserClick();

@@ -381,20 +381,14 @@ void TQuadel::cbSaveAllImagesClick(bool by_user) {
   cgbSaveImages->setChecked(on);
 }
 
-void TQuadel::cbxImageFormatChange() {
-  Guard guard(in_image_format_);
-  if (!guard.Entered()) return;
-  cbxImageFormat1->setCurrentIndex(cbxImageFormat->currentIndex());
-  const bool jpeg = cbxImageFormat->currentIndex() == static_cast<int>(TOutputImageType::itJPEG);
-  const bool saving = cgbSaveImages->isChecked() && cgbSaveImages->isEnabled();
-  cbxJPEGQual->setEnabled(jpeg && saving);
-  lbJPEGQual->setEnabled(jpeg && saving);
-}
+void TQuadel::cbxImageFormatChange() { SyncImageFormats(cbxImageFormat, cbxImageFormat1); }
 
-void TQuadel::cbxImageFormat1Change() {
+void TQuadel::cbxImageFormat1Change() { SyncImageFormats(cbxImageFormat1, cbxImageFormat); }
+
+void TQuadel::SyncImageFormats(QComboBox* from, QComboBox* to) {
   Guard guard(in_image_format_);
   if (!guard.Entered()) return;
-  cbxImageFormat->setCurrentIndex(cbxImageFormat1->currentIndex());
+  to->setCurrentIndex(from->currentIndex());
   const bool jpeg = cbxImageFormat->currentIndex() == static_cast<int>(TOutputImageType::itJPEG);
   const bool saving = cgbSaveImages->isChecked() && cgbSaveImages->isEnabled();
   cbxJPEGQual->setEnabled(jpeg && saving);

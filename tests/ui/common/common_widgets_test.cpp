@@ -1,5 +1,7 @@
 // The small shared pieces: image lists, code-page lists, file filters.
+#include <QActionGroup>
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,30 @@ TEST(FileFilter, PipeFiltersBecomeQtFilters) {
   EXPECT_EQ(QtFileFilter(QStringLiteral("HTML - files (*.html;*.htm)|*.html;*.htm|All files (*.*)|*.*")),
             QStringLiteral("HTML - files (*.html *.htm);;All files (*)"));
   EXPECT_EQ(QtFileFilter(QStringLiteral("Executable files (*)|*")), QStringLiteral("Executable files (*)"));
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+TEST(CodePageMenu, OneRadioItemPerInstalledCodePage) {
+  QMenu menu;
+  QActionGroup group(&menu);
+  std::vector<std::uint32_t> clicked;
+  FillCodePageMenu(&menu, &group, [&clicked](std::uint32_t value) { clicked.push_back(value); });
+  ASSERT_EQ(menu.actions().size(), static_cast<qsizetype>(GetInstalledCodePages().size()));
+  QAction* utf8 = nullptr;
+  for (QAction* a : menu.actions())
+    if (a->data().toUInt() == 65001u) utf8 = a;
+  ASSERT_NE(utf8, nullptr);
+  utf8->trigger();
+  EXPECT_TRUE(utf8->isChecked());
+  menu.actions().front()->trigger();
+  EXPECT_FALSE(utf8->isChecked());  // the group lets one be checked
+  EXPECT_EQ(clicked.front(), 65001u);
+  EXPECT_EQ(clicked.size(), 2u);
 }
 
 }  // namespace
