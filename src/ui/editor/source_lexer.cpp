@@ -86,7 +86,8 @@ void TSourceLexer::styleText(int start, int end) {
                                                                   static_cast<unsigned long>(first_line - 1)))
                              : 0;
   startStyling(static_cast<int>(begin));
-  const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+  // The copy carries a terminating zero of its own.
+  const std::string_view all(bytes.constData(), static_cast<size_t>(std::max<long>(0, through - begin)));
   size_t pos = 0;
   long line = first_line;
   while (pos < all.size()) {

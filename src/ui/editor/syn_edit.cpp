@@ -267,7 +267,7 @@ std::u16string TSynEdit::TextAtCaret() const {
   const long b = SendScintilla(SCI_WORDENDPOSITION, static_cast<unsigned long>(pos), 1L);
   if (b <= a) return {};
   const QByteArray bytes = const_cast<TSynEdit*>(this)->bytes(static_cast<int>(a), static_cast<int>(b));
-  return QString::fromUtf8(bytes.constData(), bytes.size() - (bytes.endsWith('\0') ? 1 : 0)).toStdU16String();
+  return QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(b - a)).toStdU16String();
 }
 
 bool TSynEdit::GutterCountsFromZero() const {
