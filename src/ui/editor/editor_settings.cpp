@@ -117,7 +117,8 @@ void ProcessAll(MemIniFile& ini, TSynEdit* editor, TSynHTMLSyn& html, TSynCSSSyn
   if (!editor) return;
   auto& s = editor->Settings();
   ProcessObjectProps(s, ini, mode, u"edSourceCode", false, filter);
-  ProcessObjectProps(s.Font, ini, mode, u"edSourceCode.Font", false, filter);
+  // The font is the editor's sub-object: no filter, as for every nested object.
+  ProcessObjectProps(s.Font, ini, mode, u"edSourceCode.Font", false, nullptr);
   ProcessObjectProps(s.Gutter, ini, mode, u"edSourceCode.Gutter", true, filter);
   ProcessObjectProps(s.SelectedColor, ini, mode, u"edSourceCode.SelectedColor", true, filter);
   if (mode == ismLoad && settings) s.MaxUndo = settings->MaxUndoRedoCount;
