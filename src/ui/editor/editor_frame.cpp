@@ -14,6 +14,7 @@
 #include "services/codepages.h"
 #include "services/messages.h"
 #include "services/statistics.h"
+#include "ui/editor/editor_messages.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_text.h"
 #include "ui/editor/syn_edit_objects.h"
@@ -47,6 +48,7 @@ std::u16string Utf16Of(const char* text) {
 
 TfrmEditor::TfrmEditor(TSynEditObjects& objects, IEditorServices& services, QWidget* parent)
     : QWidget(parent), objects_(objects), services_(services), file_monitor_(this) {
+  RegisterEditorMessages();
   edSourceCode = new TSynEdit(this);
   edSourceCode->setObjectName(QStringLiteral("edSourceCode"));
   edSourceCode->SetHighlighters(objects_.Highlighters());
@@ -631,8 +633,7 @@ void TfrmEditor::EditorSettings() {
   if (!services_.EditorSettings(this, request)) return;
   objects_.HighlightersChanged();
   if (!SaveSettings())
-    services_.Message(this, TMsgKind::mkError, u"Unable to save editor settings to file", false, TMsgButton::mbOK,
-                      u"Error");
+    services_.Message(this, TMsgKind::mkError, msg("sUnableSaveEditorSettings"), false, TMsgButton::mbOK, u"Error");
 }
 
 void TfrmEditor::SetLinkedEditor(TSynEdit* editor) {

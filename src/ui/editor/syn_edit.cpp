@@ -387,7 +387,7 @@ void TSynEdit::focusInEvent(QFocusEvent* e) {
 void TSynEdit::focusOutEvent(QFocusEvent* e) {
   if (settings_.HideSelection) SendScintilla(SCI_HIDESELECTION, 1UL);
   QsciScintilla::focusOutEvent(e);
-  emit FocusLost();
+  emit FocusLost(e->reason());
 }
 
 }  // namespace brv

@@ -158,7 +158,7 @@ class TSynEdit : public QsciScintilla, public ISearchBuffer {
 
  signals:
   void FocusReceived();
-  void FocusLost();
+  void FocusLost(Qt::FocusReason reason);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
