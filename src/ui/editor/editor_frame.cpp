@@ -621,7 +621,7 @@ void TfrmEditor::GoToLineNumber() {
 
 // ---- Settings ----
 
-void TfrmEditor::EditorSettings() {
+bool TfrmEditor::EditorSettings(QWidget* dialog_parent) {
   if (StOpt && !StOpt->SaveLastUsedPage) objects_.EditorSettingsPage = 0;
   TEditorSettingsRequest request;
   request.Editors = {edSourceCode};
@@ -630,10 +630,12 @@ void TfrmEditor::EditorSettings() {
   request.HighlighterIndex = 0;
   request.Highlighters = {&objects_.SynHTML, &objects_.SynCSS, &objects_.SynJS};
   request.Settings = &objects_.SearchReplaceSettings;
-  if (!services_.EditorSettings(this, request)) return;
+  QWidget* parent = dialog_parent ? dialog_parent : this;
+  if (!services_.EditorSettings(parent, request)) return false;
   objects_.HighlightersChanged();
   if (!SaveSettings())
-    services_.Message(this, TMsgKind::mkError, msg("sUnableSaveEditorSettings"), false, TMsgButton::mbOK, u"Error");
+    services_.Message(parent, TMsgKind::mkError, msg("sUnableSaveEditorSettings"), false, TMsgButton::mbOK, u"Error");
+  return true;
 }
 
 void TfrmEditor::SetLinkedEditor(TSynEdit* editor) {

@@ -87,7 +87,8 @@ class TfrmEditor : public QWidget {
   void FindNext(bool backward);
   void DoSearchReplace(const TSynEditSearchReplaceData& data);
   void GoToLineNumber();
-  void EditorSettings();
+  // The settings dialog for this editor (and the linked one); True when settings changed.
+  bool EditorSettings(QWidget* dialog_parent = nullptr);
   void BrowseResult(bool forward);
 
   // ---- Menus ----

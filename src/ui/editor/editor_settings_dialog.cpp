@@ -23,6 +23,7 @@
 #include "services/messages.h"
 #include "services/utils.h"
 #include "ui/editor/color_combo.h"
+#include "ui/editor/editor_stub.h"
 #include "ui/editor/editor_text.h"
 #include "ui/editor/syn_edit.h"
 
@@ -556,6 +557,12 @@ bool ShowEditorSettingsDialog(const TEditorSettingsRequest& request, IEditorServ
   TfmEditorSettings dlg(request, services, parent);
   dlg.exec();
   return dlg.SettingsChanged();
+}
+
+bool EditEditorSettings(TSynEditObjects& objects, IEditorServices& services, QWidget* parent) {
+  TfmSynEditStub stub(objects, services);
+  stub.frmEditor->LoadSettings();
+  return stub.frmEditor->EditorSettings(parent);  // saves when changed, and says so when it cannot
 }
 
 }  // namespace brv

@@ -108,4 +108,11 @@ class TfmEditorSettings : public QDialog {
 // Shows the dialog modally for the request; True when settings were changed by OK or Apply.
 bool ShowEditorSettingsDialog(const TEditorSettingsRequest& request, IEditorServices& services, QWidget* parent);
 
+class TSynEditObjects;
+
+// The options dialog's "Editor settings" without an editor of its own: loads the saved
+// settings into a hidden editor, shows the dialog on the remembered page and saves the
+// settings when they changed (a failed save is reported). True when they changed.
+bool EditEditorSettings(TSynEditObjects& objects, IEditorServices& services, QWidget* parent);
+
 }  // namespace brv
