@@ -13,8 +13,6 @@
 #include "fake_editor_services.h"
 #include "services/codepages.h"
 #include "services/messages.h"
-#include "ui/editor/qt_editor_services.h"
-#include "ui/editor/replace_prompt.h"
 
 namespace brv {
 namespace {
@@ -136,29 +134,6 @@ TEST(EncodingDialog, SelectsTheEncodingAndNamesIt) {
   EXPECT_EQ(utf16.cbxOutputEncoding->currentText(), QStringLiteral("UTF-16(LSB)"));
   utf16.cbxOutputEncoding->setCurrentIndex(IndexOfInstalledCodePage(65001));
   EXPECT_EQ(utf16.stOutputEncoding->text().toStdU16String(), EncodingNameText(65001));
-}
-
-TEST(ReplacePrompt, StandsClearOfTheMatch) {
-  const QRect area(100, 100, 600, 300);  // lower third from y = 300
-  struct Case {
-    QSize dialog;
-    int caret_x, caret_top, caret_bottom;
-    QPoint want;
-  };
-  const Case cases[] = {
-      {{200, 80}, 150, 120, 136, {150, 140}},   // upper part: below the line
-      {{200, 80}, 150, 300, 316, {150, 216}},   // lower third: above the line
-      {{200, 80}, 650, 120, 136, {500, 140}},   // kept inside the right edge
-      {{800, 80}, 650, 120, 136, {0, 140}},     // wider than the area: centred on it
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ReplacePromptPosition(c.dialog, area, c.caret_x, c.caret_top, c.caret_bottom), c.want);
-}
-
-TEST(FileDialogFilters, BecomeQtFilters) {
-  EXPECT_EQ(QtFileFilters(u"HTML-files (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*"),
-            (QStringList{QStringLiteral("HTML-files (*.htm;*.html) (*.htm *.html)"),
-                         QStringLiteral("All files (*.*) (*.*)")}));
 }
 
 }  // namespace

@@ -4,12 +4,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QMessageBox>
 
 #include "platform/app_data.h"
 #include "services/shell_utils.h"
+#include "ui/common/batch_dialog.h"
 #include "ui/editor/editor_settings_dialog.h"
-#include "ui/editor/replace_prompt.h"
 #include "ui/editor/search_dialogs.h"
 
 namespace brv {
@@ -18,22 +17,12 @@ namespace {
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-QMessageBox::StandardButton ToQt(TMsgButton b) {
-  switch (b) {
-    case TMsgButton::mbYes: return QMessageBox::Yes;
-    case TMsgButton::mbNo: return QMessageBox::No;
-    case TMsgButton::mbCancel: return QMessageBox::Cancel;
-    case TMsgButton::mbOK: return QMessageBox::Ok;
-  }
-  return QMessageBox::Ok;
-}
-
 // One file dialog, set up from the spec; an empty name when cancelled.
 std::u16string RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, bool save) {
   QFileDialog dlg(parent ? parent : QApplication::activeWindow(), Q(spec.Title));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  const QStringList filters = QtFileFilters(spec.Filter);
+  const QStringList filters = QtFileFilter(Q(spec.Filter)).split(QStringLiteral(";;"));
   dlg.setNameFilters(filters);
   if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[spec.FilterIndex - 1]);
   if (!spec.DefaultExt.empty()) dlg.setDefaultSuffix(Q(spec.DefaultExt));
@@ -44,39 +33,25 @@ std::u16string RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, bool 
 
 }  // namespace
 
-QStringList QtFileFilters(const std::u16string& filter) {
-  const QStringList parts = Q(filter).split(QLatin1Char('|'));
-  QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString masks = parts[i + 1];
-    masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
-  }
-  return out;
-}
-
 TMsgButton TQtEditorServices::Message(QWidget* parent, TMsgKind kind, const std::u16string& text, bool yes_no_cancel,
                                       TMsgButton default_button, const std::u16string& caption) {
-  QMessageBox box(parent ? parent : QApplication::activeWindow());
-  box.setWindowTitle(Q(caption.empty() ? AppData().ProductName : caption));
-  box.setText(Q(text));
+  MsgIcon icon = MsgIcon::None;
   switch (kind) {
-    case TMsgKind::mkInformation: box.setIcon(QMessageBox::Information); break;
-    case TMsgKind::mkWarning: box.setIcon(QMessageBox::Warning); break;
-    case TMsgKind::mkError: box.setIcon(QMessageBox::Critical); break;
-    case TMsgKind::mkQuestion: box.setIcon(QMessageBox::Question); break;
+    case TMsgKind::mkInformation: icon = MsgIcon::Information; break;
+    case TMsgKind::mkWarning: icon = MsgIcon::Warning; break;
+    case TMsgKind::mkError: icon = MsgIcon::Error; break;
+    case TMsgKind::mkQuestion: icon = MsgIcon::Question; break;
   }
-  if (yes_no_cancel) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-  } else {
-    box.setStandardButtons(QMessageBox::Ok);
-  }
-  box.setDefaultButton(ToQt(default_button));
-  switch (box.exec()) {
-    case QMessageBox::Yes: return TMsgButton::mbYes;
-    case QMessageBox::No: return TMsgButton::mbNo;
-    case QMessageBox::Ok: return TMsgButton::mbOK;
+  const int buttons = yes_no_cancel ? (mbYes | mbNo | mbCancel) : mbOK;
+  const int default_qt = default_button == TMsgButton::mbYes ? mbYes
+                         : default_button == TMsgButton::mbNo ? mbNo
+                         : default_button == TMsgButton::mbCancel ? mbCancel
+                                                                  : mbOK;
+  const QString title = caption.empty() ? AppTitle() : Q(caption);
+  switch (dialogs_.MessageBox(parent ? parent : QApplication::activeWindow(), Q(text), title, icon, buttons, default_qt)) {
+    case mrYes: return TMsgButton::mbYes;
+    case mrNo: return TMsgButton::mbNo;
+    case mrOk: return TMsgButton::mbOK;
     default: return TMsgButton::mbCancel;
   }
 }
@@ -108,7 +83,16 @@ bool TQtEditorServices::EditorSettings(QWidget* parent, const TEditorSettingsReq
 }
 
 TReplaceAction TQtEditorServices::ReplacePrompt(QWidget* parent, const TReplacePromptInfo& info) {
-  return AskReplace(parent, info);
+  TfmBatchDialog prompt(parent);
+  prompt.Buttons = BatchButtonBit(bbYes) | BatchButtonBit(bbNo) | BatchButtonBit(bbYesToAll) | BatchButtonBit(bbCancel);
+  prompt.DefaultButton = bbYes;
+  prompt.PrepareReplacePrompt(info.Area, info.Match.left(), info.Match.bottom(), Q(info.Found), info.Match.top());
+  switch (prompt.exec()) {
+    case mrYes: return TReplaceAction::raReplace;
+    case mrNo: return TReplaceAction::raSkip;
+    case mrYesToAll: return TReplaceAction::raReplaceAll;
+    default: return TReplaceAction::raCancel;
+  }
 }
 
 bool TQtEditorServices::ChooseFont(QWidget* parent, QFont& font) {
@@ -125,9 +109,7 @@ bool TQtEditorServices::ChooseColor(QWidget* parent, QColor& color) {
   return true;
 }
 
-void TQtEditorServices::ShowHelp(QWidget* parent, int context) {
-  if (Help) Help(parent, context);
-}
+void TQtEditorServices::ShowHelp(QWidget* parent, int context) { dialogs_.ShowHelp(parent, context); }
 
 bool TQtEditorServices::ShellOpen(const std::u16string& file) { return brv::ShellOpen(file) > 32; }
 

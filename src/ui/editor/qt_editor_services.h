@@ -1,16 +1,16 @@
 #pragma once
-// The editor's desktop services as the user meets them: Qt message boxes and file
-// dialogs, the editor's own sub-dialogs, the desktop's program for a file.
-#include <functional>
-
+// The editor's desktop services as the user meets them: the message boxes and help of the
+// dialogs' shared services, Qt file dialogs, the editor's own sub-dialogs, the replace
+// question, the desktop's program for a file.
+#include "ui/common/dialog_services.h"
 #include "ui/editor/editor_services.h"
 
 namespace brv {
 
 class TQtEditorServices : public IEditorServices {
  public:
-  // The help topic of a dialog; nothing happens without one.
-  std::function<void(QWidget* parent, int context)> Help;
+  // Message boxes and help go through Dialogs (the default Qt ones when none is given).
+  explicit TQtEditorServices(IDialogServices* dialogs = nullptr) : dialogs_(ServicesOr(dialogs)) {}
 
   TMsgButton Message(QWidget* parent, TMsgKind kind, const std::u16string& text, bool yes_no_cancel,
                      TMsgButton default_button, const std::u16string& caption = {}) override;
@@ -27,9 +27,9 @@ class TQtEditorServices : public IEditorServices {
   void ShowHelp(QWidget* parent, int context) override;
   bool ShellOpen(const std::u16string& file) override;
   bool RunCommand(const std::u16string& command_line, const std::u16string& file) override;
-};
 
-// "HTML (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*" as Qt's filter list.
-QStringList QtFileFilters(const std::u16string& filter);
+ private:
+  IDialogServices& dialogs_;
+};
 
 }  // namespace brv
