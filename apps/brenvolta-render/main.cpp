@@ -1,0 +1,155 @@
+// brenvolta-render KIND WIDTH HEIGHT
+//
+// Reads a metafile (KIND "emf" or "wmf") from standard input and writes it, drawn to fill
+// WIDTH x HEIGHT pixels, as a PNG to standard output. The conversion runs it as a child
+// under limits of memory and time and with no file it may write, because the metafile
+// parsers are not trusted with the conversion's own process: whatever a document's
+// metafile does to them ends here. Exit code 0 only when a picture was written.
+#include <cairo.h>
+#include <emf2svg.h>
+#include <librsvg/rsvg.h>
+#include <libwmf/api.h>
+#include <libwmf/gd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxSide = 20000;
+constexpr long long kMaxPixels = 50'000'000;
+constexpr std::size_t kMaxInput = 512u << 20;
+
+bool ReadAll(std::string& data) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (data.size() > kMaxInput) return false;
+  }
+}
+
+cairo_status_t WriteOut(void* /*closure*/, const unsigned char* data, unsigned int length) {
+  while (length > 0) {
+    const ssize_t n = ::write(1, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool WritePng(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  return cairo_surface_write_to_png_stream(surface, &WriteOut, nullptr) == CAIRO_STATUS_SUCCESS;
+}
+
+// EMF: converted to SVG, which librsvg draws into the pixel size asked for.
+bool RenderEmf(std::string& data, int width, int height) {
+  generatorOptions options{};
+  // No prefix: with one, this library closes some elements without it.
+  char ns[] = "";
+  options.nameSpace = ns;
+  options.verbose = false;
+  options.emfplus = true;
+  options.svgDelimiter = true;
+  options.imgWidth = width;
+  options.imgHeight = height;
+  char* svg = nullptr;
+  std::size_t svgLength = 0;
+  const int ok = emf2svg(data.data(), data.size(), &svg, &svgLength, &options);
+  if (!ok || !svg || svgLength == 0) return false;
+  GError* error = nullptr;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg), static_cast<gsize>(svgLength), &error);
+  std::free(svg);
+  if (!handle) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+  cairo_destroy(cr);
+  g_object_unref(handle);
+  const bool written = drawn && WritePng(surface);
+  cairo_surface_destroy(surface);
+  return written;
+}
+
+// WMF: played onto libwmf's own image, whose pixels (libgd's layout: 7 bits of alpha,
+// 127 transparent) are copied into a cairo surface.
+bool RenderWmf(std::string& data, int width, int height) {
+  wmfAPI* api = nullptr;
+  wmfAPI_Options apiOptions{};
+  apiOptions.function = wmf_gd_function;
+  // The library finds no font of its own; it takes the standard PostScript fonts, and
+  // without any font it draws nothing at all.
+  char fontDir[] = "/usr/share/fonts/type1/urw-base35";
+  char* fontDirs[] = {fontDir, nullptr};
+  apiOptions.fontdirs = fontDirs;
+  if (wmf_api_create(&api, WMF_OPT_IGNORE_NONFATAL | WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS, &apiOptions) != wmf_E_None)
+    return false;
+  auto* device = WMF_GD_GetData(api);
+  device->type = wmf_gd_image;
+  wmfD_Rect bbox{};
+  bool ok = wmf_mem_open(api, reinterpret_cast<unsigned char*>(data.data()), static_cast<long>(data.size())) ==
+                wmf_E_None &&
+            wmf_scan(api, 0, &bbox) == wmf_E_None;
+  if (ok) {
+    device->bbox = bbox;
+    device->width = static_cast<unsigned>(width);
+    device->height = static_cast<unsigned>(height);
+    ok = wmf_play(api, 0, &bbox) == wmf_E_None && device->gd_image;
+  }
+  const int* pixels = ok ? wmf_gd_image_pixels(device->gd_image) : nullptr;
+  bool written = false;
+  if (pixels) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    unsigned char* base = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * stride);
+      for (int x = 0; x < width; ++x) {
+        const auto p = static_cast<std::uint32_t>(pixels[static_cast<std::ptrdiff_t>(y) * width + x]);
+        const std::uint32_t a = 255 - (((p >> 24) & 0x7F) * 255 / 127);
+        // Cairo keeps colours premultiplied by alpha.
+        const auto pre = [a](std::uint32_t c) { return c * a / 255; };
+        row[x] = (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
+      }
+    }
+    cairo_surface_mark_dirty(surface);
+    written = WritePng(surface);
+    cairo_surface_destroy(surface);
+  }
+  wmf_mem_close(api);
+  wmf_api_destroy(api);
+  return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: brenvolta-render emf|wmf WIDTH HEIGHT < metafile > picture.png\n");
+    return 2;
+  }
+  const std::string kind = argv[1];
+  const long width = std::strtol(argv[2], nullptr, 10), height = std::strtol(argv[3], nullptr, 10);
+  if ((kind != "emf" && kind != "wmf") || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+      static_cast<long long>(width) * height > kMaxPixels)
+    return 2;
+  std::string data;
+  if (!ReadAll(data) || data.empty()) return 3;
+  const bool ok = kind == "emf" ? RenderEmf(data, static_cast<int>(width), static_cast<int>(height))
+                                : RenderWmf(data, static_cast<int>(width), static_cast<int>(height));
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,120 @@
+#include "engine/images/image_files.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/strings.h"
+#include "services/debug_trace.h"
+#include "services/format.h"
+
+namespace brv::images {
+namespace {
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+void Trace(std::u16string_view format, FormatArgs args) {
+  if (DebugTraceActive()) DebugOut(format_or(format, format, args));
+}
+
+double Kept(double cut1, double cut2) {
+  const auto part = [](double f) { return std::isfinite(f) && f > 0 ? f : 0.0; };
+  return 1.0 - part(cut1) - part(cut2);
+}
+
+}  // namespace
+
+ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer) {
+  if (picture.media.empty()) return ImageOutcome::Failure("the picture has no image data");
+  if (picture.media.size() > kMaxMediaBytes) return ImageOutcome::Failure("the picture's image data is too large");
+  const int w = picture.width_px, h = picture.height_px;
+  if (!WithinCaps(w, h))
+    return ImageOutcome::Failure("displayed size " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " is empty or beyond the limits");
+  const PictureKind kind = SniffPicture(picture.media);
+  ImageOutcome whole;
+  if (IsMetafile(kind)) {
+    // Drawn at the size at which the kept part fills the displayed size.
+    const double keptX = Kept(picture.crop_left, picture.crop_right);
+    const double keptY = Kept(picture.crop_top, picture.crop_bottom);
+    if (keptX <= 0 || keptY <= 0) return ImageOutcome::Failure("the crop leaves nothing of the picture");
+    const double fw = std::round(w / keptX), fh = std::round(h / keptY);
+    if (!WithinCaps(static_cast<std::int64_t>(std::min(fw, 1e9)), static_cast<std::int64_t>(std::min(fh, 1e9))))
+      return ImageOutcome::Failure("drawing size beyond the limits");
+    whole = renderer.Draw(picture.media, kind, static_cast<int>(fw), static_cast<int>(fh));
+  } else if (kind != PictureKind::Unknown) {
+    whole = renderer.Decode(picture.media, kind);
+  } else {
+    return ImageOutcome::Failure("unknown image format (" +
+                                 (picture.content_type.empty() ? std::string("no type") : picture.content_type) + ")");
+  }
+  if (!whole.ok()) return whole;
+  ImageOutcome cropped =
+      Crop(std::move(whole.image), picture.crop_left, picture.crop_top, picture.crop_right, picture.crop_bottom);
+  if (!cropped.ok()) return cropped;
+  return Resize(std::move(cropped.image), w, h);
+}
+
+PixelSize NewSize(PixelSize source, const Scaling& scaling, int wordWidth, int wordHeight) {
+  if (scaling.Method == TImagesScalingMethod::imsCustom && !scaling.RelativeToWordSize)
+    return {RoundHalfEven(source.width * static_cast<double>(scaling.ScalingValue) / 100.0),
+            RoundHalfEven(source.height * static_cast<double>(scaling.ScalingValue) / 100.0)};
+  if (scaling.Method == TImagesScalingMethod::imsCustom)
+    return {RoundHalfEven(scaling.ScalingValue * static_cast<double>(wordWidth) / 100.0),
+            RoundHalfEven(scaling.ScalingValue * static_cast<double>(wordHeight) / 100.0)};
+  return {wordWidth, wordHeight};
+}
+
+SaveOutcome SaveImage(Bitmap image, const SaveRequest& request) {
+  SaveOutcome out;
+  Bitmap target = std::move(image);
+  if (request.Resize) {
+    const PixelSize source{target.Width(), target.Height()};
+    const PixelSize size = NewSize(source, request.Scale, request.WordWidth, request.WordHeight);
+    Trace(u"Original image pixel format = %d, width = %d, height = %d", {32, source.width, source.height});
+    if (size.width == source.width && size.height == source.height) {
+      Trace(u"New image format is the same", {});
+    } else {
+      Trace(u"New image format (W x H): %d x %d", {size.width, size.height});
+      ImageOutcome resized = Resize(std::move(target), size.width, size.height);
+      if (!resized.ok()) {
+        out.Error = resized.error;
+        return out;
+      }
+      target = std::move(resized.image);
+      Trace(u"Image resizing completed!", {});
+    }
+  }
+  out.Recorded = true;
+  out.Width = target.Width();
+  out.Height = target.Height();
+  const std::string bytes = Encode(target, request.ImageType, request.Quality);
+  if (bytes.empty()) {
+    out.Error = "the picture could not be encoded";
+  } else {
+    std::ofstream file(to_utf8(request.FileName), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    out.Saved = static_cast<bool>(file);
+    if (!out.Saved) out.Error = "the image file could not be written";
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(to_utf8(request.FileName), ec);
+  out.FileSize = ec ? -1 : static_cast<std::int64_t>(size);
+  return out;
+}
+
+PixelSize GetImageFileSize(const std::u16string& fileName) {
+  std::ifstream file(to_utf8(fileName), std::ios::binary);
+  // Headers of the files we write lie at the start; a JPEG's frame may follow some
+  // metadata, so a generous prefix is read.
+  std::string head(1u << 16, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(file.gcount()));
+  const auto size = RasterHeaderSize(head, SniffPicture(head));
+  if (!size) return {-1, -1};
+  return *size;
+}
+
+}  // namespace brv::images

@@ -1,0 +1,55 @@
+#pragma once
+// From the picture that Range.Copy hands over to an image file: the displayed picture
+// (media decoded or drawn, cropped as displayed, at its displayed size in pixels), then
+// the optional resize that the options choose and the encoding in the output format.
+#include <cstdint>
+#include <string>
+
+#include "engine/images/renderer.h"
+#include "options/opt.h"
+#include "word/om/clipboard.h"
+
+namespace brv::images {
+
+// Media parts larger than this are not read into a picture (the package's part cap).
+inline constexpr std::size_t kMaxMediaBytes = 512u << 20;
+
+// The displayed picture, as Word's clipboard would hold it.
+ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer);
+
+// How a saved picture is resized.
+struct Scaling {
+  TImagesScalingMethod Method = TImagesScalingMethod::imsAsInWord;
+  int ScalingValue = 100;          // percent
+  bool RelativeToWordSize = false;
+};
+
+// The size a picture of Source's size is saved at: with imsCustom and not relative,
+// ScalingValue percent of the picture; relative, that percent of Word's displayed size
+// (WordWidth x WordHeight pixels); with imsAsInWord the displayed size. Halves round to even.
+PixelSize NewSize(PixelSize source, const Scaling& scaling, int wordWidth, int wordHeight);
+
+struct SaveRequest {
+  std::u16string FileName;
+  TOutputImageType ImageType = TOutputImageType::itPNG;
+  int Quality = 75;
+  bool Resize = false;
+  int WordWidth = 0, WordHeight = 0;  // displayed size in pixels, for the resize
+  Scaling Scale;
+};
+
+struct SaveOutcome {
+  bool Saved = false;     // the file was written
+  bool Recorded = false;  // the picture came this far: a record of it belongs to the statistics
+  int Width = -1, Height = -1;
+  std::int64_t FileSize = -1;
+  std::string Error;
+};
+
+// Resizes (when asked) and writes Image to the file.
+SaveOutcome SaveImage(Bitmap image, const SaveRequest& request);
+
+// The pixel size of an image file from its header; -1 x -1 when it is not a readable image.
+PixelSize GetImageFileSize(const std::u16string& fileName);
+
+}  // namespace brv::images

@@ -1,0 +1,53 @@
+#include "engine/images/renderer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace brv::images {
+
+namespace fs = std::filesystem;
+
+std::string FindRendererProgram() {
+  Dl_info info{};
+  fs::path module;
+  std::error_code ec;
+  if (dladdr(reinterpret_cast<void*>(&FindRendererProgram), &info) && info.dli_fname && *info.dli_fname)
+    module = fs::canonical(info.dli_fname, ec);
+  if (module.empty() || ec) module = fs::read_symlink("/proc/self/exe", ec);
+  if (module.empty()) return {};
+  const fs::path dir = module.parent_path();
+  for (const fs::path& candidate : {dir / "brenvolta-render", dir / ".." / "bin" / "brenvolta-render",
+                                    dir / ".." / "libexec" / "brenvolta" / "brenvolta-render"}) {
+    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate.lexically_normal().string();
+  }
+  return {};
+}
+
+LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits)
+    : program_(program.empty() ? FindRendererProgram() : std::move(program)), limits_(limits) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A build with the address sanitizer reserves terabytes of address space up front.
+  limits_.address_space = 0;
+#endif
+}
+
+ImageOutcome LocalRenderer::Decode(std::string_view bytes, PictureKind kind) { return DecodeRaster(bytes, kind); }
+
+ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int width, int height) {
+  if (!IsMetafile(kind)) return ImageOutcome::Failure("not a metafile");
+  if (!WithinCaps(width, height)) return ImageOutcome::Failure("drawing size beyond the limits");
+  if (program_.empty()) return ImageOutcome::Failure("the metafile renderer brenvolta-render is not installed");
+  const SandboxResult run = RunSandboxed(
+      program_, {kind == PictureKind::Emf ? "emf" : "wmf", std::to_string(width), std::to_string(height)}, bytes, limits_);
+  if (run.status != SandboxStatus::Ok) return ImageOutcome::Failure("the metafile renderer " + DescribeSandboxResult(run));
+  // The answer is a PNG of exactly the size asked for; anything else is refused.
+  const auto size = RasterHeaderSize(run.output, SniffPicture(run.output));
+  if (SniffPicture(run.output) != PictureKind::Png || !size || size->width != width || size->height != height)
+    return ImageOutcome::Failure("the metafile renderer gave no picture of the size asked for");
+  return DecodeRaster(run.output, PictureKind::Png);
+}
+
+}  // namespace brv::images

@@ -1,0 +1,43 @@
+#pragma once
+// How a picture's media becomes pixels: the seam between the image files and the
+// decoders. The real renderer decodes raster media in this process (the caps are checked
+// from the header first) and draws metafiles, whose parsers we do not trust with our
+// process, in the child program "brenvolta-render" under limits of memory and time. A
+// crash or a time-out there is a picture that could not be drawn. Tests use a recording
+// fake (tests/engine/fake_renderer.h).
+#include <string>
+#include <string_view>
+
+#include "engine/images/bitmap.h"
+#include "platform/sandbox.h"
+
+namespace brv::images {
+
+class IPictureRenderer {
+ public:
+  virtual ~IPictureRenderer() = default;
+  // Raster media as stored (PNG, JPEG, GIF, BMP, TIFF, WebP).
+  virtual ImageOutcome Decode(std::string_view bytes, PictureKind kind) = 0;
+  // A metafile (EMF, WMF) drawn to fill Width x Height pixels.
+  virtual ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) = 0;
+};
+
+class LocalRenderer : public IPictureRenderer {
+ public:
+  // Program: the metafile program; empty: the one installed with this library.
+  explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {});
+  ImageOutcome Decode(std::string_view bytes, PictureKind kind) override;
+  ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) override;
+  // Empty when the metafile program was not found.
+  const std::string& program() const { return program_; }
+
+ private:
+  std::string program_;
+  SandboxLimits limits_;
+};
+
+// The metafile program installed with this code: beside the program or library that
+// holds it, in "../bin" or in "../libexec/brenvolta" from there. Empty when none is.
+std::string FindRendererProgram();
+
+}  // namespace brv::images

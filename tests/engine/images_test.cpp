@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/images/image_files.h"
+#include "fake_renderer.h"
+#include "picture_fixtures.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using images::Bitmap;
+using images::PictureKind;
+using images::PixelSize;
+
+// Channel distance that lossy formats and resampling may leave.
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance = 6) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int x = static_cast<int>((a >> shift) & 0xFF), y = static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(x - y) > tolerance) return false;
+  }
+  return true;
+}
+
+TEST(ImageProbe, KindAndHeaderSizeOfEveryFormat) {
+  const struct {
+    PictureKind kind;
+  } rows[] = {{PictureKind::Png}, {PictureKind::Jpeg}, {PictureKind::Gif},
+              {PictureKind::Bmp}, {PictureKind::Tiff}, {PictureKind::Webp}};
+  for (const auto& row : rows) {
+    const std::string file = test::RasterFile(row.kind, 7, 5, 0x102030);
+    SCOPED_TRACE(static_cast<int>(row.kind));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(images::SniffPicture(file), row.kind);
+    const auto size = images::RasterHeaderSize(file, row.kind);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 7);
+    EXPECT_EQ(size->height, 5);
+    // A header cut short tells nothing rather than something wrong.
+    EXPECT_FALSE(images::RasterHeaderSize(file.substr(0, 8), row.kind));
+  }
+  EXPECT_EQ(images::SniffPicture(test::EmfRectangle(0xFF0000)), PictureKind::Emf);
+  EXPECT_EQ(images::SniffPicture(test::WmfRectangle(0xFF0000)), PictureKind::Wmf);
+  EXPECT_EQ(images::SniffPicture("not a picture at all"), PictureKind::Unknown);
+  EXPECT_EQ(images::SniffPicture(""), PictureKind::Unknown);
+}
+
+TEST(ImageProbe, CapsAreCheckedFromTheHeaderBeforeDecoding) {
+  EXPECT_TRUE(images::WithinCaps(20000, 2500));
+  EXPECT_FALSE(images::WithinCaps(20001, 1));
+  EXPECT_FALSE(images::WithinCaps(10000, 5001));  // 50,010,000 pixels
+  EXPECT_FALSE(images::WithinCaps(0, 10));
+  // A PNG whose header claims 30,000 pixels in width, with a few bytes of data.
+  std::string png = test::RasterFile(PictureKind::Png, 7, 5, 0);
+  png[16] = 0, png[17] = 0, png[18] = 0x75, png[19] = 0x30;
+  const auto out = images::DecodeRaster(png, PictureKind::Png);
+  EXPECT_FALSE(out.ok());
+  EXPECT_NE(out.error.find("beyond the limits"), std::string::npos) << out.error;
+  // A GIF's first frame may claim more than its screen: the larger size counts.
+  std::string gif = test::RasterFile(PictureKind::Gif, 7, 5, 0);
+  const std::size_t frame = gif.find('\x2C', 13);
+  ASSERT_NE(frame, std::string::npos);
+  gif[frame + 5] = '\xFF', gif[frame + 6] = '\xFF';
+  EXPECT_EQ(images::RasterHeaderSize(gif, PictureKind::Gif)->width, 65535);
+}
+
+TEST(ImageFiles, DecodesEveryRasterFormat) {
+  for (PictureKind kind : {PictureKind::Png, PictureKind::Jpeg, PictureKind::Gif, PictureKind::Bmp,
+                           PictureKind::Tiff, PictureKind::Webp}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const auto out = images::DecodeRaster(test::RasterFile(kind, 9, 4, 0x2080C0), kind);
+    ASSERT_TRUE(out.ok()) << out.error;
+    EXPECT_EQ(out.image.Width(), 9);
+    EXPECT_EQ(out.image.Height(), 4);
+    EXPECT_TRUE(Near(out.image.Pixel(4, 2), 0xFF2080C0)) << std::hex << out.image.Pixel(4, 2);
+  }
+  const auto garbage = images::DecodeRaster(test::RasterFile(PictureKind::Png, 9, 4, 0).substr(0, 40) +
+                                                std::string(200, 'x'),
+                                            PictureKind::Png);
+  EXPECT_FALSE(garbage.ok());
+  EXPECT_FALSE(garbage.error.empty());
+}
+
+TEST(ImageFiles, EncodingKeepsOrFlattensAlphaAsEachFormatCan) {
+  Bitmap b = Bitmap::Blank(4, 1);
+  b.SetPixel(0, 0, 0xFF00FF00);  // opaque green
+  b.SetPixel(1, 0, 0x00000000);  // transparent
+  b.SetPixel(2, 0, 0x400000FF);  // a quarter opaque blue
+  b.SetPixel(3, 0, 0xC0FF0000);  // three quarters opaque red
+  const auto decode = [](const std::string& file) {
+    auto out = images::DecodeRaster(file, images::SniffPicture(file));
+    EXPECT_TRUE(out.ok()) << out.error;
+    return out;
+  };
+  const auto png = decode(images::Encode(b, TOutputImageType::itPNG, 75));
+  EXPECT_TRUE(Near(png.image.Pixel(2, 0), 0x400000FF));
+  EXPECT_TRUE(Near(png.image.Pixel(3, 0), 0xC0FF0000));
+  // GIF: under half opaque is the transparent colour, the rest opaque.
+  const auto gif = decode(images::Encode(b, TOutputImageType::itGIF, 75));
+  EXPECT_EQ(gif.image.Pixel(1, 0) >> 24, 0u);
+  EXPECT_EQ(gif.image.Pixel(2, 0) >> 24, 0u);
+  EXPECT_TRUE(Near(gif.image.Pixel(3, 0), 0xFFFF0000));
+  EXPECT_TRUE(Near(gif.image.Pixel(0, 0), 0xFF00FF00));
+  // JPEG: everything over white.
+  Bitmap wide = Bitmap::Blank(16, 16);
+  wide.Fill(0x00000000);
+  const auto jpeg = decode(images::Encode(wide, TOutputImageType::itJPEG, 90));
+  EXPECT_TRUE(Near(jpeg.image.Pixel(8, 8), 0xFFFFFFFF));
+}
+
+TEST(ImageFiles, JpegQualityIsHonoured) {
+  Bitmap noisy = Bitmap::Blank(64, 64);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noisy.SetPixel(x, y, 0xFF000000 | ((seed = seed * 1103515245 + 12345) >> 8));
+  EXPECT_LT(images::Encode(noisy, TOutputImageType::itJPEG, 10).size(),
+            images::Encode(noisy, TOutputImageType::itJPEG, 95).size() / 2);
+}
+
+TEST(ImageFiles, NewSizeFollowsTheScalingOptions) {
+  using M = TImagesScalingMethod;
+  const struct {
+    M method;
+    int value;
+    bool relative;
+    PixelSize source;
+    int wordW, wordH;
+    PixelSize expected;
+  } rows[] = {
+      {M::imsCustom, 50, false, {120, 81}, 300, 300, {60, 40}},     // 40.5 rounds to even
+      {M::imsCustom, 50, false, {121, 83}, 300, 300, {60, 42}},     // 60.5 to 60, 41.5 to 42
+      {M::imsCustom, 100, false, {120, 81}, 300, 300, {120, 81}},
+      {M::imsCustom, 200, true, {120, 81}, 30, 21, {60, 42}},       // of Word's size
+      {M::imsAsInWord, 50, false, {120, 81}, 30, 21, {30, 21}},
+  };
+  for (const auto& r : rows) {
+    const PixelSize got = images::NewSize(r.source, {r.method, r.value, r.relative}, r.wordW, r.wordH);
+    EXPECT_EQ(got.width, r.expected.width) << r.value << (r.relative ? " relative" : "");
+    EXPECT_EQ(got.height, r.expected.height) << r.value << (r.relative ? " relative" : "");
+  }
+}
+
+TEST(ImageFiles, SaveImageResizesWritesAndReportsTheFile) {
+  const fs::path dir = test::temp_dir();
+  Bitmap b = Bitmap::Blank(120, 81);
+  b.Fill(0xFF808080);
+  images::SaveRequest r;
+  r.FileName = from_utf8((dir / "a.png").string());
+  r.Resize = true;
+  r.Scale = {TImagesScalingMethod::imsCustom, 50, false};
+  const auto saved = images::SaveImage(std::move(b), r);
+  EXPECT_TRUE(saved.Saved);
+  EXPECT_TRUE(saved.Recorded);
+  EXPECT_EQ(saved.Width, 60);
+  EXPECT_EQ(saved.Height, 40);
+  EXPECT_EQ(saved.FileSize, static_cast<std::int64_t>(fs::file_size(dir / "a.png")));
+  const PixelSize onDisk = images::GetImageFileSize(r.FileName);
+  EXPECT_EQ(onDisk.width, 60);
+  EXPECT_EQ(onDisk.height, 40);
+  EXPECT_EQ(images::GetImageFileSize(from_utf8((dir / "missing.png").string())).width, -1);
+
+  // A file that cannot be written: not saved, still recorded, no size.
+  r.FileName = from_utf8((dir / "no" / "such" / "folder.png").string());
+  r.Resize = false;
+  const auto failed = images::SaveImage(Bitmap::Blank(3, 3), r);
+  EXPECT_FALSE(failed.Saved);
+  EXPECT_TRUE(failed.Recorded);
+  EXPECT_EQ(failed.FileSize, -1);
+  fs::remove_all(dir);
+}
+
+word::ClipboardPicture Clip(std::string media, int w, int h) {
+  word::ClipboardPicture p;
+  p.media = std::move(media);
+  p.width_px = w;
+  p.height_px = h;
+  return p;
+}
+
+TEST(ImageFiles, DisplayedPictureIsCroppedAndBroughtToTheDisplayedSize) {
+  test::FakeRenderer renderer;
+  // A 200 x 100 picture with its left quarter cut away, shown at 75 x 50.
+  auto pic = Clip(test::RasterFile(PictureKind::Png, 200, 100, 0), 75, 50);
+  pic.crop_left = 0.25f;
+  auto out = images::DisplayedPicture(pic, renderer);
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_EQ(out.image.Width(), 75);
+  EXPECT_EQ(out.image.Height(), 50);
+  ASSERT_EQ(renderer.calls.size(), 1u);
+  EXPECT_EQ(renderer.calls[0].kind, PictureKind::Png);
+
+  // A metafile is drawn at the size at which its kept part fills the displayed size.
+  renderer.calls.clear();
+  pic = Clip(test::EmfRectangle(0), 75, 50);
+  pic.crop_left = 0.25f;
+  pic.crop_bottom = 0.5f;
+  out = images::DisplayedPicture(pic, renderer);
+  ASSERT_TRUE(out.ok()) << out.error;
+  ASSERT_EQ(renderer.calls.size(), 1u);
+  EXPECT_EQ(renderer.calls[0].width, 100);
+  EXPECT_EQ(renderer.calls[0].height, 100);
+  EXPECT_EQ(out.image.Width(), 75);
+  EXPECT_EQ(out.image.Height(), 50);
+}
+
+TEST(ImageFiles, PicturesThatCannotBeDisplayedFailWithAReason) {
+  test::FakeRenderer renderer;
+  const std::string png = test::RasterFile(PictureKind::Png, 20, 10, 0);
+  const struct {
+    const char* what;
+    word::ClipboardPicture pic;
+  } rows[] = {
+      {"no media", Clip("", 20, 10)},
+      {"zero-sized", Clip(png, 0, 0)},
+      {"displayed beyond the caps", Clip(png, 30000, 10)},
+      {"unknown data", Clip("garbage that is no picture", 20, 10)},
+  };
+  for (const auto& r : rows) {
+    const auto out = images::DisplayedPicture(r.pic, renderer);
+    EXPECT_FALSE(out.ok()) << r.what;
+    EXPECT_FALSE(out.error.empty()) << r.what;
+  }
+  EXPECT_TRUE(renderer.calls.empty());
+  renderer.fail = true;
+  EXPECT_FALSE(images::DisplayedPicture(Clip(png, 20, 10), renderer).ok());
+}
+
+// The real metafile route: the renderer program beside the test's build.
+class MetafileRendering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (images::FindRendererProgram().empty()) GTEST_SKIP() << "brenvolta-render is not built";
+  }
+};
+
+TEST_F(MetafileRendering, EmfAndWmfAreDrawnAtTheSizeAskedFor) {
+  images::LocalRenderer renderer;
+  for (const auto& [kind, bytes] : {std::pair{PictureKind::Emf, test::EmfRectangle(0x3366CC)},
+                                    std::pair{PictureKind::Wmf, test::WmfRectangle(0x3366CC)}}) {
+    SCOPED_TRACE(kind == PictureKind::Emf ? "emf" : "wmf");
+    const auto out = renderer.Draw(bytes, kind, 200, 100);
+    ASSERT_TRUE(out.ok()) << out.error;
+    EXPECT_EQ(out.image.Width(), 200);
+    EXPECT_EQ(out.image.Height(), 100);
+    EXPECT_TRUE(Near(out.image.Pixel(100, 50), 0xFF3366CC, 12)) << std::hex << out.image.Pixel(100, 50);
+  }
+}
+
+TEST_F(MetafileRendering, BrokenMetafilesFailWithoutHarm) {
+  images::LocalRenderer renderer;
+  std::string emf = test::EmfRectangle(0);
+  emf.resize(100);
+  emf += std::string(5000, '\xFF');
+  std::string wmf = test::WmfRectangle(0).substr(0, 40) + std::string(5000, '\x7F');
+  EXPECT_FALSE(renderer.Draw(emf, PictureKind::Emf, 50, 50).ok());
+  EXPECT_FALSE(renderer.Draw(wmf, PictureKind::Wmf, 50, 50).ok());
+  EXPECT_FALSE(renderer.Draw(test::RasterFile(PictureKind::Png, 5, 5, 0), PictureKind::Png, 5, 5).ok());
+  const auto missing = images::LocalRenderer("/nonexistent/brenvolta-render").Draw(test::EmfRectangle(0),
+                                                                                  PictureKind::Emf, 5, 5);
+  EXPECT_FALSE(missing.ok());
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,0 +1,107 @@
+#pragma once
+// Picture files for tests, made in code: raster files of one colour written by libgd,
+// and the smallest metafiles that draw one filled rectangle over their whole frame.
+#include <gd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/images/image_probe.h"
+
+namespace brv::test {
+
+// A Width x Height raster file of one colour (0xRRGGBB, opaque) in the given format.
+inline std::string RasterFile(images::PictureKind kind, int width, int height, std::uint32_t rgb) {
+  gdImagePtr im = gdImageCreateTrueColor(width, height);
+  gdImageFilledRectangle(im, 0, 0, width - 1, height - 1,
+                         gdTrueColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  int size = 0;
+  void* data = nullptr;
+  switch (kind) {
+    case images::PictureKind::Png: data = gdImagePngPtr(im, &size); break;
+    case images::PictureKind::Jpeg: data = gdImageJpegPtr(im, &size, 95); break;
+    case images::PictureKind::Gif: data = gdImageGifPtr(im, &size); break;
+    case images::PictureKind::Bmp: data = gdImageBmpPtr(im, &size, 0); break;
+    case images::PictureKind::Tiff: data = gdImageTiffPtr(im, &size); break;
+    case images::PictureKind::Webp: data = gdImageWebpPtrEx(im, &size, -1); break;  // lossless
+    default: break;
+  }
+  std::string out = data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : "";
+  gdFree(data);
+  gdImageDestroy(im);
+  return out;
+}
+
+namespace detail {
+inline void Put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void Put32(std::string& s, std::uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+}  // namespace detail
+
+// An enhanced metafile of a 100 x 50 logical frame filled with one colour (0xRRGGBB).
+inline std::string EmfRectangle(std::uint32_t rgb) {
+  using detail::Put32;
+  const std::uint32_t colorRef = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  std::string records;
+  // EMR_CREATEBRUSHINDIRECT (solid), EMR_SELECTOBJECT, EMR_RECTANGLE, EMR_EOF.
+  Put32(records, 39), Put32(records, 24), Put32(records, 1), Put32(records, 0), Put32(records, colorRef),
+      Put32(records, 0);
+  Put32(records, 37), Put32(records, 12), Put32(records, 1);
+  Put32(records, 43), Put32(records, 24), Put32(records, 0), Put32(records, 0), Put32(records, 100),
+      Put32(records, 50);
+  Put32(records, 14), Put32(records, 20), Put32(records, 0), Put32(records, 16), Put32(records, 20);
+  std::string h;
+  Put32(h, 1), Put32(h, 88);
+  Put32(h, 0), Put32(h, 0), Put32(h, 99), Put32(h, 49);      // bounds, device units
+  Put32(h, 0), Put32(h, 0), Put32(h, 2646), Put32(h, 1323);  // frame, 0.01 mm (100 x 50 at 96 dpi)
+  Put32(h, 0x464D4520), Put32(h, 0x10000);
+  Put32(h, static_cast<std::uint32_t>(88 + records.size()));
+  Put32(h, 5);
+  detail::Put16(h, 2), detail::Put16(h, 0);
+  Put32(h, 0), Put32(h, 0), Put32(h, 0);
+  Put32(h, 1024), Put32(h, 768), Put32(h, 271), Put32(h, 203);
+  return h + records;
+}
+
+// A placeable Windows metafile of a 100 x 50 logical frame filled with one colour.
+inline std::string WmfRectangle(std::uint32_t rgb) {
+  using detail::Put16;
+  using detail::Put32;
+  std::string records;
+  const auto record = [&](std::uint32_t function, std::initializer_list<std::uint32_t> words) {
+    Put32(records, static_cast<std::uint32_t>(3 + words.size()));
+    Put16(records, function);
+    for (std::uint32_t w : words) Put16(records, w);
+  };
+  record(0x020B, {0, 0});     // SETWINDOWORG y, x
+  record(0x020C, {50, 100});  // SETWINDOWEXT height, width
+  // CREATEBRUSHINDIRECT: solid, COLORREF (red in the low byte), no hatch.
+  record(0x02FC, {0, ((rgb & 0xFF00)) | ((rgb >> 16) & 0xFF), rgb & 0xFF, 0});
+  record(0x012D, {0});              // SELECTOBJECT 0
+  record(0x041B, {50, 100, 0, 0});  // RECTANGLE bottom, right, top, left
+  record(0x0000, {});               // EOF
+  std::string placeable;
+  Put32(placeable, 0x9AC6CDD7u);
+  Put16(placeable, 0);
+  for (std::uint32_t v : {0u, 0u, 100u, 50u}) Put16(placeable, v);
+  Put16(placeable, 96);  // units per inch: 100 x 50 pixels at 96 dpi
+  Put32(placeable, 0);
+  std::uint32_t checksum = 0;
+  for (std::size_t i = 0; i < placeable.size(); i += 2)
+    checksum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
+  Put16(placeable, checksum);
+  std::string header;
+  Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
+  Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Put16(header, 1);
+  Put32(header, 7);
+  Put16(header, 0);
+  return placeable + header + records;
+}
+
+}  // namespace brv::test
