@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/images/image_probe.h"
+#include "word/docx_fixture.h"
 
 namespace brv::test {
 
@@ -102,6 +103,24 @@ inline std::string WmfRectangle(std::uint32_t rgb) {
   Put32(header, 7);
   Put16(header, 0);
   return placeable + header + records;
+}
+
+// A run with an inline picture of the media relationship Rid, shown at Width x Height
+// points, with its description (the alt text Word keeps) and an optional a:srcRect.
+inline std::string PictureRun(const std::string& rid, double widthPt, double heightPt, const std::string& descr = "",
+                              const std::string& srcRect = "") {
+  const std::string cx = std::to_string(static_cast<long long>(widthPt * 12700));
+  const std::string cy = std::to_string(static_cast<long long>(heightPt * 12700));
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:docPr id=\"1\" name=\"p\" descr=\"" +
+         descr + "\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" + rid + "\"/>" + srcRect +
+         "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+         "\"/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+// Adds a media part "word/media/Name" and its image relationship Rid.
+inline void AddMedia(DocxSpec& spec, const std::string& rid, const std::string& name, const std::string& bytes) {
+  spec.rels.push_back({rid, "image", "media/" + name, false});
+  spec.parts.push_back({"word/media/" + name, bytes});
 }
 
 }  // namespace brv::test
