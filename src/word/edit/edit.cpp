@@ -11,7 +11,7 @@
 
 #include "platform/cpu.h"
 #include "platform/strings.h"
-#include "word/om/error.h"
+#include "word/error.h"
 #include "word/package/remembered.h"
 
 namespace word::edit {

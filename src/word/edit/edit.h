@@ -1,7 +1,6 @@
 #pragma once
-// XML-level edits behind the object model's mutations. Each edit changes the
-// story part's tree, marks the part dirty, re-indexes the story and moves
-// the live ranges.
+// Edits of the model, below the object model: each changes the story part's tree, marks
+// the part dirty, re-indexes the story and tells the model's edit listeners what moved.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,7 +29,7 @@ void delete_range(model::DocModel& m, int story, int32_t start, int32_t end);
 // Inserts plain text at p (paragraph marks become new paragraphs not supported: 13 is kept out).
 void insert_text(model::DocModel& m, int story, int32_t p, const std::u16string& text);
 
-// After an XML edit of a story: re-index, adjust ranges, clear Saved.
+// After an XML edit of a story: re-index, tell the listeners, clear Saved.
 void finish_insert(model::DocModel& m, int story, int32_t p, int32_t n);
 void finish_delete(model::DocModel& m, int story, int32_t p, int32_t n);
 void finish_bulk(model::DocModel& m);

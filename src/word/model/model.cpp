@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "word/om/error.h"
-#include "word/om/range.h"
+#include "word/error.h"
 
 namespace word::model {
 
@@ -302,31 +301,31 @@ const std::vector<uint8_t>& DocModel::displayed(int id) {
 
 void DocModel::view_changed() { ++display_epoch; }
 
-void DocModel::register_range(Range* r) {
-  r->live_prev_ = nullptr;
-  r->live_next_ = live_;
-  if (live_) live_->live_prev_ = r;
-  live_ = r;
+void DocModel::add_listener(EditListener* l) {
+  l->prev_ = nullptr;
+  l->next_ = listeners_;
+  if (listeners_) listeners_->prev_ = l;
+  listeners_ = l;
 }
 
-void DocModel::unregister_range(Range* r) {
-  if (r->live_prev_) r->live_prev_->live_next_ = r->live_next_;
-  else if (live_ == r) live_ = r->live_next_;
-  if (r->live_next_) r->live_next_->live_prev_ = r->live_prev_;
-  r->live_prev_ = r->live_next_ = nullptr;
+void DocModel::remove_listener(EditListener* l) {
+  if (l->prev_) l->prev_->next_ = l->next_;
+  else if (listeners_ == l) listeners_ = l->next_;
+  if (l->next_) l->next_->prev_ = l->prev_;
+  l->prev_ = l->next_ = nullptr;
 }
 
 void DocModel::adjust_insert(int id, int32_t p, int32_t n) {
-  for (Range* r = live_; r; r = r->live_next_) r->adjust_insert(id, p, n);
+  for (EditListener* l = listeners_; l; l = l->next_) l->inserted(id, p, n);
 }
 
 void DocModel::adjust_delete(int id, int32_t p, int32_t n) {
-  for (Range* r = live_; r; r = r->live_next_) r->adjust_delete(id, p, n);
+  for (EditListener* l = listeners_; l; l = l->next_) l->deleted(id, p, n);
 }
 
 void DocModel::collapse_all(int id) {
   int32_t len = story(id).length();
-  for (Range* r = live_; r; r = r->live_next_) r->collapse_to(id, len);
+  for (EditListener* l = listeners_; l; l = l->next_) l->story_replaced(id, len);
 }
 
 void DocModel::rebuild(int id) {

@@ -1,6 +1,6 @@
 #pragma once
 // The state of one open document shared by every object reached from it:
-// the package, the stories built from it, view flags and the live ranges.
+// the package, the stories built from it, view flags, and the listeners told of edits.
 #include <array>
 #include <cassert>
 #include <map>
@@ -12,13 +12,12 @@
 #include "word/format/resolver.h"
 #include "word/format/stylesheet.h"
 #include "word/format/theme.h"
+#include "word/model/edit_listener.h"
 #include "word/numbering/numbering.h"
 #include "word/package/package.h"
 #include "word/story/story.h"
 
 namespace word {
-class Range;
-class Application;
 class Document;
 }
 
@@ -58,9 +57,10 @@ class DocModel {
   void view_changed();                       // field flags or view flags changed
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
-  // Live ranges follow edits of their story.
-  void register_range(Range* r);
-  void unregister_range(Range* r);
+  // Listeners follow edits of the stories; a listener leaves before it is destroyed.
+  void add_listener(EditListener* l);
+  void remove_listener(EditListener* l);
+  // The edits tell the listeners what moved.
   void adjust_insert(int story, int32_t p, int32_t n);
   void adjust_delete(int story, int32_t p, int32_t n);
   void collapse_all(int story);
@@ -156,7 +156,7 @@ class DocModel {
   std::vector<StorySlot> stories_;
   int footnotes_ = -1, endnotes_ = -1, frames_ = -1;
   std::map<std::string, int> hf_by_part_;
-  Range* live_ = nullptr;  // the live ranges, linked through the ranges themselves
+  EditListener* listeners_ = nullptr;
   std::vector<story::TextBoxSource> boxes_;
   std::unique_ptr<Theme> theme_;
   std::unique_ptr<StyleSheet> styles_;

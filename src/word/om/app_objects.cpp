@@ -1,10 +1,10 @@
 #include "word/om/app_objects.h"
 
 #include "platform/strings.h"
+#include "word/error.h"
 #include "word/model/model.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
-#include "word/om/error.h"
 
 namespace word {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "platform/strings.h"
-#include "word/om/document.h"
+#include "word/error.h"
 #include "word/layout/layout.h"
-#include "word/om/error.h"
+#include "word/om/document.h"
 
 namespace word::internal {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/error.h"
 #include "word/model/model.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
-#include "word/om/error.h"
 #include "word/om/internal.h"
 #include "word/om/objects.h"
 
@@ -28,10 +28,10 @@ Range::Range(ModelPtr model, int story, int32_t start, int32_t end)
   start_ = std::clamp(start_, 0, len);
   end_ = std::clamp(end_, 0, len);
   if (end_ < start_) end_ = start_;
-  model_->register_range(this);
+  model_->add_listener(this);
 }
 
-Range::~Range() { model_->unregister_range(this); }
+Range::~Range() { model_->remove_listener(this); }
 
 void Range::check() const {
   model_->assert_thread();
@@ -539,20 +539,20 @@ int32_t Range::Information(int32_t type) {
   }
 }
 
-void Range::adjust_insert(int story, int32_t p, int32_t n) {
+void Range::inserted(int story, int32_t p, int32_t n) {
   if (story != story_) return;
   if (start_ > p) start_ += n;
   if (end_ > p) end_ += n;
 }
 
-void Range::adjust_delete(int story, int32_t p, int32_t n) {
+void Range::deleted(int story, int32_t p, int32_t n) {
   if (story != story_) return;
   auto f = [&](int32_t b) { return b <= p ? b : (b < p + n ? p : b - n); };
   start_ = f(start_);
   end_ = f(end_);
 }
 
-void Range::collapse_to(int story, int32_t length) {
+void Range::story_replaced(int story, int32_t length) {
   if (story != story_) return;
   start_ = std::min(start_, length);
   end_ = start_;

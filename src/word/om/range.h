@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "word/model/edit_listener.h"
 #include "word/om/fwd.h"
 
 namespace word {
@@ -13,9 +14,10 @@ namespace word {
 struct FontValues;
 struct ParaFormatValues;
 
-class Range : public std::enable_shared_from_this<Range> {
+// A range listens to its document's edits, so that it keeps covering the same text.
+class Range : public std::enable_shared_from_this<Range>, private model::EditListener {
  public:
-  // Clamps to the story; registers with the document for edit adjustment.
+  // Clamps to the story; starts listening to the document's edits.
   static std::shared_ptr<Range> create(ModelPtr model, int story, int32_t start, int32_t end);
   virtual ~Range();
   Range(const Range&) = delete;
@@ -121,10 +123,6 @@ class Range : public std::enable_shared_from_this<Range> {
   int8_t include_field_codes = -1;
   int8_t include_hidden_text = -1;
 
-  // Used by the document model when edits move positions.
-  void adjust_insert(int story, int32_t p, int32_t n);
-  void adjust_delete(int story, int32_t p, int32_t n);
-  void collapse_to(int story, int32_t length);
   const ModelPtr& model() const { return model_; }
   int story_id() const { return story_; }
 
@@ -140,9 +138,9 @@ class Range : public std::enable_shared_from_this<Range> {
   int32_t end_;
 
  private:
-  friend class model::DocModel;
-  Range* live_prev_ = nullptr;  // the document's list of live ranges
-  Range* live_next_ = nullptr;
+  void inserted(int story, int32_t p, int32_t n) override;
+  void deleted(int story, int32_t p, int32_t n) override;
+  void story_replaced(int story, int32_t length) override;
 };
 
 class TextRetrievalMode {

@@ -1,6 +1,6 @@
 #pragma once
+#include "word/error.h"
 #include "word/model/model.h"
-#include "word/om/error.h"
 #include "word/om/internal.h"
 #include "word/om/objects.h"
 

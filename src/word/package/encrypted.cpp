@@ -19,7 +19,7 @@
 #include <mutex>
 #include <vector>
 
-#include "word/om/error.h"
+#include "word/error.h"
 
 namespace word::pkg {
 

@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "word/om/error.h"
+#include "word/error.h"
 #include "word/package/encrypted.h"
 #include "word/package/remembered.h"
 

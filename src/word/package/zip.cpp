@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "word/om/error.h"
+#include "word/error.h"
 
 namespace word::pkg {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The object model's one exception type. Callers branch on kind(); number() is
-// Word's error number where it is known.
+// The one exception type of every layer under src/word (package, model, edits, object
+// model), as Word reports it. Callers branch on kind(); number() is Word's error number
+// where it is known.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/strings.h"
+#include "word/error.h"
 #include "word/om/document.h"
-#include "word/om/error.h"
 #include "word/om/internal.h"
 
 namespace word {

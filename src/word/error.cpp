@@ -1,4 +1,4 @@
-#include "word/om/error.h"
+#include "word/error.h"
 
 namespace word {
 
