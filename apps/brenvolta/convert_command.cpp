@@ -1,6 +1,7 @@
 #include "convert_command.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -24,7 +25,6 @@
 
 #include "console_progress.h"
 #include "convert_names.h"
-#include "heap_reserve.h"
 #include "options/ini_serializer.h"
 #include "options/option_classes.h"
 #include "options/options_files.h"
@@ -466,9 +466,12 @@ int run_convert(const std::vector<std::string>& argv) {
   // once spares the look-ups.
   if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
 
-  // A few megabytes cover the largest of typical documents; what a single small
-  // document needs is reserved for it alone.
-  ReserveHeap(HeapReserveFor(args.inputs, std::size_t{4} << 20));
+  // A run converts document after document in the same few megabytes of heap: with
+  // large blocks kept on the heap and the heap never trimmed, every later document reuses
+  // the pages of the earlier ones instead of having new ones mapped and faulted in.
+  constexpr int kLargeBlock = 32 << 20;  // blocks above this still get their own mapping
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+  mallopt(M_TRIM_THRESHOLD, kLargeBlock);
 
   RegisterOptionClasses();
   RegisterStatisticsClasses();

@@ -6,39 +6,29 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace brv {
 
 class MemIniFile {
  private:
-  // Positions of names found by the hash of their folded form: an open-addressing table of
-  // (hash, position) pairs, so a name is neither folded into a copy nor kept twice. The names
-  // themselves stay with their owner, which hands them over by position (name_at).
+  // Positions of names by their folded form.
   class Index {
    public:
     static constexpr size_t npos = static_cast<size_t>(-1);
     // The position held for a name, found without regard to case, or npos.
-    template <class NameAt>
-    size_t find(std::u16string_view name, NameAt&& name_at) const;
+    size_t find(std::u16string_view name) const;
     // The position already held for the name, or pos when it was added.
-    template <class NameAt>
-    size_t insert(std::u16string_view name, size_t pos, NameAt&& name_at);
-    void clear() {
-      slots_.clear();
-      used_ = 0;
-    }
+    size_t insert(std::u16string_view name, size_t pos);
+    void clear() { positions_.clear(); }
 
    private:
-    struct Slot {
-      std::uint32_t hash = 0;
-      std::uint32_t pos_plus_one = 0;  // 0: empty
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
     };
-    template <class NameAt>
-    size_t find_folded(std::u16string_view folded, size_t hash, NameAt&& name_at) const;
-    void grow();
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
+    std::unordered_map<std::u16string, size_t, Hash, std::equal_to<>> positions_;
   };
 
  public:

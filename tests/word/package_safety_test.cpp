@@ -292,7 +292,6 @@ TEST(PackageSafety, SharedTextsAnswerOnlyForTheSameStoredBytes) {
 TEST(PackageSafety, SharedTextsParseAsInflatedOnes) {
   const std::string path = std::string(BRV_CORPUS_DIR) + "/docx/pandoc/lists.docx";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
-  static constexpr word::pkg::UnreadElement kLatent[] = {{"latentStyles"}};
   auto tree = [](word::pkg::Package& p, const std::string& part) {
     std::ostringstream os;
     p.xml(part)->doc.save(os, "", pugi::format_raw);
@@ -303,7 +302,6 @@ TEST(PackageSafety, SharedTextsParseAsInflatedOnes) {
   for (int round = 0; round < 4; ++round) {
     packages.push_back(word::pkg::Package::open(path));
     word::pkg::Package& p = *packages.back();
-    p.leave_unparsed("word/styles.xml", kLatent);  // cut from the text as the document model does
     size_t k = 0;
     for (const std::string& part : p.part_names()) {
       if (!part.ends_with(".xml")) continue;

@@ -5,11 +5,6 @@
 #include <cstring>
 #include <set>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
-#include "platform/cpu.h"
 #include "platform/strings.h"
 #include "word/error.h"
 #include "word/package/remembered.h"
@@ -478,23 +473,11 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
   return t;
 }();
 
-// The first two letters of "tc" and of the revision elements' names without "Change"
-// (ins, del, move..., cell..., custom...), as bits indexed by the two bytes read as a
-// little-endian number.
-constexpr std::array<uint8_t, 8192> kRevisionPairs = [] {
-  std::array<uint8_t, 8192> t{};
-  for (const char* p : {"in", "de", "mo", "ce", "cu", "tc"}) {
-    const unsigned v = static_cast<unsigned char>(p[0]) | static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
-    t[v >> 3] = static_cast<uint8_t>(t[v >> 3] | 1u << (v & 7));
-  }
-  return t;
-}();
-
-// Whether the two bytes at l are the first two letters of one of those names.
-inline bool revision_pair(const char* l) {
-  uint16_t two;
-  std::memcpy(&two, l, 2);
-  return kRevisionPairs[two >> 3] >> (two & 7) & 1;
+// Whether two letters start "tc" or one of the revision elements' names without "Change"
+// (ins, del, move..., cell..., custom...).
+bool revision_pair(const char* l) {
+  const std::string_view two(l, 2);
+  return two == "in" || two == "de" || two == "mo" || two == "ce" || two == "cu" || two == "tc";
 }
 
 // Whether the tag whose '<' is at `open` is a start tag the revision pass may act on:
@@ -503,13 +486,8 @@ inline bool revision_pair(const char* l) {
 bool tag_needs_revision_pass(const char* open, const char* end, bool change) {
   const char* p = open + 1;
   const char* local = p;  // after the first colon
-  // Nearly every tag has a one-letter prefix ("w:").
-  if (end - p > 2 && p[1] == ':' && !kPrefixEnd[static_cast<unsigned char>(p[0])]) {
-    local = p + 2;
-  } else {
-    while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
-    if (p < end && *p == ':') local = p + 1;
-  }
+  while (p < end && !kPrefixEnd[static_cast<unsigned char>(*p)]) ++p;
+  if (p < end && *p == ':') local = p + 1;
   if (!change && (end - local < 2 || !revision_pair(local))) return false;
   // End tags and names of one letter are none of them; of two letters only "tc" is.
   const char* name_end = local;
@@ -519,120 +497,21 @@ bool tag_needs_revision_pass(const char* open, const char* end, bool change) {
   return name.size() == 2 ? name == "tc" : revision_element(name);
 }
 
-// Whether any tag of a text is one tag_needs_revision_pass takes. Every '<' is taken
-// for the start of a tag; the '<'s that are not followed by a '/' (end tags, about half
-// of all, are none) are found sixteen bytes at a time.
-bool any_tag_needs_revision_pass(std::string_view text, bool change) {
-  const char* const end = text.data() + text.size();
-  const char* block = text.data();
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i slash = _mm_set1_epi8('/');
-  for (; end - block >= 17; block += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1));
-    const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
-    for (auto hits = static_cast<unsigned>(_mm_movemask_epi8(starts)); hits; hits &= hits - 1)
-      if (tag_needs_revision_pass(block + __builtin_ctz(hits), end, change)) return true;
-  }
-#endif
-  for (; block < end; ++block) {
-    block = static_cast<const char*>(std::memchr(block, '<', static_cast<size_t>(end - block)));
-    if (!block) break;
-    if (tag_needs_revision_pass(block, end, change)) return true;
-  }
-  return false;
-}
-
-bool holds_change(const char* from, const char* end) {
-  for (const char* c = from; c < end; ++c) {
-    c = static_cast<const char*>(std::memchr(c, 'C', static_cast<size_t>(end - c)));
-    if (!c) return false;
-    if (std::string_view(c, static_cast<size_t>(end - c)).starts_with("Change")) return true;
-  }
-  return false;
-}
-
-#if defined(__SSE2__)
-// Whether a local name (three bytes readable) may be "tc" or a revision element's
-// without "Change"; false passes it over for sure. The first letter passes over most
-// tags at once, the next two over most of the rest ("ind", "tcPr", "decimalSymbol" ...).
-inline bool may_need_revision_pass(const char* l) {
-  switch (l[0]) {
-    case 'i': return l[1] == 'n' && l[2] == 's';                                     // ins
-    case 'd': return l[1] == 'e' && l[2] == 'l';                                     // del
-    case 'm': return l[1] == 'o' && l[2] == 'v';                                     // move...
-    case 'c': return (l[1] == 'e' || l[1] == 'u') && (l[2] == 'l' || l[2] == 's');  // cell..., custom...
-    case 't': return l[1] == 'c' && kNameEnd[static_cast<unsigned char>(l[2])];      // tc
-    default: return false;
-  }
-}
-
-// What a '<' that starts no end tag, or a 'C', found by the block search says (five
-// bytes after it readable): nothing, a tag the revision pass may act on, or "Change".
-enum class Mark { Nothing, Tag, Change };
-inline Mark look_at_mark(const char* at, const char* end) {
-  if (*at == 'C')
-    return std::string_view(at, static_cast<size_t>(end - at)).starts_with("Change") ? Mark::Change : Mark::Nothing;
-  if (at[2] == ':' && !kPrefixEnd[static_cast<unsigned char>(at[1])] && !may_need_revision_pass(at + 3))
-    return Mark::Nothing;
-  return tag_needs_revision_pass(at, end, false) ? Mark::Tag : Mark::Nothing;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define BRV_REVISION_SCAN_AVX2 1
-// The block search thirty-two bytes at a time in one step, where the processor can;
-// `block` is left where it stopped.
-__attribute__((target("avx2"))) Mark marks_avx2(const char*& block, const char* end) {
-  const __m256i open = _mm256_set1_epi8('<');
-  const __m256i slash = _mm256_set1_epi8('/');
-  const __m256i capital = _mm256_set1_epi8('C');
-  for (; end - block >= 37; block += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 1));
-    const __m256i starts = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, slash), _mm256_cmpeq_epi8(bytes, open));
-    auto hits = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(starts, _mm256_cmpeq_epi8(bytes, capital))));
-    for (; hits; hits &= hits - 1)
-      if (const Mark m = look_at_mark(block + __builtin_ctz(hits), end); m != Mark::Nothing) return m;
-  }
-  return Mark::Nothing;
-}
-#endif
-#endif
-
 // Whether the text of a part has a start tag the revision pass may act on: a
 // revision element or a table cell (which may lack its paragraph). Every element
 // starts at a '<', so none is missed; text in comments, CDATA sections or attribute
-// values may give a false yes.
+// values may give a false yes. Names ending in "Change" may start with any letter, the
+// others with one of five; nearly every part holds no "Change", and then each tag is
+// passed over by the first letters of its local name.
 bool text_needs_revision_pass(std::string_view text) {
+  const bool change = text.find("Change") != std::string_view::npos;
   const char* const end = text.data() + text.size();
-  const char* block = text.data();
-#if defined(__SSE2__)
-  // Names ending in "Change" may start with any letter, the others with one of five;
-  // nearly every part holds no "Change". One pass looks for it and at the start tags,
-  // passing over a tag with a one-letter prefix (nearly every tag) by the first letters
-  // of its local name as long as no "Change" was met; a text with "Change" is looked
-  // at again whole.
-  auto answer = [&](Mark m) { return m == Mark::Tag || any_tag_needs_revision_pass(text, true); };
-#if defined(BRV_REVISION_SCAN_AVX2)
-  if (brv::cpu_has_avx2())
-    if (const Mark m = marks_avx2(block, end); m != Mark::Nothing) return answer(m);
-#endif
-  const __m128i open = _mm_set1_epi8('<');
-  const __m128i slash = _mm_set1_epi8('/');
-  const __m128i capital = _mm_set1_epi8('C');
-  auto marks = [&](const char* b) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
-    const __m128i starts = _mm_andnot_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(bytes, open));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(starts, _mm_cmpeq_epi8(bytes, capital))));
-  };
-  for (; end - block >= 37; block += 32)
-    for (unsigned hits = marks(block) | marks(block + 16) << 16; hits; hits &= hits - 1)
-      if (const Mark m = look_at_mark(block + __builtin_ctz(hits), end); m != Mark::Nothing) return answer(m);
-#endif
-  if (holds_change(block, end)) return any_tag_needs_revision_pass(text, true);
-  return any_tag_needs_revision_pass(std::string_view(block, static_cast<size_t>(end - block)), false);
+  for (const char* at = text.data(); at < end; ++at) {
+    at = static_cast<const char*>(std::memchr(at, '<', static_cast<size_t>(end - at)));
+    if (!at) return false;
+    if (tag_needs_revision_pass(at, end, change)) return true;
+  }
+  return false;
 }
 
 // Whether a part has an element the revision pass may act on: a revision element or
@@ -677,19 +556,11 @@ bool revise_part(pkg::XmlPart& x, bool accept) {
   return true;
 }
 
-// Parts whose text holds nothing to revise, by their stored form and by what is left out
-// of them when they are parsed (the text tested is what remains): documents made from
-// one template share their styles and numbering.
+// Parts whose text holds nothing to revise, by their stored form: documents made from one
+// template share their styles and numbering.
 pkg::Remembered<bool, 16>& parts_without_revisions() {
   static pkg::Remembered<bool, 16> r;
   return r;
-}
-
-void append_unread(std::string& key, std::span<const pkg::UnreadElement> unread) {
-  const auto address = reinterpret_cast<std::uintptr_t>(unread.data());
-  key.append(reinterpret_cast<const char*>(&address), sizeof address);
-  const size_t count = unread.size();
-  key.append(reinterpret_cast<const char*>(&count), sizeof count);
 }
 
 }  // namespace
@@ -717,16 +588,13 @@ void apply_revisions(model::DocModel& m, bool accept) {
         p.edit(part, {revise, text_needs_revision_pass});
         continue;
       }
-      append_unread(key, stored->unread);
       if (bool none = false; parts_without_revisions().find(key, none)) continue;  // the edit would be dropped unapplied
-      const std::span<const pkg::UnreadElement> unread = stored->unread;
-      p.edit(part, {revise, [&p, part, unread, key = std::move(key)](std::string_view text) {
+      p.edit(part, {revise, [&p, part, key = std::move(key)](std::string_view text) {
                       const bool may = text_needs_revision_pass(text);
                       // The answer stands for the key only when the text was read from the
-                      // package as stored, with the same elements left out.
+                      // package as stored.
                       const pkg::Part* now = p.part(part);
-                      if (!may && now && now->from_zip && !now->bytes && !now->dirty &&
-                          now->unread.data() == unread.data() && now->unread.size() == unread.size())
+                      if (!may && now && now->from_zip && !now->bytes && !now->dirty)
                         parts_without_revisions().add(key, true);
                       return may;
                     }});

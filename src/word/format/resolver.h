@@ -67,78 +67,24 @@ int32_t leading_header_rows(pugi::xml_node tbl);
 // From a w:cnfStyle element (either its @w:val bit string or its named attributes).
 CondMask conditions_from_cnf(pugi::xml_node cnf_style);
 
-// Answers kept per node (by its identity): open addressing with linear probing, at
-// most half full. Lookups happen for every paragraph and run asked for.
+// Answers kept per node (by its identity). Lookups happen for every paragraph and run
+// asked for.
 template <class V, V kNone>
 class NodeMap {
  public:
   V find(const void* key) const {
-    if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = start(key, mask);; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (s.key == key) return s.value;
-      if (!s.key) return kNone;
-    }
+    const auto it = map_.find(key);
+    return it == map_.end() ? kNone : it->second;
   }
   // Keeps the answer already stored for the key, as emplace does.
-  void insert(const void* key, V value) {
-    if (2 * (used_ + 1) > slots_.size()) {
-      std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()));
-      old.swap(slots_);
-      const size_t mask = slots_.size() - 1;
-      for (const Slot& s : old) {
-        if (!s.key) continue;
-        size_t i = start(s.key, mask);
-        while (slots_[i].key) i = (i + 1) & mask;
-        slots_[i] = s;
-      }
-    }
-    const size_t mask = slots_.size() - 1;
-    size_t i = start(key, mask);
-    for (; slots_[i].key; i = (i + 1) & mask)
-      if (slots_[i].key == key) return;
-    slots_[i] = Slot{key, value};
-    ++used_;
-  }
-
-  void erase(const void* key) {
-    if (slots_.empty()) return;
-    const size_t mask = slots_.size() - 1;
-    size_t i = start(key, mask);
-    while (slots_[i].key != key) {
-      if (!slots_[i].key) return;
-      i = (i + 1) & mask;
-    }
-    // Backward shift: every later entry of the run that may sit in the freed slot moves up,
-    // so that no lookup stops short of it.
-    for (size_t j = (i + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
-      const size_t home = start(slots_[j].key, mask);
-      // The entry at j may move to i when its home is not within (i, j] cyclically.
-      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-      if (stays) continue;
-      slots_[i] = slots_[j];
-      i = j;
-    }
-    slots_[i] = Slot{};
-    --used_;
-  }
-  void clear() {
-    slots_.clear();
-    used_ = 0;
-  }
+  void insert(const void* key, V value) { map_.emplace(key, value); }
+  void erase(const void* key) { map_.erase(key); }
+  void clear() { map_.clear(); }
 
  private:
-  struct Slot {
-    const void* key = nullptr;
-    V value = kNone;
-  };
-  static size_t start(const void* key, size_t mask) {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
-  }
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
+  std::unordered_map<const void*, V> map_;
 };
+
 using NodeFormats = NodeMap<FormatId, kNoFormat>;
 
 class FormatResolver {

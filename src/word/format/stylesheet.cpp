@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -405,9 +404,7 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   for (auto n = root.first_child(); n; n = n.next_sibling()) ++children;
   owned_.reserve(children);
   stored_.reserve(children);
-  size_t slots = 16;
-  while (slots < 2 * children) slots *= 2;
-  by_id_.assign(slots, 0);
+  by_id_.reserve(children);
   std::vector<std::pair<size_t, size_t>> name_spans;  // of owned_[i] in names_
   name_spans.reserve(children);
   for (auto n = root.first_child(); n; n = n.next_sibling()) {
@@ -428,11 +425,10 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
     std::string_view id = id_attr.value();
     if (id.empty()) continue;
     // The first definition of an id wins.
-    uint32_t& entry = id_slot(id);
-    if (entry != 0) continue;
+    if (by_id_.contains(id)) continue;
     StyleDef* s = &owned_.emplace_back();
-    entry = static_cast<uint32_t>(owned_.size());
     s->id = id;
+    by_id_.emplace(s->id, s);
     s->sheet = this;
     s->position = static_cast<uint32_t>(stored_.size());
     s->type = style_type(type_attr.value());
@@ -528,51 +524,9 @@ StyleSheet::StyleSheet(const pugi::xml_document* styles, const Theme& theme) : t
   }
 }
 
-namespace {
-
-// Hash of a style id for the table by id: ids are short, so they are taken eight bytes
-// at a time, in place; every byte counts.
-size_t id_hash(std::string_view id) {
-  constexpr uint64_t kMul = 0xff51afd7ed558ccdull;
-  uint64_t h = id.size() * 0x9E3779B97F4A7C15ull;
-  size_t i = 0;
-  for (; i + 8 <= id.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, id.data() + i, 8);
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  if (i < id.size()) {
-    uint64_t w = 0;
-    if (id.size() >= 8) {
-      // The last eight bytes, overlapping those already taken.
-      std::memcpy(&w, id.data() + id.size() - 8, 8);
-    } else {
-      for (; i < id.size(); ++i) w = (w << 8) | static_cast<unsigned char>(id[i]);
-    }
-    h = (h ^ w) * kMul;
-  }
-  h ^= h >> 32;
-  return static_cast<size_t>(h);
-}
-
-}  // namespace
-
-uint32_t& StyleSheet::id_slot(std::string_view id) {
-  const size_t mask = by_id_.size() - 1;
-  for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
-    uint32_t& slot = by_id_[i];
-    if (slot == 0 || owned_[slot - 1].id == id) return slot;
-  }
-}
-
 const StyleDef* StyleSheet::stored_by_id(std::string_view id) const {
-  const size_t mask = by_id_.size() - 1;
-  for (size_t i = id_hash(id) & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = by_id_[i];
-    if (slot == 0) return nullptr;
-    if (owned_[slot - 1].id == id) return &owned_[slot - 1];
-  }
+  const auto it = by_id_.find(id);
+  return it == by_id_.end() ? nullptr : it->second;
 }
 
 const StyleDef* StyleSheet::find(std::string_view id) const {

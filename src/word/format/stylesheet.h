@@ -187,11 +187,9 @@ class StyleSheet {
   // The stored styles' names one after another (their StyleDef::name).
   std::u16string names_;
   std::vector<const StyleDef*> stored_;
-  // Stored styles by id: open addressing over positions in owned_ (+1; 0 empty),
-  // at most half full.
-  std::vector<uint32_t> by_id_;
+  // Stored styles by id (each key views its style's id).
+  std::unordered_map<std::string_view, const StyleDef*> by_id_;
   const StyleDef* stored_by_id(std::string_view id) const;
-  uint32_t& id_slot(std::string_view id);
   const StyleDef* default_para_style_ = nullptr;
   const StyleDef* default_char_style_ = nullptr;
   const StyleDef* default_table_style_ = nullptr;

@@ -13,18 +13,6 @@ DocModel::DocModel(std::unique_ptr<pkg::Package> package) : pkg_(std::move(packa
   main_part_ = pkg_->main_part();
   if (main_part_.empty() || !pkg_->has(main_part_))
     throw Error(5792, ErrorKind::BadFormat, "The file is not a Word document (no main document part).");
-  // What the model never reads of the style sheet, the theme and the settings is not
-  // parsed: the latent style list is over a third of a typical styles part, of the
-  // theme only the colour scheme and the major and minor fonts' first three are read
-  // (the format scheme is left out; the sixty-odd one-line script fonts cost more to
-  // cut out one by one than to parse), and the editing-session ids are half of a
-  // typical settings part.
-  static constexpr pkg::UnreadElement kStyles[] = {{"latentStyles"}};
-  static constexpr pkg::UnreadElement kTheme[] = {{"fmtScheme"}};
-  static constexpr pkg::UnreadElement kSettings[] = {{"rsids"}, {"compat"}};
-  pkg_->leave_unparsed(related_part("styles"), kStyles);
-  pkg_->leave_unparsed(related_part("theme"), kTheme);
-  pkg_->leave_unparsed(related_part("settings"), kSettings);
   main_xml_ = pkg_->xml(main_part_);
   pugi::xml_node root = main_xml_->doc.document_element();
   body_ = xml::child(main_xml_->ns, root, Ns::W, "body");

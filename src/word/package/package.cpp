@@ -1,13 +1,7 @@
 #include "word/package/package.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <sstream>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -70,255 +64,14 @@ std::string percent_decode(const std::string& s) {
   return out;
 }
 
-bool name_end(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'; }
-
-// Where the markup of a UTF-8 text starts (after a byte-order mark and the XML
-// declaration); false for other encodings and texts that do not start with markup.
-bool utf8_markup_start(std::string_view t, size_t& at) {
-  size_t i = 0;
-  if (t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-  if (t.size() < i + 2 || t[i] != '<') return false;
-  if (t.compare(i, 5, "<?xml") == 0) {
-    size_t end = t.find("?>", i);
-    if (end == std::string_view::npos) return false;
-    std::string_view decl = t.substr(i, end - i);
-    if (size_t enc = decl.find("encoding"); enc != std::string_view::npos) {
-      size_t q = decl.find_first_of("\"'", enc);
-      size_t q2 = q == std::string_view::npos ? q : decl.find(decl[q], q + 1);
-      if (q2 == std::string_view::npos || !brv::ascii_equal_ci(decl.substr(q + 1, q2 - q - 1), "UTF-8")) return false;
-    }
-    i = end + 2;
-  }
-  at = i;
-  return true;
-}
-
-struct Cut {
-  size_t begin, end, name_size;
+// A buffer of pugixml's allocator, until a tree takes it.
+struct FreeText {
+  void operator()(char* b) const { pugi::get_memory_deallocation_function()(b); }
 };
 
-// Position of `what` (2 to 255 bytes) in t from `from` on, or npos. The places where both
-// the first and the last byte of `what` match are found thirty-two at a time, and are few, so
-// long stretches without a hit cost about an instruction for two bytes or less (without SSE2,
-// Horspool's skips, a few instructions per skip).
-size_t find_in(std::string_view t, std::string_view what, size_t from) {
-  const size_t m = what.size();
-  if (from > t.size() || t.size() - from < m) return std::string_view::npos;
-  const char* const text = t.data();
-  size_t at = from;
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(what[0]);
-  const __m128i last = _mm_set1_epi8(what[m - 1]);
-  // Thirty-two places a step while none is a hit (the usual case), then sixteen.
-  for (; at + m - 1 + 32 <= t.size(); at += 32) {
-    const auto* a = reinterpret_cast<const __m128i*>(text + at);
-    const auto* b = reinterpret_cast<const __m128i*>(text + at + m - 1);
-    const __m128i low = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(a), first), _mm_cmpeq_epi8(_mm_loadu_si128(b), last));
-    const __m128i high =
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(a + 1), first), _mm_cmpeq_epi8(_mm_loadu_si128(b + 1), last));
-    if (!_mm_movemask_epi8(_mm_or_si128(low, high))) continue;
-    auto hits = static_cast<unsigned>(_mm_movemask_epi8(low)) | static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
-    for (; hits; hits &= hits - 1) {
-      const size_t hit = at + static_cast<size_t>(__builtin_ctz(hits));
-      if (std::memcmp(text + hit + 1, what.data() + 1, m - 2) == 0) return hit;
-    }
-  }
-  for (; at + m - 1 + 16 <= t.size(); at += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
-    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    for (; hits; hits &= hits - 1) {
-      const size_t hit = at + static_cast<size_t>(__builtin_ctz(hits));
-      if (std::memcmp(text + hit + 1, what.data() + 1, m - 2) == 0) return hit;
-    }
-  }
-  // The last few places one by one.
-  for (; at + m <= t.size(); ++at)
-    if (text[at] == what[0] && std::memcmp(text + at + 1, what.data() + 1, m - 1) == 0) return at;
-  return std::string_view::npos;
-#else
-  std::array<uint8_t, 256> skip;
-  skip.fill(static_cast<uint8_t>(m));
-  for (size_t i = 0; i + 1 < m; ++i) skip[static_cast<uint8_t>(what[i])] = static_cast<uint8_t>(m - 1 - i);
-  const char final_byte = what[m - 1];
-  for (; at + m <= t.size(); at += skip[static_cast<uint8_t>(text[at + m - 1])])
-    if (text[at + m - 1] == final_byte && std::memcmp(text + at, what.data(), m - 1) == 0) return at;
-  return std::string_view::npos;
-#endif
-}
-
-// Whether a "<!" or "<?" (a comment, CDATA section, doctype or processing instruction)
-// follows `from`: the only markup in which a '<' does not start a tag.
-bool hidden_markup(std::string_view t, size_t from) {
-  for (char c : {'!', '?'})
-    for (size_t at = from; at < t.size();) {
-      const void* p = std::memchr(t.data() + at, c, t.size() - at);
-      if (!p) break;
-      at = static_cast<size_t>(static_cast<const char*>(p) - t.data());
-      if (at > from && t[at - 1] == '<') return true;
-      ++at;
-    }
-  return false;
-}
-
-// The elements of a text whose local name is one of `names`, in the namespace prefix of
-// the root element, each from its start tag to the end of its end tag. Outside comments,
-// CDATA sections and processing instructions every '<' starts a tag, so in a text without
-// them tags are found by plain search. A text with any of them before the end of the last
-// cut, or another encoding than UTF-8, gives false (it is then parsed whole); one that
-// starts after it has moved no cut, as an element found in it would be a cut itself. An
-// element of the same name inside a cut one would leave an end tag without its start
-// behind: the parser refuses that, and the part is then parsed whole as well.
-bool find_cuts(std::string_view t, std::span<const UnreadElement> names, std::vector<Cut>& cuts) {
-  size_t body = 0;
-  if (!utf8_markup_start(t, body)) return false;
-  const size_t root = t.find('<', body);
-  if (root == std::string_view::npos) return false;
-  size_t root_end = root + 1;
-  while (root_end < t.size() && !name_end(t[root_end])) ++root_end;
-  const std::string_view root_name = t.substr(root + 1, root_end - root - 1);
-  const size_t colon = root_name.find(':');
-  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : root_name.substr(0, colon + 1);
-  std::string tag;
-  for (const UnreadElement& name : names) {
-    const size_t before = cuts.size();
-    tag.assign("<").append(prefix).append(name.local_name);
-    for (size_t begin = find_in(t, tag, root_end); begin != std::string_view::npos; begin = find_in(t, tag, begin + 1)) {
-      size_t g = begin + tag.size();
-      if (g >= t.size() || !name_end(t[g])) continue;  // a longer name
-      // The end of the start tag: a '>' inside a quoted value does not count.
-      for (char quote = 0; g < t.size(); ++g) {
-        const char x = t[g];
-        if (quote) {
-          if (x == quote) quote = 0;
-        } else if (x == '"' || x == '\'') {
-          quote = x;
-        } else if (x == '>') {
-          break;
-        }
-      }
-      if (g >= t.size()) return false;
-      size_t end = g + 1;
-      if (t[g - 1] != '/') {
-        std::string close_tag = "</" + tag.substr(1);
-        size_t close = find_in(t, close_tag, g);
-        while (close != std::string_view::npos && close + close_tag.size() < t.size() &&
-               !name_end(t[close + close_tag.size()]))
-          close = find_in(t, close_tag, close + 1);
-        if (close == std::string_view::npos) return false;
-        end = t.find('>', close);
-        if (end == std::string_view::npos) return false;
-        ++end;
-      }
-      cuts.push_back({begin, end, tag.size() - 1});
-      if (!name.every) break;
-      begin = end - 1;
-    }
-    // In text order (each name's cuts already are).
-    std::inplace_merge(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(before), cuts.end(),
-                       [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
-  }
-  // An element inside another cut one goes with it.
-  size_t kept = 0;
-  for (const Cut& c : cuts)
-    if (kept == 0 || c.begin >= cuts[kept - 1].end) cuts[kept++] = c;
-  cuts.resize(kept);
-  return cuts.empty() || !hidden_markup(t.substr(0, cuts.back().end), body);
-}
-
-// Leaves the elements named in `names` out of a text about to be parsed in place: each
-// becomes an empty element of the same name, and where its text lies is kept in `x`. The
-// longest stretch between cuts stays where it lies and the others move up to it, so the
-// text may then start further in: returns its offset and its new size.
-std::pair<size_t, size_t> cut_unread(char* buffer, size_t size, std::span<const UnreadElement> names, XmlPart& x) {
-  std::vector<Cut> cuts;
-  if (!find_cuts(std::string_view(buffer, size), names, cuts) || cuts.empty()) return {0, size};
-  x.unparsed.reserve(cuts.size());
-  for (const Cut& c : cuts) x.unparsed.push_back({c.begin, c.end - c.begin, c.name_size});
-  // Stretch i runs from the end of cut i - 1 to the start of cut i.
-  const size_t n = cuts.size();
-  auto stretch_begin = [&](size_t i) { return i == 0 ? size_t{0} : cuts[i - 1].end; };
-  auto stretch_end = [&](size_t i) { return i == n ? size : cuts[i].begin; };
-  size_t kept = 0;
-  for (size_t i = 1; i <= n; ++i)
-    if (stretch_end(i) - stretch_begin(i) > stretch_end(kept) - stretch_begin(kept)) kept = i;
-  // "<name/>" is never longer than the element it stands for, so each one fits where its
-  // element was and nothing is overwritten before it is moved. The name is taken from the
-  // element's own text, which the stand-in may overlap (so it is moved first).
-  auto stand_in = [&](size_t cut, char* at) {
-    const XmlPart::Unparsed& u = x.unparsed[cut];
-    std::memmove(at + 1, buffer + u.offset + 1, u.name_size);
-    at[0] = '<';
-    at[1 + u.name_size] = '/';
-    at[2 + u.name_size] = '>';
-    return u.name_size + 3;
-  };
-  // Before the kept stretch, from back to front.
-  size_t start = stretch_begin(kept);
-  for (size_t i = kept; i-- > 0;) {
-    start -= x.unparsed[i].name_size + 3;
-    stand_in(i, buffer + start);
-    const size_t len = stretch_end(i) - stretch_begin(i);
-    start -= len;
-    std::memmove(buffer + start, buffer + stretch_begin(i), len);
-  }
-  // After it, from front to back.
-  size_t write = stretch_end(kept);
-  for (size_t i = kept + 1; i <= n; ++i) {
-    write += stand_in(i - 1, buffer + write);
-    const size_t len = stretch_end(i) - stretch_begin(i);
-    std::memmove(buffer + write, buffer + stretch_begin(i), len);
-    write += len;
-  }
-  return {start, write - start};
-}
-
-// Puts the elements left out at parsing back in the places their empty stand-ins hold,
-// from `text`, the part's text they were cut from.
-void restore_unparsed(XmlPart& x, const std::string& part_name, std::string_view text) {
-  if (x.unparsed.empty()) return;
-  auto qname = [&](const XmlPart::Unparsed& u) { return text.substr(u.offset + 1, u.name_size); };
-  std::vector<pugi::xml_node> holders;
-  pugi::xml_node root = x.doc.document_element();
-  for (pugi::xml_node n = root; n;) {
-    if (n.type() == pugi::node_element && !n.first_child() && !n.first_attribute() &&
-        std::any_of(x.unparsed.begin(), x.unparsed.end(), [&](const XmlPart::Unparsed& u) { return qname(u) == n.name(); }))
-      holders.push_back(n);
-    if (pugi::xml_node c = n.first_child()) {
-      n = c;
-      continue;
-    }
-    while (n && n != root && !n.next_sibling()) n = n.parent();
-    n = n == root ? pugi::xml_node() : n.next_sibling();
-  }
-  size_t k = 0;
-  for (pugi::xml_node h : holders) {
-    if (k == x.unparsed.size()) break;
-    const XmlPart::Unparsed& u = x.unparsed[k];
-    if (qname(u) != h.name()) continue;
-    pugi::xml_node parent = h.parent();
-    pugi::xml_parse_result r = parent.append_buffer(text.data() + u.offset, u.size,
-                                                    parse_flags(part_name) & ~pugi::parse_declaration,
-                                                    pugi::encoding_utf8);
-    if (!r)
-      throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + part_name + ": " + r.description());
-    parent.insert_move_before(parent.last_child(), h);
-    parent.remove_child(h);
-    ++k;
-  }
-  x.unparsed.clear();
-  x.unparsed.shrink_to_fit();
-}
 }  // namespace
 
 std::string Package::serialize(Part& p) {
-  if (!p.xml->unparsed.empty()) {
-    // Only a part parsed from the package as stored has elements left out, and that text
-    // does not change.
-    const ZipEntry* e = entry_of(p);
-    if (!e) throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: " + p.name);
-    restore_unparsed(*p.xml, p.name, zip_->read(*e));
-  }
   std::ostringstream os;
   p.xml->doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return os.str();
@@ -490,36 +243,14 @@ XmlPart* Package::xml(const std::string& name) {
     // the text stays beside the tree (untouched parts are saved from the package).
     zip_->check_limits(*e);
     const size_t size = static_cast<size_t>(e->size);
-    auto read = [&] {
-      const size_t capacity = size + kInflateRoom;
-      char* b = static_cast<char*>(pugi::get_memory_allocation_function()(capacity));
-      if (!b) throw std::bad_alloc();
-      try {
-        zip_->read_shared_into(*e, b, capacity);
-      } catch (...) {
-        pugi::get_memory_deallocation_function()(b);
-        throw;
-      }
-      return b;
-    };
-    char* buffer = read();
-    const auto [start, parsed] =
-        p->unread.empty() ? std::pair<size_t, size_t>(0, size) : cut_unread(buffer, size, p->unread, *x);
-    declarations = xml::count_xmlns(std::string_view(buffer + start, parsed));
-    look_at_text(*p, *x, std::string_view(buffer + start, parsed));
-    if (start == 0) {
-      r = x->doc.load_buffer_inplace_own(buffer, parsed, flags, pugi::encoding_auto);
-    } else {
-      x->text.reset(buffer);
-      r = x->doc.load_buffer_inplace(buffer + start, parsed, flags, pugi::encoding_auto);
-    }
-    if (!r && !x->unparsed.empty()) {
-      // Cut wrongly (an element inside one of the same name): the whole text decides.
-      x = std::make_unique<XmlPart>();
-      buffer = read();
-      declarations = xml::count_xmlns(std::string_view(buffer, size));
-      r = x->doc.load_buffer_inplace_own(buffer, size, flags, pugi::encoding_auto);
-    }
+    std::unique_ptr<char, FreeText> buffer(
+        static_cast<char*>(pugi::get_memory_allocation_function()(size + kInflateRoom)));
+    if (!buffer) throw std::bad_alloc();
+    zip_->read_shared_into(*e, buffer.get(), size + kInflateRoom);
+    const std::string_view text(buffer.get(), size);
+    declarations = xml::count_xmlns(text);
+    look_at_text(*p, *x, text);
+    r = x->doc.load_buffer_inplace_own(buffer.release(), size, flags, pugi::encoding_auto);
   } else {
     const std::string& data = bytes(name);
     declarations = xml::count_xmlns(data);
@@ -574,10 +305,6 @@ bool Package::stored_form(const std::string& name, std::string& out) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(e->crc >> shift);
   out += e->crc_known ? '1' : '0';
   return zip_->read_stored(*e, out);
-}
-
-void Package::leave_unparsed(const std::string& name, std::span<const UnreadElement> elements) {
-  if (Part* p = part(name)) p->unread = elements;
 }
 
 void Package::mark_dirty(const std::string& name) {

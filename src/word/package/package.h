@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,22 +28,8 @@ struct Relationship {
 std::string rel_kind(const std::string& type);
 
 struct XmlPart {
-  // The buffer the tree was parsed from in place, when the tree does not own it (its
-  // text starts further in); freed after the tree.
-  struct FreeText {
-    void operator()(char* b) const { pugi::get_memory_deallocation_function()(b); }
-  };
-  std::unique_ptr<char, FreeText> text;
   pugi::xml_document doc;
   xml::NsMap ns;
-  // Elements that nobody reads, left out when the part was parsed, in text order: in the
-  // tree each is an empty element of the same name. They are put back before the tree is
-  // written, from the part's text as stored, read again then (most trees never are).
-  struct Unparsed {
-    size_t offset = 0, size = 0;  // of the element's text in the part's text
-    size_t name_size = 0;         // of its qualified name, after the '<'
-  };
-  std::vector<Unparsed> unparsed;
   // The test of its part's text (see Package::test_text) said no of the text it was
   // parsed from.
   bool text_test_said_no = false;
@@ -58,12 +43,6 @@ struct PartEdit {
   std::function<bool(std::string_view text)> may_change;
 };
 
-// An element that nobody reads, by local name (see Package::leave_unparsed).
-struct UnreadElement {
-  std::string_view local_name;
-  bool every = false;  // every occurrence, else the first one (an element the schema allows once)
-};
-
 struct Part {
   std::string name;            // as stored in the zip, without leading '/'
   std::string folded;          // the name in lower case, when it has upper-case letters
@@ -74,7 +53,6 @@ struct Part {
   std::unique_ptr<XmlPart> xml;      // parsed tree
   bool dirty = false;                // must be written from `xml` / `bytes`
   std::vector<PartEdit> pending;     // edits made before the part was first parsed
-  std::span<const UnreadElement> unread;  // elements nobody reads (see leave_unparsed)
   bool (*text_test)(std::string_view text) = nullptr;  // see Package::test_text
 };
 
@@ -94,11 +72,6 @@ class Package {
   // Parsed XML of a part, or nullptr when the part is missing or not XML.
   XmlPart* xml(const std::string& name);
   void mark_dirty(const std::string& name);
-  // Elements of a part, by local name, that nobody reads: when the part is parsed from
-  // the package they are cut from its text and kept aside, and put back before the tree
-  // is written. A text that cannot be cut safely is parsed whole.
-  // `elements` must outlive the package.
-  void leave_unparsed(const std::string& name, std::span<const UnreadElement> elements);
   // A test of a part's text (8-bit encodings only) that is run when the part is parsed,
   // its answer kept with the tree (XmlPart::text_test_said_no) for whoever set the test.
   void test_text(const std::string& name, bool (*test)(std::string_view text));
@@ -145,8 +118,8 @@ class Package {
   static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip);
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
-  // The tree of a parsed part as text, with what was left out of it put back.
-  std::string serialize(Part& p);
+  // The tree of a parsed part as text.
+  static std::string serialize(Part& p);
   // What is known from a part's text before it is parsed into `x`: pending edits that
   // cannot change it are dropped, and its text test is run.
   static void look_at_text(Part& p, XmlPart& x, std::string_view text);

@@ -5,12 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
-#include "platform/cpu.h"
-
 namespace word::xml {
 
 namespace {
@@ -106,38 +100,11 @@ Ns ns_from_uri(std::string_view uri) {
   return Ns::Unknown;
 }
 
-namespace {
-#if defined(__x86_64__) && defined(__GNUC__)
-#define BRV_COUNT_XMLNS_AVX2 1
-// The occurrences starting in the first bytes of a text, sixty-four at a time (an 'x'
-// is rare: one test per step), where the processor can; `p` is left where it stopped.
-__attribute__((target("avx2"))) size_t count_xmlns_avx2(const char*& p, const char* end) {
-  const __m256i x = _mm256_set1_epi8('x');
-  size_t n = 0;
-  for (; end - p >= 68; p += 64) {
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), x);
-    const __m256i high = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), x);
-    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-    uint64_t hits = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
-    for (; hits; hits &= hits - 1) {
-      const char* at = p + __builtin_ctzll(hits);  // four bytes after it readable
-      if (at[1] == 'm' && at[2] == 'l' && at[3] == 'n' && at[4] == 's') ++n;
-    }
-  }
-  return n;
-}
-#endif
-}  // namespace
-
 size_t count_xmlns(std::string_view text) {
   // A part's root declares dozens: each 'x' is found by memchr and the rest compared in place.
   size_t n = 0;
   const char* p = text.data();
   const char* const end = p + text.size();
-#if defined(BRV_COUNT_XMLNS_AVX2)
-  if (brv::cpu_has_avx2()) n = count_xmlns_avx2(p, end);
-#endif
   while (end - p >= 5) {
     p = static_cast<const char*>(std::memchr(p, 'x', static_cast<size_t>(end - p - 4)));
     if (!p) break;

@@ -1,5 +1,5 @@
-// Elements that nobody reads are left out of a part's tree and written back unchanged;
-// parts are found by name whatever its case.
+// Parts are found by name whatever its case; what the model does not read of a part is
+// written back unchanged when the part is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,75 +19,6 @@ std::string tree_text(const pugi::xml_document& doc) {
   std::ostringstream os;
   doc.save(os, "", pugi::format_raw | pugi::format_no_declaration);
   return os.str();
-}
-
-struct UnparsedCase {
-  const char* name;
-  std::string text;
-  bool cut;  // whether the part is parsed without the elements
-};
-
-TEST(PackageUnparsed, LeftOutElementsComeBackWhenThePartIsWritten) {
-  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-  const std::string body =
-      "<a:theme xmlns:a=\"urn:a\"><a:themeElements><a:clrScheme name=\"x\"><a:dk1/></a:clrScheme>"
-      "<a:fontScheme><a:majorFont><a:latin typeface=\"A\"/><a:font script='Jpan' typeface=\"x&amp;y\"/>\n"
-      "<a:font script=\"Hang\" typeface=\"p>q\"></a:font></a:majorFont></a:fontScheme>"
-      "<a:fmtScheme name=\"f\"><a:fillStyleLst><a:solidFill/></a:fillStyleLst></a:fmtScheme ></a:themeElements>"
-      "<a:extLst/><a:objectDefaults>text</a:objectDefaults></a:theme>";
-  const std::vector<UnparsedCase> cases = {
-      {"plain", decl + body, true},
-      {"another prefix than the root's", decl + "<b:r xmlns:b=\"urn:a\" xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/></b:r>",
-       false},
-      {"without a declaration", body, true},
-      // The longest stretch between cuts stays in place and the rest moves to it.
-      {"longest stretch in the middle",
-       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:t>" + std::string(300, 'm') +
-           "</a:t><a:extLst>e</a:extLst><a:z/><a:font/>z</a:r>",
-       true},
-      {"longest stretch at the end",
-       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:extLst/><a:t>" + std::string(300, 'e') + "</a:t></a:r>",
-       true},
-      // A stand-in may overlap the name it is made from.
-      {"short elements on both sides of the longest stretch",
-       decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"/><a:font /><a:t>" + std::string(300, 's') +
-           "</a:t><a:font  /><a:extLst >\n</a:extLst><a:z/></a:r>",
-       true},
-      {"a comment", decl + "<!-- c -->" + body, false},
-      {"a CDATA section", decl + body.substr(0, body.size() - 10) + "<![CDATA[<a:font/>]]></a:theme>", false},
-      {"a comment after the last cut", decl + body.substr(0, body.size() - 10) + "<!-- <a:fmtScheme> --></a:theme>",
-       true},
-      {"a comment after the last cut with one more", decl + body.substr(0, body.size() - 10) + "<!-- <a:font/> --></a:theme>",
-       false},
-      {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, false},
-      {"the element inside itself", decl + "<a:r xmlns:a=\"urn:a\"><a:font typeface=\"x&amp;y\"><a:font>z</a:font></a:font></a:r>", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    DocxSpec spec;
-    spec.body = para(run("x"));
-    spec.parts.push_back({"word/x.xml", c.text});
-    const std::string dir = temp_dir();
-    const std::string path = write_docx(spec, dir + "/in.docx");
-    auto whole = Package::open(path);
-    const std::string expected = tree_text(whole->xml("word/x.xml")->doc);
-    auto cut = Package::open(path);
-    static constexpr word::pkg::UnreadElement kNames[] = {
-        {"font", true}, {"fmtScheme"}, {"extLst"}, {"objectDefaults"}};
-    cut->leave_unparsed("word/x.xml", kNames);
-    word::pkg::XmlPart* x = cut->xml("word/x.xml");
-    ASSERT_NE(x, nullptr);
-    EXPECT_EQ(tree_text(x->doc).find("typeface=\"x&amp;y\"") == std::string::npos, c.cut);
-    // What is read is there either way.
-    if (c.text.find("latin") != std::string::npos) {
-      EXPECT_STREQ(x->doc.document_element().first_child().child("a:fontScheme").child("a:majorFont").child("a:latin")
-                       .attribute("typeface").value(), "A");
-    }
-    cut->mark_dirty("word/x.xml");
-    EXPECT_EQ(cut->bytes("word/x.xml"), expected);
-    cut->save(dir + "/out.docx");
-    EXPECT_EQ(tree_text(Package::open(dir + "/out.docx")->xml("word/x.xml")->doc), expected);
-  }
 }
 
 // Part names are found whatever their case, stored or asked for.
@@ -132,7 +63,7 @@ TEST(PackageNames, CaseTwinsAddedAndRemovedParts) {
   for (const char* name : {"word/new.xml", "word/a.xml", "word/document.xml"}) EXPECT_TRUE(p->has(name)) << name;
 }
 
-TEST(PackageUnparsed, LatentStylesSurviveAChangedStylesPart) {
+TEST(PackageParts, LatentStylesSurviveAChangedStylesPart) {
   DocxSpec spec;
   spec.body = para(run("see http://x.org"));
   const std::string latent =
