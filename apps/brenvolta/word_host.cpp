@@ -9,6 +9,7 @@
 #include "platform/com/hresult.h"
 #include "platform/com/registry.h"
 #include "platform/strings.h"
+#include "word/package/part_cache.h"
 
 namespace brv {
 
@@ -63,6 +64,8 @@ WordHost::WordHost(const fs::path& library) {
     }
 
     word_ = std::make_shared<word::Application>();
+    // The run's documents share what is read of the parts they have in common.
+    word_->settings().part_cache = std::make_shared<word::pkg::PartCache>();
     auto application = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, word_,
                                                     std::vector<Guid>{IID_WordApplication});
     host_ = std::make_unique<AddInHost>(u"Word", ComPtr<IDispatch>(application.get()));

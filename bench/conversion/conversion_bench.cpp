@@ -29,6 +29,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"
+#include "word/package/part_cache.h"
 #include "word/word.h"
 
 extern char** environ;
@@ -93,6 +94,7 @@ class InProcessConverter {
  public:
   InProcessConverter() {
     app_ = std::make_shared<word::Application>();
+    app_->settings().part_cache = std::make_shared<word::pkg::PartCache>();  // as the batch client has
     auto application = brv::com::make_object<brv::com::HostApplication>(
         u"Word", brv::kWordApplicationTypeKey, app_, std::vector<brv::com::Guid>{brv::IID_WordApplication});
     host_ = std::make_unique<brv::com::AddInHost>(u"Word", brv::com::ComPtr<brv::com::IDispatch>(application.get()));
@@ -142,6 +144,7 @@ StageTimes corpus_stages(const std::vector<fs::path>& corpus, const fs::path& ou
   InProcessConverter converter;
   if (!converter.ok()) return st;
   word::Application app;
+  app.settings().part_cache = std::make_shared<word::pkg::PartCache>();
   for (const auto& doc : corpus) {
     double open_close = 1e9, convert = 1e9;
     bool ok = true;

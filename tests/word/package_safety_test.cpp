@@ -249,13 +249,12 @@ std::unique_ptr<word::pkg::ZipReader> zip_of(const std::vector<RawEntry>& entrie
   return std::make_unique<word::pkg::ZipReader>(std::move(bytes), f.size());
 }
 
-// Texts of parts that packages share are kept per process by their stored form: a part
-// gets a kept text only when its stored bytes, size and CRC are those the text was read
-// from. Parts alike in all but their bytes (the same size, stored size and CRC) are each
-// read from their own bytes, and a damaged copy fails as it would alone.
+// Texts of parts that packages share are kept in the part cache by their stored form: a
+// part gets a kept text only when its stored bytes, size and CRC are those the text was
+// read from. Parts alike in all but their bytes (the same size, stored size and CRC) are
+// each read from their own bytes, and a damaged copy fails as it would alone.
 TEST(PackageSafety, SharedTextsAnswerOnlyForTheSameStoredBytes) {
   std::string text = "<kept>" + std::string(1500, 'k') + "</kept>" + std::string(4, ' ');
-  text[20] = static_cast<char>('a' + ::testing::UnitTest::GetInstance()->random_seed() % 26);  // new to this process
   std::string twin = text;
   twin[10] = 'T';
   force_crc(twin, crc32_of(text));
@@ -268,6 +267,7 @@ TEST(PackageSafety, SharedTextsAnswerOnlyForTheSameStoredBytes) {
   ASSERT_EQ(entries[0].deflated.size(), entries[1].deflated.size());
   ASSERT_EQ(entries[0].crc, entries[1].crc);
   // Each package in turn: the first meets the text, the second keeps it, the third on find it kept.
+  word::pkg::PartCache cache;
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     auto zip = zip_of(entries);
@@ -275,7 +275,7 @@ TEST(PackageSafety, SharedTextsAnswerOnlyForTheSameStoredBytes) {
     auto read = [&](size_t i) {
       const word::pkg::ZipEntry& e = zip->entries()[i];
       std::string out(static_cast<size_t>(e.size) + word::pkg::kInflateRoom, '\0');
-      zip->read_shared_into(e, out.data(), out.size());
+      zip->read_shared_into(e, out.data(), out.size(), &cache);
       out.resize(static_cast<size_t>(e.size));
       return out;
     };
@@ -299,8 +299,9 @@ TEST(PackageSafety, SharedTextsParseAsInflatedOnes) {
   };
   std::vector<std::unique_ptr<word::pkg::Package>> packages;
   std::vector<std::string> first;
+  auto cache = std::make_shared<word::pkg::PartCache>();
   for (int round = 0; round < 4; ++round) {
-    packages.push_back(word::pkg::Package::open(path));
+    packages.push_back(word::pkg::Package::open(path, cache));
     word::pkg::Package& p = *packages.back();
     size_t k = 0;
     for (const std::string& part : p.part_names()) {

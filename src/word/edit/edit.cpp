@@ -7,7 +7,6 @@
 
 #include "platform/strings.h"
 #include "word/error.h"
-#include "word/package/remembered.h"
 
 namespace word::edit {
 
@@ -556,13 +555,6 @@ bool revise_part(pkg::XmlPart& x, bool accept) {
   return true;
 }
 
-// Parts whose text holds nothing to revise, by their stored form: documents made from one
-// template share their styles and numbering.
-pkg::Remembered<bool, 16>& parts_without_revisions() {
-  static pkg::Remembered<bool, 16> r;
-  return r;
-}
-
 }  // namespace
 
 void apply_revisions(model::DocModel& m, bool accept) {
@@ -583,19 +575,22 @@ void apply_revisions(model::DocModel& m, bool accept) {
     if (!stored) continue;
     if (!stored->xml) {
       auto revise = [accept](pkg::XmlPart& x) { return revise_part(x, accept); };
+      // Parts whose text holds nothing to revise are known by their stored form:
+      // documents made from one template share their styles and numbering.
+      pkg::PartCache* cache = p.cache();
       std::string key;
-      if (!p.stored_form(part, key)) {
+      if (!cache || !p.stored_form(part, key)) {
         p.edit(part, {revise, text_needs_revision_pass});
         continue;
       }
-      if (bool none = false; parts_without_revisions().find(key, none)) continue;  // the edit would be dropped unapplied
-      p.edit(part, {revise, [&p, part, key = std::move(key)](std::string_view text) {
+      if (cache->find(pkg::PartCache::Kind::NoRevisions, key).found) continue;  // the edit would be dropped unapplied
+      p.edit(part, {revise, [&p, cache, part, key = std::move(key)](std::string_view text) {
                       const bool may = text_needs_revision_pass(text);
                       // The answer stands for the key only when the text was read from the
                       // package as stored.
                       const pkg::Part* now = p.part(part);
                       if (!may && now && now->from_zip && !now->bytes && !now->dirty)
-                        parts_without_revisions().add(key, true);
+                        cache->add(pkg::PartCache::Kind::NoRevisions, key, nullptr, 0);
                       return may;
                     }});
     } else if (stored->text_test == &text_may_need_revision_pass && stored->xml->text_test_said_no && !stored->dirty) {

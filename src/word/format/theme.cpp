@@ -7,7 +7,6 @@
 
 #include "platform/strings.h"
 #include "word/format/values.h"
-#include "word/package/remembered.h"
 
 namespace word {
 
@@ -143,17 +142,6 @@ void Theme::map_colors(const pugi::xml_document* settings) {
       }
   }
 }
-
-namespace {
-pkg::Remembered<Theme, 32>& remembered_themes() {
-  static pkg::Remembered<Theme, 32> r;
-  return r;
-}
-}  // namespace
-
-bool Theme::remembered(std::string_view stored, Theme& out) { return remembered_themes().find(stored, out); }
-
-void Theme::remember(std::string stored, const Theme& theme) { remembered_themes().add(std::move(stored), theme); }
 
 const std::u16string& Theme::font(std::string_view theme_font) const {
   bool major = theme_font.substr(0, 5) == "major";

@@ -21,13 +21,6 @@ class Theme {
   // Takes the colour mapping of settings.xml (may be empty) over this theme's colours.
   void map_colors(const pugi::xml_document* settings);
 
-  // What was read from a theme part, by the part's stored bytes: documents share a few
-  // themes, and what is read of one depends on its bytes alone. A few are kept per
-  // process; `remember` adds one (without the colour mapping, which is the document's).
-  // `remembered` copies the one kept for `stored` into `out`; false when none is.
-  static bool remembered(std::string_view stored, Theme& out);
-  static void remember(std::string stored, const Theme& theme);
-
   // Typeface for a w:asciiTheme/w:hAnsiTheme/w:eastAsiaTheme/w:cstheme value
   // ("majorHAnsi", "minorEastAsia", ...); "" when the theme names none.
   const std::u16string& font(std::string_view theme_font) const;

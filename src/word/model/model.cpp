@@ -374,14 +374,19 @@ pkg::XmlPart* DocModel::auxiliary_xml(const std::string& part) {
 const Theme& DocModel::theme() {
   if (!theme_) {
     // Built aside, so that a read that throws leaves the theme still to be read.
+    // What a theme part says depends on its bytes alone: documents share a few themes.
+    // The colour mapping is the document's own, so it is taken after.
     auto theme = std::make_unique<Theme>();
     const std::string part = related_part("theme");
+    pkg::PartCache* cache = pkg_->cache();
     std::string stored;
-    const bool keyed = !part.empty() && pkg_->stored_form(part, stored);
-    if (!keyed || !Theme::remembered(stored, *theme)) {
+    const bool keyed = cache && !part.empty() && pkg_->stored_form(part, stored);
+    if (auto kept = keyed ? cache->find_value<Theme>(pkg::PartCache::Kind::Theme, stored) : nullptr) {
+      *theme = *kept;
+    } else {
       pkg::XmlPart* t = auxiliary_xml(part);
       *theme = Theme::parse(t ? &t->doc : nullptr, nullptr);
-      if (keyed) Theme::remember(std::move(stored), *theme);
+      if (keyed) cache->add(pkg::PartCache::Kind::Theme, stored, std::make_shared<const Theme>(*theme), sizeof(Theme));
     }
     pkg::XmlPart* s = related_xml("settings");
     theme->map_colors(s ? &s->doc : nullptr);

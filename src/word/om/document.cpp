@@ -716,13 +716,13 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
   std::unique_ptr<pkg::Package> package;
   try {
     if (decrypted) {
-      package = pkg::Package::open(std::move(decrypted->data), decrypted->size);
+      package = pkg::Package::open(std::move(decrypted->data), decrypted->size, app_->settings().part_cache);
     } else if (source_format < 0 && input->whole()) {
       size_t size = 0;
       std::unique_ptr<char[]> data = input->take(size);
-      package = pkg::Package::open(std::move(data), size);
+      package = pkg::Package::open(std::move(data), size, app_->settings().part_cache);
     } else {
-      package = pkg::Package::open(package_path);
+      package = pkg::Package::open(package_path, app_->settings().part_cache);
     }
   } catch (const Error&) {
     convert::remove_work_dir(work_dir);
@@ -865,7 +865,7 @@ std::shared_ptr<Document> Documents::Add(bool visible) {
 
 std::shared_ptr<Document> Documents::open_as_document(const std::shared_ptr<Document>& tmpl) {
   std::string path = tmpl->path_utf8();
-  auto package = pkg::Package::open(path);
+  auto package = pkg::Package::open(path, app_->settings().part_cache);
   int32_t format = format_of(package->content_type(package->main_part()));
   auto model = std::make_shared<model::DocModel>(std::move(package));
   auto doc = std::make_shared<Document>(app_, model, path, format, tmpl->ReadOnly());

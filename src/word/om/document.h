@@ -16,6 +16,10 @@
 
 namespace word {
 
+namespace pkg {
+class PartCache;
+}
+
 class View {
  public:
   explicit View(ModelPtr m) : m_(std::move(m)) {}
@@ -225,6 +229,9 @@ struct AppSettings {
   // Renders one picture as PNG for the HTML route of SaveAs (null: no picture files).
   std::function<std::optional<std::string>(const ClipboardPicture&, int32_t width_px, int32_t height_px)>
       picture_renderer;
+  // What is read of parts that documents share, kept for the documents opened after them
+  // (a program that opens many documents sets one; null: nothing is kept).
+  std::shared_ptr<pkg::PartCache> part_cache;
 };
 
 class Application {

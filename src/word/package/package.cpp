@@ -7,7 +7,6 @@
 #include "platform/strings.h"
 #include "word/error.h"
 #include "word/package/encrypted.h"
-#include "word/package/remembered.h"
 
 namespace word::pkg {
 
@@ -82,10 +81,12 @@ std::string rel_kind(const std::string& type) {
   return slash == std::string::npos ? type : type.substr(slash + 1);
 }
 
-std::unique_ptr<Package> Package::open(const std::string& path) { return open(std::make_unique<ZipReader>(path)); }
+std::unique_ptr<Package> Package::open(const std::string& path, std::shared_ptr<PartCache> cache) {
+  return open(std::make_unique<ZipReader>(path), std::move(cache));
+}
 
-std::unique_ptr<Package> Package::open(std::unique_ptr<char[]> data, size_t size) {
-  return open(std::make_unique<ZipReader>(std::move(data), size));
+std::unique_ptr<Package> Package::open(std::unique_ptr<char[]> data, size_t size, std::shared_ptr<PartCache> cache) {
+  return open(std::make_unique<ZipReader>(std::move(data), size), std::move(cache));
 }
 
 namespace {
@@ -115,9 +116,10 @@ std::pair<size_t, bool> seek(const std::vector<std::pair<std::string_view, Part*
 }
 }  // namespace
 
-std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip) {
+std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip, std::shared_ptr<PartCache> cache) {
   std::unique_ptr<Package> p(new Package());
   p->zip_ = std::move(zip);
+  p->cache_ = std::move(cache);
   const auto& entries = p->zip_->entries();
   p->parts_.reserve(entries.size());
   p->by_name_.reserve(entries.size());
@@ -246,7 +248,7 @@ XmlPart* Package::xml(const std::string& name) {
     std::unique_ptr<char, FreeText> buffer(
         static_cast<char*>(pugi::get_memory_allocation_function()(size + kInflateRoom)));
     if (!buffer) throw std::bad_alloc();
-    zip_->read_shared_into(*e, buffer.get(), size + kInflateRoom);
+    zip_->read_shared_into(*e, buffer.get(), size + kInflateRoom, cache_.get());
     const std::string_view text(buffer.get(), size);
     declarations = xml::count_xmlns(text);
     look_at_text(*p, *x, text);
@@ -371,21 +373,15 @@ struct Package::ContentTypes {
   }
 };
 
-namespace {
-// Content types by stored bytes of the content-types part (documents from one producer
-// share it).
-Remembered<std::shared_ptr<const Package::ContentTypes>, 64>& remembered_types() {
-  static Remembered<std::shared_ptr<const Package::ContentTypes>, 64> r;
-  return r;
-}
-}  // namespace
-
 void Package::load_content_types() {
   // A part as it was opened whose bytes were read in another package is not parsed:
   // those bytes parsed then, and what they say is known.
   std::string stored;
-  const bool as_stored = stored_form(kContentTypes, stored);
-  if (as_stored && remembered_types().find(stored, known_types_)) return;
+  const bool as_stored = cache_ && stored_form(kContentTypes, stored);
+  if (as_stored) {
+    known_types_ = cache_->find_value<ContentTypes>(PartCache::Kind::ContentTypes, stored);
+    if (known_types_) return;
+  }
   XmlPart* ct = xml(kContentTypes);
   if (!as_stored || !ct) return;
   auto types = std::make_shared<ContentTypes>();
@@ -393,7 +389,8 @@ void Package::load_content_types() {
     types->text.append(1, is_override ? 'O' : 'D').append(key).append(1, '\0').append(type).append(1, '\0');
   });
   types->text.shrink_to_fit();
-  remembered_types().add(std::move(stored), std::move(types));
+  const size_t cost = sizeof(ContentTypes) + types->text.size();
+  cache_->add(PartCache::Kind::ContentTypes, stored, std::move(types), cost);
 }
 
 std::string Package::content_type(const std::string& name) const {
@@ -522,26 +519,21 @@ std::string Package::resolve_target(const std::string& source, const std::string
   return out;
 }
 
-namespace {
-// Relationships by source and stored bytes (documents from one producer share most
-// of their relationship parts).
-Remembered<std::shared_ptr<const std::vector<Relationship>>, 64>& remembered_rels() {
-  static Remembered<std::shared_ptr<const std::vector<Relationship>>, 64> r;
-  return r;
-}
-}  // namespace
-
 void Package::load_rels(const std::string& source) {
   static const auto kNone = std::make_shared<const std::vector<Relationship>>();
   std::string key = strip_slash(source);
   auto& slot = rels_[key];
   slot = kNone;
   const std::string rn = rels_name(key);
-  // A part as it was opened: its relationships may be known from another package.
+  // A part as it was opened: its relationships may be known from another package
+  // (documents from one producer share most of their relationship parts).
   std::string stored;
-  if (stored_form(rn, stored)) {
+  if (cache_ && stored_form(rn, stored)) {
     stored.insert(0, key + '\0');
-    if (remembered_rels().find(stored, slot)) return;
+    if (auto kept = cache_->find_value<std::vector<Relationship>>(PartCache::Kind::Relationships, stored)) {
+      slot = std::move(kept);
+      return;
+    }
   } else {
     stored.clear();
   }
@@ -554,7 +546,12 @@ void Package::load_rels(const std::string& source) {
   auto list = std::make_shared<std::vector<Relationship>>();
   if (x) read_rels(key, *x, *list);
   slot = list;
-  if (!stored.empty()) remembered_rels().add(std::move(stored), slot);
+  if (!stored.empty()) {
+    size_t cost = sizeof(*list);
+    for (const Relationship& r : *list)
+      cost += sizeof r + r.id.size() + r.type.size() + r.target.size() + r.resolved.size();
+    cache_->add(PartCache::Kind::Relationships, stored, std::move(list), cost);
+  }
 }
 
 void Package::read_rels(const std::string& key, XmlPart& x, std::vector<Relationship>& list) {

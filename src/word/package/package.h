@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "word/package/part_cache.h"
 #include "word/package/zip.h"
 #include "word/xml/ns.h"
 
@@ -58,10 +59,14 @@ struct Part {
 
 class Package {
  public:
-  // Opens a package read-only; throws word::Error (BadFormat) on failure.
-  static std::unique_ptr<Package> open(const std::string& path);
+  // Opens a package read-only; throws word::Error (BadFormat) on failure. What is read of
+  // its parts as stored is looked for in `cache`, and kept there, when one is given.
+  static std::unique_ptr<Package> open(const std::string& path, std::shared_ptr<PartCache> cache = nullptr);
   // The same from the whole file already read into memory (`size` bytes of `data`).
-  static std::unique_ptr<Package> open(std::unique_ptr<char[]> data, size_t size);
+  static std::unique_ptr<Package> open(std::unique_ptr<char[]> data, size_t size,
+                                       std::shared_ptr<PartCache> cache = nullptr);
+  // The cache of what is read of parts documents share; null when there is none.
+  PartCache* cache() const { return cache_.get(); }
   // A package from in-memory parts (new documents). Names without leading '/'.
   static std::unique_ptr<Package> from_parts(
       const std::vector<std::pair<std::string, std::string>>& parts);
@@ -110,12 +115,12 @@ class Package {
 
   static std::string rels_name(const std::string& source);
   static std::string resolve_target(const std::string& source, const std::string& target);
-  // What a content-types part says (kept per process by its stored bytes).
+  // What a content-types part says (kept in the cache by its stored bytes).
   struct ContentTypes;
 
  private:
   Package() = default;
-  static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip);
+  static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip, std::shared_ptr<PartCache> cache);
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
   // The tree of a parsed part as text.
@@ -129,6 +134,7 @@ class Package {
   void write_content_types_if_dirty();
 
   std::unique_ptr<ZipReader> zip_;
+  std::shared_ptr<PartCache> cache_;
   // The content types read from the stored bytes of the content-types part while that
   // part is not parsed (they were read from the same bytes in another package).
   std::shared_ptr<const ContentTypes> known_types_;

@@ -8,16 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 
 #include "platform/files.h"
 #include "word/error.h"
+#include "word/package/part_cache.h"
 
 namespace word::pkg {
 
@@ -183,83 +181,28 @@ libdeflate_decompressor* thread_inflater() {
 }  // namespace
 
 namespace {
-// Inflated texts of deflated parts, kept per process by the parts' stored form: method,
-// stated size, CRC and the compressed bytes themselves. Inflating depends on these alone,
-// so a part stored alike inflates to the same text and passes the same checks; only texts
-// that inflated whole and matched their CRC are kept. Keeping a text costs a copy of it, so
-// a text is kept only when a part of its size and CRC was met before (most parts are met
-// once). The most recently used are kept, within a count and a total size.
-class KeptTexts {
- public:
-  struct Text {
-    uint64_t size = 0;
-    uint32_t crc = 0;
-    uint16_t method = 0;
-    std::string stored;
-    std::unique_ptr<char[]> text;
-  };
-  static constexpr size_t kCount = 64;
-  static constexpr size_t kBytes = 4u << 20;  // texts and their stored bytes
-  static constexpr uint64_t kLargest = 1u << 20;
-
-  static bool worth_keeping(const ZipEntry& e) { return e.size + e.comp_size <= kLargest; }
-
-  // The text kept for the entry, else null; `keep` then tells whether to keep the text
-  // once inflated.
-  std::shared_ptr<const Text> find(const ZipEntry& e, const char* stored, bool& keep) {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-      const Text& t = **it;
-      if (t.size != e.size || t.crc != e.crc || t.method != e.method || t.stored.size() != e.comp_size ||
-          std::memcmp(t.stored.data(), stored, t.stored.size()) != 0)
-        continue;
-      std::shared_ptr<const Text> hit = *it;
-      if (it != kept_.begin()) {
-        kept_.erase(it);
-        kept_.push_front(hit);
-      }
-      return hit;
-    }
-    const Met met{e.size, e.comp_size, e.crc};
-    Met& slot = met_[e.crc % met_.size()];
-    keep = slot == met;
-    slot = met;
-    return nullptr;
-  }
-
-  void add(const ZipEntry& e, const char* stored, const char* text) {
-    auto t = std::make_shared<Text>();
-    t->size = e.size;
-    t->crc = e.crc;
-    t->method = e.method;
-    t->stored.assign(stored, static_cast<size_t>(e.comp_size));
-    t->text.reset(new char[static_cast<size_t>(e.size)]);
-    std::memcpy(t->text.get(), text, static_cast<size_t>(e.size));
-    const size_t cost = static_cast<size_t>(e.size + e.comp_size);
-    std::lock_guard<std::mutex> hold(lock_);
-    kept_.push_front(std::move(t));
-    bytes_ += cost;
-    while (kept_.size() > kCount || bytes_ > kBytes) {
-      bytes_ -= static_cast<size_t>(kept_.back()->size) + kept_.back()->stored.size();
-      kept_.pop_back();
-    }
-  }
-
- private:
-  struct Met {
-    uint64_t size = 0, comp_size = 0;
-    uint32_t crc = 0;
-    bool operator==(const Met&) const = default;
-  };
-  std::mutex lock_;
-  std::deque<std::shared_ptr<const Text>> kept_;  // most recently used first
-  size_t bytes_ = 0;
-  std::array<Met, 256> met_{};  // parts met whose texts are not kept, by CRC (the latest of each slot)
+// A deflated part's text, kept in the part cache by its entry: method, stated size,
+// compressed size and CRC. Inflating depends on the stored bytes alone, so a part stored
+// alike (compared whole) inflates to the same text and passes the same checks; only texts
+// that inflated whole and matched their CRC are kept. Keeping a text costs a copy of it,
+// so a text is kept only when a part of that entry was met before (most parts are met
+// once): the first meeting keeps a mark without a text.
+struct InflatedText {
+  std::string stored;
+  std::string text;
 };
+constexpr uint64_t kLargestKeptText = 1u << 20;  // text and stored bytes
 
-KeptTexts& kept_texts() {
-  static KeptTexts kept;
-  return kept;
+std::string text_key(const ZipEntry& e) {
+  std::string key;
+  auto put = [&key](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) key += static_cast<char>(v >> (8 * i));
+  };
+  put(e.method, 2);
+  put(e.size, 8);
+  put(e.comp_size, 8);
+  put(e.crc, 4);
+  return key;
 }
 }  // namespace
 
@@ -281,21 +224,30 @@ void ZipReader::check_limits(const ZipEntry& e) const {
 // A deflated part of a package held in memory is inflated in one call, and its CRC
 // checked, without libzip's streaming layers (about twice as fast). Everything else
 // (stored or encrypted parts, packages read from the file) goes through libzip.
-bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity, bool shared) {
+bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity, PartCache* cache) {
   if (!data_ || e.method != ZIP_CM_DEFLATE || e.encrypted || !e.crc_known || e.size == 0) return false;
   if (e.comp_size > data_size_) bad_format("cannot read ", e.name);
   const char* in = stored_bytes(e);
   // Only parts whose stored bytes lie in memory are compared with the kept texts.
+  const size_t comp_size = static_cast<size_t>(e.comp_size);
+  std::string key;
   bool keep = false;
-  if (shared && in && KeptTexts::worth_keeping(e)) {
-    if (auto kept = kept_texts().find(e, in, keep)) {
-      std::memcpy(out, kept->text.get(), static_cast<size_t>(e.size));
-      return true;
+  if (cache && in && e.size + e.comp_size <= kLargestKeptText) {
+    key = text_key(e);
+    const PartCache::Found found = cache->find(PartCache::Kind::Text, key);
+    if (const auto* kept = static_cast<const InflatedText*>(found.value.get())) {
+      if (kept->stored == std::string_view(in, comp_size)) {
+        std::memcpy(out, kept->text.data(), kept->text.size());
+        return true;
+      }
+    } else if (found.found) {
+      keep = true;
+    } else {
+      cache->add(PartCache::Kind::Text, key, nullptr, 0);
     }
   }
   libdeflate_decompressor* const inflater = thread_inflater();
   if (!inflater) return false;
-  const size_t comp_size = static_cast<size_t>(e.comp_size);
   if (!in) in = read_compressed(e);
   size_t produced = 0;
   // The stated size bounds the output: a stream that gives more (into the room past it)
@@ -304,7 +256,13 @@ bool ZipReader::inflate_whole(const ZipEntry& e, char* out, size_t capacity, boo
       inflater, in, comp_size, out, std::max(capacity, static_cast<size_t>(e.size)), &produced);
   if (r != LIBDEFLATE_SUCCESS || produced != e.size || libdeflate_crc32(0, out, produced) != e.crc)
     bad_format("cannot read ", e.name);
-  if (keep) kept_texts().add(e, in, out);
+  if (keep) {
+    auto kept = std::make_shared<InflatedText>();
+    kept->stored.assign(in, comp_size);
+    kept->text.assign(out, produced);
+    const size_t cost = sizeof(InflatedText) + kept->stored.size() + kept->text.size();
+    cache->add(PartCache::Kind::Text, key, std::move(kept), cost);
+  }
   return true;
 }
 
@@ -343,13 +301,15 @@ bool ZipReader::read_stored(const ZipEntry& e, std::string& out) {
   return got >= 0 && static_cast<uint64_t>(got) == e.comp_size;
 }
 
-void ZipReader::read_into(const ZipEntry& e, char* out, size_t capacity) { read_part(e, out, capacity, false); }
+void ZipReader::read_into(const ZipEntry& e, char* out, size_t capacity) { read_part(e, out, capacity, nullptr); }
 
-void ZipReader::read_shared_into(const ZipEntry& e, char* out, size_t capacity) { read_part(e, out, capacity, true); }
+void ZipReader::read_shared_into(const ZipEntry& e, char* out, size_t capacity, PartCache* cache) {
+  read_part(e, out, capacity, cache);
+}
 
-void ZipReader::read_part(const ZipEntry& e, char* out, size_t capacity, bool shared) {
+void ZipReader::read_part(const ZipEntry& e, char* out, size_t capacity, PartCache* cache) {
   check_limits(e);
-  if (inflate_whole(e, out, capacity, shared)) {
+  if (inflate_whole(e, out, capacity, cache)) {
     total_read_ += e.size;
     return;
   }

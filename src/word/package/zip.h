@@ -11,6 +11,8 @@ struct zip;
 
 namespace word::pkg {
 
+class PartCache;
+
 struct ZipLimits {
   uint64_t max_entries = 20000;
   uint64_t max_entry_size = 512ull << 20;    // uncompressed bytes of one part
@@ -48,9 +50,9 @@ class ZipReader {
   void read_into(const ZipEntry& entry, char* out, size_t capacity);
   // The same for a part that other packages may hold too (documents from one template
   // share their style sheet byte for byte): the text of a deflated part met more than once
-  // is kept per process by the part's stored form, and a part stored alike is copied from
-  // it instead of being inflated.
-  void read_shared_into(const ZipEntry& entry, char* out, size_t capacity);
+  // is kept in `cache` (when given) by the part's stored form, and a part stored alike is
+  // copied from it instead of being inflated.
+  void read_shared_into(const ZipEntry& entry, char* out, size_t capacity, PartCache* cache);
   // Appends the entry's bytes as stored (compressed); false when they cannot be read.
   bool read_stored(const ZipEntry& entry, std::string& out);
   zip* handle() const { return za_; }
@@ -58,8 +60,8 @@ class ZipReader {
   void check_limits(const ZipEntry& entry) const;
 
  private:
-  void read_part(const ZipEntry& entry, char* out, size_t capacity, bool shared);
-  bool inflate_whole(const ZipEntry& entry, char* out, size_t capacity, bool shared);
+  void read_part(const ZipEntry& entry, char* out, size_t capacity, PartCache* cache);
+  bool inflate_whole(const ZipEntry& entry, char* out, size_t capacity, PartCache* cache);
   // The entry's stored bytes inside data_, when they were located (see locate_stored).
   const char* stored_bytes(const ZipEntry& entry) const;
   // The entry's stored bytes read through libzip into compressed_.
