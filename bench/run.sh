@@ -2,6 +2,8 @@
 # Conversion benchmark: builds what it needs (Release, into build-bench/ or
 # $BENCH_BUILD_DIR), then converts the shared corpus, a generated document at three
 # lengths, and, when node and npm are there, the same files with the mammoth package.
+# With BASELINE_BUILD=<another build folder> that build's client converts the corpus too,
+# its runs taking turns with this one's, for comparing two versions under the same load.
 # Not run by the tests or CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,6 +17,11 @@ rm -rf "$work"
 mkdir -p "$work/config"
 # A registry of its own, so that the add-in measured is the one just built.
 export XDG_CONFIG_HOME="$work/config"
+
+baseline_args=()
+if [ -n "${BASELINE_BUILD:-}" ]; then
+  baseline_args=(--baseline "$(cd "$BASELINE_BUILD" && pwd)/bin/brenvolta")
+fi
 
 mammoth_args=()
 if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
@@ -31,4 +38,4 @@ else
 fi
 
 "$build/bench/conversion_bench" --brenvolta "$build/bin/brenvolta" --make-sample "$build/bin/make-sample" \
-  --corpus "$corpus" --work "$work" "${mammoth_args[@]}"
+  --corpus "$corpus" --work "$work" "${mammoth_args[@]}" "${baseline_args[@]}"

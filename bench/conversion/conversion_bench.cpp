@@ -6,7 +6,9 @@
 //     uncompressed XML; where a corpus document's time goes (object model, Convert in
 //     process, the whole client run);
 //  4. with --mammoth DIR (a folder holding node_modules/mammoth): the same files through
-//     mammoth.convertToHtml in one node process, side by side.
+//     mammoth.convertToHtml in one node process, side by side;
+//  5. with --baseline PROGRAM (another build's brenvolta): its corpus runs taking turns
+//     with this build's, and the ratio of the two.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addin/automation_server.h"
@@ -45,7 +48,8 @@ struct ChildRun {
   long peak_kib = 0;
 };
 
-ChildRun run_child(const std::vector<std::string>& args, const fs::path& log) {
+// `config`, when given, is the child's XDG_CONFIG_HOME (its own registry of add-ins).
+ChildRun run_child(const std::vector<std::string>& args, const fs::path& log, const fs::path& config = {}) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
   for (auto& a : copy) argv.push_back(a.data());
@@ -54,10 +58,17 @@ ChildRun run_child(const std::vector<std::string>& args, const fs::path& log) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  std::vector<std::string> env_copy;
+  for (char** e = environ; *e; ++e)
+    if (config.empty() || !std::string_view(*e).starts_with("XDG_CONFIG_HOME=")) env_copy.emplace_back(*e);
+  if (!config.empty()) env_copy.push_back("XDG_CONFIG_HOME=" + config.string());
+  std::vector<char*> envp;
+  for (auto& e : env_copy) envp.push_back(e.data());
+  envp.push_back(nullptr);
   ChildRun r;
   const auto start = Clock::now();
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
     posix_spawn_file_actions_destroy(&actions);
     return r;
   }
@@ -224,7 +235,7 @@ int main(int argc, char** argv) {
   for (const char* required : {"--brenvolta", "--make-sample", "--corpus", "--work"}) {
     if (!a.count(required)) {
       std::cerr << "Usage: conversion_bench --brenvolta PROGRAM --make-sample PROGRAM --corpus DIR --work DIR"
-                   " [--mammoth DIR]\n";
+                   " [--mammoth DIR] [--baseline PROGRAM]\n";
       return 2;
     }
   }
@@ -238,23 +249,38 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && e.path().extension() == ".docx") corpus.push_back(e.path());
   }
   std::sort(corpus.begin(), corpus.end());
-  // Three runs into fresh folders; the median counts (the machine may be shared).
-  std::vector<ChildRun> corpus_runs;
-  for (int run = 0; run < kCorpusRuns; ++run) {
-    const fs::path out = work / ("corpus-out-" + std::to_string(run));
+  // Runs into fresh folders; the median counts (the machine may be shared). With a
+  // baseline program its runs take turns with these, so both meet the same load.
+  const bool baseline = a.count("--baseline") > 0;
+  std::vector<ChildRun> corpus_runs, baseline_runs;
+  auto corpus_once = [&](const std::string& program, const std::string& name, const fs::path& config) {
+    const fs::path out = work / ("corpus-out-" + name);
     fs::remove_all(out);
-    std::vector<std::string> args{a["--brenvolta"], "convert", "--quiet", "--output-dir", out.string()};
+    std::vector<std::string> args{program, "convert", "--quiet", "--output-dir", out.string()};
     for (const auto& f : corpus) args.push_back(f.string());
-    corpus_runs.push_back(run_child(args, log));
+    return run_child(args, log, config);
+  };
+  for (int run = 0; run < kCorpusRuns; ++run) {
+    if (baseline) baseline_runs.push_back(corpus_once(a["--baseline"], "baseline-" + std::to_string(run), work / "config-baseline"));
+    corpus_runs.push_back(corpus_once(a["--brenvolta"], std::to_string(run), {}));
   }
-  std::sort(corpus_runs.begin(), corpus_runs.end(),
-            [](const ChildRun& x, const ChildRun& y) { return x.seconds < y.seconds; });
+  auto by_time = [](const ChildRun& x, const ChildRun& y) { return x.seconds < y.seconds; };
+  std::sort(corpus_runs.begin(), corpus_runs.end(), by_time);
   const ChildRun corpus_run = corpus_runs[corpus_runs.size() / 2];
   std::printf("Corpus: %zu documents in one brenvolta run: %.2f s, %.1f documents/s, peak %ld KiB, exit %d"
               " (median of %d runs, %.2f to %.2f s)\n",
               corpus.size(), corpus_run.seconds, corpus.size() / std::max(corpus_run.seconds, 1e-9),
               corpus_run.peak_kib, corpus_run.exit_code, kCorpusRuns, corpus_runs.front().seconds,
               corpus_runs.back().seconds);
+  if (baseline) {
+    std::sort(baseline_runs.begin(), baseline_runs.end(), by_time);
+    const ChildRun b = baseline_runs[baseline_runs.size() / 2];
+    std::printf("Baseline %s, runs taking turns with the above: %.2f s, %.1f documents/s, peak %ld KiB, exit %d"
+                " (median of %d runs, %.2f to %.2f s); this build takes %.3f times its time\n",
+                a["--baseline"].c_str(), b.seconds, corpus.size() / std::max(b.seconds, 1e-9), b.peak_kib, b.exit_code,
+                kCorpusRuns, baseline_runs.front().seconds, baseline_runs.back().seconds,
+                corpus_run.seconds / std::max(b.seconds, 1e-9));
+  }
 
   // ---- 2. and 3. Generated documents at 1x, 10x, 100x ----
   const int sizes[] = {1, 10, 100};
