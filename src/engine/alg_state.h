@@ -15,6 +15,8 @@
 #include "engine/engine_options.h"
 #include "engine/escape_table.h"
 #include "engine/formatting_types.h"
+#include "engine/replace_rules.h"
+#include "platform/strings.h"
 #include "services/report_items.h"
 #include "word/word.h"
 
@@ -134,6 +136,8 @@ struct TAlgState {
   std::shared_ptr<const CodePageEscapes> EscapeShared;
   std::vector<char> EscapeOwn;                            // empty, or kEscapeEntries entries
   std::bitset<256> LeadBytes;
+  // The search-and-replace rules, checked and compiled for the output code page.
+  ReplaceRules PreparedRules;
 
   // Output pieces.
   std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
@@ -151,8 +155,20 @@ struct TAlgState {
   EngineResultInfo RI;
   EngineStatistics Stat;
 
-  // Bookmark name to the part file that holds it.
-  std::map<std::u16string, std::u16string> BookmarkFiles;
+  // Bookmark name (in any letter case, as Word compares them) to the file name of the
+  // part that holds it.
+  struct NameLessCi {
+    bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_compare_ci(a, b) < 0; }
+  };
+  std::map<std::u16string, std::u16string, NameLessCi> BookmarkFiles;
+  // Part files: every part's file name with its folder, part 1 first (empty without
+  // splitting), once the pre-pass has named them.
+  std::vector<std::u16string> PartFileNames;
+  bool PartsScanned = false;
+  // The part being written (1 without splitting).
+  int CurrentPartNumber = 1;
+  // The user's additional back link of the note being written.
+  std::string NoteExtraHtml;
 
   // Walk state.
   int PartCount = 0;

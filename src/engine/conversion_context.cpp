@@ -240,6 +240,25 @@ void InitOutputTokens() {
   } else {
     InitLeadBytes();
   }
+  State.PreparedRules.Clear();
+  if (!o.ReplacementRules.empty()) {
+    if ((o.OutputEncoding & 0xFFFFu) == 65000)
+      AddReportItem(4, EngineMsg("NoSearchReplaceWithUTF7"));
+    else
+      PrepareReplaceRules();
+  }
+}
+
+void PrepareReplaceRules() {
+  std::vector<ReplaceRuleSource> sources;
+  for (const EngineReplaceRule& r : Opt().ReplacementRules)
+    sources.push_back({r.SearchMethod, r.FindText, r.ReplaceText, r.SearchOptions, r.Checked});
+  State.PreparedRules.Prepare(sources, OutputCodePage(Opt().OutputEncoding), EncodeMarkupText, AddReportItem);
+}
+
+void ApplyOutputReplaceRules(std::string& text) {
+  if (State.PreparedRules.Empty()) return;
+  State.Stat.TotalReplacementsMade += ApplyReplaceRules(text, State.PreparedRules, AddReportItem);
 }
 
 namespace {

@@ -40,6 +40,11 @@ std::u16string GetBuiltInProperty(int propertyId);
 // Output tokens, escape table and lead bytes from the final options.
 void InitOutputTokens();
 void InitLeadBytes();
+// Checks and compiles the options' search-and-replace rules into State.
+void PrepareReplaceRules();
+// Applies the prepared rules to a piece of output; counts the replacements in the
+// statistics, and problems become report items.
+void ApplyOutputReplaceRules(std::string& text);
 
 class TStatistics;
 // The run's statistics as the shared statistics record (for the batch result).

@@ -13,6 +13,7 @@
 #include "engine/formatting_word.h"
 #include "engine/html_writer.h"
 #include "engine/output_writer.h"
+#include "engine/part_split.h"
 #include "engine/scope_guard.h"
 #include "engine/skeleton.h"
 #include "engine/story_walk.h"
@@ -31,13 +32,6 @@ namespace brv {
 namespace {
 
 fs::path PathOf(const std::u16string& name) { return to_path(name); }
-
-std::u16string WithoutExtension(const std::u16string& name) {
-  const std::size_t slash = name.find_last_of(u"/\\");
-  const std::size_t dot = name.rfind(u'.');
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
 
 bool HasDotElements(const fs::path& p) {
   for (const fs::path& element : p)
@@ -143,7 +137,7 @@ void ChooseImagesFolder() {
     } else {
       State.ImagesFolderIsAbsolute = true;
     }
-    f = ExpandTemplate(f, u"Folder for images", State.RI.ResultFileName, nullptr);
+    f = ExpandImageTemplate(f, u"Folder for images", State.RI.ResultFileName);
   } else {
     f = WithoutExtension(State.RI.ResultFileName);
     if (o.TranslitImagesFolder) {
@@ -161,19 +155,28 @@ void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
   bool present = resultPresent ? *resultPresent : fs::exists(PathOf(State.RI.ResultFileName), ec);
   if (!present && !o.DontSaveImages && State.Stat.ImagesCount > 0 && !State.ImagesFolder.empty())
     present = fs::exists(PathOf(State.ImagesFolder), ec);
+  // Every part file counts, not only the first; the question names the first present.
+  std::u16string shown = State.RI.ResultFileName;
+  if (!present) {
+    const std::vector<std::u16string> parts = ExistingPartFiles();
+    if (!parts.empty()) {
+      present = true;
+      shown = parts.front();
+    }
+  }
   if (!present || o.OverwriteWithoutPrompt) return;
   switch (o.ConfirmationLevel) {
     case TConfirmationLevel::clOverwriteWithoutPrompting:
       return;
     case TConfirmationLevel::clAskUser:
-      if (State.Prompts && State.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {State.RI.ResultFileName})) == 6)
+      if (State.Prompts && State.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {shown})) == 6)
         return;
       break;
     case TConfirmationLevel::clSkipExisting:
       break;
   }
   State.Stat.ErrorCode = 1;
-  throw EOutputFilesAlreadyExist(msg_fmt("sResultingFileExistsInfo", {State.RI.ResultFileName}));
+  throw EOutputFilesAlreadyExist(msg_fmt("sResultingFileExistsInfo", {shown}));
 }
 
 void ConvertDocumentBody() {
@@ -253,6 +256,8 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
       State.Stat.ImagesErrorsCount = 0;
       ChooseImagesFolder();
     }
+    // The part files are named before the overwrite policy looks for them.
+    if (State.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(doc.Paragraphs());
     if (State.SelectionMode == 0) ApplyOverwritePolicy(resultPresent);
     if (saveImages) {
       std::error_code ec;
@@ -294,6 +299,8 @@ int ConvertToOutput(bool withProgress) {
   }
   AdjustOptionsForSelection();
   EnforceXhtmlOptions();
+  // Only a heading level splits; a negative level from a damaged options file does not.
+  if (Opt().SplittingLevel < 0) MutableOpt().SplittingLevel = 0;
   std::optional<bool> resultPresent;
   if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName, resultPresent)) {
     AddReportItem(4, EngineMsg("sInputOutputDifferentNames"));

@@ -12,6 +12,9 @@ const MessageConst kEngineMessages[] = {
     {"sErrorNumPages", u"Error while calculating total number of pages in the document.\r\nError message: %s"},
     {"NoAutoWrapWithUTF7", u"When encoding set to UTF-7, auto-wrap function will not work!"},
     {"NoSearchReplaceWithUTF7", u"When encoding set to UTF-7, search & replace function will not work!"},
+    {"sInvalidExpressionToFind",
+     u"With \"Skip Tags\" selected a rule cannot contain \">\" or \"<\" characters.\r\nRule #%d will not be "
+     u"used.\r\nInvalid expression: %s"},
     {"sInputOutputDifferentNames", u"Input and output files must have different names"},
     {"sCouldNotCreateImagesDir", u"Could not create images directory\r\n(%s)"},
     {"sExceptionS", u"Exception: %s"},

@@ -14,7 +14,9 @@ EngineHTMLTemplate::EngineHTMLTemplate() {
   Templates[3].ParagraphStep = 10;
 }
 
-EngineOptions::EngineOptions() {
+EngineOptions::EngineOptions()
+    : AdvancedFootnoteOptions(std::make_shared<TFootnoteOptions>()),
+      AdvancedEndnoteOptions(std::make_shared<TEndnoteOptions>()) {
   // The nine meta tags of the options model: title, author, subject, keywords,
   // hyperlink base, then four more; the name of the title tag is never written.
   for (const char16_t* name : {u"", u"author", u"description", u"keywords", u"", u"", u"", u"", u""}) {

@@ -4,9 +4,11 @@
 // reads once the options are final (and tests fill it directly).
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "options/note_options.h"
 #include "options/opt.h"
 #include "options/replace_item.h"
 
@@ -81,6 +83,7 @@ struct EngineTemplateFragment {
 
 struct EngineHTMLTemplate {
   bool SkipHead = false;
+  bool ReportAllParsingErrors = false;
   std::vector<EngineTemplateFragment> Templates;
   EngineHTMLTemplate();
 };
@@ -151,6 +154,11 @@ struct EngineOptions {
   bool IncludeCSSFiles = false;
   std::vector<std::u16string> IncludedCSSFiles;
   int SplittingLevel = 0;
+  // Part files named by filename markers or by the default pattern.
+  bool RenameParts = false;
+  bool IgnoreFilenameMarkers = false;
+  std::u16string DefaultFilenamePattern;
+  TOutputImageType OutputImageType = TOutputImageType::itPNG;
   bool DontSaveImages = false;
   bool SeparateImagesFolder = false;
   std::u16string ImagesFolder;
@@ -163,6 +171,10 @@ struct EngineOptions {
   bool RejectTrackedChanges = false;
   bool ProcessFootnotes = true;
   bool ProcessEndnotes = true;
+  // Note links: the plain number without links, or the user's link templates.
+  bool SaveFootnoteMarks = false, SaveEndnoteMarks = false;
+  bool UseAdvancedFootnoteOptions = false, UseAdvancedEndnoteOptions = false;
+  std::shared_ptr<const TFootnotesEndnotesOptions> AdvancedFootnoteOptions, AdvancedEndnoteOptions;
   bool NoFootnoteFormatting = false;
   bool NoEndnoteFormatting = false;
   bool DontUseFilenameAsTitle = false;

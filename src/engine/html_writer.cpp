@@ -154,8 +154,8 @@ std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view s
   if (it != State.BookmarkFiles.end()) {
     const std::u16string& part = it->second;
     const std::u16string& result = State.RI.ResultFileName;
-    const bool sameFile =
-        result.size() >= part.size() && result.compare(result.size() - part.size(), part.size(), part) == 0;
+    const std::size_t slash = result.find_last_of(u"/\\");
+    const bool sameFile = std::u16string_view(result).substr(slash == std::u16string::npos ? 0 : slash + 1) == part;
     if (!sameFile) return MakeLinkUrl(part) + "#" + EscapeText(subAddress);
   }
   return EscapeText(u"#" + std::u16string(subAddress));

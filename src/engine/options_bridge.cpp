@@ -62,6 +62,7 @@ EngineParaClear para_clear(const TParagraphClearingParams& p) {
 EngineHTMLTemplate html_template(const THTMLTemplate& t) {
   EngineHTMLTemplate o;  // the four default places
   o.SkipHead = t.SkipHead;
+  o.ReportAllParsingErrors = t.ReportAllParsingErrors;
   const std::size_t count = t.Templates.Count();
   if (count > o.Templates.size()) o.Templates.resize(count);
   // Positions matter (the fourth place is between paragraphs): an empty slot keeps
@@ -123,6 +124,10 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.IncludeCSSFiles = t.IncludeCSSFiles;
   o.IncludedCSSFiles = t.IncludedCSSFiles.Texts();
   o.SplittingLevel = t.SplittingLevel;
+  o.RenameParts = t.RenameParts;
+  o.IgnoreFilenameMarkers = t.IgnoreFilenameMarkers;
+  o.DefaultFilenamePattern = t.DefaultFilenamePattern;
+  o.OutputImageType = t.OutputImageType;
   o.DontSaveImages = t.DontSaveImages;
   o.SeparateImagesFolder = t.SeparateImagesFolder;
   o.ImagesFolder = t.ImagesFolder;
@@ -135,6 +140,16 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.RejectTrackedChanges = t.RejectTrackedChanges;
   o.ProcessFootnotes = t.ProcessFootnotes;
   o.ProcessEndnotes = t.ProcessEndnotes;
+  o.SaveFootnoteMarks = t.SaveFootnoteMarks;
+  o.SaveEndnoteMarks = t.SaveEndnoteMarks;
+  o.UseAdvancedFootnoteOptions = t.UseAdvancedFootnoteOptions;
+  o.UseAdvancedEndnoteOptions = t.UseAdvancedEndnoteOptions;
+  auto footnotes = std::make_shared<TFootnoteOptions>();
+  footnotes->Assign(t.AdvancedFootnoteOptions());
+  o.AdvancedFootnoteOptions = footnotes;
+  auto endnotes = std::make_shared<TEndnoteOptions>();
+  endnotes->Assign(t.AdvancedEndnoteOptions());
+  o.AdvancedEndnoteOptions = endnotes;
   o.NoFootnoteFormatting = t.NoFootnoteFormatting;
   o.NoEndnoteFormatting = t.NoEndnoteFormatting;
   o.DontUseFilenameAsTitle = t.DontUseFilenameAsTitle;

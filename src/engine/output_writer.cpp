@@ -9,6 +9,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
+#include "engine/conversion_context.h"
 #include "engine/escape_table.h"
 #include "engine/html_strings.h"
 #include "engine/scope_guard.h"
@@ -143,9 +144,14 @@ std::string EncodeOutputText(std::string_view text, bool withByteOrderMark) {
   return std::string(text);
 }
 
-void WriteOutputText(OutputTarget* file, std::string_view text, bool /*applyRules*/) {
+void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules) {
   if (!file) return;
-  // Search-and-replace rules are applied here once the options carry them.
+  std::string replaced;
+  if (applyRules && !State.PreparedRules.Empty()) {
+    replaced.assign(text);
+    ApplyOutputReplaceRules(replaced);
+    text = replaced;
+  }
   if (IsUtf16Output())
     file->Write(ToUtf16Bytes(text, false));
   else

@@ -15,6 +15,7 @@
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
+#include "engine/note_links.h"
 #include "engine/output_writer.h"
 #include "engine/paragraph_content.h"
 #include "engine/para_format.h"
@@ -58,8 +59,29 @@ void CountUnit(CharWalk& w) {
 // A unit outside fields and surrogate pairs that is no control character, no
 // second blank and no symbol placeholder: its bytes are all it gives.
 bool IsPlainUnit(const CharWalk& w, char16_t c) {
-  return (c > u' ' || (c == u' ' && w.prev != u' ')) && c != 40 && (c < 0xD800 || c > 0xDBFF) &&
+  return (c > u' ' || (c == u' ' && w.prev != u' ')) && c != 40 && c != 42 && (c < 0xD800 || c > 0xDBFF) &&
          w.pendingHigh == 0 && w.fieldNesting == 0;
+}
+
+// The link of the note whose reference (or, in the notes, whose own mark) the
+// character is; false when it is none.
+bool EmitNoteMark(CharWalk& w, char16_t c, word::Range& charRange) {
+  NoteMark mark;
+  try {
+    auto footnotes = charRange.Footnotes();
+    if (footnotes->Count() > 0) {
+      mark = MakeFootnoteMark(State.InFootnotes, footnotes->Item(1)->Index(), c);
+    } else {
+      auto endnotes = charRange.Endnotes();
+      if (endnotes->Count() == 0) return false;
+      mark = MakeEndnoteMark(State.InEndnotes, endnotes->Item(1)->Index(), c);
+    }
+  } catch (const word::Error&) {
+    return false;
+  }
+  w.out += mark.Html;
+  if (!mark.ExtraHtml.empty()) State.NoteExtraHtml = mark.ExtraHtml;
+  return true;
 }
 
 void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
@@ -99,14 +121,13 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
     case 1:  // picture: written by the picture unit
       return;
     case 2:
-      if (charRange) {
-        try {
-          if (charRange->Footnotes()->Count() > 0)
-            w.out += MakeFootnoteMark(*charRange);
-          else if (charRange->Endnotes()->Count() > 0)
-            w.out += MakeEndnoteMark(*charRange);
-        } catch (const word::Error&) {
-        }
+      if (charRange) EmitNoteMark(w, c, *charRange);
+      return;
+    case 42:
+      // A custom note mark; any other "*" is itself.
+      if (!charRange || !EmitNoteMark(w, c, *charRange)) {
+        AppendEscaped(w.out, c);
+        ++w.column;
       }
       return;
     case 9:
@@ -362,7 +383,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       }
       // Notes and symbols are looked up in the character's range.
       const bool needsRange =
-          std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40; });
+          std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40 || c == 42; });
       word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
       for (char16_t c : unit.text) {
         if (IsMark(c)) continue;

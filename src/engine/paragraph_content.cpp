@@ -261,9 +261,7 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
     html = EmitParagraph(paragraph, linksDetected ? nullptr : &text,
                          linksDetected ? nullptr : (knownRange ? knownRange : range.get()));
   }
-  if (!o.ReplacementRules.empty())
-    State.Stat.TotalReplacementsMade +=
-        ApplyReplaceRules(html, o.ReplacementRules, o.OutputEncoding & 0xFFFFu, &State.Stat.ErrorMessages);
+  ApplyOutputReplaceRules(html);
   if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);
   return html;
 }

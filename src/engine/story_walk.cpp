@@ -10,31 +10,26 @@
 #include "engine/html_writer.h"
 #include "engine/output_writer.h"
 #include "engine/para_emit.h"
+#include "engine/part_split.h"
 #include "engine/scope_guard.h"
+#include "engine/template_vars.h"
+#include "engine/word_format.h"
 #include "engine/word_walk.h"
 
 namespace brv {
 namespace {
 
-std::u16string WithoutExtension(const std::u16string& name) {
-  const std::size_t slash = name.find_last_of(u"/\\");
-  const std::size_t dot = name.rfind(u'.');
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
-
 std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph, const std::u16string& text) {
   const auto& frags = Opt().HTMLTemplate.Templates;
   if (frags.size() < 4 || !frags[3].Active) return {};
   if (!ext.RowEnd && !IsBlankText(text)) ++ext.Info.NonBlankCount;
-  bool after = ext.Info.AfterHeading;
-  const bool h = IsSplittingHeading(-1, after, paragraph);
+  // Never between a heading and its first paragraph, nor after a numbered heading.
+  const bool h = IsSplittingHeading(-1, ext.Info.AfterHeading, paragraph);
   if (!h || !State.HeadingOutline.empty()) {
     auto range = paragraph.Range();
     if (ParagraphFormatOf(*range).outline_level == 10) ext.Info.AfterHeading = false;
     return {};
   }
-  ext.Info.AfterHeading = after;
   const auto& fragment = frags[3];
   if (fragment.ParagraphStep > 0 && ext.Info.NonBlankCount >= fragment.ParagraphStep) {
     ++ext.Info.ChunkNumber;
@@ -44,12 +39,24 @@ std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph,
   return {};
 }
 
+// A heading that starts a new part ends the current one.
+void CheckSplittingHeading(TExtParaInfo& ext, word::Paragraph& paragraph) {
+  if (IsSplittingHeading(Opt().SplittingLevel, ext.Info.AfterHeading, paragraph)) {
+    FinishPart(ext, paragraph);
+    if (ConversionProgress) ConversionProgress->SetCurrentItem(ext.Info.PartNumber);
+    BeginStage(11);
+  } else if (ParagraphFormatOf(*paragraph.Range()).outline_level == 10) {
+    ext.Info.AfterHeading = false;
+  }
+}
+
 bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>& paragraph, int index) {
   if (ext.ShowProgress && ext.Info.ParagraphCount > 0) SetStagePosition(index * 100.0 / ext.Info.ParagraphCount);
   if (index % 100 == 0 && State.SelectionMode == 0) {
     if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
   }
   ext.Paragraph = paragraph;
+  if (Opt().SplittingLevel != 0) CheckSplittingHeading(ext, *paragraph);
   auto range = paragraph->Range();
   const std::u16string text = range->Text();
   const std::string between = BetweenParagraphsText(ext, *paragraph, text);
@@ -123,7 +130,13 @@ void ConvertNoteStory(word::Range& range, bool endnotes) {
       ConversionProgress->SetActionText(
           EngineMsgFmt(endnotes ? "sProcessingEndnote" : "sProcessingFootnote", {index}));
     const int ref = note->Reference()->Start();
-    if (start <= ref && ref <= end) WalkRangeParagraphs(note->Range()->Paragraphs(), false);
+    if (start <= ref && ref <= end) {
+      State.NoteExtraHtml.clear();
+      WalkRangeParagraphs(note->Range()->Paragraphs(), false);
+      // The user's additional back link follows the note.
+      if (!State.NoteExtraHtml.empty()) WriteToBufferFile(BeginLine(State.NoteExtraHtml));
+      State.NoteExtraHtml.clear();
+    }
     SetStagePosition(index * 100.0 / count);
     return true;
   });
@@ -135,7 +148,13 @@ void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bo
   State.EmptyParagraphRun = false;
   const int count = paragraphs->Count();
   if (count == 0) return;
+  const bool splitting = Opt().SplittingLevel != 0;
+  if (splitting) {
+    if (!State.PartsScanned) ScanPartBoundaries(paragraphs);
+    if (ConversionProgress) ConversionProgress->SetItemCount(State.PartCount);
+  }
   TExtParaInfo ext;
+  InitParagraphWalkInfo(ext.Info);
   ext.ShowProgress = withProgress;
   ext.Info.ParagraphCount = count;
   State.HeadingOutline.clear();
@@ -153,6 +172,9 @@ void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bo
   State.ParaInfoIndex = 1 - State.ParaInfoIndex;
   State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)] = State.CurTable().ParaInfos[0];
   WriteToBufferFile(EmitStructureTransitions(ext.RowEnd, nullptr, ""));
+  if (splitting) {
+    FinishLastPart(ext, last ? last->Range()->End() : ext.PartStart);
+  }
 }
 
 void ConvertNotes(word::Range& range) {
@@ -176,7 +198,8 @@ void ConvertStories() {
     State.RunFonts[0].Bookmark.reset();
     State.RunFonts[1].Bookmark.reset();
   });
-  State.PartCount = 1;
+  State.PartCount = std::max(1, State.PartCount);
+  State.CurrentPartNumber = 1;
   if (ConversionProgress) {
     ConversionProgress->SetItemCount(1);
     ConversionProgress->SetCurrentItem(1);

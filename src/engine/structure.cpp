@@ -36,16 +36,5 @@ bool IsHeadingParagraph(word::Paragraph& paragraph) {
   return IsHeadingTagOrClass(tc.Class, tc.Tag);
 }
 
-bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph) {
-  auto range = paragraph.Range();
-  const int outline = ParagraphFormatOf(*range).outline_level;
-  if (outline < 1 || outline > 9 || (level >= 0 && outline > level)) return false;
-  const bool starts = !afterHeading;
-  afterHeading = true;
-  return starts;
-}
-
-std::string MakeFootnoteMark(word::Range& /*range*/) { return {}; }
-std::string MakeEndnoteMark(word::Range& /*range*/) { return {}; }
 
 }  // namespace brv

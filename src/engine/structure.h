@@ -30,13 +30,6 @@ struct TExtParaInfo {
 // is closed.
 std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between);
 
-// Whether the paragraph is a heading of at most the given outline level (any
-// level for -1) that starts a new part.
-bool IsSplittingHeading(int level, bool& afterHeading, word::Paragraph& paragraph);
 bool IsHeadingParagraph(word::Paragraph& paragraph);
-
-// Note reference marks.
-std::string MakeFootnoteMark(word::Range& range);
-std::string MakeEndnoteMark(word::Range& range);
 
 }  // namespace brv

@@ -194,7 +194,7 @@ void BasicRegExpr<CharT>::compile() {
   int err = 0;
   PCRE2_SIZE off = 0;
   auto code = CompiledPatterns<CharT>::get(expression_, options, err, off);
-  if (!code) throw RegExprError(P::message(err), off);
+  if (!code) throw RegExprError(P::message(err), off, err);
   impl_->code = code;
   impl_->md = P::md_create(code.get());
   impl_->mc = P::mc_create();
@@ -214,7 +214,7 @@ bool BasicRegExpr<CharT>::run(std::size_t offset, unsigned options) {
   int rc = P::match(impl_->code.get(), subject_.data(), subject_.size(), offset, options, impl_->md,
                     impl_->mc);
   if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return false;
-  if (rc < 0) throw RegExprError(P::message(rc), 0);
+  if (rc < 0) throw RegExprError(P::message(rc), 0, rc);
   PCRE2_SIZE* ov = P::ovector(impl_->md);
   uint32_t pairs = P::ovector_count(impl_->md);
   ovector_.assign(ov, ov + 2 * pairs);
@@ -281,8 +281,39 @@ typename BasicRegExpr<CharT>::string_type BasicRegExpr<CharT>::match(std::size_t
 }
 
 template <class CharT>
+typename BasicRegExpr<CharT>::string_type BasicRegExpr<CharT>::substitute(view_type replacement) const {
+  string_type out;
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    CharT c = replacement[i];
+    if (c == CharT('\\') && i + 1 < replacement.size()) {
+      out.push_back(replacement[++i]);
+    } else if (c == CharT('$') && i + 1 < replacement.size() && replacement[i + 1] >= CharT('0') &&
+               replacement[i + 1] <= CharT('9')) {
+      out.append(match(static_cast<std::size_t>(replacement[++i] - CharT('0'))));
+    } else if (c == CharT('$') && i + 2 < replacement.size() && replacement[i + 1] == CharT('{')) {
+      std::size_t j = i + 2, n = 0;
+      bool digits = false;
+      while (j < replacement.size() && replacement[j] >= CharT('0') && replacement[j] <= CharT('9') && n < 1000) {
+        n = n * 10 + static_cast<std::size_t>(replacement[j] - CharT('0'));
+        ++j;
+        digits = true;
+      }
+      if (digits && j < replacement.size() && replacement[j] == CharT('}')) {
+        out.append(match(n));
+        i = j;
+      } else {
+        out.push_back(c);
+      }
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+template <class CharT>
 typename BasicRegExpr<CharT>::string_type BasicRegExpr<CharT>::replace_all(
-    view_type subject, view_type replacement, bool substitute, std::size_t* count) {
+    view_type subject, view_type replacement, bool substitute_groups, std::size_t* count) {
   string_type out;
   std::size_t hits = 0;
   std::size_t copied = 0;
@@ -290,36 +321,10 @@ typename BasicRegExpr<CharT>::string_type BasicRegExpr<CharT>::replace_all(
   while (found) {
     std::size_t pos = ovector_[0], end = ovector_[1];
     out.append(subject_, copied, pos - copied);
-    if (!substitute) {
+    if (substitute_groups)
+      out.append(substitute(replacement));
+    else
       out.append(replacement);
-    } else {
-      for (std::size_t i = 0; i < replacement.size(); ++i) {
-        CharT c = replacement[i];
-        if (c == CharT('\\') && i + 1 < replacement.size()) {
-          out.push_back(replacement[++i]);
-        } else if (c == CharT('$') && i + 1 < replacement.size() &&
-                   replacement[i + 1] >= CharT('0') && replacement[i + 1] <= CharT('9')) {
-          out.append(match(static_cast<std::size_t>(replacement[++i] - CharT('0'))));
-        } else if (c == CharT('$') && i + 2 < replacement.size() && replacement[i + 1] == CharT('{')) {
-          std::size_t j = i + 2, n = 0;
-          bool digits = false;
-          while (j < replacement.size() && replacement[j] >= CharT('0') && replacement[j] <= CharT('9') &&
-                 n < 1000) {
-            n = n * 10 + static_cast<std::size_t>(replacement[j] - CharT('0'));
-            ++j;
-            digits = true;
-          }
-          if (digits && j < replacement.size() && replacement[j] == CharT('}')) {
-            out.append(match(n));
-            i = j;
-          } else {
-            out.push_back(c);
-          }
-        } else {
-          out.push_back(c);
-        }
-      }
-    }
     copied = end;
     ++hits;
     found = exec_next();

@@ -15,13 +15,16 @@ namespace brv {
 // An expression that does not compile, or a match that exceeds the backtracking limit.
 class RegExprError : public std::runtime_error {
  public:
-  RegExprError(const std::string& message, std::size_t offset)
-      : std::runtime_error(message), offset_(offset) {}
+  RegExprError(const std::string& message, std::size_t offset, int code = 0)
+      : std::runtime_error(message), offset_(offset), code_(code) {}
   // Position in the pattern where compilation failed (0 for match-time errors).
   std::size_t offset() const { return offset_; }
+  // The library's error number (0 when there is none).
+  int code() const { return code_; }
 
  private:
   std::size_t offset_;
+  int code_;
 };
 
 template <class CharT>
@@ -66,9 +69,13 @@ class BasicRegExpr {
   string_type match(std::size_t group = 0) const;
   std::size_t group_count() const;
 
-  // Replaces every match in subject. With substitute, "$0".."$9" and "${n}" in replacement
+  // The replacement of the last match: "$0".."$9" and "${n}" stand for groups, "\\"
+  // escapes the next character.
+  string_type substitute(view_type replacement) const;
+
+  // Replaces every match in subject. With substitute_groups, "$0".."$9" and "${n}" in replacement
   // stand for groups and "\\" escapes; otherwise replacement is taken literally.
-  string_type replace_all(view_type subject, view_type replacement, bool substitute,
+  string_type replace_all(view_type subject, view_type replacement, bool substitute_groups,
                           std::size_t* count = nullptr);
 
  private:

@@ -253,7 +253,8 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
               "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
   EXPECT_EQ(ConvertDocx(spec),
-            "\r\n<div id=\"HEADER\">\r\n<p>Head</p>\r\n</div>\r\n<p>Body</p>\r\n<hr>\r\n<p> Note text</p>"
+            "\r\n<div id=\"HEADER\">\r\n<p>Head</p>\r\n</div>\r\n<p>Body<a name=\"_FN_1\" href=\"#_FNR_1\">1</a></p>"
+            "\r\n<hr>\r\n<p><a name=\"_FNR_1\" href=\"#_FN_1\">1</a> Note text</p>"
             "\r\n<div id=\"FOOTER\">\r\n<p>Foot</p>\r\n</div>\r\n");
   EngineOptions o;
   o.FrameClear.ConvertHeaderFooter = false;

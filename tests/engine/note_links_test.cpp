@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/note_links.h"
+#include "engine_test_util.h"
+#include "options/note_options.h"
+
+namespace brv {
+namespace {
+
+struct MarkCase {
+  const char* name;
+  TOutputFormat format;
+  bool compatibility;
+  bool endnote, inNotes;
+  int number;
+  char16_t markChar;
+  const char* html;
+};
+
+TEST(NoteLinks, BuiltInAnchorTable) {
+  const MarkCase cases[] = {
+      {"footnote in the text", TOutputFormat::ofHTML401, false, false, false, 3, 2,
+       "<a name=\"_FN_3\" href=\"#_FNR_3\">3</a>"},
+      {"footnote in the notes", TOutputFormat::ofHTML401, false, false, true, 3, 2,
+       "<a name=\"_FNR_3\" href=\"#_FN_3\">3</a>"},
+      {"XHTML uses id", TOutputFormat::ofXML10, false, false, false, 3, 2, "<a id=\"_FN_3\" href=\"#_FNR_3\">3</a>"},
+      {"XHTML compatibility form has id and name", TOutputFormat::ofXML10, true, false, false, 3, 2,
+       "<a id=\"_FN_3\" name=\"_FN_3\" href=\"#_FNR_3\">3</a>"},
+      {"HTML5 uses id", TOutputFormat::ofHTML50, false, false, true, 1, 2, "<a id=\"_FNR_1\" href=\"#_FN_1\">1</a>"},
+      {"endnotes are numbered in roman numerals", TOutputFormat::ofHTML401, false, true, false, 4, 2,
+       "<a name=\"_EN_IV\" href=\"#_ENR_IV\">IV</a>"},
+      {"endnote in the notes", TOutputFormat::ofHTML401, false, true, true, 4, 2,
+       "<a name=\"_ENR_IV\" href=\"#_EN_IV\">IV</a>"},
+      {"custom mark keeps the number in the names", TOutputFormat::ofHTML401, false, false, false, 5, u'*',
+       "<a name=\"_FN_5\" href=\"#_FNR_5\">*</a>"},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineOptions o;
+    o.OutputFormat = c.format;
+    o.PreserveHTMLCompatibility = c.compatibility;
+    test::FreshState(o);
+    const NoteMark mark = c.endnote ? MakeEndnoteMark(c.inNotes, c.number, c.markChar)
+                                    : MakeFootnoteMark(c.inNotes, c.number, c.markChar);
+    EXPECT_EQ(mark.Html, c.html);
+    EXPECT_EQ(mark.ExtraHtml, "");
+  }
+}
+
+TEST(NoteLinks, NotesNotConvertedKeepOnlyTheNumberWhenAsked) {
+  EngineOptions o;
+  o.ProcessFootnotes = false;
+  test::FreshState(o);
+  EXPECT_EQ(MakeFootnoteMark(0, 3, 2).Html, "");
+  MutableOpt().SaveFootnoteMarks = true;
+  EXPECT_EQ(MakeFootnoteMark(0, 3, 2).Html, "3");
+  MutableOpt().ProcessEndnotes = false;
+  MutableOpt().SaveEndnoteMarks = true;
+  EXPECT_EQ(MakeEndnoteMark(0, 9, 2).Html, "IX");
+}
+
+TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
+  auto templates = std::make_shared<TFootnoteOptions>();
+  templates->ReferringLinkTitle = u"Note %NUM%";
+  templates->ReferringLinkHTMLCode =
+      u"<sup><a id=\"%REFERRINGLINKNAME%\" href=\"#%BACKLINKNAME%\" title=\"%REFERRINGLINKTITLE%\">[%MARK%]</a></sup>";
+  templates->AdditionalBackLinkHTMLCode = u"<a href=\"#%REFERRINGLINKNAME%\">\u2191 back</a>";
+  EngineOptions o;
+  o.OutputEncoding = 1252;
+  o.UseAdvancedFootnoteOptions = true;
+  o.AdvancedFootnoteOptions = templates;
+  test::FreshState(o);
+  const NoteMark text = MakeFootnoteMark(0, 2, 2);
+  EXPECT_EQ(text.Html, "<sup><a id=\"_FN_2\" href=\"#_FNR_2\" title=\"Note 2\">[2]</a></sup>");
+  EXPECT_EQ(text.ExtraHtml, "");
+  const NoteMark notes = MakeFootnoteMark(1, 2, u'*');
+  EXPECT_EQ(notes.Html, "<a name=\"_FNR_2\" href=\"#_FN_2\">*</a>");
+  // A character the code page lacks takes its output form; the markup stays.
+  EXPECT_EQ(notes.ExtraHtml, "<a href=\"#_FN_2\">&#8593; back</a>");
+  EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+}
+
+TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
+  auto templates = std::make_shared<TEndnoteOptions>();
+  templates->BackLinkName = u"_back_%NUM%%ENDIF%";
+  EngineOptions o;
+  o.UseAdvancedEndnoteOptions = true;
+  o.AdvancedEndnoteOptions = templates;
+  test::FreshState(o);
+  State.RI.ResultFileName = u"/out/a.html";
+  const NoteMark mark = MakeEndnoteMark(0, 2, 2);
+  EXPECT_EQ(mark.Html, "<a name=\"_EN_II\" href=\"#_ENR_II\">II</a>");
+  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 3);
+  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription,
+            u"Error parsing Endnote #2 (BACKLINKNAME) for file /out/a.html:\r\n"
+            u"Unbalanced %ENDIF% expression at pos 1:12");
+}
+
+}  // namespace
+}  // namespace brv
