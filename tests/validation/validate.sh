@@ -2,8 +2,9 @@
 # Checks every converted file of one output format with that format's validator.
 #   validate.sh FORMAT FOLDER [VNU_FOLDER] [SET] [CORPUS_FOLDER]
 # SET: "fixtures" (the engine's own fixtures, with and without the attribute forms),
-# "corpus" (the shared corpus documents) or "all" (the default). The corpus set is
-# skipped when CORPUS_FOLDER is given and has no docx folder (a clone with nothing beside it).
+# "corpus" (the shared corpus documents, whole and split at headings) or "all" (the default).
+# The corpus set is skipped when CORPUS_FOLDER is given and has no docx folder (a clone
+# with nothing beside it).
 # FORMAT: xhtml10 (xmllint against the XHTML 1.0 Transitional DTD through the
 # local catalog), html401 (onsgmls against HTML 4.01 Transitional), html5 (the Nu
 # validator, Java), xhtml20 (well-formedness: no DTD of it is published).
@@ -19,7 +20,7 @@ dtds=/usr/share/xml/w3c-sgml-lib/schema/dtd
 shopt -s nullglob
 case "$set_name" in
   fixtures) files=("$folder"/fixtures_*.html "$folder"/attrs_*.html) ;;
-  corpus) files=("$folder"/pandoc_*.html "$folder"/mammoth_*.html) ;;
+  corpus) files=("$folder"/pandoc_*.html "$folder"/mammoth_*.html "$folder"/split_*.html) ;;
   *) files=("$folder"/*.html) ;;
 esac
 if [ "${#files[@]}" -eq 0 ]; then

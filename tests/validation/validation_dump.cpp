@@ -129,6 +129,13 @@ std::vector<Fixture> Fixtures() {
            Tbl(Col(3000), Tr(Tc(para(run("in a cell"), kItem + "<w:jc w:val=\"center\"/>")))) +
            para(run("last") + Mark("end", 2)),
        StyledFixtureStyles()},
+      // Headings that split the document into parts, with a link into a later part.
+      {"fx_parts",
+       para(run("to ") + "<w:hyperlink w:anchor=\"far\"><w:r><w:t>far</w:t></w:r></w:hyperlink>") +
+           para(run("Part one"), "<w:pStyle w:val=\"Heading1\"/><w:outlineLvl w:val=\"0\"/>") + para(run("one")) +
+           para(run("Part two"), "<w:pStyle w:val=\"Heading1\"/><w:outlineLvl w:val=\"0\"/>") +
+           para(run("target") + Mark("far", 3)),
+       StyledFixtureStyles()},
   };
 }
 
@@ -152,6 +159,8 @@ void TableAttributeOptions(EngineOptions& o) {
 // The style sheet in a file of its own, and a commented style element.
 void ExternalStyleSheet(EngineOptions& o) { o.ExternalCSS = true; }
 void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
+// One part file per level-1 heading.
+void SplitAtHeadings(EngineOptions& o) { o.SplittingLevel = 1; }
 
 bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format,
              void (*options)(EngineOptions&) = nullptr) {
@@ -222,6 +231,9 @@ int main(int argc, char** argv) {
       // Corpus names repeat between collections: the collection prefixes the name.
       const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
       if (!Convert(input, dir / name, format)) ++failures;
+      // Split at headings: every part is a page of its own.
+      if (input.parent_path() != fixtures && !Convert(input, dir / ("split_" + name), format, SplitAtHeadings))
+        ++failures;
     }
     // The fixtures once more with the attribute forms of the table options, and
     // with the other forms of the style element.
@@ -231,6 +243,7 @@ int main(int argc, char** argv) {
       if (!Convert(input, dir / ("attrs_" + stem + ".html"), format, TableAttributeOptions)) ++failures;
       if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, ExternalStyleSheet)) ++failures;
       if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, CommentedStyles)) ++failures;
+      if (!Convert(input, dir / ("attrs_split_" + stem + ".html"), format, SplitAtHeadings)) ++failures;
     }
   }
   ResetConversionContext(nullptr, false);
