@@ -86,11 +86,13 @@ TfmEditorSettings::TfmEditorSettings(const TEditorSettingsRequest& request, IEdi
   resize(703, 354);
   npNavigation = new QListWidget;
   npNavigation->addItems({tr("Display"), tr("Edit"), tr("Highlight")});
+  // Bold page buttons, one row per page, each a share of the pane's height.
   QFont nav = font();
   nav.setBold(true);
-  if (nav.pointSizeF() > 4) nav.setPointSizeF(nav.pointSizeF() - 2);
   npNavigation->setFont(nav);
   npNavigation->setMaximumWidth(140);
+  npNavigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int i = 0; i < npNavigation->count(); ++i) npNavigation->item(i)->setSizeHint(QSize(90, 36));
   pcOptions = new QStackedWidget;
   pcOptions->addWidget(BuildDisplayPage());
   pcOptions->addWidget(BuildEditPage());
@@ -168,6 +170,8 @@ QWidget* TfmEditorSettings::BuildDisplayPage() {
   stFontSample->setMaximumHeight(48);
   stFontSample->Settings().Gutter.Visible = false;
   stFontSample->Settings().WordWrap = false;
+  stFontSample->Settings().ScrollBars = TScrollStyle::ssNone;
+  stFontSample->Settings().RightEdge = 0;
   stFontSample->ApplySettings();
   btnChangeFont = new QPushButton(tr("Change &Font..."));
   ccbxFontColor = new TBetterJvColorComboBox(true, &services_);
@@ -204,7 +208,9 @@ QWidget* TfmEditorSettings::BuildDisplayPage() {
   left->addRow(stFontSample);
   auto* font_row = new QHBoxLayout;
   font_row->addWidget(btnChangeFont);
-  font_row->addWidget(new QLabel(tr("&Color")));
+  auto* color_label = new QLabel(tr("&Color"));
+  color_label->setBuddy(ccbxFontColor);
+  font_row->addWidget(color_label);
   font_row->addWidget(ccbxFontColor, 1);
   left->addRow(font_row);
   auto* right = new QVBoxLayout;
@@ -288,7 +294,9 @@ QWidget* TfmEditorSettings::BuildHighlightPage() {
   form->addRow(tr("Back&ground color"), ccbxAttrBackgroundColor);
   form->addRow(tr("&Foreground color"), ccbxAttrForegroundColor);
   auto* preview = new QVBoxLayout;
-  preview->addWidget(new QLabel(tr("&Preview")));
+  auto* preview_label = new QLabel(tr("&Preview"));
+  preview_label->setBuddy(synPreview);
+  preview->addWidget(preview_label);
   preview->addWidget(synPreview, 1);
   auto* layout = new QHBoxLayout(page);
   layout->addLayout(form);

@@ -1,7 +1,6 @@
 #include "ui/editor/syn_edit.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <cmath>
@@ -58,7 +57,8 @@ void TSynEditFont::SetSize(int32_t points) { Height = -static_cast<int32_t>(std:
 
 QFont TSynEditFont::ToQFont() const {
   QFont f(QString::fromStdU16String(Name));
-  f.setPixelSize(std::max(1, std::abs(Height)));
+  // In points: the editor control sizes its styles from the point size.
+  f.setPointSizeF(std::max(1.0, std::abs(Height) * 72.0 / 96.0));
   if (Pitch == TFontPitch::fpFixed) {
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
@@ -72,8 +72,8 @@ QFont TSynEditFont::ToQFont() const {
 
 void TSynEditFont::FromQFont(const QFont& font) {
   Name = font.family().toStdU16String();
-  const int px = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  Height = -px;
+  const double px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+  Height = -static_cast<int32_t>(std::lround(px));
   Pitch = font.fixedPitch() ? TFontPitch::fpFixed : TFontPitch::fpDefault;
   Style = (font.bold() ? FontBit(TFontStyle::fsBold) : 0) | (font.italic() ? FontBit(TFontStyle::fsItalic) : 0) |
           (font.underline() ? FontBit(TFontStyle::fsUnderline) : 0) |

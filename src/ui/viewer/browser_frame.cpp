@@ -49,10 +49,16 @@ TfrmBrowser2::TfrmBrowser2(std::unique_ptr<IBrowserControl> control, IEditorServ
   miBrowseNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   miBrowsePrevious = pmWebBrowser->addAction(tr("Browse &Previous Resulted File"));
   miBrowsePrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  for (QAction* a : pmWebBrowser->actions()) {
+  for (QAction* a : {miBack, miForward, miEditBuiltIn}) {
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(a);
   }
+  // Ctrl+N and Ctrl+P step through the result also while their menu items are hidden.
+  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* previous =
+      new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [this] { BrowseResult(true); });
+  connect(previous, &QShortcut::activated, this, [this] { BrowseResult(false); });
 
   connect(miBack, &QAction::triggered, this, [this] { control_->GoBack(); });
   connect(miForward, &QAction::triggered, this, [this] { control_->GoForward(); });
