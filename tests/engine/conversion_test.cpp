@@ -111,6 +111,24 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
   EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
 }
 
+// The rules run on each paragraph's HTML and on every piece the writer adds (the title
+// here); every replacement counts once, and a faulty rule is reported, never run.
+TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
+  Conversion c(Body(para(run("Tom and Tom")) + para(run("no match"))));
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.MetaTags[0].OuterValue = u"Tom's page";
+  o.MetaTags[0].Replace = true;
+  o.ReplacementRules.push_back({TSearchMethod::smSimpleSearch, u"Tom", u"Tim", 1u << 2, true});
+  o.ReplacementRules.push_back({TSearchMethod::smPerlRegExp, u"(", u"", 0, true});
+  ASSERT_EQ(c.Run(o), 0);
+  EXPECT_EQ(c.Body(), "\r\n<p>Tim and Tim</p>\r\n<p>no match</p>\r\n");
+  EXPECT_NE(c.Html().find("<title>Tim's page</title>"), std::string::npos) << c.Html();
+  EXPECT_EQ(State.Stat.TotalReplacementsMade, 3);
+  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_NE(State.Stat.ErrorMessages[0].ShortDescription.find(u"Rule #2 cannot be compiled"), std::u16string::npos);
+}
+
 TEST(Conversion, SameInputAndOutputIsRefused) {
   Conversion c(Body(para(run("x"))));
   fs::create_symlink(c.dir / "input.docx", c.dir / "link.docx");

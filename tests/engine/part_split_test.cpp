@@ -247,6 +247,14 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   ASSERT_EQ(r.result, 0);
   EXPECT_EQ(r.Texts(), (std::map<std::string, std::string>{
                            {"f.html", "lead"}, {"2-Intro_Part_ 1.html", "Intro/Part: 1|a"}, {"3-Next.html", "Next|b"}}));
+  // A broken pattern is reported under its template's name; the part keeps its number.
+  o.DefaultFilenamePattern = u"%IFDEF(HEADING)%x";
+  const SplitRun broken(headings, o);
+  ASSERT_EQ(broken.result, 0);
+  EXPECT_EQ(broken.files.count("x.html"), 1u);
+  EXPECT_EQ(broken.files.count("x_2.html"), 1u);
+  ASSERT_FALSE(State.Stat.ErrorMessages.empty());
+  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
 }
 
 TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
