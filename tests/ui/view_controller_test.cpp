@@ -206,6 +206,9 @@ TEST_F(ViewControllerTest, PicturesAreShownOnAPageOfTheirOwn) {
             std::u16string::npos);
   EXPECT_EQ(browser->BrowsedFile(), picture);
   EXPECT_EQ(pages.currentIndex(), 1);
+  browser_control->Complete();  // the page made in memory stands for the picture
+  EXPECT_EQ(browser->BrowsedFile(), picture);
+  EXPECT_EQ(browsed_text.text().toStdU16String(), msg_fmt("sFileS", {picture}));
 }
 
 TEST_F(ViewControllerTest, BrowserNavigationOutcomes) {

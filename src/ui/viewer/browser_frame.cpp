@@ -180,7 +180,24 @@ void TfrmBrowser2::LoadFromEditor(std::uint32_t code_page) {
   EditorChanged = false;
 }
 
+void TfrmBrowser2::LoadPageFor(const std::u16string& html, const std::u16string& base_url,
+                               const std::u16string& file, TStatistics* stat, TStatistics* sub_stat) {
+  source_folder_.clear();
+  control_->SetAllowedFolders({FolderOf(file)});
+  memory_page_ = true;
+  control_->LoadHtml(html, base_url);
+  EditorChanged = false;
+  SetBrowsedFile(file, stat, sub_stat);
+}
+
 void TfrmBrowser2::NavigateComplete() {
+  if (memory_page_) {
+    memory_page_ = false;
+    SetPopup(true);
+    shows_editor_content_ = false;
+    if (OnBrowsedFileChanged) OnBrowsedFileChanged();
+    return;
+  }
   if (!control_->HasDocument()) {
     browsed_file_.clear();
     SetPopup(false);

@@ -51,6 +51,10 @@ class TfrmBrowser2 : public QWidget {
   // The browser finished a navigation (also when it failed).
   void NavigateComplete();
   void SetBrowsedFile(const std::u16string& file, TStatistics* stat, TStatistics* sub_stat);
+  // Shows a page made in memory for File (a picture), its links resolved against BaseUrl;
+  // File stays the browsed file when the page has loaded.
+  void LoadPageFor(const std::u16string& html, const std::u16string& base_url, const std::u16string& file,
+                   TStatistics* stat, TStatistics* sub_stat);
   void BrowseResult(bool forward);
 
   // ---- State ----
@@ -84,6 +88,7 @@ class TfrmBrowser2 : public QWidget {
   bool shows_editor_content_ = false;
   bool popup_ = false;
   bool menus_allowed_ = true;
+  bool memory_page_ = false;  // the next page to complete was made in memory
   std::u16string source_folder_;  // the folder the shown editor text belongs to
 };
 

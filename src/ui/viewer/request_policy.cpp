@@ -43,6 +43,8 @@ bool TLocalContentPolicy::Allow(const TRequestFacts& request) {
     return true;
   if (scheme == QLatin1String("file")) {
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return false;
+    // A remote page never reaches the disk.
+    if (!main_frame && IsRemote(QUrl(QString::fromStdU16String(request.FirstPartyUrl)).scheme().toLower())) return false;
     // Another local page only when the user goes there.
     const bool allowed = InAllowedFolder(url.toLocalFile().toStdU16String()) || (main_frame && ByUser(request.Navigation));
     if (allowed && main_frame) remote_session_ = false;

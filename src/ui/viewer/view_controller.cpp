@@ -327,11 +327,7 @@ void TBrowserEditorTreeViewController::BrowseImage(const std::u16string& file, s
       u"<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
       u"<title></title>\n</head>\n<body>\n<div align=\"center\">\n<img src=\"" +
       std::u16string(src.begin(), src.end()) + u"\" border=\"0\" alt=\"\">\n</div>\n</body>\n</html>\n";
-  const std::u16string folder = IncludeTrailingPathDelimiter(ExtractFileDir(file));
-  frmBrowser->WebBrowser().SetAllowedFolders({folder});
-  frmBrowser->WebBrowser().LoadHtml(html, PathToFileUrl(folder));
-  frmBrowser->EditorChanged = false;
-  frmBrowser->SetBrowsedFile(file, stat, sub_stat);
+  frmBrowser->LoadPageFor(html, PathToFileUrl(IncludeTrailingPathDelimiter(ExtractFileDir(file))), file, stat, sub_stat);
   if (pcInfo && tsBrowseHTML) pcInfo->setCurrentWidget(tsBrowseHTML);
 }
 
