@@ -246,6 +246,11 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
           break;
         } catch (const std::exception& ex) {
           e.hide_word();
+          // A cancel, time-out or skip seen while the document was read is the run's
+          // request, not a failure of the open.
+          const FailureKind request = kind_of(ex);
+          if (request == FailureKind::UserCancel || request == FailureKind::Timeout || request == FailureKind::Skipped)
+            throw;
           if (attempt < 2 && e.classify(ex) == FailureKind::WrongPassword) continue;
           const std::u16string text = message_of(ex);
           if (text.empty()) throw EConvertException(msg("sUnableOpenInputFile"));

@@ -24,6 +24,7 @@
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "services/request_events.h"
+#include "word/interruption.h"
 #include "word/word.h"
 
 namespace brv {
@@ -271,6 +272,12 @@ class WordEngine final : public IBatchEngine {
   }
 
  private:
+  // Opening the document, counting its pages and the conversion itself see the batch
+  // program's requests (cancel, time-out, skip) inside their long steps as well.
+  word::InterruptionScope interruption_{[] {
+    int code = 0;
+    CheckAbort(code);
+  }};
   std::shared_ptr<word::Application> app_;
   std::shared_ptr<word::Document> doc_;
   std::shared_ptr<IConversionProgress3> progress_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <new>
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -279,6 +280,10 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
   } catch (const ERequestException& e) {
     State.Stat.ErrorCode = e.result_code();
     throw;
+  } catch (const std::bad_alloc&) {
+    // What was held is given back by now: the message can be made.
+    State.Stat.ErrorCode = 1;
+    throw EConvertException(u"There is not enough memory to convert the document");
   } catch (...) {
     if (State.Stat.ErrorCode == 0) State.Stat.ErrorCode = 2;
     throw;

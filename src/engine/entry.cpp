@@ -11,6 +11,8 @@
 #include "engine/options_bridge.h"
 #include "engine/scope_guard.h"
 #include "platform/files.h"
+#include "engine/word_walk.h"
+#include "word/interruption.h"
 #include "platform/strings.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -305,6 +307,8 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
   app.SetVisible(false);
   DebugOut(u"Start conversion: " + (State.Doc ? State.Doc->FullName() : std::u16string()));
   const auto started = std::chrono::steady_clock::now();
+  // The object model's long steps (counting pages, say) see the requests too.
+  const word::InterruptionScope interruption([] { RequestCheck(); });
   const int result = ConvertToOutput(true);
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();

@@ -30,6 +30,9 @@ namespace {
 
 bool IsMark(char16_t c) { return c == 7 || c == 12 || c == 13; }
 
+// Character units read at a time by the walk of a paragraph.
+constexpr std::size_t kUnitBatch = 4096;
+
 // State of the character walk of one paragraph.
 struct CharWalk {
   std::string out;
@@ -347,54 +350,61 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     // same (it is read again only for its links and bookmarks).
     word::FontValues readValues;
     std::shared_ptr<word::Range> unitRange;
-    for (const word::CharacterUnit& unit : fontRange->Characters()->Units()) {
-      // A unit's Range is made only for what needs one; the units share one object,
-      // which nothing keeps beyond its unit.
-      bool unitRangeSet = false;
-      const auto rangeOfUnit = [&] {
-        if (!unitRangeSet) {
-          if (!unitRange)
-            unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
-          else
-            unitRange->SetRange(unit.start, unit.end);
-          unitRangeSet = true;
+    // A long paragraph is read a batch of units at a time: it holds one batch, not a
+    // unit for each of its characters, and the walk reaches its request checks at once.
+    const auto characters = fontRange->Characters();
+    word::CharacterUnitCursor cursor;
+    std::vector<word::CharacterUnit> batch;
+    while (characters->NextUnits(cursor, kUnitBatch, batch)) {
+      for (const word::CharacterUnit& unit : batch) {
+        // A unit's Range is made only for what needs one; the units share one object,
+        // which nothing keeps beyond its unit.
+        bool unitRangeSet = false;
+        const auto rangeOfUnit = [&] {
+          if (!unitRangeSet) {
+            if (!unitRange)
+              unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
+            else
+              unitRange->SetRange(unit.start, unit.end);
+            unitRangeSet = true;
+          }
+          return unitRange.get();
+        };
+        sameAsRead = sameAsRead && unit.same_formatting;
+        if (perCharacter && w.fieldNesting == 0) {
+          const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
+          // A unit that is not read keeps the current record as it is: a copy of it
+          // would only be compared with itself.
+          if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
+            State.FontInfoIndex = 1 - State.FontInfoIndex;
+            TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+            // What is not in the row is the same for every character of the paragraph.
+            cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
+            bool undefined = false;
+            word::Range* r = rangeOfUnit();
+            if (!sameAsRead) readValues = FontOf(*r);
+            ReadFontFormat(cur, readValues, false, false, &undefined, r, true);
+            if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
+            w.out += WriteRunFormatting(false, false, false);
+            sameAsRead = true;
+            readKey = key;
+          }
         }
-        return unitRange.get();
-      };
-      sameAsRead = sameAsRead && unit.same_formatting;
-      if (perCharacter && w.fieldNesting == 0) {
-        const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
-        // A unit that is not read keeps the current record as it is: a copy of it
-        // would only be compared with itself.
-        if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
-          State.FontInfoIndex = 1 - State.FontInfoIndex;
-          TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-          // What is not in the row is the same for every character of the paragraph.
-          cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
-          bool undefined = false;
-          word::Range* r = rangeOfUnit();
-          if (!sameAsRead) readValues = FontOf(*r);
-          ReadFontFormat(cur, readValues, false, false, &undefined, r, true);
-          if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
-          w.out += WriteRunFormatting(false, false, false);
-          sameAsRead = true;
-          readKey = key;
+        // Notes and symbols are looked up in the character's range.
+        const bool needsRange =
+            std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40 || c == 42; });
+        word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
+        for (char16_t c : unit.text) {
+          if (IsMark(c)) continue;
+          if (IsPlainUnit(w, c)) {
+            CountUnit(w);
+            w.prev = c;
+            AppendEscaped(w.out, c);
+            ++w.column;
+            continue;
+          }
+          EmitCharacter(w, c, charRange);
         }
-      }
-      // Notes and symbols are looked up in the character's range.
-      const bool needsRange =
-          std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40 || c == 42; });
-      word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
-      for (char16_t c : unit.text) {
-        if (IsMark(c)) continue;
-        if (IsPlainUnit(w, c)) {
-          CountUnit(w);
-          w.prev = c;
-          AppendEscaped(w.out, c);
-          ++w.column;
-          continue;
-        }
-        EmitCharacter(w, c, charRange);
       }
     }
   }

@@ -1,5 +1,8 @@
 #include "engine/story_walk.h"
 
+#include <cstdint>
+#include <string>
+
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
 #include "engine/conversion_context.h"
@@ -15,9 +18,14 @@
 #include "engine/template_vars.h"
 #include "engine/word_format.h"
 #include "engine/word_walk.h"
+#include "platform/strings.h"
+#include "services/exceptions.h"
 
 namespace brv {
 namespace {
+
+// The longest paragraph a conversion takes, in characters.
+constexpr std::int64_t kMaxParagraphLength = std::int64_t{1} << 24;
 
 std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph, const std::u16string& text) {
   const auto& frags = Opt().HTMLTemplate.Templates;
@@ -58,6 +66,16 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
   ext.Paragraph = paragraph;
   if (Opt().SplittingLevel != 0) CheckSplittingHeading(ext, *paragraph);
   auto range = paragraph->Range();
+  // Converting a paragraph holds its text and output a few times over: one longer than
+  // any real document's (a generated one of millions of characters) is refused before
+  // it is read, so that the memory of a conversion stays bounded.
+  if (const std::int64_t length = static_cast<std::int64_t>(range->End()) - range->Start();
+      length > kMaxParagraphLength) {
+    State.Stat.ErrorCode = 1;
+    throw EConvertException(u"A paragraph of " + from_utf8(std::to_string(length)) +
+                            u" characters is longer than a conversion takes (at most " +
+                            from_utf8(std::to_string(kMaxParagraphLength)) + u")");
+  }
   const std::u16string text = range->Text();
   const std::string between = BetweenParagraphsText(ext, *paragraph, text);
   State.ParaInfoIndex = 1 - State.ParaInfoIndex;

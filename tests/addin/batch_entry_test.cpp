@@ -171,6 +171,23 @@ TEST_F(BatchEntry, RequestSignalledBeforeTheCallEndsBeforeTheOpen) {
   EXPECT_TRUE(crashes.empty());
 }
 
+// A request seen while the document is read (a long open checks for them) ends the
+// conversion with its own result, not as a failed open.
+TEST_F(BatchEntry, RequestSeenWhileOpeningGivesItsOwnResult) {
+  const std::pair<FailureKind, std::int32_t> cases[] = {
+      {FailureKind::UserCancel, 3}, {FailureKind::Timeout, 5}, {FailureKind::Skipped, 6}};
+  for (auto [kind, code] : cases) {
+    script = FakeScript();
+    script.request_during_open = kind;
+    Variant options = options_text(u"[OPTIONS]\r\n");
+    EXPECT_EQ(convert(options), code);
+    EXPECT_EQ(script.open_attempts, 1);
+    EXPECT_EQ(script.error_code, code);
+    for (const auto& [item, item_kind] : script.report_items)
+      EXPECT_EQ(item.find(u"Unable to open input file"), std::u16string::npos) << code;
+  }
+}
+
 TEST_F(BatchEntry, UnopenableDocumentGivesResultOneWithTheReason) {
   script.open_error = "File is damaged";
   Variant options = options_text(u"[OPTIONS]\r\n");

@@ -26,6 +26,7 @@ struct FakeScript {
   std::optional<FailureKind> abort_request;  // raised by the first check
   int wrong_password_failures = 0;           // before the open succeeds
   std::optional<std::string> open_error;
+  std::optional<FailureKind> request_during_open;  // seen while the document is read
   std::optional<std::string> close_error;
   std::optional<EngineFailure> convert_error;
   bool convert_throws_non_exception = false;
@@ -88,6 +89,8 @@ class FakeEngine : public IBatchEngine {
       throw EngineFailure(FailureKind::WrongPassword, "The password is incorrect");
     }
     if (s_.open_error) throw std::runtime_error(*s_.open_error);
+    if (s_.request_during_open) s_.abort_request = std::exchange(s_.request_during_open, std::nullopt);
+    check_abort();
     s_.document_open = true;
   }
   void close_document() override {

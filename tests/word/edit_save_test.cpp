@@ -571,3 +571,31 @@ TEST(Save, FormatsWithoutMacrosDropTheProject) {
 }
 
 }  // namespace
+
+#include "word/interruption.h"
+
+namespace {
+
+struct Stop {};
+
+// A stop asked for while a long document is read ends the open at once (the check runs
+// while its stories are built, not only when the open is over), and leaves nothing open.
+TEST(Open, AStopAskedForWhileReadingEndsTheOpen) {
+  std::string body;
+  for (int i = 0; i < 5000; ++i) body += para(run("paragraph " + std::to_string(i)));
+  const std::string path = brv::test::docx_with_body(body);
+  word::Application app;
+  int checks = 0;
+  {
+    const word::InterruptionScope scope([&] {
+      if (++checks == 3) throw Stop();
+    });
+    EXPECT_THROW(open_path(app, path), Stop);
+  }
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(app.Documents()->Count(), 0);
+  // Without the scope nothing checks, and the same file opens.
+  EXPECT_NO_THROW(open_path(app, path));
+}
+
+}  // namespace

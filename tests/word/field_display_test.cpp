@@ -156,6 +156,24 @@ TEST(CharacterUnits, UnitsAgreeWithTheEnumeratedRanges) {
     EXPECT_FALSE(units[2].same_formatting);  // bold c
     EXPECT_TRUE(units[3].same_formatting);   // bold d
     EXPECT_FALSE(units[4].same_formatting);  // the link's text starts after hidden field code
+    // Read a few at a time, the units are the same, formatting across batches included.
+    for (size_t max : {size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+      SCOPED_TRACE(testing::Message() << "batches of " << max);
+      word::CharacterUnitCursor cursor;
+      std::vector<word::CharacterUnit> batch, all;
+      while (chars->NextUnits(cursor, max, batch)) {
+        EXPECT_LE(batch.size(), max);
+        all.insert(all.end(), batch.begin(), batch.end());
+      }
+      ASSERT_EQ(all.size(), units.size());
+      for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].start, units[i].start);
+        EXPECT_EQ(all[i].end, units[i].end);
+        EXPECT_EQ(all[i].text, units[i].text);
+        EXPECT_EQ(all[i].same_formatting, units[i].same_formatting) << i;
+      }
+      EXPECT_FALSE(chars->NextUnits(cursor, max, batch));
+    }
   }
   // The surrogate pair is one unit with both halves.
   auto paragraphs = fx.doc->Content()->Paragraphs();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include "word/om/constants.h"
 #include "word/om/internal.h"
 #include "word/om/pictures.h"
+#include "word/interruption.h"
 #include "word/package/encrypted.h"
 
 namespace word {
@@ -665,6 +667,15 @@ std::optional<pkg::DecryptedPackage> encrypted_package(InputFile& input, const s
 }  // namespace
 
 std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const OpenOptions& options) {
+  try {
+    return open(file_name, options);
+  } catch (const std::bad_alloc&) {
+    // What the open held is given back by now; the error says why it failed.
+    throw Error(4198, ErrorKind::Other, "There is not enough memory to open the document.");
+  }
+}
+
+std::shared_ptr<Document> Documents::open(const std::u16string& file_name, const OpenOptions& options) {
   std::string path = brv::path_bytes(file_name);
   std::optional<InputFile> input;
   if (!path.empty()) input.emplace(path);
@@ -714,7 +725,10 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     package_path = conv.docx;
   }
   std::unique_ptr<pkg::Package> package;
+  std::shared_ptr<model::DocModel> model;
+  int32_t format = source_format;
   try {
+    check_interruption();
     if (decrypted) {
       package = pkg::Package::open(std::move(decrypted->data), decrypted->size, app_->settings().part_cache);
     } else if (source_format < 0 && input->whole()) {
@@ -724,15 +738,16 @@ std::shared_ptr<Document> Documents::Open(const std::u16string& file_name, const
     } else {
       package = pkg::Package::open(package_path, app_->settings().part_cache);
     }
-  } catch (const Error&) {
+    const std::string main_part = package->main_part();
+    if (format < 0) format = format_of(package->content_type(main_part));
+    // The main part is parsed before revisions are applied: what its text holds is seen then.
+    package->test_text(main_part, edit::text_may_need_revision_pass);
+    model = std::make_shared<model::DocModel>(std::move(package));
+  } catch (...) {
+    // A failure, or a stop asked for while the document was read.
     convert::remove_work_dir(work_dir);
     throw;
   }
-  const std::string main_part = package->main_part();
-  int32_t format = source_format >= 0 ? source_format : format_of(package->content_type(main_part));
-  // The main part is parsed before revisions are applied: what its text holds is seen then.
-  package->test_text(main_part, edit::text_may_need_revision_pass);
-  auto model = std::make_shared<model::DocModel>(std::move(package));
   bool read_only = options.ReadOnly || ::access(path.c_str(), W_OK) != 0;
   auto doc = std::make_shared<Document>(app_, model, path, format, read_only);
   doc->set_work_dir(work_dir);

@@ -211,6 +211,7 @@ class Documents {
   std::shared_ptr<Document> open_as_document(const std::shared_ptr<Document>& tmpl);
 
  private:
+  std::shared_ptr<Document> open(const std::u16string& file_name, const OpenOptions& options);
   word::Application* app_;
   std::vector<std::shared_ptr<Document>> docs_;
   int untitled_counter_ = 0;

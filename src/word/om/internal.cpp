@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "word/error.h"
 #include "word/layout/layout.h"
+#include "word/interruption.h"
 #include "word/om/document.h"
 
 namespace word::internal {
@@ -214,7 +215,9 @@ void build_page_bounds(model::DocModel& m) {
   for (const auto& seg : s.segs)
     if (seg.kind == story::SegKind::Char && s.text[seg.start] == 12 && xml::is(ns, seg.node, Ns::W, "br"))
       b.push_back(seg.start + 1);
+  InterruptionCounter interruptions(1024);
   for (size_t i = 1; i < s.paras.size(); ++i) {
+    interruptions.tick();
     if (!xml::is(ns, s.paras[i].node, Ns::W, "p")) continue;
     if (m.formats().para_props(m.para_format(0, static_cast<int32_t>(i))).page_break_before) b.push_back(s.paras[i].start);
   }

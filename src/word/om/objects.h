@@ -30,6 +30,13 @@ struct CharacterUnit {
   bool same_formatting = false;
 };
 
+// Extension: where a reading of Characters a batch at a time stands.
+struct CharacterUnitCursor {
+  int32_t position = -1;               // the next unit's start (-1: none read yet)
+  uint32_t previous_format = UINT32_MAX;  // the formatting of the unit read last
+  bool done = false;
+};
+
 class Characters {
  public:
   Characters(ModelPtr m, int story, int32_t start, int32_t end);
@@ -41,6 +48,10 @@ class Characters {
   // Extension: the units Enumerate() gives, in order, for readers that need a Range
   // only for some of them.
   std::vector<CharacterUnit> Units() const;
+  // Extension: the same units at most `max` at a time, into `out` (emptied first), from
+  // where the cursor stands; false when none are left. A reader of a long range holds one
+  // batch instead of a unit for each of its characters.
+  bool NextUnits(CharacterUnitCursor& cursor, size_t max, std::vector<CharacterUnit>& out) const;
 
  private:
   std::vector<std::pair<int32_t, int32_t>> units() const;

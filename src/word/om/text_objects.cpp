@@ -123,9 +123,17 @@ Snapshot<Range> Characters::Enumerate() const {
 }
 
 std::vector<CharacterUnit> Characters::Units() const {
+  std::vector<CharacterUnit> out;
+  CharacterUnitCursor cursor;
+  NextUnits(cursor, SIZE_MAX, out);
+  return out;
+}
+
+bool Characters::NextUnits(CharacterUnitCursor& cursor, size_t max, std::vector<CharacterUnit>& out) const {
   // The units are those of units(), each made in its place as it is found.
   if (m_->closed) throw_deleted();
-  std::vector<CharacterUnit> out;
+  out.clear();
+  if (cursor.done || max == 0) return false;
   const auto& d = m_->displayed(story_);
   const Story& story = m_->story(story_);
   // Every position of a segment has the same formatting: it is asked once per segment.
@@ -154,7 +162,7 @@ std::vector<CharacterUnit> Characters::Units() const {
     }
     return id;
   };
-  FormatId previous = kNoFormat;
+  FormatId previous = cursor.previous_format;
   // A unit's text is what a range over it reads (display mode): each shown
   // position's character on its own, and a cell's or row's end mark (one position)
   // as "\r\a". Units end at the story's end at the latest.
@@ -174,14 +182,19 @@ std::vector<CharacterUnit> Characters::Units() const {
     u.same_formatting = f != kNoFormat && f == previous;
     previous = f;
   };
-  out.reserve(units_expected(start_, end_));
   if (start_ == end_) {
     for_each_unit(story, d, start_, end_, add);
-    return out;
+    cursor.done = true;
+    return !out.empty();
   }
-  for (int32_t p = start_; p < end_;) {
+  out.reserve(std::min(max, units_expected(cursor.position < 0 ? start_ : cursor.position, end_)));
+  int32_t p = cursor.position < 0 ? start_ : cursor.position;
+  while (p < end_ && out.size() < max) {
     const int32_t e = internal::next_unit_end(story, d, p);
-    if (e <= p) break;
+    if (e <= p) {
+      p = end_;
+      break;
+    }
     const char16_t c = story.text[static_cast<size_t>(p)];
     if (e == p + 1 && d[static_cast<size_t>(p)] && c != 13) {
       // Most units: one shown character that is no mark; what add() gives, at less cost.
@@ -197,7 +210,10 @@ std::vector<CharacterUnit> Characters::Units() const {
     }
     p = e;
   }
-  return out;
+  cursor.position = p;
+  cursor.previous_format = previous;
+  cursor.done = p >= end_;
+  return !out.empty();
 }
 
 // --- Paragraphs ---------------------------------------------------------------

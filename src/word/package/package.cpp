@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "word/error.h"
+#include "word/interruption.h"
 #include "word/package/encrypted.h"
 
 namespace word::pkg {
@@ -245,6 +246,7 @@ XmlPart* Package::xml(const std::string& name) {
     // the text stays beside the tree (untouched parts are saved from the package).
     zip_->check_limits(*e);
     const size_t size = static_cast<size_t>(e->size);
+    check_interruption();
     std::unique_ptr<char, FreeText> buffer(
         static_cast<char*>(pugi::get_memory_allocation_function()(size + kInflateRoom)));
     if (!buffer) throw std::bad_alloc();
@@ -264,6 +266,8 @@ XmlPart* Package::xml(const std::string& name) {
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
                 "The file appears to be corrupted: " + p->name + ": " + r.description());
+  // Reading a large part takes its while: a stop asked for meanwhile is seen here.
+  check_interruption();
   x->ns.scan_when_asked(x->doc, declarations);
   p->xml = std::move(x);
   std::vector<PartEdit> pending = std::move(p->pending);

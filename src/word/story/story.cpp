@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/strings.h"
+#include "word/interruption.h"
 
 namespace word::story {
 
@@ -318,6 +319,7 @@ class Builder {
   }
 
   void paragraph(pugi::xml_node p, int depth) {
+    interruptions_.tick();
     Para rec;
     rec.node = p;
     rec.start = pos();
@@ -825,6 +827,8 @@ class Builder {
 
   Story& s_;
   const BuildContext& ctx_;
+  // A stop asked for while a long story is built is seen every so many paragraphs.
+  InterruptionCounter interruptions_{256};
   const xml::NsMap& ns_;
   std::vector<TextBoxSource>* boxes_;
   std::vector<pugi::xml_node> fld_seq_;
