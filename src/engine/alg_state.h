@@ -110,6 +110,8 @@ struct TAlgState {
   // Images.
   std::u16string ImagesFolder;
   bool ImagesFolderIsAbsolute = false;
+  // Whether the images folder was made (1), could not be made (-1) or is not made yet (0).
+  int ImagesFolderMade = 0;
   int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
   // Where the driver's questions go (not owned; none: the answer is No).
   IConversionPrompts* Prompts = nullptr;
@@ -142,7 +144,7 @@ struct TAlgState {
   // Output pieces.
   std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
   std::string HeadBuffer, StyleBuffer, ScriptBuffer;  // capacity buffers ...
-  int HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;    // ... and their used lengths
+  std::size_t HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;    // ... and their used lengths
   std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
   std::u16string CssFileName, ScriptFileName, MainResultFileName;
   bool PageLayoutTable = false;
@@ -205,6 +207,10 @@ struct TAlgState {
   // Anchors already written and bookmarks that something links to.
   std::set<std::u16string> WrittenAnchors;
   std::set<std::u16string> LinkedBookmarks;
+  // The identifiers given to bookmarks whose names the output format does not take, and
+  // every identifier so given.
+  std::map<std::u16string, std::u16string> AnchorIds;
+  std::set<std::u16string> AnchorIdsGiven;
 
   // Link appearance of the document (the base of a hyperlink's characters).
   int HyperlinkColor = 0x00FF0000;  // blue

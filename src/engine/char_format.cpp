@@ -262,7 +262,7 @@ void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
   if (AnchorDue(n, o)) {
     TTagInfo a;
     a.Key = 15;
-    const std::string name = EscapeText(n.BookmarkName);
+    const std::string name = EscapeText(AnchorId(n.BookmarkName));
     if (State.CompatAnchorAttr.empty())
       MakeTag(a.OpenTag, a.CloseTag, "a", State.AnchorAttr, name);
     else

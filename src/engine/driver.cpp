@@ -150,6 +150,23 @@ void ChooseImagesFolder() {
   State.ImagesFolder = f;
 }
 
+bool EnsureImagesFolder() {
+  if (State.ImagesFolderMade != 0) return State.ImagesFolderMade > 0;
+  const fs::path folder = PathOf(State.ImagesFolder);
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  bool made = false;
+  if (fs::is_directory(status)) {
+    made = true;
+  } else if (!fs::exists(status) && !State.ImagesFolder.empty()) {
+    fs::create_directories(folder, ec);
+    made = !ec && fs::is_directory(fs::symlink_status(folder, ec));
+  }
+  State.ImagesFolderMade = made ? 1 : -1;
+  if (!made) AddReportItem(4, EngineMsgFmt("sCouldNotCreateImagesDir", {State.ImagesFolder}));
+  return made;
+}
+
 void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
   const EngineOptions& o = Opt();
   std::error_code ec;
@@ -260,11 +277,7 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     // The part files are named before the overwrite policy looks for them.
     if (State.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(doc.Paragraphs());
     if (State.SelectionMode == 0) ApplyOverwritePolicy(resultPresent);
-    if (saveImages) {
-      std::error_code ec;
-      fs::create_directories(PathOf(State.ImagesFolder), ec);
-      if (ec) AddReportItem(4, EngineMsgFmt("sCouldNotCreateImagesDir", {State.ImagesFolder}));
-    }
+    State.ImagesFolderMade = 0;
     State.TagTop = 0;
     ConvertDocumentBody();
     WriteOutputFile(false);

@@ -21,6 +21,10 @@ void EnforceXhtmlOptions();
 void AdjustOptionsForSelection();
 void DefineConversionStages();
 void ChooseImagesFolder();
+// The images folder, made when the first picture is written, so that a document without
+// pictures leaves no empty folder behind. False when it cannot be made (a report item
+// says so, once per conversion); a link or file under its name is not used.
+bool EnsureImagesFolder();
 void ApplyOverwritePolicy(std::optional<bool> resultPresent = std::nullopt);
 // The body: unprotect, head pieces, page layout, stories.
 void ConvertDocumentBody();

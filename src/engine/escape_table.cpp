@@ -148,6 +148,9 @@ void BuildEscapeTable() {
   std::memcpy(State.EscapeLow.data(), State.EscapeShared->Entry(0), State.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
+  // DEL and the C1 controls are left out as the other controls are: they are forbidden
+  // characters in every format, and five of them are no bytes of windows-1252 at all.
+  for (char16_t u = 0x7F; u <= 0x9F; ++u) SetEscapeEntry(u, "");
   SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
   SetEscapeEntry(12, "<br" + State.EmptyTagEnd.substr(0, 1));
   SetEscapeEntry(9, o.TabAsSpace ? " " : "");

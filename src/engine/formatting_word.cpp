@@ -350,6 +350,25 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
   }
 }
 
+// The bookmark whose anchor element is open (it holds the characters since it began),
+// or null.
+const std::u16string* OpenAnchorBookmark() {
+  for (int i = State.TagTop; i >= 1; --i) {
+    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+    if (e.Key == 15 && !e.Bookmark.empty()) return &e.Bookmark;
+  }
+  return nullptr;
+}
+
+// Whether a character held by bookmark `name` should carry it rather than `chosen`: the
+// first that needs an anchor, unless that one's anchor is open already. A bookmark that
+// begins inside another's stretch thus gets an anchor of its own (the open one ends
+// there), where an anchor inside the other's is not allowed.
+bool Prefer(const std::u16string& name, const std::u16string* chosen, const std::u16string* open) {
+  if (!NeedBookmarkAnchor(name)) return false;
+  return !chosen || (open && *chosen == *open && name != *open);
+}
+
 // The bookmarks of [Start, End) taken from those of the scope, which hold them all: a
 // range that is not collapsed, or the scope's own. They are the ones the range's
 // Bookmarks would list, in the same order. False when the scope's are not known.
@@ -362,15 +381,16 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
   info.Bookmark.reset();
+  const std::u16string* open = OpenAnchorBookmark();
   for (TCharacterLinks::Span& b : spans->Items) {
     if (!word::Range::holds_bookmark(start, end, b.Start, b.End)) continue;
     ++info.BookmarkCount;
-    if (info.Bookmark) continue;
+    if (info.Bookmark && !(open && info.BookmarkName == *open)) continue;
     try {
       // Nothing renames a bookmark while its paragraph is written.
       if (!b.Name) b.Name = b.Bookmark->Name();
       const std::u16string& name = *b.Name;
-      if (NeedBookmarkAnchor(name)) {
+      if (Prefer(name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
         info.Bookmark = b.Bookmark;
         info.BookmarkName = name;
       }
@@ -401,19 +421,21 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
     info.BookmarkCount = 0;
     return;
   }
+  const std::u16string* open = OpenAnchorBookmark();
   for (int i = 1; i <= info.BookmarkCount; ++i) {
     try {
       auto b = bookmarks->Item(i);
       const std::u16string name = b->Name();
-      if (NeedBookmarkAnchor(name)) {
+      if (Prefer(name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
         info.Bookmark = b;
         info.BookmarkName = name;
-        return;
+        if (!open || name != *open) return;
       }
     } catch (const word::Error&) {
       // One unreadable bookmark does not stop the others.
     }
   }
+  if (info.Bookmark) return;
   info.BookmarkName.clear();
   info.BookmarkCount = 0;
   info.Bookmark.reset();
@@ -700,12 +722,16 @@ TPageMargins ReadPageMargins(word::Document& document) {
     for (int i = 1; i <= sections->Count(); ++i) {
       try {
         auto ps = sections->Item(i)->PageSetup();
-        m.PageWidth = static_cast<int>(std::floor(ps->PageWidth()));
-        m.PageHeight = static_cast<int>(std::floor(ps->PageHeight()));
-        m.TopMargin = static_cast<int>(std::floor(ps->TopMargin()));
-        m.LeftMargin = static_cast<int>(std::floor(ps->LeftMargin()));
-        m.RightMargin = static_cast<int>(std::floor(ps->RightMargin()));
-        m.BottomMargin = static_cast<int>(std::floor(ps->BottomMargin()));
+        // Whole points, rounded down; a size no page has is kept within what an int holds.
+        const auto points = [](float v) {
+          return std::isfinite(v) ? static_cast<int>(std::clamp(std::floor(static_cast<double>(v)), -1e9, 1e9)) : 0;
+        };
+        m.PageWidth = points(ps->PageWidth());
+        m.PageHeight = points(ps->PageHeight());
+        m.TopMargin = points(ps->TopMargin());
+        m.LeftMargin = points(ps->LeftMargin());
+        m.RightMargin = points(ps->RightMargin());
+        m.BottomMargin = points(ps->BottomMargin());
         return m;
       } catch (const word::Error&) {
       }

@@ -81,12 +81,12 @@ void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
   MakeTag(openTag, endTag, name, attrName1, EscapeText(value1), attrName2, EscapeText(value2));
 }
 
-void AppendToBuffer(std::string& buffer, std::string_view text, int& used) {
+void AppendToBuffer(std::string& buffer, std::string_view text, std::size_t& used) {
   if (text.empty()) return;
-  const std::size_t need = static_cast<std::size_t>(used) + text.size();
+  const std::size_t need = used + text.size();
   if (buffer.size() < need) buffer.resize(std::max<std::size_t>(need, buffer.empty() ? 255 : buffer.size() * 2));
   std::memcpy(buffer.data() + used, text.data(), text.size());
-  used = static_cast<int>(need);
+  used = need;
 }
 
 bool IsBlankText(std::u16string_view text) {
@@ -149,16 +149,70 @@ std::string MakeLinkUrl(std::u16string_view name) {
 
 std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view subAddress) {
   if (subAddress.empty()) return MakeLinkUrl(address);
+  // A place in another document keeps its name; one of this conversion's has the
+  // identifier its anchor got.
   if (!address.empty()) return MakeLinkUrl(address) + "#" + EscapeText(subAddress);
+  const std::string fragment = "#" + EscapeText(AnchorId(std::u16string(subAddress)));
   const auto it = State.BookmarkFiles.find(std::u16string(subAddress));
   if (it != State.BookmarkFiles.end()) {
     const std::u16string& part = it->second;
     const std::u16string& result = State.RI.ResultFileName;
     const std::size_t slash = result.find_last_of(u"/\\");
     const bool sameFile = std::u16string_view(result).substr(slash == std::u16string::npos ? 0 : slash + 1) == part;
-    if (!sameFile) return MakeLinkUrl(part) + "#" + EscapeText(subAddress);
+    if (!sameFile) return MakeLinkUrl(part) + fragment;
   }
-  return EscapeText(u"#" + std::u16string(subAddress));
+  return fragment;
+}
+
+namespace {
+
+// XML's name characters (XHTML's identifiers are names; a colon is left out, as namespaces
+// give it a meaning). A surrogate stands for a character of the planes 1 to 14.
+bool XmlNameChar(char16_t c, bool first) {
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
+  if (!first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
+                 c == 0x203F || c == 0x2040))
+    return true;
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xDB7F) ||
+         (c >= 0xDC00 && c <= 0xDFFF) || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+// HTML 4.01's names: a letter, then letters, digits, "-", "_", ":" and ".".
+bool Html4NameChar(char16_t c, bool first) {
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
+  return !first && ((c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u':' || c == u'.');
+}
+
+// HTML5's identifiers: anything but blanks.
+bool Html5IdChar(char16_t c, bool) { return c != u' ' && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r'; }
+
+}  // namespace
+
+std::u16string AnchorId(const std::u16string& bookmark) {
+  const TOutputFormat format = Opt().OutputFormat;
+  bool (*allowed)(char16_t, bool) = format == TOutputFormat::ofHTML50 ? Html5IdChar
+                                    : IsXmlOutputFormat(format)       ? XmlNameChar
+                                                                      : Html4NameChar;
+  bool valid = !bookmark.empty();
+  for (std::size_t i = 0; valid && i < bookmark.size(); ++i) valid = allowed(bookmark[i], i == 0);
+  if (valid) return bookmark;
+  if (const auto known = State.AnchorIds.find(bookmark); known != State.AnchorIds.end()) return known->second;
+  std::u16string id;
+  if (bookmark.empty() || !allowed(bookmark[0], true)) id = u"x";
+  for (char16_t c : bookmark) id += allowed(c, id.empty()) ? c : u'_';
+  // The changed name may be another bookmark's own, or one given already: a number then
+  // tells them apart.
+  const auto taken = [&](const std::u16string& candidate) {
+    return State.AnchorIdsGiven.contains(candidate) || State.LinkedBookmarks.contains(candidate) ||
+           (State.Doc && State.Doc->Bookmarks()->Exists(candidate));
+  };
+  std::u16string candidate = id;
+  for (int n = 2; taken(candidate); ++n) candidate = id + u"-" + from_utf8(std::to_string(n));
+  State.AnchorIds.emplace(bookmark, candidate);
+  State.AnchorIdsGiven.insert(candidate);
+  return candidate;
 }
 
 std::string ToRomanNumeral(int n) {

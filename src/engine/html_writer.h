@@ -18,7 +18,7 @@ void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
               std::string_view attrName2 = {}, std::u16string_view value2 = {});
 
 // Appends at position Used of a buffer whose size is its capacity.
-void AppendToBuffer(std::string& buffer, std::string_view text, int& used);
+void AppendToBuffer(std::string& buffer, std::string_view text, std::size_t& used);
 
 bool IsBlankText(std::u16string_view text);
 inline bool IsAsciiAlnum(int code) {
@@ -29,6 +29,9 @@ std::u16string StripFields(std::u16string_view text);
 std::u16string MapLinkedDocumentName(std::u16string_view name);
 std::string MakeLinkUrl(std::u16string_view name);
 std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view subAddress);
+// The identifier of a bookmark's anchor, one the output format takes: a name that is not
+// one (a digit first, say) is changed, the same way for the anchor and for every link to it.
+std::u16string AnchorId(const std::u16string& bookmark);
 
 std::string ToRomanNumeral(int n);
 std::u16string TransliterateCyrillic(std::u16string_view text);

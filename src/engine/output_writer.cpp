@@ -13,6 +13,7 @@
 #include "engine/escape_table.h"
 #include "engine/html_strings.h"
 #include "engine/scope_guard.h"
+#include "engine/skeleton.h"
 #include "engine/template_vars.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
@@ -75,8 +76,8 @@ class OutputFile {
   throw WideException(from_utf8(std::string("Write error: ") + std::strerror(errno)));
 }
 
-std::string Used(const std::string& buffer, int used) {
-  return buffer.substr(0, static_cast<std::size_t>(std::max(0, used)));
+std::string_view Used(const std::string& buffer, std::size_t used) {
+  return std::string_view(buffer).substr(0, used);
 }
 
 // Writes a whole file of its own (style sheet, script) and records it.
@@ -222,8 +223,7 @@ void WriteOutputFile(bool isPart) {
     WriteOutputText(&out, State.DocumentStart, true);
     WriteOutputText(&out, State.HeadStart, true);
     WriteOutputText(&out, Used(State.HeadBuffer, State.HeadUsed), true);
-    if (!o.MetaTags.empty() && !o.MetaTags[0].EffectiveValue().empty())
-      WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", o.MetaTags[0].EffectiveValue()) + State.LineBreak, true);
+    WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", DocumentTitle()) + State.LineBreak, true);
     if (State.StyleUsed > 0) {
       WriteOutputText(&out, State.StyleElementStart, true);
       if (!o.ExternalCSS && o.SplittingLevel == 0)

@@ -417,13 +417,16 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       endAnchor = EmptyAnchor(endBookmark);
       State.WrittenAnchors.insert(endBookmark);
     }
-    // An anchor may not stand inside a link: it then follows the link's end.
-    bool linkOpen = false;
-    for (int i = State.TagTop; i >= 1; --i)
-      if (State.TagStack[static_cast<std::size_t>(i)].Key == 8) linkOpen = true;
-    if (!linkOpen) w.out += endAnchor;
+    // An a element may not stand inside another: inside a link or another bookmark's
+    // anchor, the anchor follows their end.
+    bool anchorOpen = false;
+    for (int i = State.TagTop; i >= 1; --i) {
+      const int key = State.TagStack[static_cast<std::size_t>(i)].Key;
+      if (key == 8 || key == 15) anchorOpen = true;
+    }
+    if (!anchorOpen) w.out += endAnchor;
     if (perCharacter) w.out += CloseInlineElements(wrapperOnStack ? 1 : 0);
-    if (linkOpen) w.out += endAnchor;
+    if (anchorOpen) w.out += endAnchor;
   }
   PopFontLevel();
   // The wrapper is ended once: by an underline change inside, or here.

@@ -184,7 +184,7 @@ std::string BookmarkAnchors(word::Range& range) {
 }
 
 std::string EmptyAnchor(const std::u16string& name) {
-  const std::string escaped = EscapeText(name);
+  const std::string escaped = EscapeText(AnchorId(name));
   std::string open, close;
   if (State.CompatAnchorAttr.empty())
     MakeTag(open, close, "a", State.AnchorAttr, escaped);

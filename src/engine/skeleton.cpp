@@ -1,6 +1,7 @@
 #include "engine/skeleton.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/alg_state.h"
@@ -9,7 +10,9 @@
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/html_strings.h"
+#include "engine/escape_table.h"
 #include "engine/html_writer.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 namespace brv {
@@ -97,6 +100,19 @@ void WriteHeadMeta() {
                                                  u"www.brenvolta.example"));
 }
 
+std::u16string DocumentTitle() {
+  const EngineOptions& o = Opt();
+  const auto shows = [](const std::u16string& text) {
+    return EscapeText(text).find_first_not_of(" \t\r\n") != std::string::npos;
+  };
+  if (!o.MetaTags.empty() && shows(o.MetaTags[0].EffectiveValue())) return o.MetaTags[0].EffectiveValue();
+  for (const std::u16string* name : {&State.RI.ResultFileName, &State.RI.InputFileName}) {
+    const std::u16string stem = from_path(to_path(*name).stem());
+    if (shows(stem)) return stem;
+  }
+  return u"Untitled";
+}
+
 void BuildBodyStart(const TPageMargins& m) {
   const EngineOptions& o = Opt();
   const std::string& lb = State.LineBreak;
@@ -106,7 +122,10 @@ void BuildBodyStart(const TPageMargins& m) {
   State.HeadEnd = end + lb;
   State.BodyStart = "<" + FormatTagName("body");
   if (o.UseJavaScript) State.BodyStart += " onload=" + QuoteAttrValue("main();");
-  State.TextWidth = m.PageWidth - m.LeftMargin - m.RightMargin;
+  // A document may give any size (a margin wider than the page, or beyond any page):
+  // widths are worked out in 64 bits, and the layout's percentages stay within 0 to 100.
+  const long long textWidth = static_cast<long long>(m.PageWidth) - m.LeftMargin - m.RightMargin;
+  State.TextWidth = static_cast<int>(std::clamp<long long>(textWidth, INT_MIN, INT_MAX));
   State.OuterAvailableWidth =
       (o.TableClear.CalculateWidthRelativeToFullPageWidth && !o.BodyClear.ConvertPageMargins) ? m.PageWidth
                                                                                                 : State.TextWidth;
@@ -118,10 +137,10 @@ void BuildBodyStart(const TPageMargins& m) {
                        " bottommargin=" + QuoteAttrValue(Pixels(m.BottomMargin, true));
   } else if (o.BodyClear.ConvertPageMargins) {
     State.PageLayoutTable = true;
-    const int w = std::max(1, m.PageWidth);
-    const int pl = m.LeftMargin * 100 / w;
-    const int pt = State.TextWidth * 100 / w;
-    const int pr = 100 - pl - pt;
+    const long long w = std::max(1, m.PageWidth);
+    const long long pl = std::clamp<long long>(m.LeftMargin * 100LL / w, 0, 100);
+    const long long pt = std::clamp<long long>(textWidth * 100 / w, 0, 100 - pl);
+    const long long pr = 100 - pl - pt;
     const std::string PL = std::to_string(pl) + "%", PT = std::to_string(pt) + "%", PR = std::to_string(pr) + "%";
     const std::string HT = Pixels(m.TopMargin, true), HB = Pixels(m.BottomMargin, true);
     auto T = [](const char* x) { return FormatTagName(x); };

@@ -342,7 +342,7 @@ DefaultStyleDecls BuildDefaultStyleRules() {
 
 void BuildStyleRules() {
   const EngineOptions& o = Opt();
-  const int start = State.StyleUsed;
+  const std::size_t start = State.StyleUsed;
   WordStyle normal;
   if (State.Doc) normal = NormalStyleOf(*State.Doc);
   const std::string replacement = "div";

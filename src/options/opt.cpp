@@ -141,6 +141,7 @@ const ClassInfo& TOpt::StaticClassInfo() {
           .boolean("IndentHTMLCode", &O::IndentHTMLCode)
           .boolean("IndentContentOfPLI", &O::IndentContentOfPLI)
           .integer("IndentNumber", &O::IndentNumber)
+          .range(0, 8)
           .boolean("AllowQuotes", &O::AllowQuotes)
           .boolean("UseColTag", nullptr, &O::SetUseColTag)
           .boolean("UpperCaseTagNames", &O::UpperCaseTagNames)

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
+#include <set>
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine_test_util.h"
+#include "platform/files.h"
 #include "services/exceptions.h"
 #include "services/request_events.h"
 #include "word/docx_fixture.h"
@@ -214,9 +218,7 @@ TEST(Conversion, StatisticsForTheSharedRecord) {
 }  // namespace
 }  // namespace brv
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include "full_disk.h"
 
 namespace brv {
 namespace {
@@ -237,15 +239,8 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   std::ofstream(c.output, std::ios::binary | std::ios::trunc) << "previous output";
   {
     // Every file may grow to just short of the output: the body fits, the output does not.
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = whole.size() - 10;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const test::FullDisk full(whole.size() - 10);
     EXPECT_THROW(c.Run(o), std::exception);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
   }
   EXPECT_EQ(ReadAll(c.output), "previous output");
   EXPECT_EQ(entries(), 2);
@@ -263,6 +258,186 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   fs::remove(c.output);
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Html(), whole);
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+std::string Link(const std::string& anchor, const std::string& text) {
+  return "<w:hyperlink w:anchor=\"" + anchor + "\"><w:r><w:t>" + text + "</w:t></w:r></w:hyperlink>";
+}
+std::string Mark(const std::string& name, int id, bool start) {
+  return start ? "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>"
+               : "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>";
+}
+
+// Bookmarks that begin inside another bookmark's stretch or inside a link, and names
+// that begin with a digit: no a element holds another, every identifier is an XML name,
+// and every link finds its target.
+TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
+  const std::string body =
+      para(Link("outer", "a") + Link("inner", "b") + Link("1", "c") + Link("2", "d") + Link("inlink", "e")) +
+      para(Mark("outer", 1, true) + run("outer text") + Mark("inner", 2, true) + Mark("inner", 2, false) +
+           Mark("outer", 1, false)) +
+      para(Mark("1", 3, true) + run("digit") + Mark("2", 4, true) + run(" more") + Mark("2", 4, false) +
+           Mark("1", 3, false)) +
+      para("<w:hyperlink w:anchor=\"1\"><w:r><w:t>li</w:t></w:r>" + Mark("inlink", 5, true) +
+           "<w:r><w:t>nk</w:t></w:r>" + Mark("inlink", 5, false) + "</w:hyperlink>");
+  Conversion c(Body(body));
+  EngineOptions o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.OutputEncoding = 65001;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+  std::set<std::string> ids, targets;
+  for (const pugi::xpath_node& a : doc.select_nodes("//a")) {
+    EXPECT_FALSE(a.node().select_node(".//a")) << html;
+    if (const char* id = a.node().attribute("id").value(); *id) {
+      EXPECT_TRUE(ids.insert(id).second) << id;
+      EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(id[0]))) << id;
+    }
+    if (const std::string href = a.node().attribute("href").value(); !href.empty()) targets.insert(href.substr(1));
+  }
+  EXPECT_EQ(targets.size(), 5u);
+  for (const std::string& t : targets) EXPECT_TRUE(ids.count(t)) << "no anchor for #" << t << "\n" << html;
+}
+
+// The images folder comes with the first picture written: a document whose pictures
+// are only counted leaves none behind, and a file in its way is reported once.
+TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
+  DocxSpec spec;
+  spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
+  spec.parts.push_back({"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8)});
+  spec.body = para(
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/>"
+      "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
+  Conversion c(spec);
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_GT(State.Stat.ImagesCount, 0);
+  const fs::path folder = to_path(State.ImagesFolder);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(EnsureImagesFolder());
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(EnsureImagesFolder());
+
+  fs::remove(folder);
+  std::ofstream(folder) << "in the way";
+  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  const std::size_t reports = State.Stat.ErrorMessages.size();
+  EXPECT_FALSE(EnsureImagesFolder());
+  EXPECT_FALSE(EnsureImagesFolder());
+  EXPECT_EQ(State.Stat.ErrorMessages.size(), reports + 1);
+}
+
+}  // namespace
+}  // namespace brv
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace brv {
+namespace {
+
+// The process's address space now, in bytes.
+std::size_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  return 0;
+}
+
+// Runs `body` in a child process whose address space may grow by `room` bytes at most;
+// the child's exit code.
+int UnderMemoryLimit(std::size_t room, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = AddressSpace() + room;
+    ::setrlimit(RLIMIT_AS, &limit);
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+      code = 98;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string LongRunDocument(std::size_t characters) {
+  DocxSpec spec;
+  spec.body = para(run(std::string(characters, 'a')));
+  return test::write_docx(spec, test::temp_dir() + "/long.docx");
+}
+
+// A tiny file can hold a paragraph of millions of characters: converting one costs memory
+// in proportion to what it writes, one past any real document's is refused with a clear
+// error, and a document the memory cannot hold fails to open with one.
+TEST(Conversion, LongParagraphsStayWithinMemoryAndEndInAClearError) {
+  const std::string huge = LongRunDocument(20'000'000);
+  const std::string large = LongRunDocument(2'000'000);
+  const auto convert = [](const std::string& path) {
+    word::Application app;
+    std::shared_ptr<word::Document> doc;
+    try {
+      doc = app.Documents()->Open(from_utf8(path));
+    } catch (const word::Error& e) {
+      return std::string(e.what()).find("not enough memory") != std::string::npos ? 3 : 4;
+    }
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    InitResultFileName();
+    InitOutputTokens();
+    try {
+      return ConvertToOutput(false) == 0 ? 0 : 5;
+    } catch (const EConvertException& e) {
+      return e.message().find(u"longer than a conversion takes") != std::u16string::npos ? 1 : 2;
+    }
+  };
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  EXPECT_EQ(UnderMemoryLimit(768 * kMiB, [&] { return convert(large); }), 0);
+  EXPECT_EQ(UnderMemoryLimit(768 * kMiB, [&] { return convert(huge); }), 1);
+  EXPECT_EQ(UnderMemoryLimit(40 * kMiB, [&] { return convert(huge); }), 3);
+  fs::remove_all(fs::path(huge).parent_path());
+  fs::remove_all(fs::path(large).parent_path());
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// A cancel asked for inside one long paragraph ends the walk at its next check, long
+// before the paragraph's end (which would take ten thousand checks more).
+TEST(Conversion, CancelInsideOneLongParagraph) {
+  test::PrivateTemp temp;
+  Conversion c(Body(para(run(std::string(1'000'000, 'a')))));
+  RequestEvents::instance().create();
+  int checks = 0, checksAtRequest = 0;
+  set_message_pump([&] {
+    ++checks;
+    // The paragraph's walk has begun once it is marked done as the first one.
+    if (checksAtRequest == 0 && State.FirstParagraphDone) {
+      checksAtRequest = checks;
+      RequestEvents::instance().set_abort_request();
+    }
+  });
+  EXPECT_THROW(c.Run(EngineOptions()), EUserCancelException);
+  set_message_pump({});
+  RequestEvents::instance().close();
+  EXPECT_GT(checksAtRequest, 0);
+  EXPECT_EQ(checks, checksAtRequest);
 }
 
 }  // namespace

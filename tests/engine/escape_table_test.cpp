@@ -36,6 +36,20 @@ TEST(EscapeTable, MarkupCharactersAndSpaces) {
   EXPECT_EQ(EscapeText(std::u16string(1, u'\0')), "");
 }
 
+// DEL and the C1 controls give nothing in any code page, as the C0 controls do, and
+// not as numeric references either.
+TEST(EscapeTable, ControlCharactersAreLeftOut) {
+  const std::u16string text = u"a\u007f\u0080\u0081\u008d\u008f\u0090\u009d\u009fb";
+  for (const std::uint32_t encoding : {1252u, 65001u, 1251u}) {
+    for (const bool numeric : {false, true}) {
+      EngineOptions o = WithEncoding(encoding);
+      o.UseNumericEntities = numeric;
+      FreshState(o);
+      EXPECT_EQ(EscapeText(text), "ab") << encoding << (numeric ? " numeric" : "");
+    }
+  }
+}
+
 TEST(EscapeTable, SingleByteCodePages) {
   FreshState(WithEncoding(1252));
   EXPECT_EQ(EscapeText(u"\u00e9\u20ac"), Bytes({0xE9, 0x80}));
@@ -144,6 +158,7 @@ TEST(EscapeTable, EntriesMatchUnitsConvertedOneAtATime) {
     for (std::uint32_t u = 32; u < 0xFFFF && mismatches < 5; ++u) {
       const char16_t unit = static_cast<char16_t>(u);
       if (IsHighSurrogate(unit) || IsLowSurrogate(unit) || u == 38 || u == 60 || u == 62 || u == 160) continue;
+      if (u >= 0x7F && u <= 0x9F) continue;  // controls: left out (see above)
       if (EscapeEntry(unit) != EntryFromUnitAlone(cp, unit)) {
         ++mismatches;
         ADD_FAILURE() << "unit " << u << ": " << EscapeEntry(unit);

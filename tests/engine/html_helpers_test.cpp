@@ -8,6 +8,7 @@
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "engine_test_util.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {
@@ -131,16 +132,16 @@ TEST(HtmlWriter, MakeTagWEscapesValues) {
 
 TEST(HtmlWriter, AppendToBufferGrows) {
   std::string buffer;
-  int used = 0;
+  std::size_t used = 0;
   AppendToBuffer(buffer, "0123456789", used);
   EXPECT_EQ(buffer.size(), 255u);
-  EXPECT_EQ(used, 10);
+  EXPECT_EQ(used, 10u);
   AppendToBuffer(buffer, std::string(300, 'x'), used);
   EXPECT_EQ(buffer.size(), 510u);
-  EXPECT_EQ(used, 310);
+  EXPECT_EQ(used, 310u);
   EXPECT_EQ(buffer.substr(0, 11), "0123456789x");
   AppendToBuffer(buffer, "", used);
-  EXPECT_EQ(used, 310);
+  EXPECT_EQ(used, 310u);
 }
 
 TEST(HtmlWriter, BlankTextAndAlnum) {
@@ -195,9 +196,46 @@ TEST(HtmlWriter, HyperlinkHrefAcrossParts) {
   State.BookmarkFiles[u"here"] = u"book2.html";
   EXPECT_EQ(MakeHyperlinkHref(u"", u"intro"), "book1.html#intro");
   EXPECT_EQ(MakeHyperlinkHref(u"", u"here"), "#here");
-  EXPECT_EQ(MakeHyperlinkHref(u"", u"other&"), "#other&amp;");
-  EXPECT_EQ(MakeHyperlinkHref(u"http://a/b", u"s"), "http://a/b#s");
+  // A place in this document has the identifier its anchor gets; another document's
+  // keeps its name.
+  EXPECT_EQ(MakeHyperlinkHref(u"", u"other&"), "#other_");
+  EXPECT_EQ(MakeHyperlinkHref(u"http://a/b", u"s&"), "http://a/b#s&amp;");
   EXPECT_EQ(MakeHyperlinkHref(u"http://a/b", u""), "http://a/b");
+  MutableOpt().OutputFormat = TOutputFormat::ofHTML50;
+  EXPECT_EQ(MakeHyperlinkHref(u"", u"more&"), "#more&amp;");
+}
+
+// Bookmark names become identifiers the format takes; a changed one that is some other
+// bookmark's name, or another changed one's, takes a number.
+TEST(HtmlWriter, AnchorIdsAreValidForTheFormat) {
+  struct Case {
+    TOutputFormat format;
+    std::u16string name, id;
+  };
+  const Case cases[] = {
+      {TOutputFormat::ofHTML401, u"Intro", u"Intro"},
+      {TOutputFormat::ofHTML401, u"1", u"x1-2"},  // "x1" is another bookmark's name
+      {TOutputFormat::ofHTML401, u"_Toc123", u"x_Toc123"},
+      {TOutputFormat::ofHTML401, u"a b", u"a_b"},
+      {TOutputFormat::ofHTML401, u"a+b", u"a_b-2"},
+      {TOutputFormat::ofXML10, u"1", u"x1-2"},
+      {TOutputFormat::ofXML10, u"_Toc1", u"_Toc1"},
+      {TOutputFormat::ofXML10, u"\u00e9t\u00e9", u"\u00e9t\u00e9"},
+      {TOutputFormat::ofXML10, u"a:b", u"a_b"},
+      {TOutputFormat::ofXML20, u"-x", u"x-x"},
+      {TOutputFormat::ofHTML50, u"1", u"1"},
+      {TOutputFormat::ofHTML50, u"a b", u"a_b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_utf8(c.name));
+    EngineOptions o;
+    o.OutputFormat = c.format;
+    FreshState(o);
+    State.LinkedBookmarks = {u"x1", u"Intro"};
+    if (c.name == u"a+b") AnchorId(u"a b");  // takes "a_b" first
+    EXPECT_EQ(AnchorId(c.name), c.id);
+    EXPECT_EQ(AnchorId(c.name), c.id);  // the same for every link and the anchor
+  }
 }
 
 TEST(HtmlStrings, LoadTextFileForOutputConvertsByByteOrderMark) {

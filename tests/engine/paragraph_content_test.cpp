@@ -205,8 +205,11 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
   }
 }
 
-// Each character takes the first of its bookmarks that still needs an anchor:
-// overlapping ones, one inside a word, one at a word's end and hidden ones.
+// Each character takes the first of its bookmarks that still needs an anchor, unless
+// that one's anchor is open: a bookmark that begins inside another's stretch ends the
+// open anchor and gets its own (an a element may not hold another), so every bookmark
+// can be found. Overlapping ones, one inside a word, one at a word's end and hidden
+// ones (whose names take a letter first, as HTML 4.01 names do).
 TEST(ParagraphContent, BookmarksOfEachCharacter) {
   auto start = [](const char* name, int id) {
     return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
@@ -219,8 +222,8 @@ TEST(ParagraphContent, BookmarksOfEachCharacter) {
   Conversion c(s);
   EngineOptions o = Compact();
   EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
-            "<p><a name=\"outer\">abcdefgh</a> ij<a name=\"late\">kl</a></p>"
-            "<p><a name=\"again\">mn</a></p>");
+            "<p><a name=\"outer\">ab</a><a name=\"inner\">cd</a><a name=\"x_Hidden\">ef</a><a name=\"point\">g</a>h "
+            "ij<a name=\"late\">kl</a></p><p><a name=\"again\">mn</a></p>");
 }
 
 // Inside a bookmark every character is read for its links; its formatting is

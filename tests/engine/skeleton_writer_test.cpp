@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <pugixml.hpp>
 
 #include "engine/code_layout.h"
@@ -15,6 +13,7 @@
 #include "engine/style_rules.h"
 #include "engine/html_writer.h"
 #include "engine_test_util.h"
+#include "full_disk.h"
 #include "services/exceptions.h"
 
 namespace brv {
@@ -75,7 +74,28 @@ TEST_F(WriterTest, Html5Skeleton) {
   EXPECT_EQ(out,
             "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+            "<title>out</title>\r\n"
             "\r\n</head>\r\n<body>\r\n</body>\r\n</html>");
+}
+
+// A title that shows nothing gives way to the output's file name: no format allows a
+// head without a title, and HTML5 no empty one.
+TEST_F(WriterTest, TitleIsNeverEmpty) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"", "<title>out</title>"},
+      {u"  \t ", "<title>out</title>"},
+      {u"\u0081\u007f\u0001", "<title>out</title>"},
+      {u"Report", "<title>Report</title>"},
+  };
+  for (const auto& [title, want] : cases) {
+    EngineOptions o;
+    o.OutputFormat = TOutputFormat::ofHTML50;
+    o.OutputEncoding = 65001;
+    o.MetaTags[0].OuterValue = title;
+    o.MetaTags[0].Replace = true;
+    const std::string out = Convert(o, "");
+    EXPECT_NE(out.find(want), std::string::npos) << out;
+  }
 }
 
 // HTML5 declares neither a default script nor a default style language.
@@ -114,6 +134,7 @@ TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
             "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
             "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n<head>\r\n"
             "<meta name=\"keywords\" content=\"a&lt;b\"/>\r\n"
+            "<title>out</title>\r\n"
             "\r\n</head>\r\n<body>\r\n<p>x<br/></p>\r\n</body>\r\n</html>");
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_string(out.c_str(), pugi::parse_default | pugi::parse_doctype));
@@ -195,6 +216,7 @@ TEST_F(WriterTest, FragmentsAroundBody) {
   EXPECT_EQ(Convert(o, "<p>b</p>"),
             "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
+            "<title>out</title>\r\n"
             "<link rel=\"x\">\r\n</head>\r\n<body>\r\n<nav>\xC3\xA9</nav>\r\n<p>b</p>\r\n</body>\r\n</html>");
 }
 
@@ -264,21 +286,13 @@ TEST_F(WriterTest, FailedWriteIsReported) {
   State.RI.ResultFileName = (dir_ / "full.html").u16string();
   State.BufferStream = BodyBuffer::InMemory();
   WriteToBufferFile("<p>x</p>");
-  // A full disk: no file may grow beyond a few bytes.
-  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limit = old;
-  limit.rlim_cur = 4;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
   try {
+    const test::FullDisk full(4);
     WriteOutputFile(false);
     ADD_FAILURE() << "no error";
   } catch (const WideException& e) {
     EXPECT_NE(e.message().find(u"Write error"), std::u16string::npos);
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(State.Stat.OutputFileNames2.empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "full.html"));
 }
@@ -325,6 +339,39 @@ TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
   FreshState(o);
   BuildBodyStart({0, 0, 0, 0, 0, 0});
   EXPECT_NE(State.BodyStart.find("width=\"0%\""), std::string::npos);
+}
+
+// Sizes a document may give however unlike a page: the layout table's three widths stay
+// percentages from 0 to 100 that add up to 100.
+TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
+  const TPageMargins pages[] = {
+      {595, 842, 30'000'000, 57, 57, 57},           // a left margin whose percentage passes an int
+      {595, 842, 57, 2'000'000'000, 57, 57},        // a right margin near the largest int
+      {595, 842, -2'000'000'000, -2'000'000'000, 0, 0},
+      {595, 842, 400, 400, 57, 57},                 // margins wider than the page
+      {1'000'000'000, 842, 1'000'000'000, 1'000'000'000, 0, 0},
+  };
+  EngineOptions o;
+  o.BodyClear.ConvertPageMargins = true;
+  for (const TPageMargins& m : pages) {
+    SCOPED_TRACE(std::to_string(m.PageWidth) + " " + std::to_string(m.LeftMargin) + " " + std::to_string(m.RightMargin));
+    FreshState(o);
+    BuildBodyStart(m);
+    int sum = 0;
+    bool tableWidth = true;  // the first is the table's own
+    for (const std::string* part : {&State.BodyStart, &State.BodyEnd}) {
+      for (std::size_t at = part->find("width=\""); at != std::string::npos; at = part->find("width=\"", at + 1)) {
+        const std::string value = part->substr(at + 7, part->find('"', at + 7) - at - 7);
+        if (std::exchange(tableWidth, false)) continue;
+        ASSERT_EQ(value.back(), '%') << value;
+        const int percent = std::stoi(value);
+        EXPECT_GE(percent, 0) << value;
+        EXPECT_LE(percent, 100) << value;
+        sum += percent;
+      }
+    }
+    EXPECT_EQ(sum, 100);
+  }
 }
 
 TEST(CodeLayout, IndentationAndValues) {

@@ -547,7 +547,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   State.HeaderFooterWritten = true;
   State.NeedStyles[0] = {"p", false, "font-size:12pt;"};
   AddExtraStyleRules();
-  EXPECT_EQ(State.StyleUsed, 0);
+  EXPECT_EQ(State.StyleUsed, 0u);
   EXPECT_EQ(State.HeadUsed, 0);
 }
 

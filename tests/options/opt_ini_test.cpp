@@ -152,3 +152,21 @@ TEST(OptIni, TemplateOptionsRoundTripKeepTheirLook) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// Blanks per indentation level stay what the options dialog offers: a value beyond it
+// (once a 2 GiB head buffer and a crash) is ignored like any bad value.
+TEST(OptIni, IndentNumberOutsideItsRangeIsIgnored) {
+  for (const auto& [line, want] : {std::pair<std::u16string, int>{u"IndentNumber=2147483647", 2},
+                                  {u"IndentNumber=-1", 2}, {u"IndentNumber=9", 2}, {u"IndentNumber=8", 8},
+                                  {u"IndentNumber=0", 0}}) {
+    TOpt opt;
+    TIniSerializer().LoadFromStrings(opt, {u"[OPTIONS]", line}, u"OPTIONS", nullptr);
+    EXPECT_EQ(opt.IndentNumber, want) << to_utf8(line);
+  }
+}
+
+}  // namespace
+}  // namespace brv

@@ -1,10 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include "platform/app_data.h"
 #include "platform/debug_output.h"
 #include "platform/strings.h"
+#include "full_disk.h"
 
 namespace fs = std::filesystem;
 using brv::from_utf8;
@@ -61,16 +59,11 @@ TEST_F(FilesTest, AtomicWriteReplacesOrKeepsTheOldFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   {
-    // A full disk: every write beyond 4 bytes fails (root included).
-    void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
-    limit.rlim_cur = 4;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(brv::WriteFileAtomically(f, "lost content"), std::system_error);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
+    // A full disk: every write beyond 4 bytes fails.
+    {
+      const brv::test::FullDisk full(4);
+      EXPECT_THROW(brv::WriteFileAtomically(f, "lost content"), std::system_error);
+    }
     ASSERT_EQ(brv::ReadFileToString(f, data), 0);
     EXPECT_EQ(data, "new content");
   }

@@ -62,12 +62,27 @@ CATALOG
   html401)
     command -v onsgmls >/dev/null || skip "onsgmls is missing (Debian package opensp)"
     [ -f "$dtds/sgml.soc" ] || skip "the W3C DTDs are missing (Debian package w3c-sgml-lib)"
+    command -v iconv >/dev/null || skip "iconv is missing (Debian package libc-bin)"
     status=0
+    utf8="$(mktemp)"
+    trap 'rm -f "$utf8"' EXIT
     for f in "${files[@]}"; do
+      # onsgmls reads UTF-8 (and no windows-1252): a file in another charset is decoded
+      # first, and a byte its charset does not have is an error of its own.
+      input="$f"
+      charset="$(grep -aoi -m1 'charset=[A-Za-z0-9_-]*' "$f" | head -n1 | cut -d= -f2)"
+      if [ -n "$charset" ] && [ "${charset,,}" != utf-8 ]; then
+        if ! iconv -f "$charset" -t UTF-8 "$f" >"$utf8" 2>/dev/null; then
+          echo "$f: not decodable as $charset"
+          status=1
+          continue
+        fi
+        input="$utf8"
+      fi
       # -s: errors only; the HTML 4.01 declaration and DTD come from the catalog.
-      out=$(SP_CHARSET_FIXED=YES SP_ENCODING=utf-8 onsgmls -s -c "$dtds/sgml.soc" "$f" 2>&1)
+      out=$(SP_CHARSET_FIXED=YES SP_ENCODING=utf-8 onsgmls -s -c "$dtds/sgml.soc" "$input" 2>&1)
       if [ -n "$out" ]; then
-        echo "$out"
+        echo "$f: $out"
         status=1
       fi
     done

@@ -1,6 +1,7 @@
 // Converts the engine's fixture documents and the shared corpus into every
 // output format, one folder per format, for the validators of validate.sh.
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -58,8 +59,27 @@ const std::string& StyledFixtureStyles() {
 }
 
 struct Fixture {
-  std::string name, body, styles;
+  std::string name, body, styles, core_props;
 };
+
+std::string Link(const std::string& anchor, const std::string& text) {
+  return "<w:hyperlink w:anchor=\"" + anchor + "\"><w:r><w:t>" + text + "</w:t></w:r></w:hyperlink>";
+}
+std::string Start(const std::string& name, int id) {
+  return "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/>";
+}
+std::string End(int id) { return "<w:bookmarkEnd w:id=\"" + std::to_string(id) + "\"/>"; }
+
+// Anchors that meet: a bookmark inside another's stretch and at a paragraph's end, one
+// that starts inside a link, and names that begin with a digit or hold a blank.
+std::string AnchorsFixture() {
+  return para(Link("outer", "to outer") + Link("inner", " to inner") + Link("inlink", " to inlink") +
+              Link("1", " to 1") + Link("2 b", " to 2 b")) +
+         para(Start("outer", 1) + run("outer text") + Start("inner", 2) + End(2) + End(1)) +
+         para(Start("1", 3) + run("digit") + Start("2 b", 4) + run(" more") + End(4) + End(3)) +
+         para("<w:hyperlink w:anchor=\"1\"><w:r><w:t>li</w:t></w:r>" + Start("inlink", 5) +
+              "<w:r><w:t>nk</w:t></w:r>" + End(5) + "</w:hyperlink>" + run(" after"));
+}
 
 // The engine's fixtures: small documents that exercise paragraphs, character
 // formatting, tables of every shape, lists and the style sheet.
@@ -136,6 +156,11 @@ std::vector<Fixture> Fixtures() {
            para(run("Part two"), "<w:pStyle w:val=\"Heading1\"/><w:outlineLvl w:val=\"0\"/>") +
            para(run("target") + Mark("far", 3)),
        StyledFixtureStyles()},
+      {"fx_anchors", AnchorsFixture()},
+      // DEL and the C1 controls in the text (five are no bytes of windows-1252).
+      {"fx_controls", para(run("a&#x7F;b&#x80;c&#x81;d&#x8D;e&#x8F;f&#x90;g&#x9D;h&#x9F;i"))},
+      // A title of blanks and controls only.
+      {"fx_blank_title", para(run("text")), "", "<dc:title> &#x81; </dc:title>"},
   };
 }
 
@@ -162,7 +187,7 @@ void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
 // One part file per level-1 heading.
 void SplitAtHeadings(EngineOptions& o) { o.SplittingLevel = 1; }
 
-bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format,
+bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, std::uint32_t encoding,
              void (*options)(EngineOptions&) = nullptr) {
   word::Application app;
   std::shared_ptr<word::Document> doc;
@@ -174,7 +199,7 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
   }
   InitConversionContext(doc, &app, 0, nullptr, true);
   State.Opt.OutputFormat = format;
-  State.Opt.OutputEncoding = 65001;
+  State.Opt.OutputEncoding = encoding;
   if (options) options(State.Opt);
   InitResultFileName();
   State.RI.ResultFileName = output.u16string();
@@ -210,6 +235,7 @@ int main(int argc, char** argv) {
     spec.body = f.body;
     spec.styles = f.styles;
     spec.numbering = kNumbering;
+    spec.core_props = f.core_props;
     inputs.push_back(test::write_docx(spec, (fixtures / (f.name + ".docx")).string()));
   }
   std::vector<fs::path> corpusFiles;
@@ -218,21 +244,28 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && e.path().extension() == ".docx") corpusFiles.push_back(e.path());
   std::sort(corpusFiles.begin(), corpusFiles.end());
   inputs.insert(inputs.end(), corpusFiles.begin(), corpusFiles.end());
-  const std::pair<const char*, TOutputFormat> formats[] = {{"html401", TOutputFormat::ofHTML401},
-                                                           {"xhtml10", TOutputFormat::ofXML10},
-                                                           {"html5", TOutputFormat::ofHTML50},
-                                                           {"xhtml20", TOutputFormat::ofXML20}};
+  // The formats in the encodings they are used in: the older ones in the default
+  // windows-1252, the newer ones in UTF-8.
+  const struct {
+    const char* folder;
+    TOutputFormat format;
+    std::uint32_t encoding;
+  } formats[] = {{"html401", TOutputFormat::ofHTML401, 1252},
+                 {"xhtml10", TOutputFormat::ofXML10, 1252},
+                 {"html5", TOutputFormat::ofHTML50, 65001},
+                 {"xhtml20", TOutputFormat::ofXML20, 65001}};
   int failures = 0;
-  for (const auto& [folder, format] : formats) {
+  for (const auto& [folder, format, encoding] : formats) {
     const fs::path dir = out / folder;
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const fs::path& input : inputs) {
       // Corpus names repeat between collections: the collection prefixes the name.
       const std::string name = input.parent_path().filename().string() + "_" + input.stem().string() + ".html";
-      if (!Convert(input, dir / name, format)) ++failures;
+      if (!Convert(input, dir / name, format, encoding)) ++failures;
       // Split at headings: every part is a page of its own.
-      if (input.parent_path() != fixtures && !Convert(input, dir / ("split_" + name), format, SplitAtHeadings))
+      if (input.parent_path() != fixtures &&
+          !Convert(input, dir / ("split_" + name), format, encoding, SplitAtHeadings))
         ++failures;
     }
     // The fixtures once more with the attribute forms of the table options, and
@@ -240,10 +273,10 @@ int main(int argc, char** argv) {
     for (const fs::path& input : inputs) {
       if (input.parent_path() != fixtures) continue;
       const std::string stem = input.stem().string();
-      if (!Convert(input, dir / ("attrs_" + stem + ".html"), format, TableAttributeOptions)) ++failures;
-      if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, ExternalStyleSheet)) ++failures;
-      if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, CommentedStyles)) ++failures;
-      if (!Convert(input, dir / ("attrs_split_" + stem + ".html"), format, SplitAtHeadings)) ++failures;
+      if (!Convert(input, dir / ("attrs_" + stem + ".html"), format, encoding, TableAttributeOptions)) ++failures;
+      if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, encoding, ExternalStyleSheet)) ++failures;
+      if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, encoding, CommentedStyles)) ++failures;
+      if (!Convert(input, dir / ("attrs_split_" + stem + ".html"), format, encoding, SplitAtHeadings)) ++failures;
     }
   }
   ResetConversionContext(nullptr, false);
