@@ -1,11 +1,9 @@
 #include "options/options_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "options/opt.h"
@@ -17,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
+#include "full_disk.h"
 
 namespace fs = std::filesystem;
 using brv::TOpt;
@@ -62,26 +61,6 @@ class OptionsFiles : public ::testing::Test {
   std::vector<std::u16string> boxes_;
   brv::DebugSink quiet_;
   brv::ErrorBoxPresenter old_presenter_;
-};
-
-// Makes writes beyond a size fail (as on a full disk) while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
 };
 
 // A settings object with two user templates whose options differ from the defaults everywhere.
@@ -288,7 +267,7 @@ TEST_F(OptionsFiles, AFailedSaveKeepsTheOldFile) {
   const std::u16string before = file_text(main_);
   settings.CurrentOpt().JPEGQuality = 45;
   {
-    FileSizeLimit disk_full(1000);  // every write beyond 1000 bytes fails, for root too
+    const brv::test::FullDisk disk_full(1000);  // every write beyond 1000 bytes fails, for root too
     EXPECT_THROW(brv::LoadSaveMainSettings(settings, brv::msmSave, TOpt::StaticClassInfo(), false, false,
                                            brv::kOptionsSection, brv::kOptionsFileName),
                  std::system_error);
