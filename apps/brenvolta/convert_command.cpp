@@ -34,7 +34,7 @@
 #include "platform/text_file.h"
 #include "services/request_events.h"
 #include "services/statistics.h"
-#include "word_host.h"
+#include "hosting/word_host.h"
 
 namespace brv {
 

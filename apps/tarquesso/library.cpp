@@ -2,19 +2,24 @@
 #include <cstdint>
 #include <string>
 
+#include "addin/identities.h"
 #include "addin/module_bitness.h"
 #include "addin/tarquesso_server.h"
 #include "addin/word_engine.h"
 #include "platform/com/class_factory.h"
+#include "platform/loaded_marker.h"
 #include "platform/strings.h"
 
 namespace {
 
-// Start-up: the class factories of the two classes.
+// Start-up: the class factories of the two classes, and last the mark that the library
+// is loaded (which goes first at unload). The application data and the debug trace's
+// file names are set up on first use, once the per-user folders are known.
 [[maybe_unused]] const bool started = [] {
   brv::register_tarquesso_classes(brv::word_engine_services());
   return true;
 }();
+const brv::LoadedMarker library_loaded(brv::kLibraryLoadedMutexName);
 
 std::u16string wide_path(const char16_t* file_name) {
   return file_name ? std::u16string(file_name) : std::u16string();

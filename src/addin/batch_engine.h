@@ -87,6 +87,8 @@ class IBatchEngine {
   virtual FailureKind classify(const std::exception& e) = 0;
 };
 
+class IAddInWindows;
+
 // What the library's objects are given when they are created.
 struct HostServices {
   // A batch engine working on Word's application (which may be empty before ConnectTo).
@@ -101,6 +103,8 @@ struct HostServices {
   // An unexpected exception for the crash reporter; without a user interface it
   // becomes a debug-trace line.
   std::function<void(std::u16string_view)> report_crash;
+  // The add-in's windows, opened on first use; null with the reason when there are none.
+  std::function<IAddInWindows*(std::u16string& error)> windows;
 };
 
 }  // namespace brv

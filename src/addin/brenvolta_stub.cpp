@@ -8,7 +8,10 @@
 #include <span>
 #include <stdexcept>
 
+#include "addin/desktop_services.h"
 #include "addin/identities.h"
+#include "services/request_events.h"
+#include "word/word.h"
 #include "services/exceptions.h"
 #include "services/utils.h"
 #include "services/format.h"
@@ -101,12 +104,31 @@ HRESULT TBrenvoltaStub::ConnectTo(IDispatch* word_app) {
     if (app) app->QueryInterface(IID_WordApplication, word.put_void());
     if (!word) throw ComError(E_NOINTERFACE, u"The object given is not Word's application");
     word_ = word;
+    // The request check lets the desktop's messages through, so the progress window's
+    // buttons work while a conversion runs on this thread.
+    if (auto d = desktop()) {
+      std::weak_ptr<IDesktopServices> weak = d;
+      set_message_pump([weak] {
+        if (auto services = weak.lock()) services->process_messages();
+      });
+    }
   }, u"TBrenvoltaStub");
 }
 
 HRESULT TBrenvoltaStub::OnStartupComplete() {
-  // No command bars without the user interface: nothing to show.
-  return word_ ? S_OK : E_FAIL;
+  return safe_call([&] {
+    auto app = word_application();
+    if (!app) throw ComError(E_FAIL, u"Word is not connected (ConnectTo has not run)");
+    // The add-in's own bar: the first one not built in that carries its name.
+    auto bars = app->CommandBars();
+    for (int i = 1; i <= bars->Count(); ++i) {
+      auto bar = bars->Item(i);
+      if (bar->BuiltIn() || bar->Name() != u"Brenvolta") continue;
+      bar->SetEnabled(true);
+      bar->SetVisible(true);
+      break;
+    }
+  }, u"TBrenvoltaStub");
 }
 
 HRESULT TBrenvoltaStub::SetAbortRequest() {

@@ -7,7 +7,16 @@
 #include "addin/batch_engine.h"
 #include "platform/com/object.h"
 
+namespace word {
+class Application;
+class Document;
+class Template;
+}  // namespace word
+
 namespace brv {
+
+class IDesktopServices;
+class IAddInWindows;
 
 struct IBrenvoltaStub : com::IDispatch {
   static constexpr com::Guid iid = com::make_guid("{E9D37FC6-6003-4BE2-8494-DB837312BD07}");
@@ -46,19 +55,48 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
                        IAutomationServer* add_in, com::Variant& options,
                        const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) override;
 
-  // The interactive commands arrive with the user interface.
-  com::HRESULT InsertFilenameMarker() override { return com::E_NOTIMPL; }
-  com::HRESULT OnHelp() override { return com::E_NOTIMPL; }
-  com::HRESULT OnAbout() override { return com::E_NOTIMPL; }
-  com::HRESULT OnHomepage() override { return com::E_NOTIMPL; }
-  com::HRESULT OnCheckForUpdates() override { return com::E_NOTIMPL; }
-  com::HRESULT GoToFilenameMarker() override { return com::E_NOTIMPL; }
-  com::HRESULT SaveActiveDocumentAsHTML(IAutomationServer*) override { return com::E_NOTIMPL; }
-  com::HRESULT OnLaunchBatchConverter() override { return com::E_NOTIMPL; }
-  com::HRESULT CopySelectionToClipboard(IAutomationServer*) override { return com::E_NOTIMPL; }
-  com::HRESULT OnEmailSupport() override { return com::E_NOTIMPL; }
-  com::HRESULT OnSelectionOptions() override { return com::E_NOTIMPL; }
-  com::HRESULT OnEditSelectionHTML(IAutomationServer*) override { return com::E_NOTIMPL; }
+  com::HRESULT InsertFilenameMarker() override;
+  com::HRESULT OnHelp() override;
+  com::HRESULT OnAbout() override;
+  com::HRESULT OnHomepage() override;
+  com::HRESULT OnCheckForUpdates() override;
+  com::HRESULT GoToFilenameMarker() override;
+  com::HRESULT SaveActiveDocumentAsHTML(IAutomationServer* add_in) override;
+  com::HRESULT OnLaunchBatchConverter() override;
+  com::HRESULT CopySelectionToClipboard(IAutomationServer* add_in) override;
+  com::HRESULT OnEmailSupport() override;
+  com::HRESULT OnSelectionOptions() override;
+  com::HRESULT OnEditSelectionHTML(IAutomationServer* add_in) override;
+
+  // The steps the commands share.
+  // The document a command works on: the active window's, or a template window's
+  // template reopened as a document (not for selections). False, after telling the
+  // user why, when there is none.
+  bool GetActiveDocument(std::shared_ptr<word::Document>& document, bool selection);
+  // A template window's template, found by the title of the window in front.
+  std::shared_ptr<word::Template> FindDocumentByWindowCaption();
+  // A selection over some cells of a table, but not all, is widened to the table when
+  // the user agrees; False when not.
+  bool ConfirmTableCellSelection(word::Document& document);
+  // Converts the active document (mode 0) or the selected paragraphs (mode 1, into
+  // `stream`, with their encoding in `code_page`); True when the engine succeeded.
+  bool ConvertForAddIn(IAutomationServer* add_in, int mode, std::uint32_t* code_page, std::string* stream);
+  // The selected paragraphs' HTML, when there is a document to take them from.
+  bool ConvertSelection(IAutomationServer* add_in, std::string& html, std::uint32_t& code_page);
+  // The web updater's hooks: before the installer starts (False stops it: a document
+  // is still unsaved), and after it started (the host is asked to close).
+  bool ConfirmUpdateInstall();
+  void QuitAfterUpdateStart();
+
+  // Word's application and the desktop's services behind ConnectTo (null before).
+  std::shared_ptr<word::Application> word_application() const;
+  std::shared_ptr<IDesktopServices> desktop() const;
+  // The add-in's windows, opened on first use; null after telling the user why not.
+  IAddInWindows* windows();
+  // Throws the error result of a command that needs Word before ConnectTo.
+  void RequireWord() const;
+  // An unexpected failure of a command, for the crash report box.
+  void ReportCrash(const std::u16string& text);
 
   const HostServices& services() const { return services_; }
 

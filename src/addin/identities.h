@@ -14,6 +14,14 @@ inline constexpr com::Guid IID_WordApplication = com::make_guid("{00020970-0000-
 // (com::HostApplication / com::native_application).
 inline constexpr char kWordApplicationTypeKey[] = "word::Application";
 
+// The desktop host titles its main window "<window caption>" followed by this, as Word
+// titles its own with its name; the add-in finds a template window's template by it.
+inline constexpr char16_t kHostTitleSuffix[] = u" - Brenvolta Host";
+
+// Marks, for any process that looks, that the library is loaded: the product's name,
+// ".DLL.Loaded." and the program's GUID (the one of its registered window message).
+inline constexpr char16_t kLibraryLoadedMutexName[] = u"Brenvolta.DLL.Loaded.{6F1D2A84-3C57-4E0B-9A16-B2C8E4D07F35}";
+
 inline constexpr char16_t kServerProgId[] = u"tarquesso.tarquesso_server";
 inline constexpr char16_t kStubProgId[] = u"tarquesso.TBrenvoltaStub";
 

@@ -7,23 +7,6 @@ namespace brv {
 
 using namespace com;
 
-TAddInModule::TAddInModule(HostServices services) : services_(std::move(services)) {
-  add_in_name = u"Tarquesso_server";
-}
-
-void TAddInModule::on_create() {
-  // A plain object in this process, not created through the class registry.
-  stub_ = make_object<TBrenvoltaStub>(services_);
-}
-
-void TAddInModule::on_startup_complete() {
-  if (!stub_) return;
-  check_hresult(stub_->ConnectTo(host_application()), stub_.get());
-  check_hresult(stub_->OnStartupComplete(), stub_.get());
-}
-
-void TAddInModule::on_destroy() { stub_.reset(); }
-
 HRESULT TTarquesso_server::Convert(const std::u16string& input_file, const std::u16string& output_file,
                                    Variant& options, const std::shared_ptr<IConversionProgress3>& progress,
                                    std::int32_t* result) {

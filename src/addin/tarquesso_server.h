@@ -3,6 +3,7 @@
 // when it loads the add-in, and the batch program's IAutomationServer.
 #include <memory>
 
+#include "addin/addin_module.h"
 #include "addin/brenvolta_stub.h"
 #include "platform/com/addin_framework.h"
 
@@ -14,23 +15,6 @@ struct IBrenvolta_server : IAutomationServer {
 
  protected:
   ~IBrenvolta_server() = default;
-};
-
-class TAddInModule final : public com::AddInModule {
- public:
-  explicit TAddInModule(HostServices services);
-
-  void on_create() override;
-  void on_startup_complete() override;
-  void on_destroy() override;
-
-  // The module's automation object (empty before creation and after destruction).
-  IBrenvoltaStub* stub() const { return stub_.get(); }
-  const HostServices& services() const { return services_; }
-
- private:
-  HostServices services_;
-  com::ComPtr<TBrenvoltaStub> stub_;
 };
 
 class TTarquesso_server final : public com::AddInObject<IBrenvolta_server> {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "addin/addin_windows.h"
 #include "addin/identities.h"
 #include "addin/statistics_text.h"
 #include "engine/alg_state.h"
@@ -306,6 +307,7 @@ HostServices word_engine_services() {
   };
   s.debug_active = [] { return DebugTraceActive(); };
   s.report_crash = [](std::u16string_view text) { DebugOut(u"Unhandled exception: " + std::u16string(text)); };
+  s.windows = [](std::u16string& error) { return OpenAddInWindows(error); };
   return s;
 }
 

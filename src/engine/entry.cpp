@@ -200,13 +200,15 @@ void SaveTemporaryCopy() {
 }
 
 void CloseTemporaryCopy() {
-  if (State.Doc) {
+  // The copy stops being the conversion's document before it is closed, so that Word's
+  // DocumentBeforeClose handlers do not take this close for the user's.
+  if (std::shared_ptr<word::Document> copy = std::move(State.Doc)) {
+    State.Doc.reset();
     try {
-      State.Doc->Close(word::wd::wdDoNotSaveChanges);
+      copy->Close(word::wd::wdDoNotSaveChanges);
     } catch (const std::exception&) {
       // A copy that does not close is left to Word; nothing of the user's is in it.
     }
-    State.Doc.reset();
   }
   std::error_code ec;
   if (!State.TempCopyFileName.empty()) fs::remove(to_path(State.TempCopyFileName), ec);

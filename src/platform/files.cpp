@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <dlfcn.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -320,6 +322,15 @@ std::u16string ModuleFolder() {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return u"/";
   return IncludeTrailingPathDelimiter(from_path(exe.parent_path()));
+}
+
+std::string CodeFolderOf(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return {};
+  std::error_code ec;
+  fs::path file = fs::canonical(info.dli_fname, ec);
+  if (ec) return {};
+  return file.parent_path().string();
 }
 
 void GetShellFolder(std::u16string_view value_name, uint32_t, std::u16string& path) {

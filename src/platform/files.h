@@ -73,6 +73,9 @@ std::u16string ExpandEnvOrKeep(std::u16string_view text);
 // ---- Special folders ----
 // The folder of this program (with trailing delimiter); the stand-in for "this library's folder".
 std::u16string ModuleFolder();
+// The folder (without trailing delimiter) of the program or shared library that holds
+// the code or data at Address; empty when it cannot be told.
+std::string CodeFolderOf(const void* address);
 // Reads a user shell folder ("AppData", "Local AppData", "Personal", "Desktop") into path
 // (with trailing delimiter). Unknown names give the module folder and a debug-output line
 // "Unable to obtain user shell folder location, module dir used instead".

@@ -37,6 +37,27 @@ int spawn_process(const std::vector<std::string>& argv, pid_t* pid_out, bool wai
   return 0;
 }
 
+int start_program(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder) {
+  if (file.empty() || file[0] != '/') return EINVAL;
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(file.c_str()));
+  for (const auto& a : arguments) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return rc;
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return 0;
+}
+
 int open_with_desktop(const std::string& target, bool wait) {
   // A relative name beginning with "-" would be read as an option.
   std::string arg = (!target.empty() && target[0] == '-') ? "./" + target : target;

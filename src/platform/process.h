@@ -15,6 +15,11 @@ namespace brv {
 int spawn_process(const std::vector<std::string>& argv, pid_t* pid = nullptr, bool wait = false,
                   int* exit_code = nullptr);
 
+// Starts the program File, which must be an absolute file name (no search path), with
+// Arguments (Argv[1...]), in Folder when it is not empty; reaped in the background.
+// Returns 0, or the errno of the failure (EINVAL for a relative name).
+int start_program(const std::string& file, const std::vector<std::string>& arguments, const std::string& folder);
+
 // Opens a file, folder or URL with the desktop's default handler (xdg-open).
 int open_with_desktop(const std::string& target, bool wait = false);
 

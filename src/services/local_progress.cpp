@@ -327,10 +327,13 @@ SinkResult TIntfProgressIndicator::SetCurrentItem(int item) {
 }
 
 void TIntfProgressIndicator::SetAbortRequest(bool requested) {
+  std::shared_ptr<IProgressView> view;
   {
     std::lock_guard g(lock_);
     abort_enabled_ = !requested;
+    view = view_;
   }
+  if (view) view->SetButtonsEnabled(!requested);
   auto h = RequestEvents::instance().snapshot();
   if (requested) {
     bool other = (h[reTimeout] && h[reTimeout]->is_set()) || (h[reSkip] && h[reSkip]->is_set());
@@ -371,11 +374,74 @@ void TIntfProgressIndicator::AbortConfirmed() {
   auto h = RequestEvents::instance().snapshot();
   if (h[reAbort]) h[reAbort]->set();
   if (h[reRun]) h[reRun]->set();
+  DisableRequests();
+  SetHeaderText(kAborting);
+}
+
+void TIntfProgressIndicator::DisableRequests() {
+  std::shared_ptr<IProgressView> view;
   {
     std::lock_guard g(lock_);
     abort_enabled_ = false;
+    view = view_;
   }
-  SetHeaderText(kAborting);
+  if (view) view->SetButtonsEnabled(false);
+}
+
+void TIntfProgressIndicator::SkipRequested() {
+  auto h = RequestEvents::instance().snapshot();
+  if (!h[reSkip]) return;
+  h[reSkip]->set();
+  // A paused conversion wakes and sees the request at once.
+  if (h[reRun]) h[reRun]->set();
+  DisableRequests();
+}
+
+bool TIntfProgressIndicator::AbortEnabled() const {
+  std::lock_guard g(lock_);
+  return abort_enabled_;
+}
+
+bool TIntfProgressIndicator::Paused() const {
+  auto run = RequestEvents::instance().get(reRun);
+  return run && !run->is_set();
+}
+
+void TIntfProgressIndicator::SetLayout(bool show_overall, const std::u16string& input_caption,
+                                       const std::u16string& output_caption) {
+  std::shared_ptr<IProgressView> view;
+  {
+    std::lock_guard g(lock_);
+    view = view_;
+  }
+  if (view) view->SetLayout(show_overall, input_caption, output_caption);
+}
+
+void TIntfProgressIndicator::SetView(std::shared_ptr<IProgressView> view) {
+  std::lock_guard g(lock_);
+  view_ = std::move(view);
+}
+
+namespace {
+std::mutex factory_lock;
+ProgressViewFactory& factory_slot() {
+  static ProgressViewFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetProgressViewFactory(ProgressViewFactory factory) {
+  std::lock_guard g(factory_lock);
+  factory_slot() = std::move(factory);
+}
+
+std::shared_ptr<IProgressView> MakeProgressView(IProgressControl& control) {
+  ProgressViewFactory factory;
+  {
+    std::lock_guard g(factory_lock);
+    factory = factory_slot();
+  }
+  return factory ? factory(control) : nullptr;
 }
 
 void TIntfProgressIndicator::TogglePause() {

@@ -27,6 +27,23 @@ struct ProgressDisplay {
   std::u16string Hint;           // the action text
 };
 
+// What the window's buttons do, implemented by the sink. The window asks the user
+// itself before it calls AbortConfirmed.
+class IProgressControl {
+ public:
+  virtual ~IProgressControl() = default;
+  // Abort, confirmed: the abort and run events are set and the buttons go off.
+  virtual void AbortConfirmed() = 0;
+  // Pause/Run: resets the run event when it is set, sets it when it is reset.
+  virtual void TogglePause() = 0;
+  // Skip: the skip and run events are set and the buttons go off.
+  virtual void SkipRequested() = 0;
+  // Whether Abort, Pause/Run and Skip are offered (not after a request).
+  virtual bool AbortEnabled() const = 0;
+  // Whether the run event exists and is reset.
+  virtual bool Paused() const = 0;
+};
+
 // The drawing and asking half, implemented by a window.
 class IProgressView {
  public:
@@ -40,9 +57,21 @@ class IProgressView {
   virtual int AskYesNo(const std::u16string& text) = 0;
   // Batch question: 6 Yes, 7 No, 10 Yes to All, 9 No to All, 3 Abort, 2 Cancel.
   virtual int AskBatch(const std::u16string& text) = 0;
+  // The request buttons are offered, or not (after a request).
+  virtual void SetButtonsEnabled(bool) {}
+  // Whether the overall-progress bar is shown, and the captions of the two file labels.
+  virtual void SetLayout(bool /*show_overall*/, const std::u16string& /*input_caption*/,
+                         const std::u16string& /*output_caption*/) {}
 };
 
-class TIntfProgressIndicator : public IConversionProgress3 {
+// The window a local sink shows, made for the sink whose buttons it carries. Set by a
+// process that has windows; without it a local sink shows nothing.
+using ProgressViewFactory = std::function<std::shared_ptr<IProgressView>(IProgressControl& control)>;
+void SetProgressViewFactory(ProgressViewFactory factory);
+// A window for `control` from the factory; null without one.
+std::shared_ptr<IProgressView> MakeProgressView(IProgressControl& control);
+
+class TIntfProgressIndicator : public IConversionProgress3, public IProgressControl {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   explicit TIntfProgressIndicator(std::shared_ptr<IProgressView> view = nullptr, TProgressIndicator::TickSource ticks = {},
@@ -76,14 +105,21 @@ class TIntfProgressIndicator : public IConversionProgress3 {
   bool QueryAbortRequest() const;
   void ReapplyAbortState();
   // The Abort button after the user confirmed.
-  void AbortConfirmed();
+  void AbortConfirmed() override;
   // Pause/Run: toggles the run event when there is one.
-  void TogglePause();
+  void TogglePause() override;
+  void SkipRequested() override;
+  bool AbortEnabled() const override;
+  bool Paused() const override;
+  // The window, when it is made after the sink (it carries the sink's buttons).
+  void SetView(std::shared_ptr<IProgressView> view);
 
   // Run when the window is shown (the first BeginProgress); False closes it again.
   std::function<bool()> OnStart;
 
   void SetCaption(const std::u16string& caption);
+  // SetShowOverallProgress with the captions of the input and output file labels.
+  void SetLayout(bool show_overall, const std::u16string& input_caption, const std::u16string& output_caption);
   const std::u16string& Caption() const { return caption_; }
   bool IsShown() const { return nesting_ > 0; }
   const std::vector<TStageInfo>& Stages() const { return stages_; }
@@ -96,6 +132,8 @@ class TIntfProgressIndicator : public IConversionProgress3 {
 
  private:
   void redraw(bool force, float x);
+  // After a request: the buttons go off.
+  void DisableRequests();
   std::shared_ptr<IProgressView> view_;
   TProgressIndicator::TickSource ticks_;
   Clock clock_;

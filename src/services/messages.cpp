@@ -96,6 +96,32 @@ const MessageConst kServiceMessages[] = {
     {"sUnableToSetDebugLogName", u"Unable to set debug log file name to %s"},
     {"sDebugLogNotExists", u"Debug log file (%s) does not exist"},
     {"sUnableExecCommand", u"Unable to execute %s with %s command.\r\nError code: %d"},
+    // The add-in's commands and windows.
+    {"sOpenDocType", u"Open some document, not the template. The program cannot process selection within templates"},
+    {"sSaveTemplateReopen", u"Do you want to save all changes to the current template, and then reopen it as a document?"},
+    {"sSelectionSeveralCells", u"The selection covers several cells of a table, but not the whole table.\r\nA table can be converted only as a whole.\r\n\r\nPress OK to select the whole table and go on, or Cancel to stop."},
+    {"sCellsProblem", u"Brenvolta - Table Cells Problem"},
+    {"sUnableToOpenClpb", u"Unable to open clipboard!"},
+    {"sBrenvoltaError", u"Brenvolta - Error"},
+    {"sBrenvoltaOk", u"Brenvolta - Ok"},
+    {"sSelHTMLCode", u"(X)HTML code of the selection"},
+    {"sCopiedToClpb", u"has been copied into the clipboard"},
+    {"sErrorSelectionConv", u"Error while converting selection"},
+    {"sNoFilenameMarkers", u"Current document does not contain Filename markers"},
+    {"sErrorExecutingBrenvolta", u"Error executing the batch converter"},
+    {"sErrorCode", u"Error code"},
+    {"sCheckReg", u"Check that the batch converter is installed beside the add-in"},
+    {"sBatchConverterIsConsole", u"The batch converter is a command-line program:\r\n%s\r\nNo terminal program was found to open it in. Run it in a terminal with --help to see its commands."},
+    {"sInputFile", u"Input file:"},
+    {"sOutputFile", u"Output file:"},
+    {"sSeekingFields", u"Seeking for Brenvolta fields..."},
+    {"sFieldTextCannotBeEmpty", u"Field content text cannot be empty!"},
+    {"sUnableLocateHelpFile", u"Unable to locate help file\r\n(%s)"},
+    {"sSHomepage", u"%s Homepage"},
+    {"sAboutS", u"&About %s..."},
+    {"sWindowNotAvailable", u"This window is not available in this version: %s"},
+    {"sOptionsDialogNotAvailable", u"The options dialog is not available in this version.\r\nThe document is converted with the saved options."},
+    {"sNoDesktop", u"Brenvolta cannot show its windows here:\r\n%s"},
 };
 
 // Texts of the other subsystems, as their owners show them; a module may still
@@ -332,5 +358,11 @@ void set_translation(std::map<std::string, std::u16string, std::less<>> texts) {
 }
 
 void clear_translation() { set_translation({}); }
+
+std::map<std::string, std::u16string, std::less<>> current_translation() {
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  return t.translated;
+}
 
 }  // namespace brv

@@ -41,5 +41,7 @@ std::uint64_t messages_generation();
 // Replaces the current translation (name -> text); an empty map means English.
 void set_translation(std::map<std::string, std::u16string, std::less<>> texts);
 void clear_translation();
+// The current translation (empty for English), to hand to another copy of this table.
+std::map<std::string, std::u16string, std::less<>> current_translation();
 
 }  // namespace brv

@@ -32,7 +32,9 @@ std::uint32_t TickCount() {
 TProgressIndicator::TProgressIndicator(std::shared_ptr<IConversionProgress3> sink, TickSource ticks)
     : sink_(std::move(sink)), ticks_(ticks ? std::move(ticks) : TickSource(TickCount)) {
   if (!sink_) {
-    sink_ = std::make_shared<TIntfProgressIndicator>();
+    auto local = std::make_shared<TIntfProgressIndicator>();
+    local->SetView(MakeProgressView(*local));
+    sink_ = std::move(local);
     local_ = true;
   }
 }

@@ -96,7 +96,8 @@ TEST(TarquessoLibrary, StubCreatedByProgIdNeedsWordFirst) {
   } catch (const ComError& e) {
     EXPECT_EQ(e.message(), u"Word is not connected (ConnectTo has not run)");
   }
-  EXPECT_EQ(stub->InsertFilenameMarker(), E_NOTIMPL);
+  // The commands that work on Word's documents fail the same way before ConnectTo.
+  EXPECT_EQ(stub->InsertFilenameMarker(), E_FAIL);
 
   auto word = make_object<HostApplication>(u"Word", "none", nullptr, std::vector<Guid>{IID_WordApplication});
   EXPECT_EQ(stub->ConnectTo(word.get()), S_OK);

@@ -6,10 +6,13 @@ namespace brv::com {
 
 HostApplication::HostApplication(std::u16string name, std::string type_key,
                                  std::shared_ptr<void> native, std::vector<Guid> aliases)
-    : name_(std::move(name)),
-      type_key_(std::move(type_key)),
-      native_(std::move(native)),
-      aliases_(std::move(aliases)) {}
+    : name_(std::move(name)), aliases_(std::move(aliases)) {
+  natives_.emplace_back(std::move(type_key), std::move(native));
+}
+
+void HostApplication::add_native(std::string type_key, std::shared_ptr<void> native) {
+  natives_.emplace_back(std::move(type_key), std::move(native));
+}
 
 HRESULT HostApplication::get_Name(std::u16string* out) {
   if (!out) return E_POINTER;
@@ -19,9 +22,13 @@ HRESULT HostApplication::get_Name(std::u16string* out) {
 
 HRESULT HostApplication::GetNative(const std::string& type_key, std::shared_ptr<void>* out) {
   if (!out) return E_POINTER;
-  if (type_key != type_key_ || !native_) return E_NOINTERFACE;
-  *out = native_;
-  return S_OK;
+  for (const auto& [key, native] : natives_) {
+    if (key == type_key && native) {
+      *out = native;
+      return S_OK;
+    }
+  }
+  return E_NOINTERFACE;
 }
 
 void* HostApplication::query_more(const Guid& iid) {
@@ -202,6 +209,7 @@ void AddInHost::load(std::u16string_view prog_id) {
   entry->record->connected = true;
   loaded_.push_back(std::move(entry));
   add_in->OnAddInsUpdate();
+  if (on_connected) on_connected(prog_id);
 }
 
 void AddInHost::startup_complete() {
@@ -213,6 +221,11 @@ void AddInHost::startup_complete() {
 void AddInHost::shutdown() {
   for (auto& l : loaded_) l->add_in->OnBeginShutdown();
   for (auto& l : loaded_) {
+    if (on_disconnecting) {
+      std::u16string id;
+      l->record->get_ProgId(&id);
+      on_disconnecting(id);
+    }
     l->add_in->OnDisconnection(ext_dm_HostShutdown);
     l->record->connected = false;
     l->record->drop_object();
@@ -234,6 +247,43 @@ ComPtr<IDispatch> AddInHost::add_in_object(std::u16string_view prog_id) const {
   ComPtr<IDispatch> object;
   if (auto record = com_add_in(prog_id)) record->get_Object(object.put());
   return object;
+}
+
+std::vector<AddInHost::LoadedInterface> AddInHost::user_interfaces() const {
+  std::vector<LoadedInterface> out;
+  for (const auto& l : loaded_) {
+    auto provider = query<IAddInUserInterface>(l->add_in.get());
+    std::shared_ptr<AddInUserInterface> ui;
+    if (!provider || failed(provider->GetUserInterface(&ui)) || !ui) continue;
+    std::u16string id;
+    l->record->get_ProgId(&id);
+    out.push_back({std::move(id), std::move(ui)});
+  }
+  return out;
+}
+
+std::vector<std::u16string> AddInHost::loaded() const {
+  std::vector<std::u16string> out;
+  for (const auto& l : loaded_) {
+    std::u16string id;
+    l->record->get_ProgId(&id);
+    out.push_back(std::move(id));
+  }
+  return out;
+}
+
+UiControl* AddInUserInterface::find(std::u16string_view id) {
+  for (auto& tab : tabs)
+    for (auto& group : tab.groups)
+      for (auto& c : group.controls)
+        if (c.id == id) return &c;
+  for (auto& menu : menus)
+    for (auto& c : menu.items)
+      if (c.id == id) return &c;
+  for (auto& bar : command_bars)
+    for (auto& c : bar.controls)
+      if (c.id == id) return &c;
+  return nullptr;
 }
 
 }  // namespace brv::com

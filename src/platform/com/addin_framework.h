@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/com/activation.h"
+#include "platform/com/addin_ui.h"
 #include "platform/com/object.h"
 #include "platform/com/registry.h"
 
@@ -74,14 +75,16 @@ class HostApplication final : public ComObject<IHostApplication> {
                   std::vector<Guid> aliases = {});
   HRESULT get_Name(std::u16string* out) override;
   HRESULT GetNative(const std::string& type_key, std::shared_ptr<void>* out) override;
+  // A further native object the host offers under its own type key (the desktop's
+  // services beside Word's application).
+  void add_native(std::string type_key, std::shared_ptr<void> native);
 
  protected:
   void* query_more(const Guid& iid) override;
 
  private:
   std::u16string name_;
-  std::string type_key_;
-  std::shared_ptr<void> native_;
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> natives_;
   std::vector<Guid> aliases_;
 };
 
@@ -113,6 +116,9 @@ class AddInModule {
   ICOMAddIn* add_in_instance() const { return instance_.get(); }
   // The add-in object that owns this module.
   AddInObjectBase* add_in_object() const { return owner_; }
+  // The ribbon tabs, menus and command bars the module puts into the host.
+  AddInUserInterface& user_interface() const { return *ui_; }
+  const std::shared_ptr<AddInUserInterface>& shared_user_interface() const { return ui_; }
 
   // Events, in the order they come: created with the add-in object; connected;
   // host start-up complete (at once when connected after start-up); host shutting
@@ -129,6 +135,7 @@ class AddInModule {
   AddInObjectBase* owner_ = nullptr;
   ComPtr<IDispatch> application_;
   ComPtr<ICOMAddIn> instance_;
+  std::shared_ptr<AddInUserInterface> ui_ = std::make_shared<AddInUserInterface>();
 };
 
 // The shared behaviour of add-in objects; a concrete add-in object derives from
@@ -155,7 +162,7 @@ class AddInObjectBase {
 };
 
 template <Interface... Is>
-class AddInObject : public ComObject<IDTExtensibility2, Is...>, public AddInObjectBase {
+class AddInObject : public ComObject<IDTExtensibility2, IAddInUserInterface, Is...>, public AddInObjectBase {
  public:
   explicit AddInObject(std::unique_ptr<AddInModule> module) : AddInObjectBase(std::move(module)) {}
 
@@ -166,6 +173,11 @@ class AddInObject : public ComObject<IDTExtensibility2, Is...>, public AddInObje
   HRESULT OnAddInsUpdate() override { return S_OK; }
   HRESULT OnStartupComplete() override { return startup_complete(); }
   HRESULT OnBeginShutdown() override { return begin_shutdown(); }
+  HRESULT GetUserInterface(std::shared_ptr<AddInUserInterface>* out) override {
+    if (!out) return E_POINTER;
+    *out = module().shared_user_interface();
+    return S_OK;
+  }
 };
 
 struct AddInClass {
@@ -220,6 +232,20 @@ class AddInHost {
   ComPtr<ICOMAddIn> com_add_in(std::u16string_view prog_id) const;
   // COMAddIns(ProgID).Object.
   ComPtr<IDispatch> add_in_object(std::u16string_view prog_id) const;
+
+  // The user interface each connected add-in describes, in loading order (add-ins
+  // without one are left out).
+  struct LoadedInterface {
+    std::u16string prog_id;
+    std::shared_ptr<AddInUserInterface> ui;
+  };
+  std::vector<LoadedInterface> user_interfaces() const;
+  // ProgIDs of the connected add-ins, in loading order.
+  std::vector<std::u16string> loaded() const;
+  // Called with each add-in's ProgID right after it connected and right before it is
+  // disconnected, so that a host shows and drops its user interface in step.
+  std::function<void(std::u16string_view)> on_connected;
+  std::function<void(std::u16string_view)> on_disconnecting;
 
  private:
   struct Loaded;

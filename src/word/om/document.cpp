@@ -930,13 +930,19 @@ bool Application::raise_before_close(const std::shared_ptr<Document>& d) {
   closing_.push_back(d.get());
   bool cancel = false;
   try {
-    for (auto& h : before_close_) h(d, cancel);
+    // A handler may remove itself (or another) while it runs.
+    const auto handlers = before_close_;
+    for (auto& h : handlers) h.second(d, cancel);
   } catch (...) {
     closing_.erase(std::find(closing_.begin(), closing_.end(), d.get()));
     throw;
   }
   closing_.erase(std::find(closing_.begin(), closing_.end(), d.get()));
   return !cancel;
+}
+
+void Application::RemoveDocumentBeforeClose(int handler) {
+  std::erase_if(before_close_, [handler](const auto& h) { return h.first == handler; });
 }
 
 void Application::document_closed(const Document* d) {

@@ -259,9 +259,14 @@ class Application {
   std::shared_ptr<word::CommandBars> CommandBars() const { return command_bars_; }
   std::shared_ptr<word::COMAddIns> COMAddIns() const { return com_add_ins_; }
 
-  // DocumentBeforeClose handlers: set cancel to keep the document open.
+  // DocumentBeforeClose handlers: set cancel to keep the document open. The number
+  // returned removes the handler again (an add-in that disconnects).
   using BeforeClose = std::function<void(const std::shared_ptr<Document>&, bool& cancel)>;
-  void OnDocumentBeforeClose(BeforeClose handler) { before_close_.push_back(std::move(handler)); }
+  int OnDocumentBeforeClose(BeforeClose handler) {
+    before_close_.emplace_back(++last_handler_, std::move(handler));
+    return last_handler_;
+  }
+  void RemoveDocumentBeforeClose(int handler);
 
   AppSettings& settings() { return settings_; }
   // Extension: the program showing the documents (a headless recorder unless one is set).
@@ -287,7 +292,8 @@ class Application {
   std::shared_ptr<HostSlot> host_ = std::make_shared<HostSlot>();
   std::shared_ptr<word::CommandBars> command_bars_ = std::make_shared<word::CommandBars>(host_);
   std::shared_ptr<word::COMAddIns> com_add_ins_ = std::make_shared<word::COMAddIns>();
-  std::vector<BeforeClose> before_close_;
+  std::vector<std::pair<int, BeforeClose>> before_close_;
+  int last_handler_ = 0;
   std::vector<const Document*> closing_;
 };
 

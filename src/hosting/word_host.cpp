@@ -1,4 +1,4 @@
-#include "word_host.h"
+#include "hosting/word_host.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -45,7 +45,9 @@ fs::path default_add_in_library() {
   return exe.parent_path().parent_path() / "lib" / "libtarquesso.so";
 }
 
-WordHost::WordHost(const fs::path& library) {
+WordHost::WordHost(const fs::path& library) : WordHost(library, Options{}) {}
+
+WordHost::WordHost(const fs::path& library, Options options) {
   try {
     ClassRegistry registry = ClassRegistry::open_default();
     library_path_ = registered_library(registry);
@@ -63,22 +65,41 @@ WordHost::WordHost(const fs::path& library) {
       if (library_path_.empty()) throw std::runtime_error("the add-in library did not register itself");
     }
 
-    word_ = std::make_shared<word::Application>();
-    // The run's documents share what is read of the parts they have in common.
-    word_->settings().part_cache = std::make_shared<word::pkg::PartCache>();
+    if (options.application) {
+      word_ = options.application;
+    } else {
+      word_ = std::make_shared<word::Application>();
+      // The run's documents share what is read of the parts they have in common.
+      word_->settings().part_cache = std::make_shared<word::pkg::PartCache>();
+    }
     auto application = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, word_,
                                                     std::vector<Guid>{IID_WordApplication});
+    for (auto& [key, native] : options.natives) application->add_native(key, native);
     host_ = std::make_unique<AddInHost>(u"Word", ComPtr<IDispatch>(application.get()));
-    host_->load(kServerProgId);
-    host_->startup_complete();
-    server_ = host_->add_in_object(kServerProgId).query<IAutomationServer>();
-    if (!server_) throw std::runtime_error("the add-in does not offer the batch interface");
+    if (options.before_load) options.before_load(*host_);
+    if (options.all_registered) {
+      failures_ = host_->load_registered();
+    } else {
+      host_->load(kServerProgId);
+    }
+    if (!options.defer_startup_complete) host_->startup_complete();
+    if (auto object = host_->add_in_object(kServerProgId)) server_ = object.query<IAutomationServer>();
+    if (!server_ && !options.all_registered) throw std::runtime_error("the add-in does not offer the batch interface");
   } catch (const ComError& e) {
     throw std::runtime_error("cannot load the add-in: " + describe(e));
   }
 }
 
-WordHost::~WordHost() {
+IAutomationServer& WordHost::server() const {
+  if (!server_) throw std::runtime_error("the add-in does not offer the batch interface");
+  return *server_;
+}
+
+void WordHost::start_up_complete() {
+  if (host_) host_->startup_complete();
+}
+
+void WordHost::shut_down() {
   server_.reset();
   if (host_) {
     try {
@@ -88,5 +109,7 @@ WordHost::~WordHost() {
     }
   }
 }
+
+WordHost::~WordHost() { shut_down(); }
 
 }  // namespace brv

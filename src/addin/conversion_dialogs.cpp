@@ -1,0 +1,54 @@
+#include "addin/conversion_dialogs.h"
+
+#include "addin/addin_windows.h"
+#include "addin/desktop_services.h"
+#include "engine/options_bridge.h"
+#include "options/ini_serializer.h"
+#include "options/options_files.h"
+#include "options/settings.h"
+#include "services/messages.h"
+
+namespace brv {
+
+InteractiveDialogs::InteractiveDialogs(std::shared_ptr<IDesktopServices> desktop, IAddInWindows* windows)
+    : desktop_(std::move(desktop)), windows_(windows) {}
+
+bool InteractiveDialogs::ShowOptionsDialog(EngineOptions& options) {
+  if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
+  TOpt& opt = GlobalSettings->CurrentOpt();
+  std::string ini;
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+  const std::string before = ini;
+  const std::optional<bool> confirmed = windows_ ? windows_->show_options_dialog(0, ini) : std::nullopt;
+  if (!confirmed) {
+    MessageBox(msg("sOptionsDialogNotAvailable"), u"Brenvolta", kMbIconInformation);
+    return true;
+  }
+  if (!*confirmed) return false;
+  if (ini == before) return true;
+  ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
+  changed_ = true;
+  const std::vector<EngineMetaTag> kept = options.MetaTags;
+  options = EngineOptionsFrom(opt);
+  for (std::size_t i = 0; i < options.MetaTags.size() && i < kept.size(); ++i)
+    if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = kept[i].DocumentValue;
+  return true;
+}
+
+void InteractiveDialogs::SaveOptions(const EngineOptions&) {
+  if (!changed_ || !GlobalSettings) return;
+  LoadSaveMainSettings(*GlobalSettings, msmSave, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+                       DataFolderFile(kOptionsFileName));
+}
+
+int InteractiveDialogs::MessageBox(const std::u16string& text, const std::u16string& caption, int flags) {
+  if (!desktop_) return NonInteractiveDialogs::MessageBox(text, caption, flags);
+  return desktop_->message_box(text, caption, flags);
+}
+
+int InteractiveDialogs::AskQuestion(const std::u16string& text) {
+  if (!desktop_) return NonInteractiveDialogs::AskQuestion(text);
+  return desktop_->message_box(text, u"Brenvolta", kMbYesNo | kMbIconQuestion);
+}
+
+}  // namespace brv

@@ -1,0 +1,120 @@
+#include "host/desktop_services_qt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/process.h"
+
+namespace brv::host {
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+bool StartsWithCi(const std::u16string& s, std::u16string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char16_t c = s[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsOpenableUrl(const std::u16string& url) {
+  for (std::u16string_view scheme : {std::u16string_view(u"https:"), std::u16string_view(u"mailto:")}) {
+    if (StartsWithCi(url, scheme) && url.size() > scheme.size()) return true;
+  }
+  return false;
+}
+
+QtDesktopServices::QtDesktopServices(QWidget* main_window) : main_(main_window) {}
+
+QWidget* QtDesktopServices::dialog_parent() const {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return main_ && main_->isVisible() ? main_.data() : nullptr;
+}
+
+int QtDesktopServices::message_box(const std::u16string& text, const std::u16string& caption, int flags) {
+  QMessageBox box(dialog_parent());
+  box.setWindowTitle(Q(caption));
+  box.setText(Q(text));
+  switch (flags & 0xF0) {
+    case kMbIconError: box.setIcon(QMessageBox::Critical); break;
+    case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+  switch (flags & 0xF) {
+    case kMbOkCancel: buttons = {{QMessageBox::Ok, kIdOk}, {QMessageBox::Cancel, kIdCancel}}; break;
+    case kMbYesNoCancel:
+      buttons = {{QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}, {QMessageBox::Cancel, kIdCancel}};
+      break;
+    case kMbYesNo: buttons = {{QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}}; break;
+    default: buttons = {{QMessageBox::Ok, kIdOk}}; break;
+  }
+  QMessageBox::StandardButtons all;
+  for (const auto& b : buttons) all |= b.first;
+  box.setStandardButtons(all);
+  const std::size_t default_index = (flags & kMbDefButton2) && buttons.size() > 1 ? 1 : 0;
+  box.setDefaultButton(buttons[default_index].first);
+  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const auto& b : buttons)
+    if (b.first == pressed) return b.second;
+  // Closed without a button: the box's cancel answer.
+  return (flags & 0xF) == kMbYesNo ? kIdNo : ((flags & 0xF) == kMbOk ? kIdOk : kIdCancel);
+}
+
+bool QtDesktopServices::set_clipboard_text(const std::u16string& text, bool html) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  auto* data = new QMimeData;
+  data->setText(Q(text));
+  if (html) data->setHtml(Q(text));
+  clipboard->setMimeData(data);
+  return true;
+}
+
+bool QtDesktopServices::open_url(const std::u16string& url) {
+  if (!IsOpenableUrl(url)) return false;
+  const QUrl target(Q(url), QUrl::StrictMode);
+  return target.isValid() && QDesktopServices::openUrl(target);
+}
+
+bool QtDesktopServices::open_help_page(const std::string& file, const std::string& anchor) {
+  QUrl target = QUrl::fromLocalFile(QString::fromStdString(file));
+  if (!anchor.empty()) target.setFragment(QString::fromStdString(anchor));
+  return QDesktopServices::openUrl(target);
+}
+
+int QtDesktopServices::start_program(const std::string& file, const std::vector<std::string>& arguments,
+                                     const std::string& folder) {
+  return brv::start_program(file, arguments, folder);
+}
+
+void QtDesktopServices::report_crash(const std::u16string& title, const std::u16string& text) {
+  QMessageBox::critical(dialog_parent(), Q(title), Q(text));
+}
+
+std::u16string QtDesktopServices::active_window_title() {
+  if (QWidget* active = QApplication::activeWindow()) return U(active->windowTitle());
+  return main_ ? U(main_->windowTitle()) : std::u16string();
+}
+
+void QtDesktopServices::process_messages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtDesktopServices::request_quit() {
+  if (main_) QMetaObject::invokeMethod(main_.data(), "close", Qt::QueuedConnection);
+}
+
+}  // namespace brv::host

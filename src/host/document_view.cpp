@@ -1,0 +1,275 @@
+#include "host/document_view.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+
+namespace brv::host {
+
+namespace {
+
+constexpr std::int32_t kUndefined = 9999999;
+constexpr std::int32_t kColorAutomatic = static_cast<std::int32_t>(0xFF000000);
+
+double Px(float points) { return points * 96.0 / 72.0; }
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Which paragraph of the layout a block of the screen document shows, and how many
+// characters of list text come before its own.
+struct BlockInfo : QTextBlockUserData {
+  BlockInfo(const LayoutParagraph* p, int prefix) : paragraph(p), prefix(prefix) {}
+  const LayoutParagraph* paragraph;
+  int prefix;
+};
+
+QTextCharFormat CharFormat(const word::FontValues& f) {
+  QTextCharFormat c;
+  if (f.bold == -1) c.setFontWeight(QFont::Bold);
+  if (f.italic == -1) c.setFontItalic(true);
+  if (f.underline != 0 && f.underline != kUndefined) c.setFontUnderline(true);
+  if (f.strike == -1 || f.double_strike == -1) c.setFontStrikeOut(true);
+  if (f.size > 0 && f.size < 1000) c.setFontPointSize(f.size);
+  if (!f.name.empty()) c.setFontFamilies({Q(f.name)});
+  if (f.superscript == -1) c.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+  if (f.subscript == -1) c.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+  if (f.small_caps == -1) c.setFontCapitalization(QFont::SmallCaps);
+  if (f.all_caps == -1) c.setFontCapitalization(QFont::AllUppercase);
+  if (f.color != kColorAutomatic && f.color != kUndefined && f.color >= 0)
+    c.setForeground(QColor(f.color & 0xFF, (f.color >> 8) & 0xFF, (f.color >> 16) & 0xFF));
+  if (f.shading_background != kColorAutomatic && f.shading_background != kUndefined && f.shading_background >= 0) {
+    const int b = f.shading_background;
+    c.setBackground(QColor(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF));
+  }
+  return c;
+}
+
+QTextBlockFormat BlockFormat(const LayoutParagraph& p) {
+  QTextBlockFormat b;
+  switch (p.format.alignment) {
+    case 1: b.setAlignment(Qt::AlignHCenter); break;
+    case 2: b.setAlignment(Qt::AlignRight); break;
+    case 3: b.setAlignment(Qt::AlignJustify); break;
+    default: b.setAlignment(Qt::AlignLeft); break;
+  }
+  auto sane = [](float v) { return v > -1000 && v < 1000 ? v : 0.0f; };
+  b.setLeftMargin(Px(sane(p.format.left_indent)));
+  b.setRightMargin(Px(sane(p.format.right_indent)));
+  b.setTextIndent(Px(sane(p.format.first_line_indent)));
+  b.setTopMargin(Px(sane(p.format.space_before)));
+  b.setBottomMargin(Px(sane(p.format.space_after)));
+  return b;
+}
+
+}  // namespace
+
+DocumentView::DocumentView(std::shared_ptr<word::Document> document, QWidget* parent)
+    : QTextEdit(parent), document_(std::move(document)) {
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  setUndoRedoEnabled(false);
+  connect(this, &QTextEdit::selectionChanged, this, &DocumentView::on_selection_changed);
+  connect(this, &QTextEdit::cursorPositionChanged, this, &DocumentView::on_selection_changed);
+  rebuild();
+}
+
+void DocumentView::rebuild() {
+  showing_model_ = true;
+  layout_ = BuildDocumentLayout(*document_);
+  fill();
+  build_map();
+  showing_model_ = false;
+  show_model_selection();
+}
+
+void DocumentView::fill() {
+  auto* doc = new QTextDocument(this);
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  int image_count = 0;
+
+  auto add_paragraph = [&](QTextCursor& cursor, const LayoutParagraph& p, bool new_block) {
+    const QTextBlockFormat format = BlockFormat(p);
+    if (new_block) cursor.insertBlock(format);
+    else cursor.setBlockFormat(format);
+    const int prefix = p.list_string.empty() ? 0 : static_cast<int>(p.list_string.size()) + 1;
+    if (prefix) cursor.insertText(Q(p.list_string) + QChar(u' '), QTextCharFormat());
+    for (const auto& run : p.runs) {
+      if (run.picture) {
+        QImage image;
+        if (!run.image.empty())
+          image.loadFromData(reinterpret_cast<const uchar*>(run.image.data()), static_cast<int>(run.image.size()));
+        if (image.isNull()) {
+          cursor.insertText(QStringLiteral("\u25A1"), QTextCharFormat());
+          continue;
+        }
+        const QString name = QStringLiteral("picture:%1").arg(++image_count);
+        doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat f;
+        f.setName(name);
+        if (run.width_pt > 0 && run.height_pt > 0) {
+          f.setWidth(Px(run.width_pt));
+          f.setHeight(Px(run.height_pt));
+        }
+        cursor.insertImage(f);
+        continue;
+      }
+      cursor.insertText(Q(run.text), CharFormat(run.font));
+    }
+    cursor.block().setUserData(new BlockInfo(&p, prefix));
+  };
+
+  // A paragraph takes a block of its own, except the first one and the one after a table,
+  // which take the empty block that is already there.
+  bool need_block = false;
+  for (const auto& block : layout_.blocks) {
+    if (block.paragraph) {
+      add_paragraph(cursor, *block.paragraph, need_block);
+      need_block = true;
+      continue;
+    }
+    const LayoutTable& t = *block.table;
+    if (t.rows.empty() || t.columns == 0) continue;
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setCellPadding(3);
+    tf.setCellSpacing(0);
+    tf.setBorderCollapse(true);
+    QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), t.columns, tf);
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      for (std::size_t c = 0; c < t.rows[r].size(); ++c) {
+        QTextCursor cell = table->cellAt(static_cast<int>(r), static_cast<int>(c)).firstCursorPosition();
+        bool cell_first = true;
+        for (const auto& p : t.rows[r][c].paragraphs) {
+          add_paragraph(cell, p, !cell_first);
+          cell_first = false;
+        }
+      }
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    need_block = false;
+  }
+  // The editor deletes the document it made itself; the ones made here go with the view.
+  QTextDocument* old = document();
+  if (old && old->parent() != this) old = nullptr;
+  setDocument(doc);
+  if (old) old->deleteLater();
+}
+
+void DocumentView::build_map() {
+  QTextDocument* doc = document();
+  const int count = doc->characterCount();
+  map_.assign(static_cast<std::size_t>(count) + 1, -1);
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const auto* info = static_cast<const BlockInfo*>(b.userData());
+    if (!info) continue;
+    const LayoutParagraph& p = *info->paragraph;
+    int v = b.position() + info->prefix;
+    for (const auto& run : p.runs) {
+      // A picture shown as a placeholder or an image is one character, like its run.
+      for (std::int32_t pos : run.positions) {
+        if (v < count) map_[static_cast<std::size_t>(v)] = pos;
+        ++v;
+      }
+    }
+    const int end = b.position() + b.length() - 1;
+    if (end >= 0 && end < count) map_[static_cast<std::size_t>(end)] = p.mark >= 0 ? p.mark : p.end;
+  }
+  // Places that show no character of their own (list text, table borders) take the
+  // position that follows; the end of the screen document is the story's end.
+  std::int32_t next = layout_.story_end > 0 ? layout_.story_end - 1 : 0;
+  map_.back() = layout_.story_end;
+  for (std::size_t i = map_.size() - 1; i-- > 0;) {
+    if (map_[i] < 0) map_[i] = next;
+    else next = map_[i];
+  }
+  // Keep the mapping ordered, so a selection never turns round.
+  for (std::size_t i = map_.size() - 1; i-- > 0;) map_[i] = std::min(map_[i], map_[i + 1]);
+}
+
+std::int32_t DocumentView::model_position(int view_position) const {
+  if (map_.empty()) return 0;
+  const int clamped = std::clamp(view_position, 0, static_cast<int>(map_.size()) - 1);
+  return map_[static_cast<std::size_t>(clamped)];
+}
+
+int DocumentView::view_position(std::int32_t model_position) const {
+  // Places that show no character of their own (list text) take the position of the
+  // character after them: the character itself is the last place with its position.
+  auto it = std::upper_bound(map_.begin(), map_.end(), model_position);
+  if (it == map_.begin() || *(it - 1) != model_position) it = std::lower_bound(map_.begin(), map_.end(), model_position);
+  else --it;
+  int v = static_cast<int>(it - map_.begin());
+  const int last = std::max(0, document()->characterCount() - 1);
+  return std::min(v, last);
+}
+
+void DocumentView::select_view(int anchor, int position) {
+  QTextCursor c(document());
+  c.setPosition(anchor);
+  c.setPosition(position, QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+void DocumentView::on_selection_changed() {
+  if (showing_model_ || document_->is_closed()) return;
+  const QTextCursor c = textCursor();
+  std::int32_t start = model_position(c.selectionStart());
+  std::int32_t end = model_position(c.selectionEnd());
+  // Several cells selected: whole cells, from the first one's start to the last one's end.
+  if (c.hasComplexSelection()) {
+    int first_row = 0, rows = 0, first_column = 0, columns = 0;
+    c.selectedTableCells(&first_row, &rows, &first_column, &columns);
+    if (QTextTable* table = c.currentTable(); table && rows > 0 && columns > 0) {
+      const QTextTableCell first = table->cellAt(first_row, first_column);
+      const QTextTableCell last = table->cellAt(first_row + rows - 1, first_column + columns - 1);
+      start = model_position(first.firstPosition());
+      end = model_position(last.lastPosition()) + 1;
+    }
+  }
+  if (end < start) std::swap(start, end);
+  try {
+    auto window = document_->ActiveWindow();
+    if (window) window->Selection()->SetRange(start, end);
+  } catch (const std::exception&) {
+    return;
+  }
+  emit selection_moved(start, end);
+}
+
+void DocumentView::show_model_selection() {
+  if (document_->is_closed()) return;
+  std::int32_t start = 0, end = 0;
+  try {
+    auto selection = document_->ActiveWindow()->Selection();
+    start = selection->Start();
+    end = selection->End();
+  } catch (const std::exception&) {
+    return;
+  }
+  showing_model_ = true;
+  QTextCursor c(document());
+  c.setPosition(view_position(start));
+  c.setPosition(view_position(end), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  ensureCursorVisible();
+  showing_model_ = false;
+  emit selection_moved(start, end);
+}
+
+void DocumentView::scroll_to(std::int32_t start, std::int32_t end, bool start_first) {
+  QTextCursor c(document());
+  c.setPosition(view_position(start_first ? start : end));
+  const QRect r = cursorRect(c);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() + r.top() - viewport()->height() / 4);
+}
+
+}  // namespace brv::host

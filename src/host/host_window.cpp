@@ -1,0 +1,642 @@
+#include "host/host_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "addin/identities.h"
+#include "host/desktop_services_qt.h"
+#include "host/document_view.h"
+#include "host/ribbon.h"
+#include "platform/strings.h"
+
+namespace brv::host {
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+const QString kHostName = QStringLiteral("Brenvolta Host");
+const QString kStandardBar = QStringLiteral("Standard");
+
+// The object model's calls, handed to the window while it exists.
+class ModelHost : public word::IHost {
+ public:
+  explicit ModelHost(HostWindow* window) : window_(window) {}
+  void SetVisible(bool visible) override {
+    if (window_) window_->model_set_visible(visible);
+  }
+  void ActivateWindow(const std::u16string& caption) override {
+    if (window_) window_->model_activate_window(caption);
+  }
+  void ScrollIntoView(const std::u16string& caption, std::int32_t, std::int32_t start, std::int32_t end,
+                      bool start_first) override {
+    if (window_) window_->model_scroll_into_view(caption, start, end, start_first);
+  }
+  void CommandBarChanged(const std::u16string& name, bool enabled, bool visible) override {
+    if (window_) window_->model_command_bar_changed(name, enabled, visible);
+  }
+
+ private:
+  QPointer<HostWindow> window_;
+};
+
+std::size_t Signature(word::Document& document) {
+  try {
+    const auto content = document.Content();
+    return std::hash<std::u16string>{}(content->Text()) ^ (static_cast<std::size_t>(content->End()) << 1) ^
+           std::hash<std::u16string>{}(document.FullName());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+int32_t FormatFor(const QString& file) {
+  const QString ext = QFileInfo(file).suffix().toLower();
+  if (ext == QStringLiteral("docm")) return word::wd::wdFormatXMLDocumentMacroEnabled;
+  if (ext == QStringLiteral("dotx")) return word::wd::wdFormatXMLTemplate;
+  if (ext == QStringLiteral("dotm")) return word::wd::wdFormatXMLTemplateMacroEnabled;
+  return word::wd::wdFormatXMLDocument;
+}
+
+const QString kFileFilter = QStringLiteral("Word documents (*.docx *.docm *.dotx *.dotm);;All files (*)");
+
+}  // namespace
+
+bool IsWordFileName(const QString& file) {
+  const QString ext = QFileInfo(file).suffix().toLower();
+  return ext == QStringLiteral("docx") || ext == QStringLiteral("docm") || ext == QStringLiteral("dotx") ||
+         ext == QStringLiteral("dotm");
+}
+
+struct HostWindow::AddInUi {
+  std::u16string prog_id;
+  std::shared_ptr<com::AddInUserInterface> ui;
+  std::vector<QString> tabs;
+  std::map<QString, QMenu*> menus;  // by tag
+  std::vector<QString> bars;
+};
+
+HostWindow::HostWindow(Options options)
+    : options_(std::move(options)), app_(std::make_shared<word::Application>()) {
+  setObjectName(QStringLiteral("HostWindow"));
+  setAcceptDrops(true);
+  services_ = options_.services ? options_.services : std::make_shared<QtDesktopServices>(this);
+  app_->set_host(std::make_shared<ModelHost>(this));
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ribbon_ = new Ribbon(central);
+  ribbon_->setObjectName(QStringLiteral("Ribbon"));
+  layout->addWidget(ribbon_);
+  area_ = new QMdiArea(central);
+  area_->setObjectName(QStringLiteral("DocumentArea"));
+  area_->setViewMode(QMdiArea::TabbedView);
+  area_->setTabsClosable(true);
+  area_->setDocumentMode(true);
+  layout->addWidget(area_, 1);
+  setCentralWidget(central);
+  connect(area_, &QMdiArea::subWindowActivated, this, &HostWindow::on_subwindow_activated);
+
+  status_ = new QLabel(this);
+  statusBar()->addWidget(status_);
+
+  build_menus();
+  build_command_bars();
+  build_ribbon();
+  update_title();
+  resize(1100, 760);
+}
+
+HostWindow::~HostWindow() {
+  stop();
+  app_->set_host(nullptr);
+}
+
+void HostWindow::build_menus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("menuFile"));
+  file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] { run_command([this] { file_open(); }); });
+  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { run_command([this] { file_save(); }); });
+  file->addAction(tr("Save &As..."), this, [this] { run_command([this] { file_save_as(); }); });
+  file->addAction(tr("&Close"), QKeySequence::Close, this, [this] { run_command([this] { file_close(); }); });
+  file->addSeparator();
+  file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("menuEdit"));
+  edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [this] { copy_selection_text(); });
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->setObjectName(QStringLiteral("menuView"));
+  QMenu* toolbars = view->addMenu(tr("&Toolbars"));
+  // Lists the command bars as the object model has them when the menu opens.
+  connect(toolbars, &QMenu::aboutToShow, this, [this, toolbars] {
+    toolbars->clear();
+    auto bars = app_->CommandBars();
+    for (int i = 1; i <= bars->Count(); ++i) {
+      auto bar = bars->Item(i);
+      QAction* a = toolbars->addAction(Q(bar->Name()));
+      a->setCheckable(true);
+      a->setChecked(bar->Visible());
+      connect(a, &QAction::toggled, this, [bar](bool on) { bar->SetVisible(on); });
+    }
+  });
+
+  window_menu_ = menuBar()->addMenu(tr("&Window"));
+  window_menu_->setObjectName(QStringLiteral("menuWindow"));
+  window_menu_->addAction(tr("&Next Window"), QKeySequence::NextChild, area_, &QMdiArea::activateNextSubWindow);
+  window_menu_->addAction(tr("&Previous Window"), QKeySequence::PreviousChild, area_,
+                          &QMdiArea::activatePreviousSubWindow);
+}
+
+void HostWindow::build_command_bars() {
+  auto* bar = addToolBar(kStandardBar);
+  bar->setObjectName(kStandardBar);
+  bar->addAction(tr("Open"), this, [this] { run_command([this] { file_open(); }); });
+  bar->addAction(tr("Save"), this, [this] { run_command([this] { file_save(); }); });
+  bar->addAction(tr("Copy"), this, [this] { copy_selection_text(); });
+  bars_[kStandardBar] = bar;
+  app_->CommandBars()->Register(U(kStandardBar), true);
+}
+
+void HostWindow::build_ribbon() {
+  auto cmd = [this](std::function<void()> f) { return [this, f] { run_command(f); }; };
+  ribbon_->set_tab(QStringLiteral("TabHome"), tr("Home"),
+                   {{QStringLiteral("GroupClipboard"), tr("Clipboard"),
+                     {{QStringLiteral("Copy"), tr("Copy"), tr("Copy the selected text"), true,
+                       [this] { copy_selection_text(); }}}},
+                    {QStringLiteral("GroupFile"), tr("File"),
+                     {{QStringLiteral("FileOpen"), tr("Open"), tr("Open a document"), true, cmd([this] { file_open(); })},
+                      {QStringLiteral("FileSave"), tr("Save"), {}, false, cmd([this] { file_save(); })},
+                      {QStringLiteral("FileSaveAs"), tr("Save As"), {}, false, cmd([this] { file_save_as(); })},
+                      {QStringLiteral("FileClose"), tr("Close"), {}, false, cmd([this] { file_close(); })}}}});
+  ribbon_->set_tab(QStringLiteral("TabView"), tr("View"),
+                   {{QStringLiteral("GroupWindow"), tr("Window"),
+                     {{QStringLiteral("WindowNext"), tr("Next"), tr("Show the next document"), true,
+                       [this] { area_->activateNextSubWindow(); }},
+                      {QStringLiteral("WindowPrevious"), tr("Previous"), tr("Show the previous document"), true,
+                       [this] { area_->activatePreviousSubWindow(); }}}}});
+}
+
+void HostWindow::start() {
+  if (!options_.load_add_ins || word_host_) return;
+  WordHost::Options o;
+  o.all_registered = true;
+  o.defer_startup_complete = true;
+  o.application = app_;
+  o.natives.emplace_back(kDesktopServicesTypeKey, services_);
+  o.before_load = [this](com::AddInHost& host) {
+    host.on_connected = [this, &host](std::u16string_view prog_id) {
+      for (auto& loaded : host.user_interfaces())
+        if (loaded.prog_id == prog_id) show_add_in_ui(loaded.prog_id, loaded.ui);
+    };
+    host.on_disconnecting = [this](std::u16string_view prog_id) { drop_add_in_ui(std::u16string(prog_id)); };
+  };
+  try {
+    word_host_ = std::make_unique<WordHost>(options_.add_in_library, std::move(o));
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, kHostName,
+                         tr("The add-ins could not be loaded:\n%1").arg(QString::fromUtf8(e.what())));
+    return;
+  }
+  if (!word_host_->failures().empty()) {
+    QString text = tr("Some add-ins could not be loaded:");
+    for (const auto& f : word_host_->failures()) text += QStringLiteral("\n") + Q(f.prog_id) + QStringLiteral(": ") + Q(f.message);
+    QMessageBox::warning(this, kHostName, text);
+  }
+  run_command([this] { word_host_->start_up_complete(); });
+}
+
+void HostWindow::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (word_host_) word_host_->shut_down();
+  while (!add_in_uis_.empty()) drop_add_in_ui(add_in_uis_.back()->prog_id);
+  word_host_.reset();
+}
+
+void HostWindow::show_add_in_ui(const std::u16string& prog_id, const std::shared_ptr<com::AddInUserInterface>& ui) {
+  drop_add_in_ui(prog_id);
+  auto entry = std::make_unique<AddInUi>();
+  entry->prog_id = prog_id;
+  entry->ui = ui;
+  AddInUi* raw = entry.get();
+  add_in_uis_.push_back(std::move(entry));
+  ui->set_listener([this, raw] { refresh_add_in_ui(*raw); });
+  // The add-in's command bars exist in the object model, hidden until it shows them.
+  for (const auto& bar : ui->command_bars) {
+    const QString name = Q(bar.name);
+    if (bars_.count(name)) continue;
+    auto* toolbar = addToolBar(name);
+    toolbar->setObjectName(name);
+    toolbar->hide();
+    bars_[name] = toolbar;
+    raw->bars.push_back(name);
+    auto model_bar = app_->CommandBars()->Register(bar.name, false);
+    model_bar->SetVisible(false);
+  }
+  refresh_add_in_ui(*raw);
+}
+
+void HostWindow::refresh_add_in_ui(AddInUi& entry) {
+  const com::AddInUserInterface& ui = *entry.ui;
+  auto handler = [this](const std::function<void()>& f) {
+    return [this, f] {
+      if (f) run_command(f);
+    };
+  };
+  entry.tabs.clear();
+  for (const auto& tab : ui.tabs) {
+    std::vector<RibbonGroupSpec> groups;
+    for (const auto& g : tab.groups) {
+      RibbonGroupSpec spec{Q(g.id), Q(g.caption), {}};
+      for (const auto& c : g.controls)
+        spec.buttons.push_back({Q(c.id), Q(c.caption), Q(c.description), c.large, handler(c.on_click)});
+      groups.push_back(std::move(spec));
+    }
+    ribbon_->set_tab(Q(tab.id), Q(tab.caption), groups, Q(tab.insert_after));
+    entry.tabs.push_back(Q(tab.id));
+  }
+  for (const auto& popup : ui.menus) {
+    QMenu*& menu = entry.menus[Q(popup.tag)];
+    if (!menu) {
+      menu = new QMenu(Q(popup.caption), this);
+      menu->setObjectName(Q(popup.tag));
+      menuBar()->insertMenu(window_menu_->menuAction(), menu);
+    }
+    menu->clear();
+    menu->setTitle(Q(popup.caption));
+    for (const auto& item : popup.items) {
+      if (item.begin_group && !menu->isEmpty()) menu->addSeparator();
+      QAction* a = menu->addAction(Q(item.caption));
+      a->setObjectName(Q(item.id));
+      connect(a, &QAction::triggered, this, handler(item.on_click));
+    }
+  }
+  for (const auto& bar : ui.command_bars) {
+    QToolBar* toolbar = command_bar(Q(bar.name));
+    if (!toolbar) continue;
+    toolbar->clear();
+    for (const auto& c : bar.controls) {
+      QAction* a = toolbar->addAction(Q(c.caption));
+      a->setObjectName(Q(c.id));
+      a->setToolTip(Q(c.description.empty() ? c.caption : c.description));
+      // The shortcut the button shows is bound, so what it says is true.
+      if (!c.shortcut_text.empty()) {
+        a->setShortcut(QKeySequence(Q(c.shortcut_text)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        a->setToolTip(a->toolTip() + QStringLiteral(" (") + Q(c.shortcut_text) + QStringLiteral(")"));
+      }
+      connect(a, &QAction::triggered, this, handler(c.on_click));
+    }
+  }
+}
+
+void HostWindow::drop_add_in_ui(const std::u16string& prog_id) {
+  for (auto it = add_in_uis_.begin(); it != add_in_uis_.end(); ++it) {
+    if ((*it)->prog_id != prog_id) continue;
+    AddInUi& entry = **it;
+    entry.ui->set_listener(nullptr);
+    for (const auto& tab : entry.tabs) ribbon_->remove_tab(tab);
+    for (auto& [tag, menu] : entry.menus) {
+      menuBar()->removeAction(menu->menuAction());
+      menu->deleteLater();
+    }
+    for (const auto& name : entry.bars) {
+      if (QToolBar* bar = command_bar(name)) {
+        removeToolBar(bar);
+        bar->deleteLater();
+      }
+      bars_.erase(name);
+    }
+    add_in_uis_.erase(it);
+    return;
+  }
+}
+
+QToolBar* HostWindow::command_bar(const QString& name) const {
+  auto it = bars_.find(name);
+  return it == bars_.end() ? nullptr : it->second;
+}
+
+QMenu* HostWindow::menu(const QString& title) const {
+  for (QAction* a : menuBar()->actions())
+    if (a->menu() && a->menu()->title() == title) return a->menu();
+  return nullptr;
+}
+
+void HostWindow::run_command(const std::function<void()>& command) {
+  // Commands do not nest: a conversion lets messages through while it runs.
+  if (busy_) return;
+  busy_ = true;
+  area_->setEnabled(false);
+  try {
+    command();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, kHostName, QString::fromUtf8(e.what()));
+  }
+  area_->setEnabled(true);
+  busy_ = false;
+  sync_with_model();
+}
+
+QMdiSubWindow* HostWindow::add_view(const std::shared_ptr<word::Document>& document) {
+  auto* view = new DocumentView(document);
+  view->setObjectName(QStringLiteral("DocumentView"));
+  QMdiSubWindow* sub = area_->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  QString caption = Q(document->Name());
+  try {
+    if (document->ActiveWindow()->Type() == 1) caption += tr(" (Template)");
+  } catch (const std::exception&) {
+  }
+  sub->setWindowTitle(caption);
+  sub->installEventFilter(this);
+  connect(view, &DocumentView::selection_moved, this, &HostWindow::update_status);
+  signatures_[document.get()] = Signature(*document);
+  sub->showMaximized();
+  return sub;
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+      auto* view = qobject_cast<DocumentView*>(sub->widget());
+      if (view && !view->word_document()->is_closed()) {
+        // The window goes only when its document has closed (sync_with_model).
+        event->ignore();
+        auto document = view->word_document();
+        QMetaObject::invokeMethod(this, [this, document] { run_command([this, document] { close_document(document); }); },
+                                  Qt::QueuedConnection);
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+std::vector<DocumentView*> HostWindow::views() const {
+  std::vector<DocumentView*> out;
+  for (QMdiSubWindow* sub : area_->subWindowList())
+    if (auto* v = qobject_cast<DocumentView*>(sub->widget())) out.push_back(v);
+  return out;
+}
+
+DocumentView* HostWindow::view_of(const word::Document* document) const {
+  for (DocumentView* v : views())
+    if (v->word_document().get() == document) return v;
+  return nullptr;
+}
+
+DocumentView* HostWindow::active_view() const {
+  QMdiSubWindow* sub = area_->activeSubWindow();
+  if (!sub) sub = area_->currentSubWindow();
+  return sub ? qobject_cast<DocumentView*>(sub->widget()) : nullptr;
+}
+
+void HostWindow::sync_with_model() {
+  const auto documents = app_->Documents()->Enumerate().items;
+  for (DocumentView* v : views()) {
+    const bool open = !v->word_document()->is_closed() &&
+                      std::find(documents.begin(), documents.end(), v->word_document()) != documents.end();
+    if (open) continue;
+    signatures_.erase(v->word_document().get());
+    auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+    if (sub) {
+      sub->removeEventFilter(this);
+      area_->removeSubWindow(sub);
+      sub->deleteLater();
+    }
+  }
+  for (const auto& d : documents) {
+    if (!view_of(d.get())) add_view(d);
+  }
+  for (DocumentView* v : views()) {
+    const std::size_t now = Signature(*v->word_document());
+    auto& known = signatures_[v->word_document().get()];
+    if (now != known) {
+      known = now;
+      v->rebuild();
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setWindowTitle(Q(v->word_document()->Name()));
+    } else {
+      v->show_model_selection();
+    }
+  }
+  // The object model's active window is the one in front.
+  try {
+    auto active = app_->ActiveWindow();
+    auto doc = active ? active->Type() == 0 ? active->Document() : nullptr : nullptr;
+    for (DocumentView* v : views()) {
+      const bool match = doc ? v->word_document() == doc : v->word_document()->ActiveWindow() == active;
+      if (match && active_view() != v) {
+        activating_ = true;
+        area_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
+        activating_ = false;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  update_title();
+}
+
+void HostWindow::on_subwindow_activated(QMdiSubWindow* window) {
+  if (!window || activating_) {
+    update_title();
+    return;
+  }
+  if (auto* v = qobject_cast<DocumentView*>(window->widget())) {
+    if (!v->word_document()->is_closed()) {
+      activating_ = true;
+      try {
+        v->word_document()->ActiveWindow()->Activate();
+      } catch (const std::exception&) {
+      }
+      activating_ = false;
+    }
+  }
+  update_title();
+}
+
+void HostWindow::update_title() {
+  DocumentView* v = active_view();
+  QString caption;
+  if (v && !v->word_document()->is_closed()) {
+    try {
+      caption = Q(v->word_document()->ActiveWindow()->Caption());
+    } catch (const std::exception&) {
+    }
+  }
+  setWindowTitle(caption.isEmpty() ? kHostName : caption + Q(kHostTitleSuffix));
+}
+
+void HostWindow::update_status(int start, int end) {
+  status_->setText(tr("Selection: %1 - %2").arg(start).arg(end));
+}
+
+bool HostWindow::open_document(const QString& file) {
+  try {
+    app_->Documents()->Open(U(QFileInfo(file).absoluteFilePath()));
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, kHostName, tr("Cannot open %1:\n%2").arg(file, QString::fromUtf8(e.what())));
+    return false;
+  }
+  sync_with_model();
+  return true;
+}
+
+bool HostWindow::save_document(const std::shared_ptr<word::Document>& document) {
+  if (document->Path().empty()) {
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save As"), Q(document->Name()) + ".docx", kFileFilter);
+    return !file.isEmpty() && save_document_as(document, file);
+  }
+  try {
+    document->Save();
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, kHostName, tr("Cannot save %1:\n%2").arg(Q(document->FullName()), e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool HostWindow::save_document_as(const std::shared_ptr<word::Document>& document, const QString& file) {
+  try {
+    document->SaveAs(U(QFileInfo(file).absoluteFilePath()), FormatFor(file));
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, kHostName, tr("Cannot save %1:\n%2").arg(file, e.what()));
+    return false;
+  }
+  return true;
+}
+
+bool HostWindow::close_document(const std::shared_ptr<word::Document>& document) {
+  if (document->is_closed()) return true;
+  if (!document->Saved()) {
+    const auto answer = QMessageBox::question(
+        this, kHostName, tr("Do you want to save the changes to %1?").arg(Q(document->Name())),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes && !save_document(document)) return false;
+  }
+  try {
+    document->Close(word::wd::wdDoNotSaveChanges);
+  } catch (const std::exception&) {
+    // Kept open: an add-in's DocumentBeforeClose cancelled the close.
+    return false;
+  }
+  return true;
+}
+
+void HostWindow::file_open() {
+  const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), {}, kFileFilter);
+  for (const QString& f : files) open_document(f);
+}
+
+void HostWindow::file_save() {
+  if (DocumentView* v = active_view()) save_document(v->word_document());
+}
+
+void HostWindow::file_save_as() {
+  DocumentView* v = active_view();
+  if (!v) return;
+  const QString file = QFileDialog::getSaveFileName(this, tr("Save As"), Q(v->word_document()->FullName()), kFileFilter);
+  if (!file.isEmpty()) save_document_as(v->word_document(), file);
+}
+
+void HostWindow::file_close() {
+  if (DocumentView* v = active_view()) close_document(v->word_document());
+}
+
+void HostWindow::copy_selection_text() {
+  if (DocumentView* v = active_view()) v->copy();
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    event->ignore();
+    return;
+  }
+  busy_ = true;
+  for (const auto& d : app_->Documents()->Enumerate().items) {
+    if (!close_document(d)) {
+      busy_ = false;
+      sync_with_model();
+      event->ignore();
+      return;
+    }
+  }
+  busy_ = false;
+  stop();
+  event->accept();
+  QApplication::quit();
+}
+
+void HostWindow::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile() && IsWordFileName(url.toLocalFile())) {
+      event->acceptProposedAction();
+      return;
+    }
+}
+
+void HostWindow::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile() && IsWordFileName(url.toLocalFile())) files << url.toLocalFile();
+  event->acceptProposedAction();
+  QMetaObject::invokeMethod(
+      this, [this, files] { run_command([this, files] { for (const QString& f : files) open_document(f); }); },
+      Qt::QueuedConnection);
+}
+
+void HostWindow::model_set_visible(bool visible) {
+  if (visible) show();
+  else hide();
+}
+
+void HostWindow::model_activate_window(const std::u16string& caption) {
+  if (activating_) return;
+  for (DocumentView* v : views()) {
+    if (v->word_document()->is_closed() || v->word_document()->Name() != caption) continue;
+    activating_ = true;
+    area_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(v->parentWidget()));
+    activating_ = false;
+    update_title();
+    return;
+  }
+}
+
+void HostWindow::model_scroll_into_view(const std::u16string& caption, std::int32_t start, std::int32_t end,
+                                        bool start_first) {
+  for (DocumentView* v : views()) {
+    if (v->word_document()->is_closed() || v->word_document()->Name() != caption) continue;
+    v->scroll_to(start, end, start_first);
+    return;
+  }
+}
+
+void HostWindow::model_command_bar_changed(const std::u16string& name, bool enabled, bool visible) {
+  if (QToolBar* bar = command_bar(Q(name))) {
+    bar->setEnabled(enabled);
+    bar->setVisible(visible);
+  }
+}
+
+}  // namespace brv::host

@@ -1,0 +1,34 @@
+#pragma once
+// The add-in's windows on Qt, over the context the add-in opened the windows library
+// with (its texts, debug trace and help pages).
+#include "addin/addin_windows.h"
+
+class QWidget;
+
+namespace brv::ui {
+
+class QtAddInWindows : public IAddInWindows {
+ public:
+  explicit QtAddInWindows(WindowsContext context);
+
+  void set_translation(const std::vector<std::pair<std::string, std::u16string>>& texts) override;
+  bool ask_filename_marker(int& kind, std::u16string& file_name, bool kind_enabled) override;
+  bool select_filename_marker(const std::vector<FilenameMarker>& markers, int kind, bool kind_enabled,
+                              int& chosen) override;
+  std::shared_ptr<IProgressView> create_progress_view(IProgressControl& control) override;
+  bool show_debug_log_settings() override;
+  std::optional<bool> show_options_dialog(int mode, std::string& settings_ini) override;
+  std::optional<bool> show_result_viewer(const ViewerRequest& request) override;
+  std::optional<bool> select_translation() override;
+  std::optional<bool> show_about_box() override;
+
+  // Opens the help page of a context in the browser, or says where it was expected.
+  void help(int help_context) const;
+  // The window dialogs belong to: the active window.
+  static QWidget* owner();
+
+ private:
+  WindowsContext context_;
+};
+
+}  // namespace brv::ui

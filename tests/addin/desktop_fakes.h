@@ -1,0 +1,115 @@
+#pragma once
+// Recording stand-ins for the desktop the interactive commands run on: its services
+// (message boxes answered from a script, the clipboard, addresses, programs) and the
+// add-in's windows (the marker dialogs answered from a script).
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/addin_windows.h"
+#include "addin/desktop_services.h"
+
+namespace brv::test {
+
+class FakeDesktop : public IDesktopServices {
+ public:
+  struct Box {
+    std::u16string text, caption;
+    int flags = 0;
+  };
+  std::vector<Box> boxes;
+  std::deque<int> answers;  // answers to the next boxes; kIdOk / the box's "no" when empty
+  std::optional<std::u16string> clipboard;
+  bool clipboard_html = false;
+  bool clipboard_works = true;
+  std::vector<std::u16string> urls;
+  bool urls_open = true;
+  std::vector<std::pair<std::string, std::string>> help_pages;
+  struct Started {
+    std::string file;
+    std::vector<std::string> arguments;
+    std::string folder;
+  };
+  std::vector<Started> started;
+  int start_result = 0;
+  std::vector<std::u16string> crashes;
+  std::u16string window_title;
+  int pumped = 0;
+  int quit_requests = 0;
+
+  int message_box(const std::u16string& text, const std::u16string& caption, int flags) override {
+    boxes.push_back({text, caption, flags});
+    if (!answers.empty()) {
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    const int buttons = flags & 0xF;
+    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdNo : (buttons == kMbOkCancel ? kIdCancel : kIdOk);
+  }
+  bool set_clipboard_text(const std::u16string& text, bool html) override {
+    if (!clipboard_works) return false;
+    clipboard = text;
+    clipboard_html = html;
+    return true;
+  }
+  bool open_url(const std::u16string& url) override {
+    urls.push_back(url);
+    return urls_open;
+  }
+  bool open_help_page(const std::string& file, const std::string& anchor) override {
+    help_pages.emplace_back(file, anchor);
+    return true;
+  }
+  int start_program(const std::string& file, const std::vector<std::string>& arguments,
+                    const std::string& folder) override {
+    started.push_back({file, arguments, folder});
+    return start_result;
+  }
+  void report_crash(const std::u16string&, const std::u16string& text) override { crashes.push_back(text); }
+  std::u16string active_window_title() override { return window_title; }
+  void process_messages() override { ++pumped; }
+  void request_quit() override { ++quit_requests; }
+};
+
+class FakeWindows : public IAddInWindows {
+ public:
+  // The insert dialog: OK with this name, or Cancel when empty.
+  std::optional<std::u16string> marker_name;
+  int insert_asked = 0;
+  // The select dialog: OK with this line, or Cancel when empty.
+  std::optional<int> chosen_line;
+  std::vector<FilenameMarker> listed;
+  int listed_kind = -1;
+  std::shared_ptr<IProgressView> progress_view;
+  int progress_views = 0;
+
+  void set_translation(const std::vector<std::pair<std::string, std::u16string>>&) override {}
+  bool ask_filename_marker(int& kind, std::u16string& file_name, bool) override {
+    ++insert_asked;
+    if (!marker_name) return false;
+    kind = 0;
+    file_name = *marker_name;
+    return true;
+  }
+  bool select_filename_marker(const std::vector<FilenameMarker>& markers, int kind, bool, int& chosen) override {
+    listed = markers;
+    listed_kind = kind;
+    if (!chosen_line) return false;
+    chosen = *chosen_line;
+    return true;
+  }
+  std::shared_ptr<IProgressView> create_progress_view(IProgressControl&) override {
+    ++progress_views;
+    return progress_view;
+  }
+  bool show_debug_log_settings() override { return false; }
+  std::optional<bool> show_options_dialog(int, std::string&) override { return std::nullopt; }
+  std::optional<bool> show_result_viewer(const ViewerRequest&) override { return std::nullopt; }
+  std::optional<bool> select_translation() override { return std::nullopt; }
+  std::optional<bool> show_about_box() override { return std::nullopt; }
+};
+
+}  // namespace brv::test

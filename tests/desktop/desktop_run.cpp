@@ -1,0 +1,211 @@
+// A run of the desktop host on a real display (desktop_run.sh starts it under Xvfb): the
+// host's main window with the add-ins connected, driven by mouse clicks and key presses on
+// its real widgets. It opens a document, saves it as clean HTML from the ribbon, copies a
+// paragraph's HTML to the clipboard, inserts a filename marker, saves, reopens the document
+// and goes to the marker, and takes screenshots of the screen on the way.
+//
+//   desktop_run DOCUMENT OUTPUT_FOLDER
+//
+// Exit code 0 when every check held; the lines it prints say what was seen.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "addin/addin_module.h"
+#include "host/document_view.h"
+#include "host/host_window.h"
+#include "host/ribbon.h"
+#include "hosting/word_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brv::host::HostWindow;
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
+  std::fflush(stdout);
+  if (!ok) ++failures;
+}
+
+void Settle(int ms = 300) {
+  QTest::qWait(ms);
+}
+
+void Screenshot(const QString& file) {
+  Settle(400);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const bool saved = screen && screen->grabWindow(0).save(file);
+  Check(saved, "screenshot " + file.toStdString());
+}
+
+// Answers the modal windows that come up while a command runs, one handler per window,
+// in order: each handler gets the window once it is in front.
+class ModalAnswers : public QObject {
+ public:
+  using Handler = std::function<void(QWidget*)>;
+  explicit ModalAnswers(std::vector<Handler> handlers) : handlers_(std::move(handlers)) {
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == last_ || next_ >= handlers_.size()) return;
+      last_ = modal;
+      QTimer::singleShot(200, modal, [this, modal] { handlers_[next_++](modal); });
+    });
+    timer_.start();
+  }
+  std::size_t answered() const { return next_; }
+
+ private:
+  std::vector<Handler> handlers_;
+  std::size_t next_ = 0;
+  QWidget* last_ = nullptr;
+  QTimer timer_;
+};
+
+// Confirms whatever modal window comes: a message box with its default button, a dialog
+// with OK.
+void Confirm(QWidget* w) {
+  if (auto* box = qobject_cast<QMessageBox*>(w)) {
+    std::printf("  box: %s\n", box->text().simplified().toStdString().c_str());
+    Check(!box->text().contains(QStringLiteral("abort")), "no question about aborting");
+    QAbstractButton* b = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+    if (b) QTest::mouseClick(b, Qt::LeftButton);
+    return;
+  }
+  if (auto* d = qobject_cast<QDialog*>(w)) d->accept();
+}
+
+QToolButton* RibbonButton(HostWindow& w, brv::AddInCommand command) {
+  return w.ribbon()->button(QString::fromStdU16String(brv::ControlIdsOf(command).ribbon_button));
+}
+
+void ShowBrenvoltaTab(HostWindow& w) {
+  w.ribbon()->setCurrentIndex(w.ribbon()->index_of(QString::fromStdU16String(brv::kRibbonTabId)));
+  Settle();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The result viewer's browser shares its drawing contexts; it must be said first.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: desktop_run DOCUMENT OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[2]);
+  fs::create_directories(out);
+  const fs::path document = out / "document.docx";
+  fs::copy_file(argv[1], document, fs::copy_options::overwrite_existing);
+  const fs::path html = out / "document.html";
+  fs::remove(html);
+
+  HostWindow::Options options;
+  options.add_in_library = brv::default_add_in_library();
+  HostWindow w(std::move(options));
+  w.resize(1366, 768);
+  w.move(0, 0);
+  w.show();
+  w.start();
+  Settle();
+  Check(w.open_document(QString::fromStdString(document.string())), "document opened");
+  brv::host::DocumentView* view = w.active_view();
+  if (!view) return 1;
+  ShowBrenvoltaTab(w);
+  Screenshot(QString::fromStdString((out / "host-ribbon.png").string()));
+
+  // Save as clean (X)HTML from the ribbon: the options are confirmed, the result boxes closed.
+  {
+    ModalAnswers answers({Confirm, Confirm, Confirm, Confirm});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::SaveDocumentAsHTML), Qt::LeftButton);
+    Settle();
+    Check(fs::is_regular_file(html) && fs::file_size(html) > 0, "HTML file written: " + html.string());
+    Check(w.application().Documents()->Count() == 1 && w.views().size() == 1,
+          "the document alone is open again after the conversion");
+  }
+
+  // Copy (X)HTML of the second paragraph with text.
+  view = w.active_view();
+  auto doc = view->word_document();
+  std::shared_ptr<word::Range> chosen;
+  for (int i = 2; i <= doc->Paragraphs()->Count() && !chosen; ++i) {
+    auto r = doc->Paragraphs()->Item(i)->Range();
+    if (r->Text().size() > 8 && r->Tables()->Count() == 0) chosen = r;
+  }
+  if (chosen) {
+    const std::u16string text = chosen->Text();
+    const QString words = QString::fromStdU16String(text.substr(0, std::min<std::size_t>(text.size() - 1, 12)));
+    view->select_view(view->view_position(chosen->Start() + 1), view->view_position(chosen->Start() + 3));
+    ModalAnswers answers({Confirm});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::CopySelectionAsHTML), Qt::LeftButton);
+    Settle();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString copied = data ? data->text() : QString();
+    std::printf("  clipboard: %s\n", copied.left(160).simplified().toStdString().c_str());
+    Check(data && data->hasHtml() && copied.contains(QLatin1Char('<')) && copied.contains(words),
+          "the paragraph's HTML on the clipboard (\"" + words.toStdString() + "\")");
+  } else {
+    Check(false, "a paragraph with text to copy");
+  }
+
+  // Insert a filename marker at the start of the last paragraph, save, close, reopen.
+  view = w.active_view();
+  doc = view->word_document();
+  auto last = doc->Paragraphs()->Item(doc->Paragraphs()->Count())->Range();
+  view->select_view(view->view_position(last->Start()), view->view_position(last->Start()));
+  {
+    ModalAnswers answers({[](QWidget* dialog) {
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edFieldContent"));
+      if (edit) QTest::keyClicks(edit, QStringLiteral("last-part.html"));
+      if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))) QTest::mouseClick(ok, Qt::LeftButton);
+    }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::InsertFilenameMarker), Qt::LeftButton);
+    Settle();
+    Check(answers.answered() == 1, "the insert dialog was shown and confirmed");
+  }
+  w.ribbon()->button(QStringLiteral("FileSave"))->click();
+  Settle();
+  Check(w.close_document(w.active_view()->word_document()), "document saved and closed");
+  w.sync_with_model();
+  Check(w.open_document(QString::fromStdString(document.string())), "document reopened");
+  ShowBrenvoltaTab(w);
+  {
+    QStringList listed;
+    ModalAnswers answers({[&](QWidget* dialog) {
+      if (auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lbxFieldContent")))
+        for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+      if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))) QTest::mouseClick(ok, Qt::LeftButton);
+    }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::GoToFilenameMarker), Qt::LeftButton);
+    Settle();
+    std::printf("  markers listed: %s\n", listed.join(QStringLiteral(", ")).toStdString().c_str());
+    Check(listed.contains(QStringLiteral("last-part.html")), "the marker is found again after reopening");
+    auto reopened = w.active_view()->word_document();
+    auto sel = reopened->ActiveWindow()->Selection();
+    const auto last_again = reopened->Paragraphs()->Item(reopened->Paragraphs()->Count())->Range();
+    Check(sel->Start() == sel->End() && std::abs(sel->Start() - last_again->Start()) <= 1,
+          "the cursor went to the marker (" + std::to_string(sel->Start()) + ")");
+  }
+  Screenshot(QString::fromStdString((out / "host-after.png").string()));
+
+  w.stop();
+  std::printf("%s\n", failures ? "desktop run FAILED" : "desktop run passed");
+  return failures ? 1 : 0;
+}

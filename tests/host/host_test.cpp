@@ -1,0 +1,224 @@
+// The desktop host: a document window's selection is the object model's, exactly; the
+// ribbon's tabs; and the whole host with the add-in library connected, as Word
+// connects it, running a command from its ribbon.
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "addin/addin_module.h"
+#include "addin/desktop_fakes.h"
+#include "com_temp_config.h"
+#include "host/desktop_services_qt.h"
+#include "host/document_view.h"
+#include "host/host_window.h"
+#include "host/ribbon.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+
+namespace brv::host {
+namespace {
+
+using test::para;
+using test::run;
+
+std::string Table2x2() {
+  auto cell = [](const char* t) { return "<w:tc><w:tcPr/>" + para(run(t)) + "</w:tc>"; };
+  return "<w:tbl><w:tr>" + cell("a1") + cell("b1") + "</w:tr><w:tr>" + cell("a2") + cell("bb2") + "</w:tr></w:tbl>";
+}
+
+std::shared_ptr<word::Document> Open(word::Application& app, const std::string& body) {
+  return app.Documents()->Open(from_utf8(test::docx_with_body(body)));
+}
+
+// Every position shown on screen, selected from the screen and from the model, is the
+// same position on both sides.
+TEST(DocumentView, ScreenSelectionIsTheModelsSelection) {
+  word::Application app;
+  auto doc = Open(app, para(run("Plain ") + run("bold", "<w:b/>")) + Table2x2() + para(run("after")));
+  DocumentView view(doc);
+  const std::vector<std::int32_t> shown = ShownPositions(view.layout());
+  ASSERT_FALSE(shown.empty());
+  for (std::size_t i = 1; i < shown.size(); ++i) ASSERT_LT(shown[i - 1], shown[i]);
+  auto selection = doc->ActiveWindow()->Selection();
+  const std::u16string text = doc->Content()->Text();
+  std::vector<std::int32_t> marks;
+  for (const auto& [start, end] : doc->Content()->paragraph_spans()) marks.push_back(end - 1);
+  for (std::int32_t p : shown) {
+    SCOPED_TRACE(p);
+    // From the model to the screen and back, for a collapsed selection and, within a
+    // paragraph, for one character.
+    for (std::int32_t length : {0, 1}) {
+      if (length == 1 && std::find(marks.begin(), marks.end(), p) != marks.end()) continue;
+      selection->SetRange(p, p + length);
+      view.show_model_selection();
+      const QTextCursor c = view.textCursor();
+      EXPECT_EQ(view.model_position(c.selectionStart()), p);
+      EXPECT_EQ(view.model_position(c.selectionEnd()), p + length);
+      // From the screen to the model: the same selection made by hand.
+      const int anchor = c.anchor(), position = c.position();
+      view.select_view(0, 0);
+      view.select_view(anchor, position);
+      EXPECT_EQ(selection->Start(), p);
+      EXPECT_EQ(selection->End(), p + length);
+    }
+  }
+  // The text of each shown character is the model's character there.
+  const QString screen = view.document()->toPlainText();
+  for (std::int32_t p : {0, 6}) {
+    const int v = view.view_position(p);
+    EXPECT_EQ(screen.at(v).unicode(), text.at(static_cast<std::size_t>(p))) << p;
+  }
+}
+
+TEST(DocumentView, ASelectionAcrossCellsCoversThemInTheModel) {
+  word::Application app;
+  auto doc = Open(app, para(run("before")) + Table2x2());
+  DocumentView view(doc);
+  auto cells = doc->Tables()->Item(1)->Range()->Cells();
+  const std::int32_t a1 = cells->Item(1)->Range()->Start();
+  const std::int32_t b1 = cells->Item(2)->Range()->Start();
+  // From inside the first cell into the second: both cells, whole.
+  view.select_view(view.view_position(a1 + 1), view.view_position(b1 + 1));
+  auto selection = doc->ActiveWindow()->Selection();
+  EXPECT_EQ(selection->Start(), a1);
+  EXPECT_EQ(selection->End(), cells->Item(2)->Range()->End());
+  EXPECT_EQ(selection->Cells()->Count(), 2);
+}
+
+TEST(DocumentView, ListTextIsShownButHasNoPositionOfItsOwn) {
+  word::Application app;
+  const std::string numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+      "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+  test::DocxSpec spec;
+  spec.numbering = numbering;
+  spec.body = para(run("item"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, test::temp_dir() + "/list.docx")));
+  DocumentView view(doc);
+  EXPECT_TRUE(view.document()->toPlainText().startsWith(QStringLiteral("1. item")));
+  EXPECT_EQ(view.model_position(0), 0);
+  EXPECT_EQ(view.view_position(0), 3);
+}
+
+TEST(Ribbon, TabsGoAfterTheTabTheyName) {
+  Ribbon ribbon;
+  ribbon.set_tab(QStringLiteral("TabHome"), QStringLiteral("Home"), {});
+  ribbon.set_tab(QStringLiteral("TabView"), QStringLiteral("View"), {});
+  ribbon.set_tab(QStringLiteral("Main"), QStringLiteral("Brenvolta"), {});
+  ribbon.set_tab(QStringLiteral("Other"), QStringLiteral("Other"), {}, QStringLiteral("TabView"));
+  ribbon.set_tab(QStringLiteral("Last"), QStringLiteral("Last"), {}, QStringLiteral("NoSuchTab"));
+  QStringList ids;
+  for (int i = 0; i < ribbon.count(); ++i) ids << ribbon.tab_id(i);
+  EXPECT_EQ(ids, (QStringList{"TabHome", "TabView", "Other", "Main", "Last"}));
+  // Replacing a tab keeps its place.
+  int clicks = 0;
+  ribbon.set_tab(QStringLiteral("Other"), QStringLiteral("Renamed"),
+                 {{QStringLiteral("G"), QStringLiteral("Group"),
+                   {{QStringLiteral("B"), QStringLiteral("Button"), {}, true, [&] { ++clicks; }}}}});
+  EXPECT_EQ(ribbon.index_of(QStringLiteral("Other")), 2);
+  EXPECT_EQ(ribbon.tabText(2), QStringLiteral("Renamed"));
+  ribbon.button(QStringLiteral("B"))->click();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ribbon.group_caption(QStringLiteral("G")), QStringLiteral("Group"));
+}
+
+TEST(DesktopServices, OnlyHttpsAndMailtoAddressesAreOpened) {
+  const std::pair<const char16_t*, bool> rows[] = {
+      {u"https://www.example.org/", true}, {u"HTTPS://EXAMPLE.ORG", true}, {u"mailto:a@b.example?subject=x", true},
+      {u"http://example.org", false},      {u"file:///etc/passwd", false}, {u"javascript:alert(1)", false},
+      {u"https:", false},                  {u"", false},                   {u" https://x", false},
+  };
+  for (const auto& [url, ok] : rows) EXPECT_EQ(IsOpenableUrl(url), ok) << to_utf8(url);
+}
+
+// The host with the add-in library connected from the class registry.
+struct ConnectedHost {
+  com::testing::TempConfigHome home;
+  std::shared_ptr<test::FakeDesktop> desktop = std::make_shared<test::FakeDesktop>();
+  std::unique_ptr<HostWindow> window;
+
+  ConnectedHost() {
+    HostWindow::Options options;
+    options.add_in_library = TARQUESSO_LIBRARY;
+    options.services = desktop;
+    window = std::make_unique<HostWindow>(options);
+    window->start();
+  }
+  ~ConnectedHost() { window->stop(); }
+};
+
+TEST(Host, TheAddInsTabMenuAndBarAppearAndTheBarIsShownAtStartUp) {
+  ConnectedHost h;
+  HostWindow& w = *h.window;
+  Ribbon* ribbon = w.ribbon();
+  ASSERT_GE(ribbon->count(), 3);
+  EXPECT_EQ(ribbon->tab_id(0), QStringLiteral("TabHome"));
+  EXPECT_EQ(ribbon->tab_id(1), QStringLiteral("TabView"));
+  const int tab = ribbon->index_of(QString::fromStdU16String(kRibbonTabId));
+  ASSERT_GE(tab, 2);
+  EXPECT_EQ(ribbon->tabText(tab), QStringLiteral("Brenvolta"));
+  // Localised captions after the start-up.
+  QToolButton* save =
+      ribbon->button(QString::fromStdU16String(ControlIdsOf(AddInCommand::SaveDocumentAsHTML).ribbon_button));
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->text(), QStringLiteral("Save as clean (X)HTML"));
+
+  QMenu* menu = w.menu(QStringLiteral("Brenvolta"));
+  ASSERT_TRUE(menu);
+  int items = 0, rules = 0;
+  for (QAction* a : menu->actions()) (a->isSeparator() ? rules : items)++;
+  EXPECT_EQ(items, 13);
+  EXPECT_EQ(rules, 5);
+
+  QToolBar* bar = w.command_bar(QStringLiteral("Brenvolta"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isEnabled());
+  EXPECT_FALSE(bar->isHidden());
+  auto model_bar = w.application().CommandBars()->Item(u"Brenvolta");
+  EXPECT_TRUE(model_bar->Visible());
+  EXPECT_FALSE(model_bar->BuiltIn());
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+}
+
+TEST(Host, CopyFromTheRibbonPutsTheSelectedParagraphOnTheClipboard) {
+  ConnectedHost h;
+  HostWindow& w = *h.window;
+  const std::string file = test::docx_with_body(para(run("Opening words")) + para(run("The chosen paragraph")));
+  ASSERT_TRUE(w.open_document(QString::fromStdString(file)));
+  DocumentView* view = w.active_view();
+  ASSERT_TRUE(view);
+  auto second = view->word_document()->Paragraphs()->Item(2)->Range();
+  view->select_view(view->view_position(second->Start() + 4), view->view_position(second->Start() + 10));
+  QToolButton* copy =
+      w.ribbon()->button(QString::fromStdU16String(ControlIdsOf(AddInCommand::CopySelectionAsHTML).ribbon_button));
+  ASSERT_TRUE(copy);
+  copy->click();
+  ASSERT_TRUE(h.desktop->clipboard);
+  const std::string html = to_utf8(*h.desktop->clipboard);
+  EXPECT_NE(html.find("The chosen paragraph"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Opening words"), std::string::npos) << html;
+  // The document window is back, with the selection the model holds.
+  ASSERT_TRUE(w.active_view());
+  EXPECT_TRUE(w.application().Visible());
+}
+
+TEST(Host, ClosingADocumentGoesThroughTheModel) {
+  ConnectedHost h;
+  HostWindow& w = *h.window;
+  ASSERT_TRUE(w.open_document(QString::fromStdString(test::docx_with_body(para(run("x"))))));
+  ASSERT_EQ(w.views().size(), 1u);
+  auto doc = w.active_view()->word_document();
+  EXPECT_TRUE(w.close_document(doc));
+  w.sync_with_model();
+  EXPECT_TRUE(w.views().empty());
+  EXPECT_EQ(w.application().Documents()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace brv::host
