@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "options/opt.h"
 #include "platform/app_data.h"
 #include "services/local_progress.h"
 
@@ -33,6 +34,19 @@ struct DebugLogSettings {
   std::u16string file_name;
 };
 
+// One installed browser as the add-in's shared data module keeps it.
+struct BrowserEntry {
+  TTargetBrowser browser = TTargetBrowser::tbAny;
+  std::u16string exe_name;
+};
+
+// The input and output file of a whole-document conversion, which the options dialog
+// shows and lets the user rename.
+struct ResultNames {
+  std::u16string input_file;
+  std::u16string result_file;
+};
+
 // What the windows library is opened with: the add-in's process-wide state.
 struct WindowsContext {
   TAppData app_data;
@@ -46,6 +60,11 @@ struct WindowsContext {
   // file could not be opened).
   std::function<DebugLogSettings()> debug_settings;
   std::function<std::optional<std::u16string>(const DebugLogSettings&)> apply_debug_settings;
+  // The browser list (edited in place by the options dialog): read, set one entry's
+  // program, look one up on the system again (True when found).
+  std::function<std::vector<BrowserEntry>()> browsers;
+  std::function<void(int index, const std::u16string& exe_name)> set_browser_exe;
+  std::function<bool(int index)> find_browser_exe;
 };
 
 class IAddInWindows {
@@ -67,9 +86,10 @@ class IAddInWindows {
   virtual bool show_debug_log_settings() = 0;
 
   // Windows of other parts of the system. Empty when this build has no such window.
-  // The options dialog edits the settings given as INI text (the current options in
-  // section "OPTIONS" and the templates); True when confirmed, with the text changed.
-  virtual std::optional<bool> show_options_dialog(int mode, std::string& settings_ini) = 0;
+  // The options dialog (mode: 0 document, 3 selection) on the current options, given as
+  // INI text (section "OPTIONS"), with the user's templates of "options.ini"; True when
+  // confirmed, with the text and, when given, the result file name changed.
+  virtual std::optional<bool> show_options_dialog(int mode, std::string& settings_ini, ResultNames* names) = 0;
   // The result viewer with the HTML of a selection in its editor.
   struct ViewerRequest {
     std::string html;                // the converted bytes

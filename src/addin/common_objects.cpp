@@ -79,6 +79,8 @@ bool TBrowserExeData::ReadExeNameFromSystem(const std::function<bool(const std::
   return false;
 }
 
+bool TBrowserExeData::ReadExeNameFromSystem() { return ReadExeNameFromSystem(RegularFile); }
+
 bool TBrowserExeData::ExeExists() const { return !ExeName.empty() && FileExists(ExeName); }
 
 TCommonObjects::TCommonObjects(std::string help_folder, std::u16string data_folder,

@@ -20,6 +20,7 @@ struct TBrowserExeData {
   std::u16string ExeName;
   // The first installed executable of this browser from the table of known places.
   bool ReadExeNameFromSystem(const std::function<bool(const std::string&)>& exists);
+  bool ReadExeNameFromSystem();
   bool ExeExists() const;
 };
 

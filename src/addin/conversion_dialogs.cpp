@@ -2,6 +2,7 @@
 
 #include "addin/addin_windows.h"
 #include "addin/desktop_services.h"
+#include "engine/alg_state.h"
 #include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
@@ -19,12 +20,15 @@ bool InteractiveDialogs::ShowOptionsDialog(EngineOptions& options) {
   std::string ini;
   WriteProgramOptions(opt, ini, kOptionsSection, true);
   const std::string before = ini;
-  const std::optional<bool> confirmed = windows_ ? windows_->show_options_dialog(0, ini) : std::nullopt;
+  // The dialog shows the output file's name and may change it.
+  ResultNames names{State.RI.InputFileName, State.RI.ResultFileName};
+  const std::optional<bool> confirmed = windows_ ? windows_->show_options_dialog(0, ini, &names) : std::nullopt;
   if (!confirmed) {
     MessageBox(msg("sOptionsDialogNotAvailable"), u"Brenvolta", kMbIconInformation);
     return true;
   }
   if (!*confirmed) return false;
+  if (!names.result_file.empty()) State.RI.ResultFileName = names.result_file;
   if (ini == before) return true;
   ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
   changed_ = true;

@@ -265,18 +265,21 @@ HRESULT TBrenvoltaStub::OnEditSelectionHTML(IAutomationServer* add_in) {
 HRESULT TBrenvoltaStub::OnSelectionOptions() {
   try {
     auto d = desktop();
-    if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
+    // The options a selection is converted with, read as a selection's conversion reads
+    // them: the document's options without the head, then those kept for selections.
     const std::u16string file = DataFolderFile(kSelectionFileName);
-    try {
-      LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection, file);
-    } catch (const std::exception&) {
-      // No options for selections yet: the defaults are edited.
+    {
+      OptionsFileDialogs loader;
+      EngineOptions options;
+      loader.LoadOptions(0, options);
+      options.HTMLTemplate.SkipHead = true;
+      loader.LoadOptions(1, options);
     }
     IAddInWindows* w = windows();
     if (!w) return S_OK;
     std::string ini;
     WriteProgramOptions(GlobalSettings->CurrentOpt(), ini, kOptionsSection, true);
-    const std::optional<bool> confirmed = w->show_options_dialog(3, ini);
+    const std::optional<bool> confirmed = w->show_options_dialog(3, ini, nullptr);
     if (!confirmed) {
       if (d) d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuSelectionConvOptions")}), kCaption, kMbIconInformation);
       return S_OK;

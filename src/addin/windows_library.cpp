@@ -27,6 +27,21 @@ WindowsContext MakeContext() {
     const TCommonObjects::HelpPage page = TCommonObjects::instance().HelpPageFor(help_context);
     return std::make_pair(page.file, page.anchor);
   };
+  c.browsers = [] {
+    std::vector<BrowserEntry> out;
+    for (const auto& b : TCommonObjects::instance().Browsers()) out.push_back({b.Browser, b.ExeName});
+    return out;
+  };
+  c.set_browser_exe = [](int index, const std::u16string& exe_name) {
+    auto& list = TCommonObjects::instance().Browsers();
+    if (index >= 0 && index < static_cast<int>(list.size()))
+      TCommonObjects::instance().Browser(list[static_cast<std::size_t>(index)].Browser).ExeName = exe_name;
+  };
+  c.find_browser_exe = [](int index) {
+    auto& objects = TCommonObjects::instance();
+    if (index < 0 || index >= static_cast<int>(objects.Browsers().size())) return false;
+    return objects.Browser(objects.Browsers()[static_cast<std::size_t>(index)].Browser).ReadExeNameFromSystem();
+  };
   c.debug_settings = [] {
     DebugLogSettings s;
     s.output_debug_string = IsDebugOutputEnabled();

@@ -3,6 +3,7 @@
 // (message boxes answered from a script, the clipboard, addresses, programs) and the
 // add-in's windows (the marker dialogs answered from a script).
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +107,15 @@ class FakeWindows : public IAddInWindows {
     return progress_view;
   }
   bool show_debug_log_settings() override { return false; }
-  std::optional<bool> show_options_dialog(int, std::string&) override { return std::nullopt; }
+  // The options dialog: not there, or confirmed (with the options changed by `edit`).
+  std::optional<bool> options_dialog_answer;
+  std::function<void(std::string& ini, ResultNames* names)> edit_options;
+  std::vector<int> options_modes;
+  std::optional<bool> show_options_dialog(int mode, std::string& ini, ResultNames* names) override {
+    options_modes.push_back(mode);
+    if (options_dialog_answer && *options_dialog_answer && edit_options) edit_options(ini, names);
+    return options_dialog_answer;
+  }
   std::optional<bool> show_result_viewer(const ViewerRequest&) override { return std::nullopt; }
   std::optional<bool> select_translation() override { return std::nullopt; }
   std::optional<bool> show_about_box() override { return std::nullopt; }

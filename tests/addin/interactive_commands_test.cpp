@@ -13,6 +13,9 @@
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
 #include "engine/marker_field.h"
+#include "options/ini_serializer.h"
+#include "options/options_files.h"
+#include "options/settings.h"
 #include "platform/com/addin_framework.h"
 #include "platform/loaded_marker.h"
 #include "platform/strings.h"
@@ -180,6 +183,67 @@ TEST(ClipboardText, ReadsTheOutputInItsOwnEncoding) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(ClipboardTextFromOutput(row.bytes, row.encoding), row.text);
   }
+}
+
+// Changes one option of the INI text the options dialog edits.
+void SetJpegQuality(std::string& ini, int quality) {
+  TOpt opt;
+  ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
+  opt.JPEGQuality = quality;
+  ini.clear();
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+}
+
+TEST(OptionsDialog, TheDocumentIsConvertedOnlyWhenConfirmedAndUnderTheNameChosen) {
+  Commands c;
+  const std::string folder = test::temp_dir();
+  const std::string input = folder + "/report.docx";
+  fs::copy_file(test::docx_with_body(para(run("Report text"))), input);
+  c.word->Documents()->Open(from_utf8(input));
+
+  c.windows.options_dialog_answer = false;
+  ASSERT_EQ(c.stub->SaveActiveDocumentAsHTML(nullptr), S_OK);
+  EXPECT_EQ(c.windows.options_modes, std::vector<int>{0});
+  EXPECT_FALSE(fs::exists(folder + "/report.html"));
+
+  c.windows.options_dialog_answer = true;
+  c.windows.edit_options = [&](std::string& ini, ResultNames* names) {
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->input_file, from_utf8(input));
+    EXPECT_EQ(names->result_file, from_utf8(folder + "/report.html"));
+    names->result_file = from_utf8(folder + "/renamed.html");
+    SetJpegQuality(ini, 42);
+  };
+  ASSERT_EQ(c.stub->SaveActiveDocumentAsHTML(nullptr), S_OK);
+  EXPECT_TRUE(fs::exists(folder + "/renamed.html"));
+  EXPECT_FALSE(fs::exists(folder + "/report.html"));
+  // The changed options are kept for the next conversion.
+  TSettings saved;
+  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+                       DataFolderFile(kOptionsFileName));
+  EXPECT_EQ(saved.CurrentOpt().JPEGQuality, 42);
+}
+
+TEST(OptionsDialog, SelectionOptionsLiveInTheirOwnFile) {
+  Commands c;
+  const std::string file = to_utf8(DataFolderFile(kSelectionFileName));
+  fs::remove(file);
+  c.windows.options_dialog_answer = std::nullopt;
+  ASSERT_EQ(c.stub->OnSelectionOptions(), S_OK);
+  ASSERT_EQ(c.desktop->boxes.size(), 1u);  // the dialog is not there: said so
+  EXPECT_FALSE(fs::exists(file));
+
+  c.windows.options_dialog_answer = true;
+  c.windows.edit_options = [](std::string& ini, ResultNames* names) {
+    EXPECT_EQ(names, nullptr);
+    SetJpegQuality(ini, 33);
+  };
+  ASSERT_EQ(c.stub->OnSelectionOptions(), S_OK);
+  EXPECT_EQ(c.windows.options_modes, (std::vector<int>{3, 3}));
+  TSettings saved;
+  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
+                       DataFolderFile(kSelectionFileName));
+  EXPECT_EQ(saved.CurrentOpt().JPEGQuality, 33);
 }
 
 TEST(CopySelection, PutsTheSelectedParagraphsHtmlOnTheClipboard) {

@@ -87,7 +87,17 @@ void Confirm(QWidget* w) {
     if (b) QTest::mouseClick(b, Qt::LeftButton);
     return;
   }
-  if (auto* d = qobject_cast<QDialog*>(w)) d->accept();
+  // A dialog (the options dialog): its default button, as Enter would press it.
+  if (auto* d = qobject_cast<QDialog*>(w)) {
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+      if (b->isDefault() && b->isVisible()) {
+        std::printf("  dialog %s: %s\n", d->windowTitle().toStdString().c_str(), b->text().toStdString().c_str());
+        QTest::mouseClick(b, Qt::LeftButton);
+        return;
+      }
+    }
+    d->accept();
+  }
 }
 
 QToolButton* RibbonButton(HostWindow& w, brv::AddInCommand command) {

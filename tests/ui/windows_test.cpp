@@ -22,7 +22,7 @@
 #include "ui/windows/log_views.h"
 #include "ui/windows/marker_dialogs.h"
 #include "ui/windows/progress_window.h"
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 namespace {

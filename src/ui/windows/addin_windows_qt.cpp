@@ -4,22 +4,79 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStyle>
 #include <QUrl>
 #include <map>
 
+#include "options/ini_serializer.h"
+#include "options/options_files.h"
+#include "options/settings.h"
+#include "ui/common/browser_list.h"
+#include "ui/common/dialog_services.h"
+#include "ui/options/options_dialog.h"
 #include "ui/windows/debug_log_dialog.h"
 #include "ui/windows/marker_dialogs.h"
 #include "ui/windows/progress_window.h"
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 
+namespace {
+
+// The add-in's browser list as the options dialog sees it.
+class ContextBrowserList : public IBrowserList {
+ public:
+  explicit ContextBrowserList(const WindowsContext& context) : context_(context) {}
+  int Count() const override { return static_cast<int>(entries().size()); }
+  TTargetBrowser Browser(int index) const override { return entry(index).browser; }
+  std::u16string ExeName(int index) const override { return entry(index).exe_name; }
+  void SetExeName(int index, const std::u16string& exe_name) override {
+    if (context_.set_browser_exe) context_.set_browser_exe(index, exe_name);
+  }
+  bool ExeExists(int index) const override {
+    const std::u16string exe = ExeName(index);
+    return !exe.empty() && QFileInfo(Q(exe)).isFile();
+  }
+  bool ReadExeNameFromSystem(int index) override {
+    return context_.find_browser_exe && context_.find_browser_exe(index);
+  }
+  QIcon BrowserIcon(TTargetBrowser, bool found) const override {
+    return QApplication::style()->standardIcon(found ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton);
+  }
+
+ private:
+  std::vector<BrowserEntry> entries() const { return context_.browsers ? context_.browsers() : std::vector<BrowserEntry>{}; }
+  BrowserEntry entry(int index) const {
+    const auto all = entries();
+    return index >= 0 && index < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(index)] : BrowserEntry{};
+  }
+  const WindowsContext& context_;
+};
+
+// The windows of this library; the help handler of the dialogs reaches it.
+QtAddInWindows* the_windows = nullptr;
+
+void HelpFromDialogs(QWidget*, int help_context) {
+  if (the_windows) the_windows->help(help_context);
+}
+
+}  // namespace
+
 QtAddInWindows::QtAddInWindows(WindowsContext context) : context_(std::move(context)) {
   // This library's copy of the process-wide state follows the add-in's.
-  if (!GlobalAppData) {
-    SetUpAppData();
-  }
+  if (!GlobalAppData) SetUpAppData();
   set_translation(context_.translation);
+  browsers_ = std::make_unique<ContextBrowserList>(context_);
+  options_params_.Browsers = browsers_.get();
+  options_params_.ShowDebugLogSettings = [this](QWidget*) { show_debug_log_settings(); };
+  the_windows = this;
+  // Every dialog's Help button and F1 open the installed help pages.
+  if (auto* services = dynamic_cast<QtDialogServices*>(&DefaultDialogServices()))
+    services->SetHelpHandler(&HelpFromDialogs);
+}
+
+QtAddInWindows::~QtAddInWindows() {
+  if (the_windows == this) the_windows = nullptr;
 }
 
 void QtAddInWindows::set_translation(const std::vector<std::pair<std::string, std::u16string>>& texts) {
@@ -62,8 +119,37 @@ bool QtAddInWindows::show_debug_log_settings() {
   return dialog.exec() == QDialog::Accepted;
 }
 
+std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& settings_ini, ResultNames* names) {
+  // The user's templates and the dialog's own state as "options.ini" keeps them, with the
+  // options the add-in is about to use.
+  auto settings = std::make_unique<TSettings>();
+  try {
+    LoadSaveMainSettings(*settings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+                         DataFolderFile(kOptionsFileName));
+  } catch (const std::exception&) {
+    // No options file yet: the built-in templates.
+  }
+  ReadProgramOptions(settings->CurrentOpt(), IniBytesToMemIni(settings_ini), kOptionsSection);
+  TResultInfo result_info;
+  TResultInfo* result_info_variable = nullptr;
+  if (names) {
+    result_info.InputFileName = names->input_file;
+    result_info.SetResultFileName(names->result_file);
+    result_info_variable = &result_info;
+  }
+  options_params_.Settings = &settings;
+  options_params_.ResultInfo = names ? &result_info_variable : nullptr;
+  const bool confirmed = ShowOptionsDialog(&options_params_, mode);
+  options_params_.Settings = nullptr;
+  options_params_.ResultInfo = nullptr;
+  if (!confirmed) return false;
+  settings_ini.clear();
+  WriteProgramOptions(settings->CurrentOpt(), settings_ini, kOptionsSection, true);
+  if (names && result_info_variable) names->result_file = result_info_variable->GetResultFileName();
+  return true;
+}
+
 // The windows below belong to other parts of the system and are wired in as they come.
-std::optional<bool> QtAddInWindows::show_options_dialog(int, std::string&) { return std::nullopt; }
 std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest&) { return std::nullopt; }
 std::optional<bool> QtAddInWindows::select_translation() { return std::nullopt; }
 std::optional<bool> QtAddInWindows::show_about_box() { return std::nullopt; }

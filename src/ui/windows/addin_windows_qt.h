@@ -1,7 +1,10 @@
 #pragma once
 // The add-in's windows on Qt, over the context the add-in opened the windows library
 // with (its texts, debug trace and help pages).
+#include <memory>
+
 #include "addin/addin_windows.h"
+#include "ui/options/agg_state.h"
 
 class QWidget;
 
@@ -10,6 +13,7 @@ namespace brv::ui {
 class QtAddInWindows : public IAddInWindows {
  public:
   explicit QtAddInWindows(WindowsContext context);
+  ~QtAddInWindows() override;
 
   void set_translation(const std::vector<std::pair<std::string, std::u16string>>& texts) override;
   bool ask_filename_marker(int& kind, std::u16string& file_name, bool kind_enabled) override;
@@ -17,7 +21,7 @@ class QtAddInWindows : public IAddInWindows {
                               int& chosen) override;
   std::shared_ptr<IProgressView> create_progress_view(IProgressControl& control) override;
   bool show_debug_log_settings() override;
-  std::optional<bool> show_options_dialog(int mode, std::string& settings_ini) override;
+  std::optional<bool> show_options_dialog(int mode, std::string& settings_ini, ResultNames* names) override;
   std::optional<bool> show_result_viewer(const ViewerRequest& request) override;
   std::optional<bool> select_translation() override;
   std::optional<bool> show_about_box() override;
@@ -29,6 +33,9 @@ class QtAddInWindows : public IAddInWindows {
 
  private:
   WindowsContext context_;
+  // The options dialog's parameters, kept between calls (its last page, for one).
+  TAggrState options_params_;
+  std::unique_ptr<IBrowserList> browsers_;
 };
 
 }  // namespace brv::ui

@@ -14,7 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 

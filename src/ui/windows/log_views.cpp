@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QStyle>
 
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 

@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "platform/app_data.h"
-#include "ui/windows/qt_text.h"
+#include "ui/windows/window_thread.h"
 
 namespace brv::ui {
 

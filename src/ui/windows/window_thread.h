@@ -1,19 +1,17 @@
 #pragma once
-// Text between the system's wide strings and Qt's, and work handed to the window thread.
+// The add-in's windows run on the thread of the host's windows; a call from another
+// thread (the updater's worker) is carried there and waited for. Also the message
+// constants as Qt text.
 #include <QCoreApplication>
-#include <QString>
 #include <QThread>
-#include <string>
+#include <string_view>
 #include <utility>
 
 #include "services/messages.h"
+#include "ui/common/qt_text.h"
 
 namespace brv::ui {
 
-inline QString Q(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-inline std::u16string U(const QString& s) {
-  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-}
 // A message constant in the current language.
 inline QString M(std::string_view name) { return Q(msg(name)); }
 
