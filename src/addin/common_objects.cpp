@@ -129,27 +129,6 @@ void TCommonObjects::OnHelpRequest(int help_context, IDesktopServices& desktop) 
   desktop.open_help_page(page.file, page.anchor);
 }
 
-std::vector<HelpMenuItem> TCommonObjects::HelpMenu() const {
-  const std::u16string product = AppData().ProductName;
-  auto formatted = [&](const char* name, const char16_t* fallback) {
-    std::u16string text = msg_fmt(name, {product});
-    return text.empty() || text == from_utf8(name) ? format_or(fallback, fallback, {product}) : text;
-  };
-  return {
-      {HelpMenuCommand::HelpTopics, u"Help &Topics...", 9, true, u"F1"},
-      {HelpMenuCommand::Separator1, u"-"},
-      {HelpMenuCommand::GenerateException, u"Generate Exception (for Debug)", 4, false},
-      {HelpMenuCommand::Freeze, u"Freeze (for Debug)", 3, false},
-      {HelpMenuCommand::DebugLogOptions, u"Debug Log Options"},
-      {HelpMenuCommand::Separator2, u"-"},
-      {HelpMenuCommand::Homepage, formatted("sSHomepage", u"%s Homepage"), 12},
-      {HelpMenuCommand::EmailSupport, u"&E-mail Support", 13},
-      {HelpMenuCommand::CheckForUpdates, u"Check for Updates Now...", 103},
-      {HelpMenuCommand::Separator3, u"-"},
-      {HelpMenuCommand::About, formatted("sAboutS", u"About %s..."), 0},
-  };
-}
-
 TBrowserExeData& TCommonObjects::Browser(TTargetBrowser browser) {
   for (auto& b : browsers_)
     if (b.Browser == browser) return b;

@@ -1,8 +1,9 @@
 #pragma once
 // TCommonObjects: what every window of the add-in shares, one object for the
 // library's life. The help pages and the help command that every Help button and F1
-// use; the Help menu that the result viewer puts into its own menu bar; and the list of
-// installed web browsers (kept in "browsers.ini") that the options dialog offers.
+// use, and the list of installed web browsers (kept in "browsers.ini") that the options
+// dialog offers. (The Help menu that the result viewer merges is built by the windows
+// library, which has the menus.)
 #include <array>
 #include <functional>
 #include <memory>
@@ -27,28 +28,6 @@ struct TBrowserExeData {
 // The places a browser's program is installed to, in the order they are tried.
 const std::vector<std::string>& KnownBrowserExecutables(TTargetBrowser browser);
 
-// The Help menu's items, in order.
-enum class HelpMenuCommand {
-  HelpTopics,
-  Separator1,
-  GenerateException,
-  Freeze,
-  DebugLogOptions,
-  Separator2,
-  Homepage,
-  EmailSupport,
-  CheckForUpdates,
-  Separator3,
-  About,
-};
-struct HelpMenuItem {
-  HelpMenuCommand command;
-  std::u16string caption;  // "-" for a rule
-  int image = -1;
-  bool visible = true;
-  std::u16string shortcut;
-};
-
 class TCommonObjects {
  public:
   // `help_folder`: the installed help pages; `data_folder`: the per-user data folder
@@ -71,8 +50,6 @@ class TCommonObjects {
   HelpPage HelpPageFor(int help_context) const;
   // Opens the help at a context's page, or says where the help was expected.
   void OnHelpRequest(int help_context, IDesktopServices& desktop) const;
-
-  std::vector<HelpMenuItem> HelpMenu() const;
 
   const std::vector<TBrowserExeData>& Browsers() const { return browsers_; }
   TBrowserExeData& Browser(TTargetBrowser browser);

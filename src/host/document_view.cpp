@@ -200,12 +200,13 @@ std::int32_t DocumentView::model_position(int view_position) const {
   return map_[static_cast<std::size_t>(clamped)];
 }
 
-int DocumentView::view_position(std::int32_t model_position) const {
-  // Places that show no character of their own (list text) take the position of the
-  // character after them: the character itself is the last place with its position.
+int DocumentView::view_position(std::int32_t model_position, bool as_end) const {
+  // The character itself is the last place with its position.
   auto it = std::upper_bound(map_.begin(), map_.end(), model_position);
-  if (it == map_.begin() || *(it - 1) != model_position) it = std::lower_bound(map_.begin(), map_.end(), model_position);
-  else --it;
+  if (as_end || it == map_.begin() || *(it - 1) != model_position)
+    it = std::lower_bound(map_.begin(), map_.end(), model_position);
+  else
+    --it;
   int v = static_cast<int>(it - map_.begin());
   const int last = std::max(0, document()->characterCount() - 1);
   return std::min(v, last);
@@ -257,7 +258,7 @@ void DocumentView::show_model_selection() {
   showing_model_ = true;
   QTextCursor c(document());
   c.setPosition(view_position(start));
-  c.setPosition(view_position(end), QTextCursor::KeepAnchor);
+  c.setPosition(view_position(end, end > start), QTextCursor::KeepAnchor);
   setTextCursor(c);
   ensureCursorVisible();
   showing_model_ = false;

@@ -27,9 +27,11 @@ class DocumentView : public QTextEdit {
   void scroll_to(std::int32_t start, std::int32_t end, bool start_first);
 
   // The position mapping: the object-model position of a place between characters on
-  // screen, and the first place on screen at or after a model position.
+  // screen, and the place on screen of a model position. Places that show no character
+  // of their own (list text) share the position that follows: a selection starts after
+  // them (at the character) and ends before them (`as_end`).
   std::int32_t model_position(int view_position) const;
-  int view_position(std::int32_t model_position) const;
+  int view_position(std::int32_t model_position, bool as_end = false) const;
   // Selects as the user does (mouse or keys), between two places on screen.
   void select_view(int anchor, int position);
 

@@ -100,6 +100,19 @@ void Confirm(QWidget* w) {
   }
 }
 
+// Says No (or Cancel) to a message box; closes any other window.
+void Decline(QWidget* w) {
+  if (auto* box = qobject_cast<QMessageBox*>(w)) {
+    std::printf("  box: %s\n", box->text().simplified().toStdString().c_str());
+    QAbstractButton* no = box->button(QMessageBox::No);
+    if (!no) no = box->button(QMessageBox::Cancel);
+    if (!no) no = box->defaultButton();
+    if (no) QTest::mouseClick(no, Qt::LeftButton);
+    return;
+  }
+  w->close();
+}
+
 QToolButton* RibbonButton(HostWindow& w, brv::AddInCommand command) {
   return w.ribbon()->button(QString::fromStdU16String(brv::ControlIdsOf(command).ribbon_button));
 }
@@ -173,6 +186,21 @@ int main(int argc, char** argv) {
           "the paragraph's HTML on the clipboard (\"" + words.toStdString() + "\")");
   } else {
     Check(false, "a paragraph with text to copy");
+  }
+
+  // Edit (X)HTML of the same selection: the result viewer shows it; it is looked at and closed.
+  {
+    QString viewer_title;
+    ModalAnswers answers({[&](QWidget* viewer) {
+                            viewer_title = viewer->windowTitle();
+                            Screenshot(QString::fromStdString((out / "host-viewer.png").string()));
+                            viewer->close();
+                          },
+                          Decline, Decline});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::EditSelectionHTML), Qt::LeftButton);
+    Settle();
+    std::printf("  viewer: %s\n", viewer_title.toStdString().c_str());
+    Check(viewer_title.contains(QStringLiteral("(Selected text)")), "the result viewer showed the selection's HTML");
   }
 
   // Insert a filename marker at the start of the last paragraph, save, close, reopen.

@@ -29,5 +29,7 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XD
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # Results are not opened in a browser here.
 export BROWSER=true
+# The embedded browser draws in software: a virtual display has no graphics card.
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu" QT_QUICK_BACKEND=software LIBGL_ALWAYS_SOFTWARE=1
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1366x768x24" "$build/tests/desktop_run" "$document" "$out"

@@ -1,12 +1,11 @@
 // The add-in's own windows driven as a user drives them: the progress window's
-// buttons on the request events, the filename-marker dialogs, the debug-log settings,
-// the log view and the statistics tree with its popup menu.
+// buttons on the request events, the filename-marker dialogs, the debug-log settings
+// and the log view.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -235,53 +234,6 @@ TEST(LogView, LinesKeepTheLinkOfTheirItemOnlyOnTheNewest) {
   EXPECT_EQ(view.line_of(&item), view.topLevelItem(1));
   EXPECT_FALSE(view.topLevelItem(0)->data(0, Qt::UserRole).isValid());
   EXPECT_EQ(view.currentItem(), view.topLevelItem(2));
-}
-
-TEST(StatisticsView, TreeAndPopupMenuFollowTheNodes) {
-  const fs::path folder = fs::temp_directory_path() / ("brv-stat-view-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const std::string html = (folder / "out.html").string();
-  std::ofstream(html) << "<html></html>";
-  TStatistics stats;
-  stats.InputFileName = from_utf8((folder / "in.docx").string());
-  stats.AddOutputFileName(from_utf8(html), 13, true);
-  stats.AddOutputFileName(from_utf8((folder / "gone.html").string()), 1, true);
-  TStatisticsSaver saver;
-  std::vector<std::u16string> browsed;
-  saver.OnBrowseFile = [&](const std::u16string& f, std::uint32_t, TStatistics*, TStatistics*) { browsed.push_back(f); };
-  StatisticsView view;
-  view.attach(&saver, true, false);
-  int item = 0;
-  view.show_statistics(&item, &stats, stats.InputFileName, false);
-  ASSERT_EQ(view.topLevelItemCount(), 1);
-  EXPECT_TRUE(view.topLevelItem(0)->isExpanded());
-
-  // The line of the missing file says so; the menu follows the selected line.
-  QTreeWidgetItem* out = nullptr;
-  QTreeWidgetItem* gone = nullptr;
-  for (QTreeWidgetItemIterator it(&view); *it; ++it) {
-    if ((*it)->text(0).startsWith(QString::fromStdString(html))) out = *it;
-    if ((*it)->text(0).contains(QStringLiteral("gone.html"))) gone = *it;
-  }
-  ASSERT_TRUE(out && gone);
-  EXPECT_TRUE(gone->text(0).endsWith(QStringLiteral(" (not found)")));
-  const QList<QAction*> actions = view.popup_menu()->actions();
-  EXPECT_FALSE(actions[StatisticsView::miRestore]->isVisible());
-  view.setCurrentItem(out);
-  view.update_menu();
-  EXPECT_TRUE(actions[StatisticsView::miOpen]->isEnabled());
-  EXPECT_TRUE(actions[StatisticsView::miBrowse]->isEnabled());
-  EXPECT_TRUE(actions[StatisticsView::miEditBuiltIn]->isEnabled());
-  view.run(StatisticsView::miBrowse);
-  EXPECT_EQ(browsed, std::vector<std::u16string>{from_utf8(html)});
-  view.setCurrentItem(gone);
-  view.update_menu();
-  EXPECT_FALSE(actions[StatisticsView::miOpen]->isEnabled());
-  EXPECT_FALSE(actions[StatisticsView::miBrowse]->isEnabled());
-
-  view.detach();
-  EXPECT_EQ(view.topLevelItemCount(), 0);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
 #include <QUrl>
@@ -14,6 +15,12 @@
 #include "ui/common/browser_list.h"
 #include "ui/common/dialog_services.h"
 #include "ui/options/options_dialog.h"
+#include "options/property_ini_store.h"
+#include "ui/editor/editor_settings.h"
+#include "ui/editor/editor_stub.h"
+#include "ui/editor/qt_editor_services.h"
+#include "ui/viewer/form_position.h"
+#include "ui/viewer/result_viewer.h"
 #include "ui/windows/debug_log_dialog.h"
 #include "ui/windows/marker_dialogs.h"
 #include "ui/windows/progress_window.h"
@@ -150,7 +157,72 @@ std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& s
 }
 
 // The windows below belong to other parts of the system and are wired in as they come.
-std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest&) { return std::nullopt; }
+QMenu* QtAddInWindows::help_menu() {
+  if (help_menu_) return help_menu_.get();
+  help_menu_ = std::make_unique<QMenu>(QObject::tr("&Help"));
+  QMenu& m = *help_menu_;
+  m.addAction(QObject::tr("Help &Topics..."), QKeySequence(Qt::Key_F1), [this] { help(0); });
+  m.addSeparator();
+  m.addAction(QObject::tr("Debug Log Options"), [this] { show_debug_log_settings(); });
+  m.addSeparator();
+  const TAppData& app = context_.app_data;
+  m.addAction(Q(msg_fmt("sSHomepage", {app.ProductName})), [url = app.HomePageUrl] {
+    // Only a web address of the product is opened.
+    if (url.rfind(u"https://", 0) == 0) QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
+  });
+  m.addAction(QObject::tr("&E-mail Support"), [app] {
+    QString title = Q(app.Title);
+    title.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Q(app.SupportEmail) + QStringLiteral("?subject=") + title));
+  });
+  check_for_updates_ = m.addAction(QObject::tr("Check for Updates Now..."), [this] {
+    if (check_for_updates_handler_) check_for_updates_handler_();
+  });
+  m.addSeparator();
+  m.addAction(Q(msg_fmt("sAboutS", {app.ProductName})), [this] {
+    if (!show_about_box())
+      QMessageBox::information(owner(), Q(context_.app_data.ProductName), Q(msg_fmt("sWindowNotAvailable", {msg("sMenuAbout")})));
+  });
+  return help_menu_.get();
+}
+
+std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest& request) {
+  if (!editor_objects_) editor_objects_ = std::make_unique<TSynEditObjects>();
+  if (!editor_services_) editor_services_ = std::make_unique<TQtEditorServices>();
+  const std::u16string options_file = request.options_file;
+  // The window's place and the editor's settings, as the last viewing left them.
+  TFormPositionInfo position;
+  try {
+    SaveLoadObjectsIni({&position}, options_file, ismLoad, {u"FormPos"}, false, {});
+  } catch (const std::exception&) {
+  }
+  TfmSynEditStub stub(*editor_objects_, *editor_services_);
+  const TPropertyFilter skip = [](std::u16string_view, std::string_view property) {
+    return property != "pmEditor" && property != "Name";
+  };
+  LoadSaveEditorSettings(stub.frmEditor->SynEditor(), *editor_objects_, ismLoad, skip, editor_services_.get(), owner());
+
+  TResultViewerEnvironment env{*editor_objects_, *editor_services_};
+  env.Parent = owner();
+  env.HelpMenu = help_menu();
+  env.SetCheckForUpdatesHandler = [this](std::function<void()> handler) { check_for_updates_handler_ = std::move(handler); };
+  TResultViewerParams params;
+  params.Encoding = request.code_page;
+  params.Stream = &request.html;
+  params.CheckForUpdates = request.check_for_updates;
+  params.SettingsEditor = stub.frmEditor->SynEditor();
+  params.FormPosition = &position;
+  ShowResultViewer(params, env);
+  check_for_updates_handler_ = nullptr;
+
+  LoadSaveEditorSettings(stub.frmEditor->SynEditor(), *editor_objects_, ismSave, skip, editor_services_.get(), owner());
+  try {
+    SaveLoadObjectsIni({&position}, options_file, ismSave, {u"FormPos"}, false, {});
+  } catch (const std::exception&) {
+    // The window's place is not worth an error box.
+  }
+  return true;
+}
 std::optional<bool> QtAddInWindows::select_translation() { return std::nullopt; }
 std::optional<bool> QtAddInWindows::show_about_box() { return std::nullopt; }
 

@@ -4,8 +4,12 @@
 #include <memory>
 
 #include "addin/addin_windows.h"
+#include "ui/editor/editor_services.h"
+#include "ui/editor/syn_edit_objects.h"
 #include "ui/options/agg_state.h"
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace brv::ui {
@@ -28,6 +32,9 @@ class QtAddInWindows : public IAddInWindows {
 
   // Opens the help page of a context in the browser, or says where it was expected.
   void help(int help_context) const;
+  // The shared Help menu (help topics, debug log options, home page, e-mail support,
+  // update check, about) that the result viewer puts into its menu bar.
+  QMenu* help_menu();
   // The window dialogs belong to: the active window.
   static QWidget* owner();
 
@@ -36,6 +43,11 @@ class QtAddInWindows : public IAddInWindows {
   // The options dialog's parameters, kept between calls (its last page, for one).
   TAggrState options_params_;
   std::unique_ptr<IBrowserList> browsers_;
+  std::unique_ptr<TSynEditObjects> editor_objects_;
+  std::unique_ptr<IEditorServices> editor_services_;
+  std::unique_ptr<QMenu> help_menu_;
+  QAction* check_for_updates_ = nullptr;
+  std::function<void()> check_for_updates_handler_;
 };
 
 }  // namespace brv::ui
