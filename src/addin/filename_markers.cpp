@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "addin/desktop_services.h"
-#include "engine/marker_field.h"
+#include "engine/filename_marker.h"
 #include "platform/com/error_info.h"
 #include "services/exceptions.h"
 #include "services/iterate.h"
@@ -67,7 +67,7 @@ bool CollectFilenameMarkers(word::Document& document, std::vector<FilenameMarker
               if (field->Type() == kPrivateFieldType) {
                 TFieldData data;
                 const auto code = field->Code();
-                if (ParseMarkerField(code->Text(), data)) {
+                if (ParseMarkerField(code->Text(), data, 1u << kFilenameMarker)) {
                   code->Select();
                   FilenameMarker marker{data.Kind, code->Start(), data.Value};
                   if (selection) marker.position = selection->Start();

@@ -12,7 +12,7 @@
 #include "addin/filename_markers.h"
 #include "addin/identities.h"
 #include "engine/entry.h"
-#include "engine/marker_field.h"
+#include "engine/filename_marker.h"
 #include "options/options_files.h"
 #include "platform/com/addin_framework.h"
 #include "options/settings.h"

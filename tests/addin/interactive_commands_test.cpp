@@ -12,7 +12,7 @@
 #include "addin/identities.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
-#include "engine/marker_field.h"
+#include "engine/filename_marker.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -291,7 +291,7 @@ TEST(FilenameMarkers, InsertedAtTheSelectionsEndAndFoundAgainAfterSaving) {
   auto field = doc->Fields()->Item(1);
   EXPECT_EQ(field->Type(), kPrivateFieldType);
   TFieldData data;
-  ASSERT_TRUE(ParseMarkerField(field->Code()->Text(), data)) << to_utf8(field->Code()->Text());
+  ASSERT_TRUE(ParseMarkerField(field->Code()->Text(), data, 1u << kFilenameMarker)) << to_utf8(field->Code()->Text());
   EXPECT_EQ(data.Value, u"chapter2.html");
 
   const std::string saved = test::temp_dir() + "/marked.docx";
