@@ -22,7 +22,7 @@ struct UiControl {
   std::u16string id;             // ribbon id ("adxRibbonButton" + 32 hex digits) or a GUID tag
   std::u16string caption;
   std::u16string description;    // screen tip of a ribbon button, description text of a bar button
-  std::u16string shortcut_text;  // shown beside a bar button's caption; not bound by the host
+  std::u16string shortcut_text;  // a bar button's key; the host binds it and shows it beside the caption
   bool large = false;            // ribbon: a large button (icon above the caption)
   bool begin_group = false;      // menu: a rule above the item
   std::function<void()> on_click;
