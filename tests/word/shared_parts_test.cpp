@@ -1,14 +1,16 @@
-// Parts that many documents share (themes, relationships): what is read of them is the
-// same for equal parts, each document keeps what is its own, and a different part is
-// read anew.
+// Parts that many documents share (themes, relationships, style sheets): what is read of
+// them is the same for equal parts, each document keeps what is its own, and a different
+// part is read anew.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/package/package.h"
+#include "word/package/part_cache.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -180,6 +182,95 @@ TEST(PartsShared, AKeptPartDoesNotHideABrokenCopyOfIt) {
     // A relationship part that cannot be read gives no relationships.
     EXPECT_TRUE(word::pkg::Package::open(broken_copy("word/_rels/document.xml.rels"))->rels("word/document.xml").empty());
   }
+}
+
+// Style sheets: packages holding the same stored bytes read one tree, until one of them
+// needs a tree of its own.
+TEST(StylesShared, PackagesThroughOneCacheReadOneTreeUntilOneEditsIt) {
+  DocxSpec spec;
+  spec.body = para(run("x"));
+  spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>";
+  const std::string path = write_docx(spec, temp_dir() + "/s.docx");
+  const std::string styles = "word/styles.xml";
+  auto cache = std::make_shared<word::pkg::PartCache>();
+  auto first = word::pkg::Package::open(path, cache);
+  auto second = word::pkg::Package::open(path, cache);
+  const auto tree = first->shared_xml(styles);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(second->shared_xml(styles), tree);
+  EXPECT_EQ(word::pkg::Package::open(path)->shared_xml(styles), nullptr);  // no cache, nothing shared
+
+  // An edit gets a tree of its own; the shared one stays as stored, for the others too.
+  word::pkg::XmlPart* own = first->xml(styles);
+  ASSERT_NE(own, nullptr);
+  own->doc.document_element().append_child("w:style");
+  first->mark_dirty(styles);
+  EXPECT_EQ(first->shared_xml(styles), nullptr);
+  EXPECT_NE(&own->doc, &tree->doc);
+  EXPECT_EQ(std::distance(tree->doc.document_element().begin(), tree->doc.document_element().end()), 1);
+  EXPECT_EQ(word::pkg::Package::open(path, cache)->shared_xml(styles), tree);
+
+  // An edit pending on the part that its text may need: the tree is the part's own.
+  auto third = word::pkg::Package::open(path, cache);
+  bool applied = false;
+  third->edit(styles, {[&](word::pkg::XmlPart&) { return applied = true; },
+                       [](std::string_view text) { return text.find("Normal") != std::string_view::npos; }});
+  EXPECT_EQ(third->shared_xml(styles), nullptr);
+  EXPECT_TRUE(applied);
+  // One that its text cannot need is dropped, and the kept tree is read.
+  auto fourth = word::pkg::Package::open(path, cache);
+  fourth->edit(styles, {[&](word::pkg::XmlPart&) { return true; },
+                        [](std::string_view text) { return text.find("Heading") != std::string_view::npos; }});
+  const auto decided = fourth->shared_xml(styles);  // parsed anew for the text to decide
+  ASSERT_NE(decided, nullptr);
+  EXPECT_NE(decided, tree);
+  EXPECT_EQ(word::pkg::Package::open(path, cache)->shared_xml(styles), decided);
+}
+
+// Documents opened through one cache with equal style sheets: each one's edits of its
+// styles (a hyperlink's style, revisions rejected) show in it alone.
+TEST(StylesShared, EachDocumentKeepsItsOwnStyleEdits) {
+  DocxSpec spec;
+  spec.body = para(run("see x"), "<w:pStyle w:val=\"Marked\"/>");
+  spec.styles =
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Marked\"><w:name w:val=\"Marked\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:b/><w:rPrChange w:id=\"1\" w:author=\"a\"><w:rPr/></w:rPrChange></w:rPr></w:style>";
+  const std::string dir = temp_dir();
+  const std::string path = write_docx(spec, dir + "/e.docx");
+  word::Application app;
+  app.settings().part_cache = std::make_shared<word::pkg::PartCache>();
+  // A copy each time: opening an open document's file again gives that document.
+  int copies = 0;
+  auto open = [&] {
+    const std::string copy = dir + "/e" + std::to_string(++copies) + ".docx";
+    std::filesystem::copy_file(path, copy);
+    return app.Documents()->Open(brv::from_utf8(copy));
+  };
+  auto bold = [](const std::shared_ptr<word::Document>& d) { return d->Range(0, 1)->Font()->Bold(); };
+
+  auto reader = open();
+  EXPECT_EQ(bold(reader), -1);
+  EXPECT_EQ(reader->Styles()->Count(), open()->Styles()->Count());
+
+  // Revisions rejected after the styles were read: the change is undone in this one alone.
+  auto rejecting = open();
+  EXPECT_EQ(bold(rejecting), -1);
+  rejecting->RejectAllRevisions();
+  EXPECT_EQ(bold(rejecting), 0);
+  EXPECT_EQ(bold(reader), -1);
+  EXPECT_EQ(bold(open()), -1);
+
+  // A hyperlink adds its character style to this document's styles only.
+  auto linking = open();
+  const int32_t count = linking->Styles()->Count();
+  linking->Hyperlinks()->Add(linking->Range(4, 5), u"http://x.example/");
+  EXPECT_EQ(linking->Styles()->Count(), count + 1);
+  EXPECT_EQ(reader->Styles()->Count(), count);
+  EXPECT_EQ(open()->Styles()->Count(), count);
+  const std::string saved = dir + "/linked.docx";
+  linking->SaveAs(brv::from_utf8(saved));
+  EXPECT_EQ(app.Documents()->Open(brv::from_utf8(saved))->Styles()->Count(), count + 1);
 }
 
 }  // namespace

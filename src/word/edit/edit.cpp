@@ -573,7 +573,16 @@ void apply_revisions(model::DocModel& m, bool accept) {
   for (const auto& part : parts) {
     const pkg::Part* stored = p.part(part);
     if (!stored) continue;
-    if (!stored->xml) {
+    if (!stored->xml && stored->shared) {
+      // The model reads the tree this part shares with other documents (its style
+      // sheet): a revised tree of its own takes its place.
+      if (!tree_needs_revision_pass(stored->shared->ns, stored->shared->doc.document_element())) continue;
+      if (revise_part(*p.xml(part), accept)) {
+        p.mark_dirty(part);
+        changed = true;
+      }
+      m.styles_changed();
+    } else if (!stored->xml) {
       auto revise = [accept](pkg::XmlPart& x) { return revise_part(x, accept); };
       // Parts whose text holds nothing to revise are known by their stored form:
       // documents made from one template share their styles and numbering.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -187,8 +188,10 @@ class StyleSheet {
   // The stored styles' names one after another (their StyleDef::name).
   std::u16string names_;
   std::vector<const StyleDef*> stored_;
-  // Stored styles by id (each key views its style's id).
-  std::unordered_map<std::string_view, const StyleDef*> by_id_;
+  // Stored styles by id (each key views its style's id). The map's nodes are made
+  // together and freed together with the sheet: they come from one growing buffer.
+  std::pmr::monotonic_buffer_resource by_id_memory_;
+  std::pmr::unordered_map<std::string_view, const StyleDef*> by_id_{&by_id_memory_};
   const StyleDef* stored_by_id(std::string_view id) const;
   const StyleDef* default_para_style_ = nullptr;
   const StyleDef* default_char_style_ = nullptr;

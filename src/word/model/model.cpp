@@ -397,7 +397,17 @@ const Theme& DocModel::theme() {
 
 const StyleSheet& DocModel::styles() {
   if (!styles_) {
-    pkg::XmlPart* x = related_xml("styles");
+    // Documents made from one template share their style sheet's stored bytes, and read
+    // the one tree parsed from them, until this document edits its styles.
+    // The package keeps that tree while it lives.
+    const std::string part = related_part("styles");
+    const pkg::XmlPart* x = nullptr;
+    try {
+      x = part.empty() ? nullptr : pkg_->shared_xml(part).get();
+    } catch (const Error&) {
+      x = nullptr;  // read as absent below
+    }
+    if (!x) x = auxiliary_xml(part);
     styles_ = std::make_unique<StyleSheet>(x ? &x->doc : nullptr, theme());
   }
   return *styles_;

@@ -237,10 +237,25 @@ XmlPart* Package::xml(const std::string& name) {
   if (!p) return nullptr;
   if (p->xml) return p->xml.get();
   auto x = std::make_unique<XmlPart>();
-  const unsigned flags = parse_flags(p->name);
+  const size_t declarations = parse_into(*p, *x);
+  own_tree(*p, std::move(x), declarations);
+  return p->xml.get();
+}
+
+void Package::own_tree(Part& p, std::unique_ptr<XmlPart> x, size_t declarations) {
+  x->ns.scan_when_asked(x->doc, declarations);
+  p.xml = std::move(x);
+  std::vector<PartEdit> pending = std::move(p.pending);
+  p.pending.clear();
+  for (auto& e : pending)
+    if (e.apply(*p.xml)) p.dirty = true;
+}
+
+size_t Package::parse_into(Part& p, XmlPart& x) {
+  const unsigned flags = parse_flags(p.name);
   pugi::xml_parse_result r;
   size_t declarations = xml::NsMap::npos;
-  const ZipEntry* e = p->bytes ? nullptr : entry_of(*p);
+  const ZipEntry* e = p.bytes ? nullptr : entry_of(p);
   if (e) {
     // Read straight into a buffer the tree owns and parse it where it lies: no copy of
     // the text stays beside the tree (untouched parts are saved from the package).
@@ -253,28 +268,52 @@ XmlPart* Package::xml(const std::string& name) {
     zip_->read_shared_into(*e, buffer.get(), size + kInflateRoom, cache_.get());
     const std::string_view text(buffer.get(), size);
     declarations = xml::count_xmlns(text);
-    look_at_text(*p, *x, text);
-    r = x->doc.load_buffer_inplace_own(buffer.release(), size, flags, pugi::encoding_auto);
+    look_at_text(p, x, text);
+    r = x.doc.load_buffer_inplace_own(buffer.release(), size, flags, pugi::encoding_auto);
   } else {
-    const std::string& data = bytes(name);
+    const std::string& data = bytes(p.name);
     declarations = xml::count_xmlns(data);
-    look_at_text(*p, *x, data);
-    r = x->doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
+    look_at_text(p, x, data);
+    r = x.doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
     // The tree is now the authority; text read from the package is read again if asked for.
-    if (p->from_zip && !p->dirty) p->bytes.reset();
+    if (p.from_zip && !p.dirty) p.bytes.reset();
   }
   if (!r)
     throw Error(5792, ErrorKind::BadFormat,
-                "The file appears to be corrupted: " + p->name + ": " + r.description());
+                "The file appears to be corrupted: " + p.name + ": " + r.description());
   // Reading a large part takes its while: a stop asked for meanwhile is seen here.
   check_interruption();
-  x->ns.scan_when_asked(x->doc, declarations);
-  p->xml = std::move(x);
+  return declarations;
+}
+
+std::shared_ptr<const XmlPart> Package::shared_xml(const std::string& name) {
+  Part* p = part(name);
+  if (!p || !cache_ || p->xml || p->dirty || p->text_test) return nullptr;
+  if (p->shared) return p->shared;
+  // Keyed by the stored bytes alone: edits pending on the part are decided by its text.
   std::vector<PartEdit> pending = std::move(p->pending);
   p->pending.clear();
-  for (auto& e : pending)
-    if (e.apply(*p->xml)) p->dirty = true;
-  return p->xml.get();
+  std::string key;
+  const bool keyed = stored_form(name, key);
+  p->pending = std::move(pending);
+  if (!keyed) return nullptr;
+  if (p->pending.empty()) {
+    if (auto kept = cache_->find_value<XmlPart>(PartCache::Kind::Tree, key)) return p->shared = kept;
+  }
+  auto x = std::make_unique<XmlPart>();
+  const size_t declarations = parse_into(*p, *x);
+  if (!p->pending.empty()) {
+    // An edit may change it: the tree is the part's own, with the edits applied.
+    own_tree(*p, std::move(x), declarations);
+    return nullptr;
+  }
+  // Read by several documents, maybe on several threads: nothing in it may change when
+  // it is read, so its namespaces are gathered now.
+  x->ns.scan(x->doc, declarations);
+  p->shared = std::move(x);
+  // The tree holds the text and a node or attribute for about every fifteen bytes of it.
+  cache_->add(PartCache::Kind::Tree, key, p->shared, static_cast<size_t>(entry_of(*p)->size) * 6);
+  return p->shared;
 }
 
 void Package::look_at_text(Part& p, XmlPart& x, std::string_view text) {

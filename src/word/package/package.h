@@ -52,6 +52,9 @@ struct Part {
   uint64_t zip_index = 0;
   std::optional<std::string> bytes;  // loaded raw bytes (or new content)
   std::unique_ptr<XmlPart> xml;      // parsed tree
+  // The tree of the part as stored, read only, shared through the cache with the
+  // packages that hold the same stored bytes (see Package::shared_xml).
+  std::shared_ptr<const XmlPart> shared;
   bool dirty = false;                // must be written from `xml` / `bytes`
   std::vector<PartEdit> pending;     // edits made before the part was first parsed
   bool (*text_test)(std::string_view text) = nullptr;  // see Package::test_text
@@ -76,6 +79,13 @@ class Package {
   const std::string& bytes(const std::string& name);
   // Parsed XML of a part, or nullptr when the part is missing or not XML.
   XmlPart* xml(const std::string& name);
+  // A part's tree as stored, for reading only: documents that hold the same stored bytes
+  // share one, parsed once and kept in the cache. Null when there is no cache, when the
+  // part is missing, has a tree of its own (parsed for editing, changed) or a text test,
+  // or when an edit pending on it applies: xml(name) is then the tree to read. The tree
+  // stays valid while the package lives, also after xml(name) made one of its own.
+  // Throws word::Error (BadFormat) when the part is broken.
+  std::shared_ptr<const XmlPart> shared_xml(const std::string& name);
   void mark_dirty(const std::string& name);
   // A test of a part's text (8-bit encodings only) that is run when the part is parsed,
   // its answer kept with the tree (XmlPart::text_test_said_no) for whoever set the test.
@@ -123,6 +133,11 @@ class Package {
   static std::unique_ptr<Package> open(std::unique_ptr<ZipReader> zip, std::shared_ptr<PartCache> cache);
   const ZipEntry* entry_of(const Part& p) const;
   void apply_pending(Part& p);
+  // Parses a part's text, as stored or as its bytes, into `x` (after look_at_text);
+  // returns how many namespace declarations the text holds.
+  size_t parse_into(Part& p, XmlPart& x);
+  // Makes `x` the part's own tree and applies the edits pending on it.
+  void own_tree(Part& p, std::unique_ptr<XmlPart> x, size_t declarations);
   // The tree of a parsed part as text.
   static std::string serialize(Part& p);
   // What is known from a part's text before it is parsed into `x`: pending edits that

@@ -26,6 +26,7 @@ class PartCache {
     Relationships,  // a relationship list, by its source and the rels part's stored form
     Theme,          // Theme, by the theme part's stored form
     NoRevisions,    // nothing (a mark): the part's text holds nothing to revise
+    Tree,           // XmlPart, read only: a part's parsed tree, by its stored form
   };
   static constexpr size_t kDefaultBudget = size_t{8} << 20;
 

@@ -189,10 +189,11 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
 
 Ns NsMap::lookup_listed(std::string_view prefix) const {
   const auto& all = bindings();
-  if (last_ < all.size() && same(all[last_].first, prefix)) return all[last_].second;
+  const size_t last = last_.load(std::memory_order_relaxed);
+  if (last < all.size() && same(all[last].first, prefix)) return all[last].second;
   for (size_t i = 0; i < all.size(); ++i)
     if (same(all[i].first, prefix)) {
-      last_ = i;
+      last_.store(i, std::memory_order_relaxed);
       return all[i].second;
     }
   return prefix.empty() ? Ns::None : Ns::Unknown;

@@ -4,6 +4,7 @@
 // the part declares.
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,8 +63,9 @@ class NsMap {
   std::vector<std::pair<std::string, Ns>> bindings_;
   // Of each ASCII one-letter prefix, the namespace of its binding plus one; 0 when unbound.
   uint8_t one_letter_[128] = {};
-  // The binding last looked up (nearly every lookup of a part is of one prefix).
-  mutable size_t last_ = 0;
+  // The binding last looked up (nearly every lookup of a part is of one prefix); atomic
+  // as a shared tree's map is read from several threads.
+  mutable std::atomic<size_t> last_ = 0;
   const pugi::xml_document* pending_ = nullptr;
   size_t pending_declarations_ = npos;
 };
