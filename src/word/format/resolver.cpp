@@ -759,14 +759,17 @@ void FormatResolver::invalidate() {
   cell_cache_.clear();
   table_level_cache_.clear();
   table_cell_level_cache_.clear();
-  run_base_cache_.clear();
-  para_style_cache_.clear();
-  para_base_cache_.clear();
-  chain_num_pr_cache_.clear();
+  // Emptied by assignment, so that none keeps memory of the buffer given back below.
+  const auto empty = [this](auto& map) { map = std::remove_reference_t<decltype(map)>(&cache_memory_); };
+  empty(run_base_cache_);
+  empty(para_style_cache_);
+  empty(para_base_cache_);
+  empty(chain_num_pr_cache_);
   para_style_of_.clear();
   last_direct_ = {};
-  header_rows_cache_.clear();
+  empty(header_rows_cache_);
   run_paragraph_ = {};
+  cache_memory_.release();
 }
 
 void FormatResolver::forget(pugi::xml_node node) {

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,7 @@ CondMask conditions_from_cnf(pugi::xml_node cnf_style);
 template <class V, V kNone>
 class NodeMap {
  public:
+  explicit NodeMap(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : map_(memory) {}
   V find(const void* key) const {
     const auto it = map_.find(key);
     return it == map_.end() ? kNone : it->second;
@@ -79,10 +81,12 @@ class NodeMap {
   // Keeps the answer already stored for the key, as emplace does.
   void insert(const void* key, V value) { map_.emplace(key, value); }
   void erase(const void* key) { map_.erase(key); }
-  void clear() { map_.clear(); }
+  // Empty, holding no memory of its resource.
+  void clear() { map_ = Map(map_.get_allocator()); }
 
  private:
-  std::unordered_map<const void*, V> map_;
+  using Map = std::pmr::unordered_map<const void*, V>;
+  Map map_;
 };
 
 using NodeFormats = NodeMap<FormatId, kNoFormat>;
@@ -146,14 +150,19 @@ class FormatResolver {
   InternPool<ParaProps> paras_;
   InternPool<TableProps> tables_;
   InternPool<CellProps> cells_;
-  NodeFormats para_cache_, run_cache_, mark_cache_, number_cache_, table_cache_, cell_cache_;
+  // The answers kept below are made one by one while a document is read and dropped all
+  // at once (invalidate(), or with the resolver): their nodes come from one growing
+  // buffer, which invalidate() gives back.
+  std::pmr::monotonic_buffer_resource cache_memory_;
+  NodeFormats para_cache_{&cache_memory_}, run_cache_{&cache_memory_}, mark_cache_{&cache_memory_},
+      number_cache_{&cache_memory_}, table_cache_{&cache_memory_}, cell_cache_{&cache_memory_};
   // The paragraph style of each w:p asked for (its runs ask again).
-  NodeMap<const StyleDef*, nullptr> para_style_of_;
+  NodeMap<const StyleDef*, nullptr> para_style_of_{&cache_memory_};
   // Run-property level of a table style under a condition mask: computed once per style.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, RunProps>> table_level_cache_;
   // The same for cell properties: what a table style gives a cell before its own w:tcPr.
   std::unordered_map<const StyleDef*, std::unordered_map<uint32_t, CellProps>> table_cell_level_cache_;
-  std::unordered_map<const void*, int32_t> header_rows_cache_;
+  std::pmr::unordered_map<const void*, int32_t> header_rows_cache_{&cache_memory_};
   // The run cascade above direct formatting, per table-style level (an entry of
   // table_level_cache_ or none), paragraph style and character style.
   struct RunBaseKey {
@@ -173,7 +182,7 @@ class FormatResolver {
     RunProps props;
     FormatId id = kNoFormat;  // interned once a run without direct formatting asks
   };
-  std::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_;
+  std::pmr::unordered_map<RunBaseKey, RunBase, RunBaseHash> run_base_cache_{&cache_memory_};
   // The last run with direct formatting: neighbouring runs often say the same over the
   // same levels, and then have the same answer.
   struct LastDirect {
@@ -188,9 +197,9 @@ class FormatResolver {
     bool have_id = false, have_lvl = false;
     int32_t num_id = 0, ilvl = 0;
   };
-  std::unordered_map<const StyleDef*, ChainNumPr> chain_num_pr_cache_;
+  std::pmr::unordered_map<const StyleDef*, ChainNumPr> chain_num_pr_cache_{&cache_memory_};
   // Paragraph answers outside tables by paragraph style, for w:pPr that name only the style.
-  std::unordered_map<const StyleDef*, FormatId> para_style_cache_;
+  std::pmr::unordered_map<const StyleDef*, FormatId> para_style_cache_{&cache_memory_};
   // The paragraph cascade above direct formatting, per table style (the last of its
   // chain, none outside tables) with the conditions that apply, list level and
   // paragraph style.
@@ -209,7 +218,7 @@ class FormatResolver {
       return h * 31 + std::hash<const void*>{}(k.para_style);
     }
   };
-  std::unordered_map<ParaBaseKey, ParaProps, ParaBaseHash> para_base_cache_;
+  std::pmr::unordered_map<ParaBaseKey, ParaProps, ParaBaseHash> para_base_cache_{&cache_memory_};
   // What the last paragraph whose runs were resolved gives them: its table context,
   // the table style's run level there and its paragraph style.
   struct RunParagraph {
