@@ -475,8 +475,14 @@ constexpr std::array<bool, 256> kPrefixEnd = [] {
 // Whether two letters start "tc" or one of the revision elements' names without "Change"
 // (ins, del, move..., cell..., custom...).
 bool revision_pair(const char* l) {
-  const std::string_view two(l, 2);
-  return two == "in" || two == "de" || two == "mo" || two == "ce" || two == "cu" || two == "tc";
+  switch (l[0]) {
+    case 'i': return l[1] == 'n';
+    case 'd': return l[1] == 'e';
+    case 'm': return l[1] == 'o';
+    case 'c': return l[1] == 'e' || l[1] == 'u';
+    case 't': return l[1] == 'c';
+    default: return false;
+  }
 }
 
 // Whether the tag whose '<' is at `open` is a start tag the revision pass may act on:
