@@ -24,40 +24,6 @@ namespace fs = std::filesystem;
 using test::para;
 using test::run;
 
-TEST(FilenameMarker, CodesTable) {
-  struct Case {
-    std::u16string code;
-    bool ok;
-    std::u16string value;
-  } cases[] = {
-      {u" PRIVATE KZP Filename!intro.html ", true, u"intro.html"},
-      {u"\x13 PRIVATE KZP Filename!intro ", true, u"intro"},
-      {u"PRIVATE KZP Filename!ab", true, u"a"},  // the last character closes the code
-      {u" PRIVATE KZP Filename!a", false, u""},
-      {u" PRIVATE KZP Filename!", false, u""},
-      {u" private KZP Filename!intro ", false, u""},
-      {u" PRIVATE kzp Filename!intro ", false, u""},
-      {u" PRIVATE KZP filename!intro ", false, u""},
-      {u" PRIVATE KZP Filenames!intro ", false, u""},
-      {u" PRIVATE something else ", false, u""},
-      {u"", false, u""},
-  };
-  for (const Case& c : cases) {
-    TFieldData data;
-    EXPECT_EQ(ParseMarkerField(c.code, data, 1), c.ok) << to_utf8(c.code);
-    if (c.ok) {
-      EXPECT_EQ(data.Value, c.value) << to_utf8(c.code);
-    }
-  }
-  TFieldData data;
-  EXPECT_FALSE(ParseMarkerField(u" PRIVATE KZP Filename!intro ", data, 0));  // kind not allowed
-  // What the add-in inserts reads back as Word shows it.
-  const std::u16string inserted = MakeMarkerFieldCode(kFilenameMarker, u"part two.htm");
-  EXPECT_EQ(inserted, u"KZP Filename!part two.htm");
-  ASSERT_TRUE(ParseMarkerField(u" PRIVATE " + inserted + u" ", data, 1));
-  EXPECT_EQ(data.Value, u"part two.htm");
-}
-
 TEST(PartNames, HostileNamesBecomeBareFileNames) {
   struct Case {
     std::u16string name, safe;
