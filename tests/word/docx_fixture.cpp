@@ -2,9 +2,10 @@
 
 #include <zip.h>
 
-#include <atomic>
 #include <filesystem>
 #include <stdexcept>
+
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace brv::test {
@@ -42,11 +43,11 @@ void DocxSpec::add_header(const std::string& rid, const std::string& file, const
 }
 
 std::string temp_dir() {
-  static std::atomic<int> counter{0};
-  auto base = std::filesystem::temp_directory_path() /
-              ("brv-word-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(base);
-  return base.string();
+  // A new folder every time: one left behind by an earlier process with the same id
+  // would bring its files along.
+  std::string pattern = (std::filesystem::temp_directory_path() / "brv-word-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+  return pattern;
 }
 
 std::string write_docx(const DocxSpec& spec, const std::string& path) {
