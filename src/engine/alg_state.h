@@ -229,6 +229,16 @@ struct TAlgState {
   std::array<TNeedStyleInfo, 7> NeedStyles{};
   // Ruby markup in its span form was written.
   bool RubyStylesNeeded = false;
+  // Ruby elements were written (a closing warning names them for formats without them).
+  bool RubyUsed = false;
+  // Scripts: names whose file was not found (";a;b;"), which style rules were added,
+  // and the numbers given to index and contents entries so far. MainScript holds the
+  // names of the scripts added (";a;b;") until the body is written.
+  std::string MissingScriptNames;
+  // Names of the scripts met so far that fill block placeholders (";a;b;").
+  std::string BlockScriptNames;
+  bool ScriptStyleWritten = false, IndexEntryStyleWritten = false, TocEntryStyleWritten = false;
+  int IndexEntryCount = 0, TocEntryCount = 0;
   // Local names of the built-in styles Normal and Heading 1 to 6, read once.
   std::array<std::u16string, 7> BuiltInStyleNames{};
   bool BuiltInStyleNamesRead = false;

@@ -1,5 +1,6 @@
 #include "engine/conversion_context.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -94,11 +95,15 @@ void InitConversionContext(const std::shared_ptr<word::Document>& document, word
 }
 
 void InitAppPath() {
-  // The program's file does not change while it runs: its folder is looked up once.
+  // The folder of the program or library that holds the engine: the program's data
+  // (scripts) is found from it. It does not change while the process runs.
   static const std::u16string folder = [] {
+    Dl_info info{};
+    std::filesystem::path file;
+    if (dladdr(reinterpret_cast<void*>(&InitAppPath), &info) != 0 && info.dli_fname) file = info.dli_fname;
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::u16string path = ec ? std::u16string() : exe.parent_path().u16string();
+    if (file.empty() || !file.is_absolute()) file = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::u16string path = file.empty() ? std::u16string() : file.parent_path().u16string();
     if (!path.empty() && path.back() != u'/') path += u'/';
     return path;
   }();

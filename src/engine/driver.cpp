@@ -14,12 +14,15 @@
 #include "engine/formatting_word.h"
 #include "engine/html_writer.h"
 #include "engine/output_writer.h"
+#include "engine/paragraph_content.h"
 #include "engine/part_split.h"
 #include "engine/scope_guard.h"
+#include "engine/scripts.h"
 #include "engine/skeleton.h"
 #include "engine/story_walk.h"
 #include "engine/style_sheet.h"
 #include "engine/template_vars.h"
+#include "engine/word_walk.h"
 #include "engine/word_format.h"
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -214,9 +217,17 @@ void ConvertDocumentBody() {
   WriteCssImports();
   IncludeCssFiles();
   WriteStyleSheet();
+  WriteScriptElement();
   BuildBodyStart(ReadPageMargins(doc));
   ConvertStories();
   AddExtraStyleRules();
+  FinishMainScript();
+}
+
+void ConvertFields(word::Document& doc) {
+  // Fields show their results, except those written as script placeholders, which
+  // show their codes; fields are updated when the options ask.
+  if (doc.Fields()->Count() > 0) WalkItems<word::Field>(doc.Fields()->Enumerate(), PrepareFieldCallback);
 }
 
 int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
@@ -259,6 +270,7 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     } catch (const std::exception&) {
     }
     if (State.SelectionMode == 0) {
+      ConvertFields(doc);
       try {
         doc.Bookmarks()->SetShowHidden(false);
         doc.Bookmarks()->SetShowHidden(true);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "word/word.h"
+
 namespace brv {
 
 // Questions the driver may have to ask (overwriting existing output); answers
@@ -28,5 +30,8 @@ bool EnsureImagesFolder();
 void ApplyOverwritePolicy(std::optional<bool> resultPresent = std::nullopt);
 // The body: unprotect, head pieces, page layout, stories.
 void ConvertDocumentBody();
+// Every field of the main text shows its result, or its code when it is written as
+// a script placeholder.
+void ConvertFields(word::Document& doc);
 
 }  // namespace brv

@@ -41,6 +41,10 @@ struct EngineParaClear {
   int WrapThreshold = 80;
 };
 
+struct EngineRubyClear {
+  bool UseRpTag = false, UseRbTag = false, UseSpan = false, UseFontSize = false;
+};
+
 struct EngineTableClear {
   bool CalculateWidthRelativeToFullPageWidth = false;
   bool ProcessCellpadding = true, UseMiscPaggingValue = false;
@@ -182,6 +186,7 @@ struct EngineOptions {
   std::u16string UnprotectPassword;  // plain; never logged
   EngineFontClear FontClear;
   EngineParaClear ParaClear;
+  EngineRubyClear RubyClear;
   EngineTableClear TableClear;
   EngineBodyClear BodyClear;
   EngineFrameClear FrameClear;

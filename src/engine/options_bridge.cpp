@@ -157,6 +157,7 @@ EngineOptions EngineOptionsFrom(const TOpt& t) {
   o.UnprotectPassword = t.UnprotectPassword;
   o.FontClear = font_clear(t.FontClear);
   o.ParaClear = para_clear(t.ParaClear);
+  o.RubyClear = {t.RubyClear.UseRpTag, t.RubyClear.UseRbTag, t.RubyClear.UseSpan, t.RubyClear.UseFontSize};
   o.TableClear.CalculateWidthRelativeToFullPageWidth = t.TableClear.CalculateWidthRelativeToFullPageWidth;
   o.TableClear.ProcessCellpadding = t.TableClear.ProcessCellpadding;
   o.TableClear.UseMiscPaggingValue = t.TableClear.UseMiscPaggingValue;

@@ -11,6 +11,7 @@
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "engine/field_codes.h"
 #include "engine/formatting_reader.h"
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
@@ -20,6 +21,7 @@
 #include "engine/paragraph_content.h"
 #include "engine/para_format.h"
 #include "engine/scope_guard.h"
+#include "engine/scripts.h"
 #include "engine/structure.h"
 #include "engine/style_sheet.h"
 #include "engine/word_walk.h"
@@ -33,6 +35,14 @@ bool IsMark(char16_t c) { return c == 7 || c == 12 || c == 13; }
 // Character units read at a time by the walk of a paragraph.
 constexpr std::size_t kUnitBatch = 4096;
 
+// A field written as a block element: the paragraph's content up to RunEnd is one
+// paragraph, the one from NextRun (npos: none) another, Html stands between them.
+struct BlockSplit {
+  std::size_t RunEnd = 0;
+  std::string Html;
+  std::size_t NextRun = std::string::npos;
+};
+
 // State of the character walk of one paragraph.
 struct CharWalk {
   std::string out;
@@ -41,9 +51,74 @@ struct CharWalk {
   int tabDistance = 1;
   int fieldNesting = 0;
   std::size_t fieldStart = 0;
+  // The outermost open field was written as a block.
+  bool fieldIsBlock = false;
+  std::vector<BlockSplit> blocks;
   char16_t pendingHigh = 0;
   int count = 0;
 };
+
+// The end tags of the inline elements open in the paragraph, innermost first, and
+// their start tags again: a block element between two parts of a paragraph stands
+// outside them, and the second part goes on with the same elements.
+std::string OpenInlineEndTags() {
+  std::string html;
+  for (int i = State.TagTop; i >= 1; --i) html += State.TagStack[static_cast<std::size_t>(i)].CloseTag;
+  return html;
+}
+std::string OpenInlineStartTags() {
+  std::string html;
+  for (int i = 1; i <= State.TagTop; ++i) html += State.TagStack[static_cast<std::size_t>(i)].OpenTag;
+  return html;
+}
+
+// The field whose start mark is the character's range (fields around it meet the
+// range too, and come first).
+std::shared_ptr<word::Field> FieldStartingAt(word::Range& charRange) {
+  auto fields = charRange.Fields()->Enumerate().items;
+  if (fields.empty()) return nullptr;
+  const std::shared_ptr<word::Field>& last = fields.back();
+  return last->WholeRange()->Start() == charRange.Start() ? last : nullptr;
+}
+
+// What a field writes at its start mark; a block ends the paragraph's part here.
+void FieldStart(CharWalk& w, word::Range& charRange) {
+  try {
+    auto field = FieldStartingAt(charRange);
+    if (!field) return;
+    bool isBlock = false;
+    std::string html = WriteFieldHtml(*field, isBlock);
+    // A blank after what the field wrote is the first one.
+    if (!html.empty()) w.prev = 0;
+    if (!isBlock) {
+      w.out += html;
+      return;
+    }
+    w.out += OpenInlineEndTags();
+    w.blocks.push_back({w.out.size(), std::move(html), std::string::npos});
+    w.fieldIsBlock = true;
+  } catch (const word::Error&) {
+    // A field that cannot be read writes nothing of its own.
+  }
+}
+
+// Ruby of a phonetic guide that ends at this character, in the character's size
+// and the runs' font.
+std::string RubyForCharacter(word::Range& charRange) {
+  try {
+    auto fields = charRange.Fields();
+    if (fields->Count() != 1) return {};
+    const std::u16string code = fields->Item(1)->Code()->Text();
+    const TFontInfo& level = CurrentFontLevel();
+    const TFontInfo& current = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+    const int size = current.Size != kUndefined ? current.Size : level.Size;
+    TPhoneticGuideParams guide;
+    if (!ParsePhoneticGuide(code, guide, size)) return {};
+    return WriteRuby(guide, size, level.Name.empty() ? current.Name : level.Name);
+  } catch (const word::Error&) {
+    return {};
+  }
+}
 
 // A unit's output bytes appended. Units below 256 (most text) are read from the
 // table in place.
@@ -102,12 +177,30 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
     return;
   }
   if (c == 19) {
-    if (w.fieldNesting == 0) w.fieldStart = w.out.size();
+    if (w.fieldNesting == 0) {
+      w.fieldIsBlock = false;
+      if (charRange) FieldStart(w, *charRange);
+      w.fieldStart = w.out.size();
+    }
     ++w.fieldNesting;
     return;
   }
   if (c == 21) {
-    if (w.fieldNesting > 0 && --w.fieldNesting == 0) w.out.resize(w.fieldStart);
+    // The field's code and result (nested fields included) give way to what its
+    // start wrote.
+    if (w.fieldNesting > 0 && --w.fieldNesting == 0) {
+      w.out.resize(w.fieldStart);
+      if (w.fieldIsBlock) {
+        w.blocks.back().NextRun = w.out.size();
+        w.out += OpenInlineStartTags();
+        w.fieldIsBlock = false;
+      }
+      if (charRange) {
+        const std::string ruby = RubyForCharacter(*charRange);
+        if (!ruby.empty()) w.prev = 0;
+        w.out += ruby;
+      }
+    }
     return;
   }
   if (w.fieldNesting > 0) return;
@@ -197,6 +290,38 @@ bool MergeIntoListItem(const std::string& attributes) {
   if (!AppendToPreviousTag(std::string_view(attributes).substr(1))) return false;
   item.insert(item.size() - 1, attributes);
   return true;
+}
+
+// The paragraph's parts between the block elements of its fields, each with the
+// paragraph's tags. The parts after the first open with the start tag and the
+// parts before the last end with the end tag; the inline elements (and the span
+// of the underline, when it is one of them) are ended and started again inside
+// the parts. An empty part, and a last part of tags alone, are left out.
+template <class Placed>
+std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, const std::string& endTag,
+                              const ParagraphSpan* stackSpan, bool inList, const Placed& placedWith) {
+  std::string innerStart = startTag, innerEnd = endTag;
+  if (stackSpan && !stackSpan->OpenTag.empty()) {
+    if (const std::size_t at = innerStart.find(stackSpan->OpenTag); at != std::string::npos)
+      innerStart.erase(at, stackSpan->OpenTag.size());
+    if (const std::size_t at = innerEnd.rfind(stackSpan->CloseTag); at != std::string::npos)
+      innerEnd.erase(at, stackSpan->CloseTag.size());
+  }
+  std::string html;
+  const std::string* start = &startTag;
+  std::size_t from = 0;
+  for (const BlockSplit& block : w.blocks) {
+    const std::string part = w.out.substr(from, block.RunEnd - from);
+    if (!part.empty()) html += placedWith(*start, part, innerEnd);
+    html += inList ? BeginContentLine(block.Html) : BeginLine(block.Html);
+    start = &innerStart;
+    from = block.NextRun;
+    if (from == std::string::npos) return html;
+  }
+  const std::string last = w.out.substr(from);
+  // Tags alone after the last block only end what that part started again.
+  if (IsOnlyTags(last) && last.find("<a") == std::string::npos && last.find("<A") == std::string::npos) return html;
+  return html + placedWith(*start, last, endTag);
 }
 
 }  // namespace
@@ -390,9 +515,10 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
             readKey = key;
           }
         }
-        // Notes and symbols are looked up in the character's range.
-        const bool needsRange =
-            std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) { return c == 2 || c == 40 || c == 42; });
+        // Notes, symbols and fields are looked up in the character's range.
+        const bool needsRange = std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) {
+          return c == 2 || c == 40 || c == 42 || c == 19 || c == 21;
+        });
         word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
         for (char16_t c : unit.text) {
           if (IsMark(c)) continue;
@@ -461,16 +587,19 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
 
   std::string html;
   // In a list item the content follows the item's start tag on its line.
-  const auto placed = [&](const std::string& start, const std::string& content) {
+  const auto placedWith = [&](const std::string& start, const std::string& content, const std::string& end) {
     if (!inList) {
-      std::string line = BeginLineWithRoom(start, content.size() + endTag.size());
+      std::string line = BeginLineWithRoom(start, content.size() + end.size());
       line += content;
-      line += endTag;
+      line += end;
       return line;
     }
-    return start.empty() ? BeginContentLine(content) + endTag : BeginContentLine(start) + content + endTag;
+    return start.empty() ? BeginContentLine(content) + end : BeginContentLine(start) + content + end;
   };
-  if (w.out.empty()) {
+  const auto placed = [&](const std::string& start, const std::string& content) {
+    return placedWith(start, content, endTag);
+  };
+  if (w.out.empty() && w.blocks.empty()) {
     if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs) {
       const std::string filler = EmptyFiller(false);
       if (!filler.empty()) html = inList ? BeginContentLine(filler) : BeginLine(filler);
@@ -482,8 +611,12 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     return html;
   }
   State.EmptyParagraphRun = false;
-  if (fontsRead && IsOnlyTags(w.out)) w.out += "&nbsp;";
-  html = placed(startTag, w.out);
+  if (w.blocks.empty()) {
+    if (fontsRead && IsOnlyTags(w.out)) w.out += "&nbsp;";
+    html = placed(startTag, w.out);
+  } else {
+    html = PlaceAroundBlocks(w, startTag, endTag, wrapperOnStack ? &span : nullptr, inList, placedWith);
+  }
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
 }

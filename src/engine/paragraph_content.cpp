@@ -149,7 +149,7 @@ bool IsScriptAddress(std::u16string_view address) {
     if (scheme.size() > 10) return false;
     scheme += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
   }
-  return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript");
+  return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript" || scheme == u"data");
 }
 
 bool AcceptLinkAddress(std::u16string_view address) {

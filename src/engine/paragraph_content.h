@@ -22,9 +22,9 @@ bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
 std::string EmptyFiller(bool forced);
 
-// Whether an address from the document may be written as a link. Script
-// addresses ("javascript:", "vbscript:") are not: their text stays plain and a
-// report item (once per address) says why.
+// Whether an address from the document may be written as a link. Addresses that
+// run code or carry a page of their own ("javascript:", "vbscript:", "data:") are
+// not: their text stays plain and a report item (once per address) says why.
 bool AcceptLinkAddress(std::u16string_view address);
 bool IsScriptAddress(std::u16string_view address);
 

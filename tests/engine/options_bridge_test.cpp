@@ -66,6 +66,7 @@ const std::vector<Row>& rows() {
         SAME(ParaClear.MergeAttributesWithLI), SAME(ParaClear.ZeroMarginsForEmptyPars),
         SAME(ParaClear.WrapThreshold), SAME(ParaClear.DowngradeHeadings),
         SAME(ParaClear.RecognizeStylesDerivedFromHeadings), SAME(ParaClear.DontIncludeListStylesToCSS),
+        SAME(RubyClear.UseRpTag), SAME(RubyClear.UseRbTag), SAME(RubyClear.UseSpan), SAME(RubyClear.UseFontSize),
         SAME(TableClear.CalculateWidthRelativeToFullPageWidth),
         SAME(TableClear.ProcessCellpadding),
         SAME(TableClear.UseMiscPaggingValue),

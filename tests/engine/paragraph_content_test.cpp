@@ -309,9 +309,11 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
 
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
-  for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x"})
+  for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x",
+                            u"Data:text/html,<b>x</b>"})
     EXPECT_TRUE(IsScriptAddress(s)) << to_utf8(s);
-  for (const char16_t* s : {u"http://javascript.com/", u"#javascript:", u"javascript", u"mailto:a@b.c"})
+  for (const char16_t* s : {u"http://javascript.com/", u"#javascript:", u"javascript", u"mailto:a@b.c",
+                            u"database.html"})
     EXPECT_FALSE(IsScriptAddress(s)) << to_utf8(s);
 }
 

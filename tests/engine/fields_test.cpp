@@ -1,0 +1,466 @@
+// Fields in the text: the field writer's forms for each field type, the script
+// files and the script element, field-code reading and phonetic guides.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/field_codes.h"
+#include "engine/scripts.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::para;
+using test::run;
+
+// A complex field as Word writes it: begin, code, separator, result, end.
+std::string Field(const std::string& code, const std::string& result = "") {
+  std::string xml = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" +
+                    code + "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  if (!result.empty()) xml += run(result);
+  return xml + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+std::string Used(const std::string& buffer, int used) { return buffer.substr(0, static_cast<std::size_t>(used)); }
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A program folder with its script data beside it, as an installation has it.
+struct ScriptData {
+  fs::path root = fs::path(test::temp_dir());
+  fs::path scripts = root / "share/brenvolta/SCRIPT";
+  ScriptData() { fs::create_directories(root / "bin"); }
+  ~ScriptData() { fs::remove_all(root); }
+  void Add(const std::string& browser, const std::string& name, const std::string& text) {
+    WriteFile(scripts / browser / (name + ".js"), text);
+  }
+  std::u16string AppPath() const { return from_utf8((root / "bin").string() + "/"); }
+};
+
+struct FieldDocument {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir = fs::path(test::temp_dir());
+  explicit FieldDocument(const std::string& body) {
+    test::DocxSpec spec;
+    spec.body = body;
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "fields.docx").string())));
+  }
+  ~FieldDocument() { fs::remove_all(dir); }
+  std::shared_ptr<word::Field> Item(int i) { return doc->Fields()->Item(i); }
+};
+
+EngineOptions ScriptOptions(std::initializer_list<int> marked) {
+  EngineOptions o;
+  o.OutputEncoding = 65001;
+  o.UseJavaScript = true;
+  for (int type : marked) o.JavaScriptFieldSet.set(static_cast<std::size_t>(type));
+  return o;
+}
+
+// What each field type writes, with scripts off and with scripts on for the marked
+// types (DATE, XE, TC, SEQ).
+TEST(FieldHtml, DispatchOverFieldTypes) {
+  FieldDocument d(para(Field(" REF _Ref1 \\h ", "Figure 1") + Field(" DATE \\@ \"yyyy\" ", "2024") +
+                       Field(" PAGE ", "7") + Field(" XE \"Entry \\\"one\\\"\" ") + Field(" TC \"Chapter\" \\l 1 ") +
+                       Field(" EQ \\f(1,2) ", "x") + Field(" SEQ Figure \\* ARABIC ", "1") +
+                       Field(" HYPERLINK \"http://example.com/?a=1&amp;b=2\" ", "A &amp; B") +
+                       Field(" HYPERLINK \"javascript:alert(1)\" ", "click") +
+                       Field(" HYPERLINK \\l \"bm\" ", "inside")));
+  ASSERT_EQ(d.doc->Fields()->Count(), 10);
+  struct Case {
+    int field;
+    std::string off, on;
+  } cases[] = {
+      {1, "Figure 1", "Figure 1"},
+      {2, "", "<span class=\"script\" id=\"date_\"> DATE \\@ &quot;yyyy&quot; </span>"},
+      {3, "", ""},
+      {4, "", "<a name=\"XE1\" class=\"XE\">Entry &quot;one&quot;</a>"},
+      {5, "", "<a name=\"TC1\" class=\"TC\">Chapter</a>"},
+      {6, "<span class=\"script\" id=\"eq_\"> EQ \\f(1,2) </span>", "<span class=\"script\" id=\"eq_\"> EQ \\f(1,2) </span>"},
+      {7, "", "<span class=\"script\" id=\"seq_\"> SEQ Figure \\* ARABIC </span>"},
+      {8, "<a href=\"http://example.com/?a=1&amp;b=2\">A &amp; B</a>", "<a href=\"http://example.com/?a=1&amp;b=2\">A &amp; B</a>"},
+      {9, "click", "click"},
+      {10, "<a href=\"#bm\">inside</a>", "<a href=\"#bm\">inside</a>"},
+  };
+  ScriptData data;  // no scripts: placeholders are written all the same
+  for (bool scripts : {false, true}) {
+    test::FreshState(scripts ? ScriptOptions({31, 4, 9, 12}) : ScriptOptions({}));
+    State.Opt.UseJavaScript = scripts;
+    State.AppPath = data.AppPath();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.field) + (scripts ? " scripts on" : " scripts off"));
+      bool block = true;
+      EXPECT_EQ(WriteFieldHtml(*d.Item(c.field), block), scripts ? c.on : c.off);
+      EXPECT_FALSE(block);
+    }
+    // The script address is reported once, as plain text.
+    EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+    if (scripts) {
+      EXPECT_EQ(Used(State.StyleBuffer, State.StyleUsed), ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
+    } else {
+      EXPECT_EQ(Used(State.StyleBuffer, State.StyleUsed), ".script{color:red}\r\n");
+    }
+    EXPECT_EQ(State.ScriptUsed, 0);
+    EXPECT_TRUE(State.MainScript.empty());
+  }
+  // A hyperlink to another page is plain text when links are not wanted; one inside
+  // the document is still a link. Without styles, the entry anchors hide themselves.
+  test::FreshState(ScriptOptions({4}));
+  State.Opt.UseHyperlinks = false;
+  State.Opt.DontIncludeStyles = true;
+  bool block = false;
+  EXPECT_EQ(WriteFieldHtml(*d.Item(8), block), "A &amp; B");
+  EXPECT_EQ(WriteFieldHtml(*d.Item(10), block), "<a href=\"#bm\">inside</a>");
+  EXPECT_EQ(WriteFieldHtml(*d.Item(4), block), "<a name=\"XE1\" class=\"XE\" style=\"display:none\">Entry &quot;one&quot;</a>");
+  EXPECT_EQ(State.StyleUsed, 0);
+}
+
+// Scripts are read once each, "main" before the first, and named in _main; a block
+// script's placeholders are divisions, also those whose script was added before.
+TEST(FieldHtml, ScriptsAreCollectedOnceAfterMain) {
+  FieldDocument d(para(Field(" CREATEDATE ", "a") + Field(" DATE ", "b") + Field(" DATE ", "c") +
+                       Field(" TOC \\o \"1-3\" ", "d") + Field(" TOC ", "e") + Field(" PAGE ", "f")));
+  ScriptData data;
+  data.Add("Any", "main", "function main() {}\n");
+  data.Add("Any", "createdate", "// createdate\n");
+  data.Add("Any", "date", "// date\n");
+  data.Add("Any", "toc", "//Block\n// toc\n");
+  test::FreshState(ScriptOptions({21, 31, 13, 33}));
+  State.AppPath = data.AppPath();
+  WriteScriptElement();
+  std::vector<bool> blocks;
+  for (int i = 1; i <= 6; ++i) {
+    bool block = false;
+    const std::string html = WriteFieldHtml(*d.Item(i), block);
+    blocks.push_back(block);
+    EXPECT_EQ(html.rfind(block ? "<div class=\"script\"" : "<span class=\"script\"", 0), 0u) << html;
+  }
+  EXPECT_EQ(blocks, (std::vector<bool>{false, false, false, true, true, false}));
+  EXPECT_EQ(Used(State.ScriptBuffer, State.ScriptUsed), "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
+  EXPECT_EQ(State.MainScript, ";createdate;date;toc;");
+  EXPECT_EQ(State.MissingScriptNames, ";page;");
+  FinishMainScript();
+  EXPECT_EQ(State.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
+}
+
+TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
+  ScriptData data;
+  data.Add("Any", "date", "any");
+  data.Add("Firefox", "time", "firefox");
+  data.Add("Any", "time", "any");
+  fs::create_directories(data.scripts / "Any" / "dir.js");
+  data.Add("Any", "readonly", "ro");
+  ::chmod((data.scripts / "Any" / "readonly.js").c_str(), 0444);
+  EngineOptions o;
+  o.TargetBrowser = TTargetBrowser::tbFirefox;
+  test::FreshState(o);
+  State.AppPath = data.AppPath();
+  EXPECT_EQ(LoadScriptCode("date"), "any");
+  EXPECT_EQ(LoadScriptCode("time"), "firefox");
+  EXPECT_EQ(LoadScriptCode("readonly"), "ro");
+  EXPECT_EQ(FindScriptFile("dir"), u"");
+  EXPECT_EQ(FindScriptFile("gone"), u"");
+  EXPECT_EQ(State.MissingScriptNames, ";dir;gone;");
+  // A name found missing is not looked up again in the same conversion.
+  data.Add("Any", "gone", "late");
+  EXPECT_EQ(LoadScriptCode("gone"), "");
+  EXPECT_EQ(State.MissingScriptNames, ";dir;gone;");
+  // Without a program folder nothing is looked up.
+  State.AppPath.clear();
+  EXPECT_EQ(FindScriptFile("date"), u"");
+}
+
+// The scripts the build ships are where a program of the build tree finds them.
+TEST(ScriptFiles, ShippedScriptsAreFound) {
+  test::FreshState();
+  InitAppPath();
+  for (const char* name : {"main", "date", "page", "seq", "toc", "index"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(LoadScriptCode(name).empty());
+  }
+  EXPECT_EQ(LoadScriptCode("toc").rfind("//block", 0), 0u);
+  EXPECT_EQ(LoadScriptCode("index").rfind("//block", 0), 0u);
+}
+
+TEST(ScriptElement, FormsOfTheElement) {
+  struct Case {
+    TOutputFormat format;
+    bool noCdata, comment;
+    std::string start, end;
+  } cases[] = {
+      {TOutputFormat::ofHTML401, false, false, "<script type=\"text/javascript\">\r\n", "</script>\r\n"},
+      {TOutputFormat::ofHTML401, false, true, "<script type=\"text/javascript\">\r\n<!--\r\n",
+       "// -->\r\n</script>\r\n"},
+      {TOutputFormat::ofXML10, false, false, "<script type=\"text/javascript\">\r\n// <![CDATA[\r\n",
+       "// ]]>\r\n</script>\r\n"},
+      {TOutputFormat::ofXML20, false, true, "<script type=\"text/javascript\">\r\n// <![CDATA[\r\n<!--\r\n",
+       "// -->\r\n// ]]>\r\n</script>\r\n"},
+      {TOutputFormat::ofXML10, true, false, "<script type=\"text/javascript\">\r\n", "</script>\r\n"},
+      {TOutputFormat::ofHTML50, false, false, "<script type=\"text/javascript\">\r\n", "</script>\r\n"},
+  };
+  for (const Case& c : cases) {
+    EngineOptions o;
+    o.OutputFormat = c.format;
+    o.XMLOpt.DontUseCDATA = c.noCdata;
+    o.CommentStyleScript = c.comment;
+    test::FreshState(o);
+    WriteScriptElement();
+    EXPECT_EQ(State.ScriptElementStart, c.start);
+    EXPECT_EQ(State.ScriptElementEnd, c.end);
+  }
+  // Indented code indents the element's lines by one level.
+  EngineOptions o;
+  o.IndentHTMLCode = true;
+  test::FreshState(o);
+  WriteScriptElement();
+  EXPECT_EQ(State.ScriptElementStart, "  <script type=\"text/javascript\">\r\n");
+}
+
+TEST(FieldCodes, WordsAndArguments) {
+  EXPECT_EQ(GetFieldCodeWord(u" DATE \\@ \"d\" ", 0), u"DATE");
+  EXPECT_EQ(GetFieldCodeWord(u" SEQ Figure_1 \\* ARABIC", 1), u"Figure_1");
+  EXPECT_EQ(GetFieldCodeWord(u" ../x.js ", 0), u"x");  // never a path
+  EXPECT_EQ(GetFieldCodeWord(u" = 1", 0, u"none"), u"1");
+  EXPECT_EQ(GetFieldCodeWord(u" PAGE ", 3, u"none"), u"none");
+  struct Case {
+    std::u16string code, argument;
+  } cases[] = {
+      {u" XE \"entry\" ", u"entry"},
+      {u" XE \"say \\\"hi\\\" now\" ", u"say \"hi\" now"},
+      {u" XE \x201C" u"curly\x201D ", u"curly"},
+      {u" XE \"a\\\x00BB b\" ", u"a\x00BB b"},
+      {u"\"at start\"", u""},
+      {u" XE \"\" ", u""},
+      {u" XE \"open", u""},
+      {u" XE \"end\\\" ", u"end\\"},  // an escaped quote with one character after it closes
+      {u" TC noquotes ", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FieldCodeArgument(c.code), c.argument) << to_utf8(c.code);
+}
+
+TEST(Ruby, Lexemes) {
+  struct Case {
+    std::u16string text;
+    std::uint16_t allowed;
+    bool ok;
+    int kind, number;
+    std::u16string name, argument;
+    bool starred;
+    std::size_t next;
+  } cases[] = {
+      {u"\\* jc2 ", LexKinds(kLexJc), true, kLexJc, 2, u"jc", u"", true, 6},
+      {u" \\ * \"Font:MS Mincho\"x", LexKinds(kLexFont), true, kLexFont, 0, u"Font", u"MS Mincho", true, 21},
+      {u"\\\"no colon\"", LexKinds(kLexFont), false, kLexUnknown, 0, u"", u"no colon", false, 0},
+      {u"\\up 12(a(b)c),d", LexKinds(kLexUp), true, kLexUp, 12, u"up", u"a(b)c", false, 13},
+      {u"\\up 12(a(b c", LexKinds(kLexUp), false, kLexUp, 12, u"up", u"", false, 0},
+      {u"\\s\\up", LexKinds(kLexS), true, kLexS, 0, u"s", u"", false, 2},
+      {u"\\ad(x)", LexKinds(kLexAlign), true, kLexAlign, 0, u"ad", u"x", false, 6},
+      {u"\\zz3", LexKinds(kLexJc), false, kLexUnknown, 0, u"zz", u"", false, 0},
+      {u"\\UP 3", LexKinds(kLexUp), false, kLexUnknown, 0, u"UP", u"", false, 0},
+      {u"jc2", LexKinds(kLexJc), false, 1, 0, u"", u"", false, 0},
+      {u"\\99999999999999(x)", LexKinds(kLexJc), false, 1, 0, u"", u"", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(to_utf8(c.text));
+    std::size_t pos = 0;
+    TRTFLexem lex;
+    EXPECT_EQ(ReadEqLexeme(c.text, pos, lex, c.allowed), c.ok);
+    EXPECT_EQ(lex.Kind, c.kind);
+    EXPECT_EQ(lex.Number, c.number);
+    EXPECT_EQ(lex.Name, c.name);
+    EXPECT_EQ(lex.Argument, c.argument);
+    EXPECT_EQ(lex.Starred, c.starred);
+    if (c.ok) {
+      EXPECT_EQ(pos, c.next);
+    }
+  }
+  // A number too long for an integer keeps the largest one.
+  std::size_t pos = 0;
+  TRTFLexem lex;
+  EXPECT_TRUE(ReadEqLexeme(u"\\jc 99999999999999999999", pos, lex, LexKinds(kLexJc)));
+  EXPECT_EQ(lex.Number, 2147483647);
+}
+
+constexpr const char16_t* kGuide = u"EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps10 \\o\\ad(\\s\\up 9(\x3075\x308A),\x632F)";
+
+TEST(Ruby, PhoneticGuides) {
+  TPhoneticGuideParams p;
+  ASSERT_TRUE(ParsePhoneticGuide(kGuide, p, 10));
+  EXPECT_EQ(p.Alignment, 2);
+  EXPECT_EQ(p.FontName, u"MS Mincho");
+  EXPECT_EQ(p.FontSize, 5);
+  EXPECT_EQ(p.Raise, 0);
+  EXPECT_EQ(p.RubyText, u"\x3075\x308A");
+  EXPECT_EQ(p.BaseText, u"\x632F");
+  ASSERT_TRUE(ParsePhoneticGuide(kGuide, p, 5));
+  EXPECT_EQ(p.Raise, 5);
+  ASSERT_TRUE(ParsePhoneticGuide(kGuide, p, kUndefined));
+  EXPECT_EQ(p.Raise, 0);
+  // The overstrike's own argument holds the pair when no alignment switch follows.
+  ASSERT_TRUE(ParsePhoneticGuide(u" EQ \\* jc0 \\* \"Font:A\" \\* hps20 \\o(\\s\\up 10(r);b) ", p, 12));
+  EXPECT_EQ(p.RubyText, u"r");
+  EXPECT_EQ(p.BaseText, u"b");
+  for (const char16_t* code : {
+           u"eq \\* jc2 \\* \"Font:A\" \\* hps10 \\o\\ad(\\s\\up 9(r),b)",       // keyword case
+           u"EQ \\* jc2 \\* \"A\" \\* hps10 \\o\\ad(\\s\\up 9(r),b)",            // no "Font:"
+           u"EQ \\* jc2 \\* \"Font:A\" \\o\\ad(\\s\\up 9(r),b)",                 // no size
+           u"EQ \\* jc2 \\* \"Font:A\" \\* hps10 \\o\\ad(\\s\\do 9(r),b)",       // below, not above
+           u"EQ \\* jc2 \\* \"Font:A\" \\* hps10 \\o\\ad(\\s\\up 9(r) b)",       // no separator
+           u"EQ \\* jc2 \\* \"Font:A\" \\* hps10 \\o\\ad(\\s\\up 9(r),b",        // unbalanced
+           u"EQ \\f(1,2)"}) {
+    EXPECT_FALSE(ParsePhoneticGuide(code, p, 10)) << to_utf8(code);
+  }
+}
+
+TEST(Ruby, MarkupAndSpanForms) {
+  TPhoneticGuideParams p;
+  p.BaseText = u"B&";
+  p.RubyText = u"r";
+  p.Alignment = 0;
+  struct Case {
+    TOutputFormat format;
+    bool rp, rb, span, fontSize, noStyles;
+    int alignment, size;
+    std::u16string font;
+    std::string html;
+  } cases[] = {
+      {TOutputFormat::ofHTML401, false, false, false, false, false, 0, 5, u"", "<ruby>B&amp;<rt>r</rt></ruby>"},
+      {TOutputFormat::ofHTML50, true, true, false, true, false, 3, 5, u"",
+       "<ruby><rb>B&amp;</rb><rp>(</rp><rt style=\"font-size: 5pt; text-align: left; \">r</rt><rp>)</rp></ruby>"},
+      {TOutputFormat::ofXML10, false, false, false, false, false, 9999999, 5, u"Mincho",
+       "<ruby><rb>B&amp;</rb><rt style=\"font-family: 'Mincho' ; \">r</rt></ruby>"},
+      // A font name that could end the quotes is left out, and so is an alignment
+      // without a name.
+      {TOutputFormat::ofHTML50, false, false, false, false, false, 7, 5, u"A';x:y", "<ruby>B&amp;<rt>r</rt></ruby>"},
+      {TOutputFormat::ofHTML401, false, false, true, false, false, 0, 5, u"",
+       "<span class=\"ruby\"><span class=\"rt\"><small>r</small></span><span class=\"rb\">B&amp;</span></span>"},
+      {TOutputFormat::ofHTML401, false, false, true, true, false, 2, 5, u"",
+       "<span class=\"ruby\"><span class=\"rt\" style=\"font-size: 5pt; text-align: justify; \">r</span>"
+       "<span class=\"rb\">B&amp;</span></span>"},
+      {TOutputFormat::ofHTML401, false, false, true, true, true, 0, 5, u"",
+       "<span style=\"display: inline-block; text-align: center;\"><span style=\"display: block; margin: 0;font-size: "
+       "5pt; \">r</span><span style=\"display: block; width: auto;\">B&amp;</span></span>"},
+  };
+  for (const Case& c : cases) {
+    EngineOptions o;
+    o.OutputFormat = c.format;
+    o.OutputEncoding = 65001;
+    o.RubyClear = {c.rp, c.rb, c.span, c.fontSize};
+    o.DontIncludeStyles = c.noStyles;
+    test::FreshState(o);
+    p.Alignment = c.alignment;
+    p.FontSize = c.size;
+    p.FontName = c.font;
+    EXPECT_EQ(WriteRuby(p, 10, u"Times"), c.html);
+    EXPECT_EQ(State.RubyUsed, !c.span);
+    EXPECT_EQ(State.RubyStylesNeeded, c.span);
+  }
+  // The raise goes below the span form's ruby text, beside the markup's.
+  EngineOptions o;
+  test::FreshState(o);
+  p.Raise = 3;
+  p.FontName.clear();
+  p.Alignment = 0;
+  EXPECT_EQ(WriteRuby(p, 10, u""), "<ruby>B&amp;<rt style=\"vertical-align: 3pt; \">r</rt></ruby>");
+  State.Opt.RubyClear.UseSpan = true;
+  EXPECT_NE(WriteRuby(p, 10, u"").find("margin-bottom: 3pt; "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Converts a fixture body with the program's own scripts.
+std::string ConvertBody(const std::string& body, const EngineOptions& options) {
+  FieldDocument d(body);
+  InitConversionContext(d.doc, &d.app, 0, nullptr, true);
+  State.Opt = options;
+  InitResultFileName();
+  InitPageCountAndMetaTags(false);
+  EnforceXhtmlOptions();
+  InitOutputTokens();
+  const fs::path output = fs::path(to_utf8(State.RI.ResultFileName));
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  return ReadAll(output);
+}
+
+std::string Ruby(const std::string& rt, const std::string& base) {
+  return "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"left\"/><w:hps w:val=\"10\"/><w:hpsRaise w:val=\"18\"/>"
+         "<w:hpsBaseText w:val=\"20\"/></w:rubyPr><w:rt><w:r><w:t>" +
+         rt + "</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>" + base + "</w:t></w:r></w:rubyBase></w:ruby></w:r>";
+}
+
+// Marked fields become placeholders with their scripts in the head (main first, the
+// list in _main); a block placeholder stands between two parts of its paragraph;
+// unmarked fields keep their results; phonetic guides become ruby.
+TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
+  const std::string body = para(run("Date: ") + Field(" DATE \\@ \"yyyy\" ", "2024") + run(" end")) +
+                           para(run("Before ") + Field(" TOC \\o \"1-3\" ", "Contents") + run(" after")) +
+                           para(Field(" TOC ", "Contents")) + para(run("Page ") + Field(" PAGE ", "7")) +
+                           para(run("Say ") + Ruby("kan", "K") + run(" now"));
+  EngineOptions o = ScriptOptions({31, 13});
+  const std::string html = ConvertBody(body, o);
+  const std::size_t script = html.find("<script type=\"text/javascript\">\r\nvar _main=\";date;toc;\";\r\n// Field scripts");
+  EXPECT_NE(script, std::string::npos) << html;
+  EXPECT_LT(script, html.find("</head>"));
+  EXPECT_NE(html.find("<body onload=\"main();\">"), std::string::npos);
+  EXPECT_NE(html.find(".script{color:red}"), std::string::npos);
+  EXPECT_NE(html.find("<p>Date: <span class=\"script\" id=\"date_\"> DATE \\@ &quot;yyyy&quot; </span> end</p>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<p>Before </p>\r\n<div class=\"script\" id=\"toc_\"> TOC \\o &quot;1-3&quot; </div>\r\n<p> after</p>"),
+            std::string::npos)
+      << html;
+  // A paragraph that is only a block placeholder leaves no empty paragraphs around it.
+  EXPECT_NE(html.find("\r\n<div class=\"script\" id=\"toc_\"> TOC </div>\r\n<p>Page 7</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<p>Say <ruby>K<rt style=\"text-align: left; \">kan</rt></ruby> now</p>"), std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("2024"), std::string::npos);
+
+  // Without scripts every field keeps its result and the head has no script.
+  const std::string plain = ConvertBody(body, EngineOptions());
+  EXPECT_NE(plain.find("<p>Date: 2024 end</p>"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("<p>Before Contents after</p>"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("<script"), std::string::npos);
+}
+
+// In XHTML the script goes into a CDATA section and the block placeholders keep the
+// document well formed.
+TEST(FieldConversion, XhtmlWithScriptsIsWellFormed) {
+  const std::string body = para(run("A ") + Field(" TOC ", "x") + run(" B") + Field(" SEQ Fig ", "1")) +
+                           para(Field(" XE \"Entry &amp; more\" ") + run("Text") + Ruby("r", "b"));
+  EngineOptions o = ScriptOptions({13, 12, 4});
+  o.OutputFormat = TOutputFormat::ofXML10;
+  const std::string html = ConvertBody(body, o);
+  EXPECT_NE(html.find("// <![CDATA[\r\nvar _main=\";toc;seq;\";"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a id=\"XE1\" class=\"XE\">Entry &amp; more</a>Text"), std::string::npos) << html;
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+}
+
+}  // namespace
+}  // namespace brv
