@@ -41,6 +41,8 @@ struct BlockSplit {
   std::size_t RunEnd = 0;
   std::string Html;
   std::size_t NextRun = std::string::npos;
+  // The start tags that begin the next part again.
+  std::size_t Reopened = 0;
 };
 
 // State of the character walk of one paragraph.
@@ -61,14 +63,32 @@ struct CharWalk {
 // The end tags of the inline elements open in the paragraph, innermost first, and
 // their start tags again: a block element between two parts of a paragraph stands
 // outside them, and the second part goes on with the same elements.
+// An element that anchors a bookmark starts again without its name, which stands
+// once in a page.
 std::string OpenInlineEndTags() {
   std::string html;
-  for (int i = State.TagTop; i >= 1; --i) html += State.TagStack[static_cast<std::size_t>(i)].CloseTag;
+  for (int i = State.TagTop; i >= 1; --i) {
+    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+    html += e.CloseTag;
+    if (!e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
+  }
   return html;
 }
 std::string OpenInlineStartTags() {
   std::string html;
-  for (int i = 1; i <= State.TagTop; ++i) html += State.TagStack[static_cast<std::size_t>(i)].OpenTag;
+  for (int i = 1; i <= State.TagTop; ++i) {
+    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+    std::string open = e.OpenTag;
+    if (!e.Bookmark.empty()) {
+      const std::string value = "=" + QuoteAttrValue(EscapeText(e.Bookmark));
+      for (const std::string* name : {&State.AnchorAttr, &State.CompatAnchorAttr}) {
+        if (name->empty()) continue;
+        const std::string attribute = " " + *name + value;
+        if (const std::size_t at = open.find(attribute); at != std::string::npos) open.erase(at, attribute.size());
+      }
+    }
+    html += open;
+  }
   return html;
 }
 
@@ -193,6 +213,7 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       if (w.fieldIsBlock) {
         w.blocks.back().NextRun = w.out.size();
         w.out += OpenInlineStartTags();
+        w.blocks.back().Reopened = w.out.size() - w.blocks.back().NextRun;
         w.fieldIsBlock = false;
       }
       if (charRange) {
@@ -318,10 +339,11 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
     from = block.NextRun;
     if (from == std::string::npos) return html;
   }
-  const std::string last = w.out.substr(from);
-  // Tags alone after the last block only end what that part started again.
-  if (IsOnlyTags(last) && last.find("<a") == std::string::npos && last.find("<A") == std::string::npos) return html;
-  return html + placedWith(*start, last, endTag);
+  // Tags alone after the last block, which anchor nothing, only end what that part
+  // started again.
+  const std::string_view rest = std::string_view(w.out).substr(from + w.blocks.back().Reopened);
+  if (IsOnlyTags(rest) && rest.find(" " + State.AnchorAttr + "=") == std::string_view::npos) return html;
+  return html + placedWith(*start, w.out.substr(from), endTag);
 }
 
 }  // namespace

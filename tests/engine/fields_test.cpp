@@ -452,12 +452,18 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
 // document well formed.
 TEST(FieldConversion, XhtmlWithScriptsIsWellFormed) {
   const std::string body = para(run("A ") + Field(" TOC ", "x") + run(" B") + Field(" SEQ Fig ", "1")) +
-                           para(Field(" XE \"Entry &amp; more\" ") + run("Text") + Ruby("r", "b"));
+                           para(Field(" XE \"Entry &amp; more\" ") + run("Text") + Ruby("r", "b")) +
+                           para("<w:bookmarkStart w:id=\"1\" w:name=\"Contents\"/>" + Field(" TOC \\o ", "x") +
+                                "<w:bookmarkEnd w:id=\"1\"/>");
   EngineOptions o = ScriptOptions({13, 12, 4});
   o.OutputFormat = TOutputFormat::ofXML10;
   const std::string html = ConvertBody(body, o);
   EXPECT_NE(html.find("// <![CDATA[\r\nvar _main=\";toc;seq;\";"), std::string::npos) << html;
   EXPECT_NE(html.find("<a id=\"XE1\" class=\"XE\">Entry &amp; more</a>Text"), std::string::npos) << html;
+  // A bookmark around a block placeholder is anchored once.
+  const std::size_t anchor = html.find("id=\"Contents\"");
+  EXPECT_NE(anchor, std::string::npos) << html;
+  EXPECT_EQ(html.find("id=\"Contents\"", anchor + 1), std::string::npos) << html;
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
 }

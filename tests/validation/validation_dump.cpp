@@ -38,6 +38,13 @@ std::string Mark(const std::string& name, int id) {
          std::to_string(id) + "\"/>";
 }
 
+// A complex field: begin, code, separator, result, end.
+std::string FieldRuns(const std::string& code, const std::string& result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" + code +
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
 std::string ParagraphStyle(const std::string& id, const std::string& name, const std::string& inner) {
   return "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\"><w:name w:val=\"" + name +
          "\"/><w:basedOn w:val=\"Normal\"/>" + inner + "</w:style>";
@@ -161,6 +168,16 @@ std::vector<Fixture> Fixtures() {
       {"fx_controls", para(run("a&#x7F;b&#x80;c&#x81;d&#x8D;e&#x8F;f&#x90;g&#x9D;h&#x9F;i"))},
       // A title of blanks and controls only.
       {"fx_blank_title", para(run("text")), "", "<dc:title> &#x81; </dc:title>"},
+      // Fields of each kind the field writer knows, one of each type.
+      {"fx_fields",
+       para(run("Today ") + FieldRuns(" DATE \\@ \"d MMMM yyyy\" ", "1 May 2024") + run(", see ") +
+            FieldRuns(" REF target \\h ", "the target") + run(".")) +
+           para(run("Contents: ") + FieldRuns(" TOC \\o \"1-3\" \\h ", "Heading") + run(" end")) +
+           para(FieldRuns(" XE \"Entry &amp; more\" ", "") + run("Entry") + FieldRuns(" TC \"Part\" \\l 1 ", "") +
+                run(" figure ") + FieldRuns(" SEQ Figure \\* ARABIC ", "1")) +
+           para(FieldRuns(" HYPERLINK \"http://example.com/a b?x=1&amp;y=2\" ", "a &amp; b") +
+                run(" target") + Mark("target", 3)),
+       ""},
   };
 }
 
@@ -186,6 +203,12 @@ void ExternalStyleSheet(EngineOptions& o) { o.ExternalCSS = true; }
 void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
 // One part file per level-1 heading.
 void SplitAtHeadings(EngineOptions& o) { o.SplittingLevel = 1; }
+// Fields as script placeholders, with the program's scripts in a commented element.
+void ScriptFields(EngineOptions& o) {
+  o.UseJavaScript = true;
+  o.CommentStyleScript = true;
+  for (int type : {4, 9, 12, 13, 31}) o.JavaScriptFieldSet.set(static_cast<std::size_t>(type));
+}
 
 bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, std::uint32_t encoding,
              void (*options)(EngineOptions&) = nullptr) {
@@ -277,6 +300,7 @@ int main(int argc, char** argv) {
       if (!Convert(input, dir / ("attrs_css_" + stem + ".html"), format, encoding, ExternalStyleSheet)) ++failures;
       if (!Convert(input, dir / ("attrs_comment_" + stem + ".html"), format, encoding, CommentedStyles)) ++failures;
       if (!Convert(input, dir / ("attrs_split_" + stem + ".html"), format, encoding, SplitAtHeadings)) ++failures;
+      if (!Convert(input, dir / ("attrs_scripts_" + stem + ".html"), format, encoding, ScriptFields)) ++failures;
     }
   }
   ResetConversionContext(nullptr, false);
