@@ -174,7 +174,8 @@ std::string WriteFieldHtml(word::Field& field, bool& isBlock) {
 std::string WriteScriptField(word::Field& field, bool& isBlock) {
   const std::string name = to_utf8(wide_lower(GetFieldCodeWord(field.Code()->Text(), 0)));
   std::string code;
-  if (!ListHolds(State.MainScript, name)) {
+  // A code without a keyword has no script.
+  if (!name.empty() && !ListHolds(State.MainScript, name)) {
     code = LoadScriptCode(name);
     if (IsBlockScript(code)) ListAdd(State.BlockScriptNames, name);
   }
