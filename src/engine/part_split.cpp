@@ -127,10 +127,14 @@ bool FindParagraphMarker(word::Range& range, std::u16string& value) {
     for (const auto& field : range.Fields()->Enumerate()) {
       if (field->Type() != kPrivateFieldType) continue;
       TFieldData data;
-      if (ParseMarkerField(field->Code()->Text(), data, 1u << kFilenameMarker)) {
+      const MarkerCode read = ReadMarkerField(field->Code()->Text(), data, 1u << kFilenameMarker);
+      if (read == MarkerCode::Valid) {
         value = data.Value;
         return true;
       }
+      // A marker may only name a file in the output folder.
+      if (read == MarkerCode::BadValue)
+        AddReportItem(3, u"A filename marker that names no plain file name was ignored: " + data.Value);
     }
   } catch (const word::Error&) {
     // A marker that cannot be read counts as none.

@@ -196,10 +196,14 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   {
     const SplitRun r(spec, o);
     ASSERT_EQ(r.result, 0);
+    // A marker that names more than a file (a path) is reported and ignored.
     const std::map<std::string, std::string> want = {
-        {"f.html", "lead"},        {"_.._evil.html", "A|a"}, {"intro.html", "B|b"}, {"intro_2.html", "C|c"},
-        {"_tmp_abs.htm", "E|e"},   {"f_7.html", "F|f"}};
+        {"f.html", "lead"},   {"f_2.html", "A|a"}, {"intro.html", "B|b"}, {"intro_2.html", "C|c"},
+        {"f_6.html", "E|e"}, {"f_7.html", "F|f"}};
     EXPECT_EQ(r.Texts(), want);
+    ASSERT_EQ(State.Stat.ErrorMessages.size(), 2u);
+    EXPECT_NE(State.Stat.ErrorMessages[0].ShortDescription.find(u"../../evil"), std::u16string::npos);
+    EXPECT_NE(State.Stat.ErrorMessages[1].ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
     // The marker that names the input gets a name of its own beside it; the input stays.
     EXPECT_EQ(BodyText(ReadAll(r.dir / "f_2.docx")), "D|d");
     EXPECT_EQ(ReadAll(r.dir / "f.docx").substr(0, 2), "PK");
