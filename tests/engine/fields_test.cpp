@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
+#include <regex>
+#include <set>
 
+#include "corpus.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -466,6 +469,92 @@ TEST(FieldConversion, XhtmlWithScriptsIsWellFormed) {
   EXPECT_EQ(html.find("id=\"Contents\"", anchor + 1), std::string::npos) << html;
   pugi::xml_document doc;
   EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
+}
+
+
+// Internal links (href="#x") whose target has no anchor in the page.
+std::vector<std::string> DanglingLinks(const std::string& html) {
+  static const std::regex target(R"re((?:id|name)="([^"]*)")re"), link(R"re(href="#([^"]*)")re");
+  std::set<std::string> anchors;
+  for (std::sregex_iterator i(html.begin(), html.end(), target), e; i != e; ++i) anchors.insert((*i)[1]);
+  std::vector<std::string> dangling;
+  for (std::sregex_iterator i(html.begin(), html.end(), link), e; i != e; ++i)
+    if (!anchors.contains((*i)[1])) dangling.push_back((*i)[1]);
+  return dangling;
+}
+
+// The text a reader sees: tags left out, blanks and non-breaking blanks alike.
+std::string VisibleText(const std::string& html) {
+  std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+  return std::regex_replace(text, std::regex("&nbsp;|&#160;"), " ");
+}
+
+// Real documents with cross-references, contents with page references, hyperlink
+// fields (one holding a date field), caption numbers and index entries: in every
+// format the field results are in the text and every internal link has its anchor;
+// with the field types marked for scripts the XHTML stays well formed.
+TEST(FieldConversion, CorpusDocumentsWithFields) {
+  BRV_SKIP_WITHOUT_CORPUS();
+  struct Case {
+    const char* file;
+    std::vector<std::string> texts;  // field results in the visible text
+    std::vector<std::string> html;   // links the fields became
+    std::vector<std::string> bookmarks = {};  // targets of internal links
+  };
+  const std::vector<Case> cases = {
+      {"cross_reference", {"Cross-reference: TITLE"}, {}, {"_Ref214226214"}},
+      {"table_captions_with_field", {"See Table 1.", "Table 2", "See Table 2."}, {}, {"_Ref71265628"}},
+      {"pageref", {"Title     2", "Title2   2"}, {}},
+      {"nested_instrText", {"Foundations of Analysis, 1/16/18 8:40:00 AM, 2nd Edition"},
+       {"href=\"https://books.google.com/books?id=sp_Zcb9ot90C&amp;lpg=PR4&amp;hl=zh-CN&amp;pg=PA19#v=onepage"}},
+      {"instrText_hyperlink", {"Foundations of Analysis, 2nd Edition"}, {"href=\"https://books.google.com/books?"}},
+      {"empty_field", {"French, 1", "Belding"}, {}},
+      {"0_level_headers", {}, {}},
+      {"nested_anchors_in_header", {"Short instructions"}, {}, {"_Toc459979384"}},
+  };
+  const TOutputFormat formats[] = {TOutputFormat::ofHTML401, TOutputFormat::ofXML10, TOutputFormat::ofHTML50,
+                                   TOutputFormat::ofXML20};
+  const fs::path dir = fs::path(test::temp_dir());
+  for (const Case& c : cases) {
+    const fs::path source = test::corpus_docx_dir() / "pandoc" / (std::string(c.file) + ".docx");
+    if (!fs::exists(source)) continue;
+    const fs::path input = dir / source.filename();
+    fs::copy_file(source, input, fs::copy_options::overwrite_existing);
+    for (int variant = 0; variant < 5; ++variant) {
+      SCOPED_TRACE(std::string(c.file) + " variant " + std::to_string(variant));
+      // Variants 0 to 3: one format each; 4: XHTML with the fields as script placeholders.
+      EngineOptions o = variant < 4 ? EngineOptions() : ScriptOptions({4, 8, 12, 13, 21, 37});
+      o.OutputEncoding = 65001;
+      o.OutputFormat = variant < 4 ? formats[variant] : TOutputFormat::ofXML10;
+      word::Application app;
+      auto doc = app.Documents()->Open(input.u16string());
+      InitConversionContext(doc, &app, 0, nullptr, true);
+      State.Opt = o;
+      InitResultFileName();
+      State.RI.ResultFileName = (dir / (std::string(c.file) + std::to_string(variant) + ".html")).u16string();
+      InitPageCountAndMetaTags(false);
+      EnforceXhtmlOptions();
+      InitOutputTokens();
+      ASSERT_EQ(ConvertToOutput(false), 0);
+      const std::string html = ReadAll(fs::path(to_utf8(State.RI.ResultFileName)));
+      EXPECT_EQ(DanglingLinks(html), std::vector<std::string>()) << html;
+      if (variant < 4) {
+        const std::string text = VisibleText(html);
+        for (const std::string& t : c.texts) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << html;
+        for (const std::string& h : c.html) EXPECT_NE(html.find(h), std::string::npos) << h << "\n" << html;
+        // An internal link to the bookmark (HTML 4.01 gives names a letter in front).
+        for (const std::string& b : c.bookmarks)
+          EXPECT_TRUE(std::regex_search(html, std::regex("href=\"#[a-z]?" + b + "\""))) << b << "\n" << html;
+      }
+      if (variant == 1 || variant == 4) {
+        pugi::xml_document x;
+        const auto parsed = x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
+        EXPECT_TRUE(parsed) << parsed.description() << " at " << parsed.offset << "\n" << html;
+      }
+    }
+  }
+  ResetConversionContext(nullptr, false);
+  fs::remove_all(dir);
 }
 
 }  // namespace
