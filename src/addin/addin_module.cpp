@@ -3,11 +3,8 @@
 #include "addin/addin_windows.h"
 #include "addin/desktop_services.h"
 #include "addin/identities.h"
-#include "engine/alg_state.h"
 #include "platform/app_data.h"
 #include "services/messages.h"
-#include "services/progress.h"
-#include "services/request_events.h"
 #include "word/word.h"
 
 namespace brv {
@@ -16,71 +13,8 @@ using namespace com;
 
 namespace {
 
-struct GroupDef {
-  const char16_t* id;
-  const char16_t* caption;
-  const char* caption_const;
-};
-
-const GroupDef kGroups[] = {
-    {u"adxRibbonGroup8FA701E1DADD4C6FB9F986A1AC5D9805", u"Document", "sCapDocument"},
-    {u"adxRibbonGroupD717511D615E43C19D56B18CFED17711", u"Filename markers", "sCapFilenameMarkers"},
-    {u"adxRibbonGroup506A5BDB614142B58322F2B9EA1A7697", u"Selection processing", "sCapSelectionProcessing"},
-    {u"adxRibbonGroup4225E967F91E4A8C99126DB1678BB226", u"Miscellaneous", "sCapMisc"},
-    {u"adxRibbonGroup01EFAC1A1720406B8BB116E37E51C740", u"Website and support", "sCapSupport"},
-    {u"adxRibbonGroup1A23C44A2F6A44E88E2A2B42ABC35D8F", u"Info", "sCapHelp"},
-};
-
-// One command: where it sits and what it is called, in the order of the menu.
-struct CommandDef {
-  AddInCommand command;
-  const char* caption_const;
-  const char16_t* menu_caption;
-  bool rule_before;
-  int group;
-  const char16_t* ribbon_caption;
-  bool large;
-  const char16_t* description;
-  AddInControlIds ids;
-};
-
-const CommandDef kCommands[kAddInCommandCount] = {
-    {AddInCommand::SaveDocumentAsHTML, "sMenuSaveDocAs", u"Save document as clean (X)HTML...", false, 0,
-     u"Save as clean (X)HTML...", true, u"Save active document as clean HTML with Brenvolta",
-     kControlIds[0]},
-    {AddInCommand::InsertFilenameMarker, "sMenuInsertFilenameMarker", u"Insert Filename marker...", true, 1,
-     u"Insert Filename marker...", false, u"",
-     kControlIds[1]},
-    {AddInCommand::GoToFilenameMarker, "sMenuGoToFilenameMarker", u"Go to Filename marker...", false, 1,
-     u"Go to Filename marker...", false, u"",
-     kControlIds[2]},
-    {AddInCommand::CopySelectionAsHTML, "sMenuCopySelectedToClpb",
-     u"Copy selected paragraphs to clipboard as clean (X)HTML", true, 2, u"Copy (X)HTML", true, u"",
-     kControlIds[3]},
-    {AddInCommand::EditSelectionHTML, "sMenuEditSelectedHTMLCode", u"Edit (X)HTML code of the selected paragraphs...",
-     false, 2, u"Edit (X)HTML", true, u"",
-     kControlIds[4]},
-    {AddInCommand::SelectionOptions, "sMenuSelectionConvOptions", u"Selection conversion options...", false, 2,
-     u"Options", true, u"",
-     kControlIds[5]},
-    {AddInCommand::LaunchBatchConverter, "sMenuLaunchBatchConverter", u"Launch batch converter", true, 3,
-     u"Launch batch converter", false, u"",
-     kControlIds[6]},
-    {AddInCommand::ChangeLanguage, "sMenuChangeLanguage", u"Change language...", false, 3, u"Change language...",
-     false, u"",
-     kControlIds[7]},
-    {AddInCommand::Homepage, "sMenuBrenvoltaHomepage", u"Brenvolta Homepage", true, 4, u"Brenvolta Homepage", false,
-     u"", kControlIds[8]},
-    {AddInCommand::EmailSupport, "sMenuEmailSupport", u"E-mail support", false, 4, u"E-mail support", false, u"",
-     kControlIds[9]},
-    {AddInCommand::CheckForUpdates, "sMenuCheckForUpdates", u"Check for updates now...", false, 4,
-     u"Check for updates now...", false, u"",
-     kControlIds[10]},
-    {AddInCommand::Help, "sMenuHelp", u"Help", true, 5, u"Help...", true, u"View Help Content",
-     kControlIds[11]},
-    {AddInCommand::About, "sMenuAbout", u"About", false, 5, u"About...", true, u"",
-     kControlIds[12]},
-};
+const auto& kGroups = kAddInGroups;
+const auto& kCommands = kAddInCommands;
 
 // A failed call of the automation object as an exception for the add-in framework.
 void check_auto_result(HRESULT hr, IBrenvoltaStub* stub) { check_hresult(hr, stub); }
@@ -258,21 +192,7 @@ void TAddInModule::About() {
 }
 
 void TAddInModule::DocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool& cancel) {
-  if (!ConversionProgress || ConversionProgress->HasStageContext()) return;
-  if (!document || document != State.Doc) return;
-  // The document stays open while its conversion runs, also when a request is already
-  // on its way (the conversion would otherwise go on with a closed document); such a
-  // request needs no question. The events are looked at without the request check's
-  // pause wait: a paused conversion must still be asked about.
-  cancel = true;
-  const auto events = RequestEvents::instance().snapshot();
-  for (auto i : {reAbort, reTimeout, reSkip})
-    if (events[i] && events[i]->is_set()) return;
-  auto d = desktop();
-  const int answer = d ? d->message_box(msg("sAbortProcessPrompt"), u"Brenvolta",
-                                        kMbYesNoCancel | kMbIconWarning | kMbDefButton2)
-                       : kIdNo;
-  if (answer == kIdYes) RequestEvents::instance().set_abort_request();
+  AnswerDocumentBeforeClose(document, cancel, desktop().get());
 }
 
 }  // namespace brv

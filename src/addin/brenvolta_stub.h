@@ -36,6 +36,9 @@ struct IBrenvoltaStub : com::IDispatch {
   virtual com::HRESULT OnSelectionOptions() = 0;
   virtual com::HRESULT OnEditSelectionHTML(IAutomationServer* add_in) = 0;
   virtual com::HRESULT SetAbortRequest() = 0;
+  // Word's DocumentBeforeClose: while a conversion of `document` runs, offers to abort
+  // it and keeps the document open (*cancel).
+  virtual com::HRESULT DocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool* cancel) = 0;
   virtual com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
                                IAutomationServer* add_in, com::Variant& options,
                                const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) = 0;
@@ -51,6 +54,7 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
   com::HRESULT ConnectTo(com::IDispatch* word_app) override;
   com::HRESULT OnStartupComplete() override;
   com::HRESULT SetAbortRequest() override;
+  com::HRESULT DocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool* cancel) override;
   com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
                        IAutomationServer* add_in, com::Variant& options,
                        const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) override;
@@ -108,6 +112,12 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
   HostServices services_;
   com::ComPtr<com::IDispatch> word_;
 };
+
+// What an add-in answers to Word's DocumentBeforeClose: while a conversion of
+// `document` runs, the document stays open and the user is asked (over `desktop`, when
+// there is one) whether to abort it.
+void AnswerDocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool& cancel,
+                               IDesktopServices* desktop);
 
 // CheckInputFormatSupported: true when Word `word_version` is too old for the input
 // file's format, with the two version texts ("v. 11 (2003)").

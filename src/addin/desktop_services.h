@@ -2,9 +2,9 @@
 // What the add-in's commands need from the desktop they run on: message boxes, the
 // clipboard, the browser and mail program, starting a program, the crash report box,
 // the title of the window in front, letting the host's messages through while a
-// conversion waits, and asking the host to quit. The desktop host offers an object of
-// this kind beside Word's application (type key kDesktopServicesTypeKey); tests give a
-// recording one. Without it (the batch client) the commands have no desktop to use.
+// conversion waits, asking the host to quit, and keeping the main window from input.
+// The desktop host offers an object of this kind beside Word's application (type key
+// kDesktopServicesTypeKey); tests give a recording one. Without it (the batch client) the commands have no desktop to use.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +55,10 @@ class IDesktopServices {
   // Asks the host to close as the user closes it: its own quit path asks about
   // unsaved documents and may be refused.
   virtual void request_quit() = 0;
+  // Takes the main window's input away (False) while a command of an add-in runs
+  // elsewhere, and gives it back (True); the window stays on screen and dialogs stay
+  // usable. Brackets may nest: the window takes input again when the outermost ends.
+  virtual void enable_main_window(bool enabled) = 0;
 };
 
 }  // namespace brv

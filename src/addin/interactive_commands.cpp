@@ -11,6 +11,7 @@
 #include "addin/desktop_services.h"
 #include "addin/filename_markers.h"
 #include "addin/identities.h"
+#include "engine/alg_state.h"
 #include "engine/entry.h"
 #include "engine/filename_marker.h"
 #include "options/options_files.h"
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/messages.h"
+#include "services/progress.h"
 #include "services/request_events.h"
 #include "word/word.h"
 
@@ -401,6 +403,29 @@ HRESULT TBrenvoltaStub::OnCheckForUpdates() {
     if (auto d = desktop())
       d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuCheckForUpdates")}), kCaption, kMbIconInformation);
   }, u"TBrenvoltaStub");
+}
+
+HRESULT TBrenvoltaStub::DocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool* cancel) {
+  if (!cancel) return E_POINTER;
+  return safe_call([&] { AnswerDocumentBeforeClose(document, *cancel, desktop().get()); }, u"TBrenvoltaStub");
+}
+
+void AnswerDocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool& cancel,
+                               IDesktopServices* desktop) {
+  if (!ConversionProgress || ConversionProgress->HasStageContext()) return;
+  if (!document || document != State.Doc) return;
+  // The document stays open while its conversion runs, also when a request is already
+  // on its way (the conversion would otherwise go on with a closed document); such a
+  // request needs no question. The events are looked at without the request check's
+  // pause wait: a paused conversion must still be asked about.
+  cancel = true;
+  const auto events = RequestEvents::instance().snapshot();
+  for (auto i : {reAbort, reTimeout, reSkip})
+    if (events[i] && events[i]->is_set()) return;
+  const int answer = desktop ? desktop->message_box(msg("sAbortProcessPrompt"), u"Brenvolta",
+                                                    kMbYesNoCancel | kMbIconWarning | kMbDefButton2)
+                             : kIdNo;
+  if (answer == kIdYes) RequestEvents::instance().set_abort_request();
 }
 
 }  // namespace brv

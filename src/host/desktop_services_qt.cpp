@@ -117,4 +117,22 @@ void QtDesktopServices::request_quit() {
   if (main_) QMetaObject::invokeMethod(main_.data(), "close", Qt::QueuedConnection);
 }
 
+void QtDesktopServices::enable_main_window(bool enabled) {
+  if (!enabled) {
+    if (disabled_depth_++ > 0 || !main_) return;
+    // The window's own parts, not the window: disabling a window disables the dialogs
+    // it owns as well. Parts already disabled stay as they are afterwards.
+    for (QWidget* part : main_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (part->isWindow() || !part->isEnabled()) continue;
+      part->setEnabled(false);
+      disabled_.emplace_back(part);
+    }
+    return;
+  }
+  if (disabled_depth_ == 0 || --disabled_depth_ > 0) return;
+  for (const QPointer<QWidget>& part : disabled_)
+    if (part) part->setEnabled(true);
+  disabled_.clear();
+}
+
 }  // namespace brv::host

@@ -4,6 +4,7 @@
 // directly, and the host's event loop.
 #include <QPointer>
 #include <QWidget>
+#include <vector>
 
 #include "addin/desktop_services.h"
 
@@ -23,12 +24,16 @@ class QtDesktopServices : public IDesktopServices {
   std::u16string active_window_title() override;
   void process_messages() override;
   void request_quit() override;
+  void enable_main_window(bool enabled) override;
 
   // The window dialogs and boxes belong to: the active window, else the main window.
   QWidget* dialog_parent() const;
 
  private:
   QPointer<QWidget> main_;
+  // enable_main_window: open brackets, and the parts of the main window they disabled.
+  int disabled_depth_ = 0;
+  std::vector<QPointer<QWidget>> disabled_;
 };
 
 // Whether an address may be opened: "https:" or "mailto:" (letter case aside) with

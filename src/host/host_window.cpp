@@ -217,12 +217,16 @@ void HostWindow::start() {
                          tr("The add-ins could not be loaded:\n%1").arg(QString::fromUtf8(e.what())));
     return;
   }
-  if (!word_host_->failures().empty()) {
-    QString text = tr("Some add-ins could not be loaded:");
-    for (const auto& f : word_host_->failures()) text += QStringLiteral("\n") + Q(f.prog_id) + QStringLiteral(": ") + Q(f.message);
+  auto tell = [this](const QString& heading, const std::vector<com::AddInHost::LoadFailure>& failures) {
+    if (failures.empty()) return;
+    QString text = heading;
+    for (const auto& f : failures) text += QStringLiteral("\n") + Q(f.prog_id) + QStringLiteral(": ") + Q(f.message);
     QMessageBox::warning(this, kHostName, text);
-  }
-  run_command([this] { word_host_->start_up_complete(); });
+  };
+  tell(tr("Some add-ins could not be loaded:"), word_host_->failures());
+  std::vector<com::AddInHost::LoadFailure> not_started;
+  run_command([this, &not_started] { not_started = word_host_->start_up_complete(); });
+  tell(tr("Some add-ins could not be started:"), not_started);
 }
 
 void HostWindow::stop() {

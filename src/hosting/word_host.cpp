@@ -95,8 +95,9 @@ IAutomationServer& WordHost::server() const {
   return *server_;
 }
 
-void WordHost::start_up_complete() {
-  if (host_) host_->startup_complete();
+std::vector<AddInHost::LoadFailure> WordHost::start_up_complete() {
+  if (!host_) return {};
+  return host_->startup_complete();
 }
 
 void WordHost::shut_down() {

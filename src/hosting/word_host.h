@@ -52,7 +52,8 @@ class WordHost {
   // Add-ins that did not connect (only when all registered ones were loaded).
   const std::vector<com::AddInHost::LoadFailure>& failures() const { return failures_; }
 
-  void start_up_complete();
+  // The add-ins whose start-up failed (they stay connected).
+  std::vector<com::AddInHost::LoadFailure> start_up_complete();
   // OnBeginShutdown and OnDisconnection to every add-in; also run by the destructor.
   void shut_down();
 

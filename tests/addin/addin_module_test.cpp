@@ -11,6 +11,8 @@
 #include "addin/identities.h"
 #include "addin/tarquesso_server.h"
 #include "desktop_fakes.h"
+#include "fake_com_add_in.h"
+#include "recording_stub.h"
 #include "engine/alg_state.h"
 #include "platform/strings.h"
 #include "services/messages.h"
@@ -25,58 +27,6 @@ namespace {
 
 using namespace com;
 
-// Records which of its methods ran, in order.
-class RecordingStub final : public ComObject<IBrenvoltaStub> {
- public:
-  explicit RecordingStub(std::vector<std::string>& calls) : calls_(calls) {}
-  HRESULT InsertFilenameMarker() override { return note("InsertFilenameMarker"); }
-  HRESULT OnHelp() override { return note("OnHelp"); }
-  HRESULT OnAbout() override { return note("OnAbout"); }
-  HRESULT OnHomepage() override { return note("OnHomepage"); }
-  HRESULT OnCheckForUpdates() override { return note("OnCheckForUpdates"); }
-  HRESULT ConnectTo(IDispatch*) override { return note("ConnectTo"); }
-  HRESULT GoToFilenameMarker() override { return note("GoToFilenameMarker"); }
-  HRESULT SaveActiveDocumentAsHTML(IAutomationServer* a) override { return note(a ? "SaveActiveDocumentAsHTML" : "?"); }
-  HRESULT OnLaunchBatchConverter() override { return note("OnLaunchBatchConverter"); }
-  HRESULT OnStartupComplete() override { return note("OnStartupComplete"); }
-  HRESULT CopySelectionToClipboard(IAutomationServer* a) override { return note(a ? "CopySelectionToClipboard" : "?"); }
-  HRESULT OnEmailSupport() override { return note("OnEmailSupport"); }
-  HRESULT OnSelectionOptions() override { return note("OnSelectionOptions"); }
-  HRESULT OnEditSelectionHTML(IAutomationServer* a) override { return note(a ? "OnEditSelectionHTML" : "?"); }
-  HRESULT SetAbortRequest() override { return note("SetAbortRequest"); }
-  HRESULT Convert(const std::u16string&, const std::u16string&, IAutomationServer*, Variant&,
-                  const std::shared_ptr<IConversionProgress3>&, std::int32_t*) override {
-    return note("Convert");
-  }
-
- private:
-  HRESULT note(const char* name) {
-    calls_.push_back(name);
-    return S_OK;
-  }
-  std::vector<std::string>& calls_;
-};
-
-// The host's record of the add-in (COMAddIn), holding the add-in object once connected.
-class FakeComAddIn final : public ComObject<ICOMAddIn> {
- public:
-  HRESULT get_ProgId(std::u16string* out) override { return *out = kServerProgId, S_OK; }
-  HRESULT get_Description(std::u16string* out) override { return out->clear(), S_OK; }
-  HRESULT get_Connect(bool* out) override { return *out = true, S_OK; }
-  HRESULT get_Object(IDispatch** out) override {
-    *out = ComPtr<IDispatch>(object_).detach();
-    return S_OK;
-  }
-  HRESULT put_Object(IDispatch* object) override {
-    object_ = ComPtr<IDispatch>(object);
-    return S_OK;
-  }
-  void drop() { object_.reset(); }
-
- private:
-  ComPtr<IDispatch> object_;
-};
-
 // Word's application with the desktop beside it, and the add-in connected to it.
 struct ConnectedAddIn {
   std::shared_ptr<word::Application> word = std::make_shared<word::Application>();
@@ -84,7 +34,7 @@ struct ConnectedAddIn {
   test::FakeWindows windows;
   std::vector<std::string> calls;
   ComPtr<HostApplication> application;
-  ComPtr<FakeComAddIn> record = make_object<FakeComAddIn>();
+  ComPtr<test::FakeComAddIn> record = make_object<test::FakeComAddIn>(kServerProgId);
   ComPtr<TTarquesso_server> add_in;
 
   explicit ConnectedAddIn(bool recording_stub = true) {
@@ -95,7 +45,7 @@ struct ConnectedAddIn {
     services.windows = [this](std::u16string&) -> IAddInWindows* { return &windows; };
     TAddInModule::StubFactory factory;
     if (recording_stub)
-      factory = [this](const HostServices&) { return ComPtr<IBrenvoltaStub>(make_object<RecordingStub>(calls)); };
+      factory = [this](const HostServices&) { return ComPtr<IBrenvoltaStub>(make_object<test::RecordingStub>(calls)); };
     add_in = make_object<TTarquesso_server>(std::make_unique<TAddInModule>(services, factory));
   }
   ~ConnectedAddIn() {

@@ -39,6 +39,8 @@ class FakeDesktop : public IDesktopServices {
   std::u16string window_title;
   int pumped = 0;
   int quit_requests = 0;
+  // Every enable_main_window call, in order.
+  std::vector<bool> main_window_states;
 
   int message_box(const std::u16string& text, const std::u16string& caption, int flags) override {
     boxes.push_back({text, caption, flags});
@@ -73,6 +75,7 @@ class FakeDesktop : public IDesktopServices {
   std::u16string active_window_title() override { return window_title; }
   void process_messages() override { ++pumped; }
   void request_quit() override { ++quit_requests; }
+  void enable_main_window(bool enabled) override { main_window_states.push_back(enabled); }
 };
 
 class FakeWindows : public IAddInWindows {

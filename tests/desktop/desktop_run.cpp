@@ -2,7 +2,8 @@
 // host's main window with the add-ins connected, driven by mouse clicks and key presses on
 // its real widgets. It opens a document, saves it as clean HTML from the ribbon, copies a
 // paragraph's HTML to the clipboard, inserts a filename marker, saves, reopens the document
-// and goes to the marker, and takes screenshots of the screen on the way.
+// and goes to the marker, and takes screenshots of the screen on the way. The bridge
+// add-in is registered beside the main one, so its tab shows too.
 //
 //   desktop_run DOCUMENT OUTPUT_FOLDER
 //
@@ -28,6 +29,8 @@
 #include "host/host_window.h"
 #include "host/ribbon.h"
 #include "hosting/word_host.h"
+#include "platform/com/activation.h"
+#include "x64/identities.h"
 
 namespace {
 
@@ -142,6 +145,8 @@ int main(int argc, char** argv) {
 
   HostWindow::Options options;
   options.add_in_library = brv::default_add_in_library();
+  const fs::path bridge = options.add_in_library.parent_path() / "libBrenvoltax64.so";
+  Check(brv::com::ComLibrary::load(bridge)->register_server() == brv::com::S_OK, "bridge add-in registered");
   HostWindow w(std::move(options));
   w.resize(1366, 768);
   w.move(0, 0);
@@ -151,6 +156,12 @@ int main(int argc, char** argv) {
   Check(w.open_document(QString::fromStdString(document.string())), "document opened");
   brv::host::DocumentView* view = w.active_view();
   if (!view) return 1;
+  // The bridge's tab follows "View"; the main add-in's comes last.
+  const int bridge_tab = w.ribbon()->index_of(QString::fromStdU16String(brv::x64::kBridgeRibbonTabId));
+  Check(bridge_tab == 2 && w.ribbon()->index_of(QString::fromStdU16String(brv::kRibbonTabId)) == w.ribbon()->count() - 1,
+        "both add-ins' tabs: the bridge's after View, the main add-in's last");
+  w.ribbon()->setCurrentIndex(bridge_tab);
+  Screenshot(QString::fromStdString((out / "host-bridge-ribbon.png").string()));
   ShowBrenvoltaTab(w);
   Screenshot(QString::fromStdString((out / "host-ribbon.png").string()));
 

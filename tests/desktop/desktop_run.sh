@@ -2,7 +2,7 @@
 # Runs the desktop host on a virtual X display and drives it through its ribbon: saves a
 # corpus document as clean HTML, copies a paragraph's HTML, inserts a filename marker and
 # finds it again after reopening. Screenshots go to the output folder (host-ribbon.png:
-# the host with the add-in's ribbon tab open).
+# the host with the add-in's ribbon tab open; host-bridge-ribbon.png: the bridge add-in's).
 #
 #   tests/desktop/desktop_run.sh [BUILD_FOLDER] [OUTPUT_FOLDER] [DOCUMENT]
 #

@@ -1,6 +1,8 @@
 // The desktop host: a document window's selection is the object model's, exactly; the
 // ribbon's tabs; and the whole host with the add-in library connected, as Word
 // connects it, running a command from its ribbon.
+#include <QDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -13,12 +15,14 @@
 #include "addin/addin_module.h"
 #include "addin/desktop_fakes.h"
 #include "com_temp_config.h"
+#include "platform/com/activation.h"
 #include "host/desktop_services_qt.h"
 #include "host/document_view.h"
 #include "host/host_window.h"
 #include "host/ribbon.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
+#include "x64/identities.h"
 
 namespace brv::host {
 namespace {
@@ -136,6 +140,35 @@ TEST(DesktopServices, OnlyHttpsAndMailtoAddressesAreOpened) {
   for (const auto& [url, ok] : rows) EXPECT_EQ(IsOpenableUrl(url), ok) << to_utf8(url);
 }
 
+// The main window taken from input and given it back: its own parts only (a dialog it
+// owns stays usable), nested brackets end with the outermost, and a part disabled
+// before stays disabled.
+TEST(DesktopServices, TheMainWindowsInputIsTakenAndGivenBack) {
+  QMainWindow main;
+  auto* central = new QWidget(&main);
+  main.setCentralWidget(central);
+  main.menuBar()->addMenu(QStringLiteral("File"));
+  QToolBar* idle = main.addToolBar(QStringLiteral("Idle"));
+  idle->setEnabled(false);
+  auto* dialog = new QDialog(&main);
+  QtDesktopServices services(&main);
+
+  services.enable_main_window(false);
+  services.enable_main_window(false);
+  EXPECT_FALSE(central->isEnabled());
+  EXPECT_FALSE(main.menuBar()->isEnabled());
+  EXPECT_TRUE(dialog->isEnabled());
+  services.enable_main_window(true);
+  EXPECT_FALSE(central->isEnabled());
+  services.enable_main_window(true);
+  EXPECT_TRUE(central->isEnabled());
+  EXPECT_TRUE(main.menuBar()->isEnabled());
+  EXPECT_FALSE(idle->isEnabled());
+  // An unmatched "give back" changes nothing.
+  services.enable_main_window(true);
+  EXPECT_FALSE(idle->isEnabled());
+}
+
 // The host with the add-in library connected from the class registry.
 struct ConnectedHost {
   com::testing::TempConfigHome home;
@@ -218,6 +251,44 @@ TEST(Host, ClosingADocumentGoesThroughTheModel) {
   w.sync_with_model();
   EXPECT_TRUE(w.views().empty());
   EXPECT_EQ(w.application().Documents()->Count(), 0);
+}
+
+// Both add-ins registered: the bridge's tab follows "View", the main add-in's comes
+// last, and a command of the bridge runs through the main library's automation object
+// with the main window kept from input meanwhile.
+TEST(Host, TheBridgeAddInsTabFollowsViewAndItsCommandsRun) {
+  com::testing::TempConfigHome home;
+  ASSERT_EQ(com::ComLibrary::load(BRIDGE_LIBRARY)->register_server(), com::S_OK);
+  auto desktop = std::make_shared<test::FakeDesktop>();
+  HostWindow::Options options;
+  options.add_in_library = TARQUESSO_LIBRARY;
+  options.services = desktop;
+  HostWindow w(options);
+  w.start();
+  Ribbon* ribbon = w.ribbon();
+  const int bridge_tab = ribbon->index_of(QString::fromStdU16String(x64::kBridgeRibbonTabId));
+  EXPECT_EQ(bridge_tab, 2);
+  EXPECT_EQ(ribbon->index_of(QString::fromStdU16String(kRibbonTabId)), ribbon->count() - 1);
+  ASSERT_GE(bridge_tab, 0);
+  EXPECT_EQ(ribbon->tabText(bridge_tab), QStringLiteral("Brenvolta"));
+  // No start-up failure was shown: the automation object was created.
+  EXPECT_TRUE(desktop->boxes.empty());
+
+  const std::string file = test::docx_with_body(para(run("Through the bridge")));
+  ASSERT_TRUE(w.open_document(QString::fromStdString(file)));
+  DocumentView* view = w.active_view();
+  ASSERT_TRUE(view);
+  view->select_view(view->view_position(0), view->view_position(7));
+  QToolButton* copy = nullptr;
+  for (QToolButton* b : ribbon->widget(bridge_tab)->findChildren<QToolButton*>())
+    if (b->text() == QStringLiteral("Copy (X)HTML")) copy = b;
+  ASSERT_TRUE(copy);
+  copy->click();
+  ASSERT_TRUE(desktop->clipboard);
+  EXPECT_NE(to_utf8(*desktop->clipboard).find("Through the bridge"), std::string::npos);
+  EXPECT_EQ(desktop->main_window_states, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(w.application().Visible());
+  w.stop();
 }
 
 }  // namespace

@@ -212,10 +212,22 @@ void AddInHost::load(std::u16string_view prog_id) {
   if (on_connected) on_connected(prog_id);
 }
 
-void AddInHost::startup_complete() {
-  if (started_) return;
+std::vector<AddInHost::LoadFailure> AddInHost::startup_complete() {
+  std::vector<LoadFailure> failures;
+  if (started_) return failures;
   started_ = true;
-  for (auto& l : loaded_) l->add_in->OnStartupComplete();
+  for (auto& l : loaded_) {
+    const HRESULT hr = l->add_in->OnStartupComplete();
+    if (!failed(hr)) continue;
+    std::u16string id;
+    l->record->get_ProgId(&id);
+    try {
+      check_hresult(hr, l->add_in.get());
+    } catch (const ComError& e) {
+      failures.push_back({id, e.code(), e.message()});
+    }
+  }
+  return failures;
 }
 
 void AddInHost::shutdown() {

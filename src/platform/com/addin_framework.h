@@ -223,8 +223,9 @@ class AddInHost {
   std::vector<LoadFailure> load_registered();
   // Connects one add-in by its ProgID; throws ComError on failure.
   void load(std::u16string_view prog_id);
-  // OnStartupComplete to every connected add-in (later connections get it at once).
-  void startup_complete();
+  // OnStartupComplete to every connected add-in (later connections get it at once);
+  // the add-ins whose start-up failed, with their messages.
+  std::vector<LoadFailure> startup_complete();
   // OnBeginShutdown and OnDisconnection to every add-in, then releases them.
   void shutdown();
 
