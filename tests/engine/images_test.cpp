@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "engine/images/image_files.h"
+#include "engine/images/web_page_route.h"
+#include "engine_test_util.h"
 #include "fake_renderer.h"
 #include "picture_fixtures.h"
 #include "platform/strings.h"
+#include "services/utils.h"
 #include "word/docx_fixture.h"
 
 namespace brv {
@@ -228,6 +231,33 @@ TEST(ImageFiles, PicturesThatCannotBeDisplayedFailWithAReason) {
   EXPECT_TRUE(renderer.calls.empty());
   renderer.fail = true;
   EXPECT_FALSE(images::DisplayedPicture(Clip(png, 20, 10), renderer).ok());
+}
+
+TEST(ImageFiles, WebPageRouteReadsThePictureBackAt120PixelsPerInch) {
+  test::PrivateTemp temp;
+  word::Application app;
+  word::ClipboardEntry entry;
+  entry.format = word::CF_BITMAP;
+  entry.picture = Clip(test::RasterFile(PictureKind::Png, 20, 10, 0x00AA00), 30, 15);
+  entry.picture->content_type = "image/png";
+  app.clipboard().Set(entry);
+  test::FakeRenderer renderer;
+  const auto out = images::PictureThroughWebPage(app, renderer);
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_EQ(out.image.Width(), 38);  // 37.5 rounds to even
+  EXPECT_EQ(out.image.Height(), 19);
+  // Nothing stays behind: no document, no folder, no drawing function of ours.
+  EXPECT_EQ(app.Documents()->Count(), 0);
+  EXPECT_FALSE(app.settings().picture_renderer);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(to_utf8(GetTempFolder()), ec))
+    EXPECT_NE(entry.path().filename().string().rfind("Brenvolta", 0), 0u) << entry.path();
+
+  // An empty clipboard gives no picture.
+  app.clipboard().Empty();
+  EXPECT_FALSE(images::PictureThroughWebPage(app, renderer).ok());
+  EXPECT_EQ(to_utf8(images::HtmlFilesFolderName(u"/t/tmp.html", u"9.0")), "/t/tmp.files");
+  EXPECT_EQ(to_utf8(images::HtmlFilesFolderName(u"/t/tmp.html", u"16.0")), "/t/tmp_files");
 }
 
 // The real metafile route: the renderer program beside the test's build.

@@ -384,7 +384,14 @@ void Range::Copy() {
     ClipboardEntry e;
     e.format = CF_BITMAP;
     ClipboardPicture p;
-    p.media = model_->package().bytes(d.media_part);
+    // A media part that cannot be read (above the package's size cap, damaged) hands
+    // over nothing either: the picture cannot be shown.
+    try {
+      p.media = model_->package().bytes(d.media_part);
+    } catch (const Error&) {
+      break;
+    }
+    if (p.media.empty()) break;
     p.content_type = d.content_type;
     p.crop_left = d.crop_left;
     p.crop_top = d.crop_top;
