@@ -82,4 +82,21 @@ TEST(Pictures, CopyHandsOverPictureAndText) {
   EXPECT_NEAR(scratch->InlineShapes()->Item(1)->Width(), 9.75f, 0.01);  // 13 px
 }
 
+TEST(Pictures, CopyOfShapesWithoutImageDataOfTheirOwn) {
+  word::Application app;
+  // An inline text box shows the picture in it; a picture whose media part is missing
+  // hands over nothing.
+  auto doc = open_with_picture(
+      app, "<w:r><w:pict><v:shape id=\"box\" style=\"width:200pt;height:100pt\"><v:textbox><w:txbxContent>" +
+               para(picture_run("rIdImg", 127000, 63500, "")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>" +
+               picture_run("rIdMissing", 127000, 63500, ""));
+  doc->Range(0, 1)->Copy();
+  const word::ClipboardEntry* e = app.clipboard().Get(word::CF_BITMAP);
+  ASSERT_TRUE(e && e->picture);
+  EXPECT_EQ(e->picture->media, png_header());
+  EXPECT_EQ(e->picture->width_px, 13);
+  doc->Range(1, 2)->Copy();
+  EXPECT_EQ(app.clipboard().Get(word::CF_BITMAP), nullptr);
+}
+
 }  // namespace

@@ -226,8 +226,19 @@ std::string Encode(const Bitmap& image, TOutputImageType type, int quality) {
     case TOutputImageType::itGIF:
       return EncodeGif(image);
     case TOutputImageType::itPNG: {
+      // An alpha channel only where some pixel is not opaque: a third less to compress.
+      const gdImagePtr im = image.gd();
+      bool translucent = false;
+      for (int y = 0; y < gdImageSY(im) && !translucent; ++y)
+        for (int x = 0; x < gdImageSX(im); ++x)
+          if (gdTrueColorGetAlpha(im->tpixels[y][x]) != gdAlphaOpaque) {
+            translucent = true;
+            break;
+          }
+      gdImageSaveAlpha(im, translucent ? 1 : 0);
       int size = 0;
-      void* data = gdImagePngPtr(image.gd(), &size);
+      void* data = gdImagePngPtr(im, &size);
+      gdImageSaveAlpha(im, 1);
       return Take(data, size);
     }
   }

@@ -35,6 +35,9 @@ void SetWebOptionsForPng(word::Document& document) {
 std::string MakeTempFolder() {
   std::string pattern = to_utf8(GetTempFolder());
   if (pattern.empty()) return {};
+  // The process's temporary folder is made once; should it have gone since, it comes back.
+  std::error_code ec;
+  if (fs::create_directories(pattern, ec)) fs::permissions(pattern, fs::perms::owner_all, ec);
   if (pattern.back() != '/') pattern += '/';
   pattern += "BrenvoltaXXXXXX";
   if (!::mkdtemp(pattern.data())) {

@@ -142,6 +142,15 @@ PictureData picture_data(model::DocModel& m, int id, const story::InlineRec& rec
   return d;
 }
 
+pugi::xml_node text_box_picture(const xml::NsMap& ns, pugi::xml_node shape) {
+  pugi::xml_node box = find_desc(ns, shape, Ns::W, "txbxContent");
+  if (!box) return {};
+  return box.find_node([&](pugi::xml_node n) {
+    return xml::is(ns, n, Ns::WP, "inline") ||
+           (xml::ns_of(ns, n) == Ns::V && xml::child(ns, n, Ns::V, "imagedata"));
+  });
+}
+
 char16_t symbol_to_unicode(char16_t c) {
   if (c < 0xF020 || c > 0xF0FF) return c;
   static const char16_t kLow[] = {  // 0x20-0x7E
@@ -380,6 +389,10 @@ void Range::Copy() {
   for (const auto& rec : s.inlines) {
     if (rec.pos < start_ || rec.pos >= std::max(end_, start_ + 1)) continue;
     PictureData d = internal::picture_data(*model_, story_, rec);
+    // A shape without a picture of its own that holds a text box shows the picture in it.
+    if (d.media_part.empty())
+      if (pugi::xml_node inner = internal::text_box_picture(*s.ns, rec.node))
+        d = internal::picture_data(*model_, story_, story::InlineRec{rec.pos, inner, {}, {}});
     if (d.media_part.empty()) break;  // link-only pictures hand over nothing
     ClipboardEntry e;
     e.format = CF_BITMAP;

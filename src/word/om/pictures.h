@@ -21,6 +21,10 @@ PictureData picture_data(model::DocModel& m, int story, const story::InlineRec& 
 // WMF give their frame in points directly). Returns the size in points.
 std::optional<std::pair<float, float>> original_size_pt(const std::string& bytes);
 
+// The first picture (wp:inline, or a VML shape with image data) in the text box of a
+// shape; none when the shape holds no text box or the box no picture.
+pugi::xml_node text_box_picture(const xml::NsMap& ns, pugi::xml_node shape);
+
 // Word's Symbol-font characters (U+F020-U+F0FF) as Unicode; other values unchanged.
 char16_t symbol_to_unicode(char16_t c);
 
