@@ -6,15 +6,26 @@
 #include "addin/module_bitness.h"
 #include "addin/tarquesso_server.h"
 #include "addin/word_engine.h"
+#include "platform/app_data.h"
 #include "platform/com/class_factory.h"
 #include "platform/loaded_marker.h"
 #include "platform/strings.h"
+#include "services/language_manager.h"
 
 namespace {
 
+// The language of the user interface: restored before anything can show a text, and
+// saved again when the library is unloaded.
+struct LanguageLifetime {
+  std::u16string data_folder = brv::AppData().AppDataFolder;
+  LanguageLifetime() { brv::StartLanguage(data_folder); }
+  ~LanguageLifetime() { brv::StopLanguage(data_folder); }
+};
+const LanguageLifetime language;
+
 // Start-up: the class factories of the two classes, and last the mark that the library
-// is loaded (which goes first at unload). The application data and the debug trace's
-// file names are set up on first use, once the per-user folders are known.
+// is loaded (which goes first at unload). The debug trace's file names are set up on
+// first use.
 [[maybe_unused]] const bool started = [] {
   brv::register_tarquesso_classes(brv::word_engine_services());
   return true;

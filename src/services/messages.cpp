@@ -337,6 +337,13 @@ std::u16string msg(std::string_view name) {
   return from_utf8(name);
 }
 
+std::optional<std::u16string> msg_translated(std::string_view name) {
+  auto& t = table();
+  std::shared_lock g(t.lock);
+  if (auto it = t.translated.find(name); it != t.translated.end()) return it->second;
+  return std::nullopt;
+}
+
 std::u16string msg_fmt(std::string_view name, FormatArgs args) {
   // msg() formatted, with the English text (or the name) as the fallback: both
   // looked up at once, without copies.

@@ -4,6 +4,7 @@
 // the English text compiled in here.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ bool msg_known(std::string_view name);
 
 // The text in the current translation, else the English text, else the name itself.
 std::u16string msg(std::string_view name);
+
+// The text in the current translation only: nothing when it has none.
+std::optional<std::u16string> msg_translated(std::string_view name);
 
 // The constant formatted with Args; a translated format that does not fit the
 // arguments falls back to the English one.

@@ -1,0 +1,151 @@
+#include "services/language_manager.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "options/property_ini_store.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "services/debug_trace.h"
+#include "services/messages.h"
+#include "services/translation_file.h"
+
+namespace brv {
+
+namespace {
+
+constexpr char16_t kSettingsFile[] = u"settings.ini";
+constexpr char16_t kSection[] = u"Language";
+constexpr char16_t kKey[] = u"LangID";
+
+void trace(const std::u16string& line) {
+  if (DebugTraceActive()) DebugOut(line);
+}
+
+std::optional<TTranslationFile> read_translation(const std::u16string& file_name) {
+  std::string bytes;
+  if (const int err = ReadFileToString(file_name, bytes); err != 0) {
+    trace(u"Translation " + file_name + u" cannot be read: " + from_utf8(std::generic_category().message(err)));
+    return std::nullopt;
+  }
+  std::string error;
+  auto file = ParseTranslation(bytes, error);
+  if (!file) trace(u"Translation " + file_name + u" left out: " + from_utf8(error));
+  return file;
+}
+
+}  // namespace
+
+TLanguageManager::TLanguageManager() { languages_.push_back(TLanguageInfo{}); }
+
+TLanguageManager& TLanguageManager::instance() {
+  static TLanguageManager manager;
+  return manager;
+}
+
+bool TLanguageManager::RegisterFile(const std::u16string& file_name) {
+  const auto file = read_translation(file_name);
+  if (!file) return false;
+  if (Find(file->LangId)) {
+    trace(u"Translation " + file_name + u" left out: its language is already installed");
+    return false;
+  }
+  TLanguageInfo info;
+  info.LangId = file->LangId;
+  info.FileName = file_name;
+  info.Author = file->HeaderValue("Author");
+  info.LastModified = file->HeaderValue("LastModified");
+  info.TargetApplication = file->HeaderValue("TargetApplication");
+  languages_.push_back(std::move(info));
+  return true;
+}
+
+int TLanguageManager::RegisterFolder(const std::u16string& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(to_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& path = it->path();
+    if (path.extension() == ".lng" && it->is_regular_file(ec)) files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  int registered = 0;
+  for (const auto& path : files) registered += RegisterFile(from_path(path)) ? 1 : 0;
+  return registered;
+}
+
+const TLanguageInfo* TLanguageManager::Find(int lang_id) const {
+  for (const auto& l : languages_)
+    if (l.LangId == lang_id) return &l;
+  return nullptr;
+}
+
+int TLanguageManager::SetCurrentLanguageId(int lang_id) {
+  const TLanguageInfo* info = Find(lang_id);
+  std::optional<TTranslationFile> file;
+  if (info && !info->BuiltIn()) file = read_translation(info->FileName);
+  if (!file || file->LangId != lang_id) {
+    clear_translation();
+    current_ = kBuiltInLangId;
+    return current_;
+  }
+  std::map<std::string, std::u16string, std::less<>> texts = std::move(file->Messages);
+  for (auto& [english, text] : file->Captions) texts.emplace(kCaptionKeyPrefix + to_utf8(english), std::move(text));
+  set_translation(std::move(texts));
+  current_ = lang_id;
+  return current_;
+}
+
+std::u16string LanguageFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<const void*>(&LanguageFolder), &info) && info.dli_fname) {
+    std::error_code ec;
+    const auto library = std::filesystem::canonical(info.dli_fname, ec);
+    if (!ec) return from_path(library.parent_path() / "Language");
+  }
+  return ModuleFolder() + u"Language";
+}
+
+int LoadLanguageId(const std::u16string& data_folder, int current) {
+  const std::u16string file = IncludeTrailingPathDelimiter(data_folder) + kSettingsFile;
+  if (!FileExists(file)) return current;
+  try {
+    const std::string value = to_utf8(LoadMemIni(file).ReadString(kSection, kKey));
+    int id = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), id);
+    if (ec == std::errc() && ptr == value.data() + value.size()) return id;
+  } catch (const std::exception&) {
+    // An unreadable file keeps the current language.
+  }
+  return current;
+}
+
+bool SaveLanguageId(const std::u16string& data_folder, int lang_id) {
+  if (!DirectoryExists(data_folder)) return false;
+  const std::u16string file = IncludeTrailingPathDelimiter(data_folder) + kSettingsFile;
+  try {
+    MemIniFile ini = LoadMemIni(file);
+    ini.WriteString(kSection, kKey, from_utf8(std::to_string(lang_id)));
+    SaveMemIni(ini, file);
+    return true;
+  } catch (const std::exception& e) {
+    trace(u"Unable to save the language to " + file + u": " + from_utf8(e.what()));
+    return false;
+  }
+}
+
+void StartLanguage(const std::u16string& data_folder) {
+  TLanguageManager& manager = TLanguageManager::instance();
+  manager.RegisterFolder(LanguageFolder());
+  manager.SetCurrentLanguageId(LoadLanguageId(data_folder, manager.CurrentLanguageId()));
+}
+
+void StopLanguage(const std::u16string& data_folder) {
+  SaveLanguageId(data_folder, TLanguageManager::instance().CurrentLanguageId());
+}
+
+}  // namespace brv

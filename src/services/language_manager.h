@@ -1,0 +1,69 @@
+#pragma once
+// The language of the user interface: the translations installed beside the library,
+// the current one, and the choice kept in "settings.ini". English (US, 1033) is built
+// in; a translation replaces the texts of the message constants and of the windows'
+// captions (see translation_file.h for the files).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brv {
+
+inline constexpr int kBuiltInLangId = 1033;
+// Captions travel in the message table under this prefix and their English text, so
+// that every copy of the table (the windows library has its own) carries them.
+inline constexpr char kCaptionKeyPrefix[] = "=";
+
+// One language the user can choose.
+struct TLanguageInfo {
+  int LangId = kBuiltInLangId;
+  std::u16string FileName;  // empty for the built-in language
+  std::u16string Author;
+  std::u16string LastModified;
+  std::u16string TargetApplication;
+  bool BuiltIn() const { return FileName.empty(); }
+};
+
+class TLanguageManager {
+ public:
+  TLanguageManager();
+
+  // The process's manager.
+  static TLanguageManager& instance();
+
+  // Registers every "*.lng" file of the folder (not its sub-folders), in name order. A
+  // file that does not parse, or whose language is already registered, is left out with
+  // a debug-trace line. Gives the number registered.
+  int RegisterFolder(const std::u16string& folder);
+  bool RegisterFile(const std::u16string& file_name);
+
+  // The built-in language first, then the files in the order registered.
+  const std::vector<TLanguageInfo>& Languages() const { return languages_; }
+  const TLanguageInfo* Find(int lang_id) const;
+  int CurrentLanguageId() const { return current_; }
+  // Makes a language current and puts its texts into the message table. An identifier
+  // without a registered translation (or whose file can no longer be read) gives the
+  // built-in English; the result is the identifier that became current.
+  int SetCurrentLanguageId(int lang_id);
+
+ private:
+  std::vector<TLanguageInfo> languages_;
+  int current_ = kBuiltInLangId;
+};
+
+// The folder "Language" beside the library that holds this code.
+std::u16string LanguageFolder();
+
+// The saved language: "LangID" of section "Language" of "settings.ini" in the data
+// folder, or `current` when there is no such file (or no usable value).
+int LoadLanguageId(const std::u16string& data_folder, int current);
+// Writes the identifier there when the data folder exists; false when it does not or
+// the file cannot be written.
+bool SaveLanguageId(const std::u16string& data_folder, int lang_id);
+
+// Start-up: the manager registers the installed translations and the saved language
+// becomes current. Shutdown: the current language is saved.
+void StartLanguage(const std::u16string& data_folder);
+void StopLanguage(const std::u16string& data_folder);
+
+}  // namespace brv

@@ -1,0 +1,110 @@
+#include "ui/app/caption_translator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTabBar>
+#include <QWidget>
+#include <functional>
+
+#include "services/language_manager.h"
+#include "services/messages.h"
+#include "ui/common/qt_text.h"
+
+namespace brv {
+
+namespace {
+
+std::optional<QString> Lookup(const QString& english) {
+  if (english.isEmpty()) return std::nullopt;
+  const auto text = msg_translated(std::string(kCaptionKeyPrefix) + english.toStdString());
+  if (!text) return std::nullopt;
+  return Q(*text);
+}
+
+// The text a property should show now. Each translated property remembers its English
+// text and what it was given, so that a later language starts from the English again;
+// a text the program changed since is taken as the new English.
+QString Translated(QObject* object, const QByteArray& tag, const QString& current) {
+  const QByteArray english_key = "_brv_en_" + tag;
+  const QByteArray shown_key = "_brv_tr_" + tag;
+  const QVariant shown = object->property(shown_key.constData());
+  const QString english =
+      shown.isValid() && shown.toString() == current ? object->property(english_key.constData()).toString() : current;
+  const QString result = Lookup(english).value_or(english);
+  object->setProperty(english_key.constData(), english);
+  object->setProperty(shown_key.constData(), result);
+  return result;
+}
+
+void Apply(QObject* object, const QByteArray& tag, const QString& current, const std::function<void(const QString&)>& set) {
+  if (current.isEmpty() && !object->property(("_brv_tr_" + tag).constData()).isValid()) return;
+  const QString text = Translated(object, tag, current);
+  if (text != current) set(text);
+}
+
+void TranslateAction(QAction* action) {
+  if (action->isSeparator()) return;
+  Apply(action, "text", action->text(), [action](const QString& t) { action->setText(t); });
+  Apply(action, "tip", action->toolTip() == action->text() ? QString() : action->toolTip(),
+        [action](const QString& t) { action->setToolTip(t); });
+}
+
+void TranslateWidget(QWidget* w) {
+  if (w->isWindow())
+    Apply(w, "title", w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
+  Apply(w, "tip", w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
+  if (auto* label = qobject_cast<QLabel*>(w))
+    Apply(w, "text", label->text(), [label](const QString& t) { label->setText(t); });
+  if (auto* button = qobject_cast<QAbstractButton*>(w))
+    Apply(w, "text", button->text(), [button](const QString& t) { button->setText(t); });
+  if (auto* group = qobject_cast<QGroupBox*>(w))
+    Apply(w, "text", group->title(), [group](const QString& t) { group->setTitle(t); });
+  if (auto* edit = qobject_cast<QLineEdit*>(w))
+    Apply(w, "hint", edit->placeholderText(), [edit](const QString& t) { edit->setPlaceholderText(t); });
+  if (auto* tabs = qobject_cast<QTabBar*>(w))
+    for (int i = 0; i < tabs->count(); ++i)
+      Apply(w, "tab" + QByteArray::number(i), tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+  if (auto* menu = qobject_cast<QMenu*>(w))
+    Apply(w, "text", menu->title(), [menu](const QString& t) { menu->setTitle(t); });
+  for (QAction* action : w->actions()) TranslateAction(action);
+}
+
+class ShowWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) TranslateCaptions(w);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void TranslateCaptions(QWidget* window) {
+  if (!window) return;
+  TranslateWidget(window);
+  for (QWidget* child : window->findChildren<QWidget*>()) TranslateWidget(child);
+}
+
+void InstallCaptionTranslator() {
+  static QPointer<ShowWatcher> watcher;
+  if (watcher || !qApp) return;
+  watcher = new ShowWatcher(qApp);
+  qApp->installEventFilter(watcher);
+}
+
+void RetranslateOpenWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) TranslateCaptions(w);
+}
+
+}  // namespace brv
