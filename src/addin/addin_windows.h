@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "addin/updater_ui.h"
 #include "options/opt.h"
 #include "platform/app_data.h"
+#include "services/language_manager.h"
 #include "services/local_progress.h"
+#include "services/system_report.h"
 
 namespace brv {
 
@@ -65,6 +68,11 @@ struct WindowsContext {
   std::function<std::vector<BrowserEntry>()> browsers;
   std::function<void(int index, const std::u16string& exe_name)> set_browser_exe;
   std::function<bool(int index)> find_browser_exe;
+  // The installed languages (the built-in one first) and the current one; a change of
+  // language, which the add-in saves and makes current, giving the new translation.
+  std::function<std::vector<TLanguageInfo>()> languages;
+  std::function<int()> current_language;
+  std::function<std::vector<std::pair<std::string, std::u16string>>(int lang_id)> change_language;
 };
 
 class IAddInWindows {
@@ -99,10 +107,15 @@ class IAddInWindows {
     std::function<void()> check_for_updates;
   };
   virtual std::optional<bool> show_result_viewer(const ViewerRequest& request) = 0;
-  // The language selection; True when another language was chosen (its texts then
-  // come through set_translation).
+  // The language selection; True when the user confirmed a language, which the add-in
+  // has then made current (through the context) and the windows show at once.
   virtual std::optional<bool> select_translation() = 0;
   virtual std::optional<bool> show_about_box() = 0;
+  // The Word host the system report names (the add-in knows it, the windows do not).
+  virtual void set_word_host(const std::vector<TWordHostInfo>& versions) = 0;
+  // One update check in its progress window: `check` runs on a worker thread with
+  // windows that answer on the main thread; returns when the check has ended.
+  virtual std::optional<bool> run_update_check(const std::function<void(IUpdaterUi&)>& check) = 0;
 };
 
 // Opens the windows library that lies beside this add-in library (its entry point

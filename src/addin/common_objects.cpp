@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "addin/desktop_services.h"
+#include "addin/web_updater.h"
 #include "platform/app_data.h"
 #include "platform/files.h"
 #include "platform/mem_ini.h"
@@ -98,6 +99,14 @@ TCommonObjects::TCommonObjects(std::string help_folder, std::u16string data_fold
 }
 
 TCommonObjects::~TCommonObjects() { SaveBrowserList(); }
+
+TWebUpdater& TCommonObjects::Updater() {
+  if (!updater_) {
+    updater_ = std::make_unique<TWebUpdater>();
+    updater_->DeleteDownloads = false;
+  }
+  return *updater_;
+}
 
 TCommonObjects& TCommonObjects::instance() {
   // The help pages are installed beside the library: <prefix>/lib -> <prefix>/share.

@@ -15,6 +15,7 @@
 namespace brv {
 
 class IDesktopServices;
+class TWebUpdater;
 
 struct TBrowserExeData {
   TTargetBrowser Browser = TTargetBrowser::tbAny;
@@ -56,6 +57,9 @@ class TCommonObjects {
   std::u16string BrowsersIniFile() const { return data_folder_ + u"browsers.ini"; }
   void SaveBrowserList() const;
 
+  // The shared web updater; it keeps its verified downloads for a later check.
+  TWebUpdater& Updater();
+
  private:
   void ReadBrowserList();
 
@@ -63,6 +67,7 @@ class TCommonObjects {
   std::u16string data_folder_;
   std::function<bool(const std::string&)> exists_;
   std::vector<TBrowserExeData> browsers_;
+  std::unique_ptr<TWebUpdater> updater_;
 };
 
 // The image index of a browser's icon (found or not) and of a check mark.

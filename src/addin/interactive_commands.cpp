@@ -11,6 +11,8 @@
 #include "addin/desktop_services.h"
 #include "addin/filename_markers.h"
 #include "addin/identities.h"
+#include "addin/module_bitness.h"
+#include "addin/web_updater.h"
 #include "engine/alg_state.h"
 #include "engine/entry.h"
 #include "engine/filename_marker.h"
@@ -76,6 +78,15 @@ IAddInWindows* TBrenvoltaStub::windows() {
   }
   // The local progress sinks of conversions and searches show their windows from now on.
   SetProgressViewFactory([w](IProgressControl& control) { return w->create_progress_view(control); });
+  // The Word host that the system report names: this program, running the add-in.
+  if (auto app = word_application()) {
+    TWordHostInfo host;
+    host.VersionNumber = app->Version();
+    host.Found = true;
+    host.Default = true;
+    host.Is64Bit = is_module_64bit("/proc/self/exe");
+    w->set_word_host({host});
+  }
   return w;
 }
 
@@ -398,10 +409,27 @@ HRESULT TBrenvoltaStub::OnAbout() {
 }
 
 HRESULT TBrenvoltaStub::OnCheckForUpdates() {
-  // The web updater comes with its own part of the system; until then the command says so.
   return safe_call([&] {
-    if (auto d = desktop())
-      d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuCheckForUpdates")}), kCaption, kMbIconInformation);
+    IAddInWindows* w = windows();
+    if (!w) return;
+    // The shared updater gets the hooks for this check only: unsaved documents are offered
+    // for saving before the new version is handed over, and Word ends once it was.
+    TWebUpdater& updater = TCommonObjects::instance().Updater();
+    updater.OnBeforeInstall = [this](TWebUpdater&) { return ConfirmUpdateInstall(); };
+    updater.OnInstallerStarted = [this](TWebUpdater&) { QuitAfterUpdateStart(); };
+    std::optional<bool> ran;
+    try {
+      ran = w->run_update_check([&updater](IUpdaterUi& ui) { updater.RunCheck(ui, true); });
+    } catch (...) {
+      updater.OnBeforeInstall = nullptr;
+      updater.OnInstallerStarted = nullptr;
+      throw;
+    }
+    updater.OnBeforeInstall = nullptr;
+    updater.OnInstallerStarted = nullptr;
+    if (!ran)
+      if (auto d = desktop())
+        d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuCheckForUpdates")}), kCaption, kMbIconInformation);
   }, u"TBrenvoltaStub");
 }
 

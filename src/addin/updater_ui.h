@@ -3,6 +3,7 @@
 // prompt, the change log and licence, its messages, and the hand-over of a verified
 // package. A check runs on a worker thread; each call blocks until the main thread has
 // done it (the questions until the user answered).
+#include <functional>
 #include <string>
 
 namespace brv {
@@ -33,6 +34,9 @@ class IUpdaterUi {
   // Hands a verified package to the desktop's installer, which asks the user before it
   // installs (or opens the folder that holds it); false when that failed.
   virtual bool HandOver(const std::u16string& file) = 0;
+  // Runs `f` on the main thread and returns when it has run (the caller's hooks, which
+  // may ask the user or touch Word).
+  virtual void RunOnMainThread(const std::function<void()>& f) = 0;
 };
 
 }  // namespace brv

@@ -276,7 +276,9 @@ void TWebUpdater::ProcessSection(Context& c, const TUpdateSection& s, bool repor
   LastDownloadedVersion = version;
   LastDownloadedUpdate = package;
   bool started = false;
-  if (!ui.AbortRequested() && (!OnBeforeInstall || OnBeforeInstall(*this))) {
+  bool install = !ui.AbortRequested();
+  if (install && OnBeforeInstall) ui.RunOnMainThread([&] { install = OnBeforeInstall(*this); });
+  if (install) {
     // Checked once more on the file as it is now, right before it is handed over.
     if (!package_matches(package, s)) {
       ui.Report(msg("sInstallFileCorrupted"), true, true);
@@ -285,7 +287,7 @@ void TWebUpdater::ProcessSection(Context& c, const TUpdateSection& s, bool repor
       c.handed_over = true;
       keep_work_folder_ = true;
       SetLastUpdateDate(clock_());
-      if (OnInstallerStarted) OnInstallerStarted(*this);
+      if (OnInstallerStarted) ui.RunOnMainThread([&] { OnInstallerStarted(*this); });
     } else {
       ui.Report(msg_fmt("sUnableToHandOver", {package}), true, true);
     }

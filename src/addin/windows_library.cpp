@@ -57,6 +57,15 @@ WindowsContext MakeContext() {
     if (s.write_to_file && !OpenLogFile(s.file_name)) return msg_fmt("sUnableToSetDebugLogName", {s.file_name});
     return std::nullopt;
   };
+  c.languages = [] { return TLanguageManager::instance().Languages(); };
+  c.current_language = [] { return TLanguageManager::instance().CurrentLanguageId(); };
+  c.change_language = [](int lang_id) {
+    const int now = TLanguageManager::instance().SetCurrentLanguageId(lang_id);
+    SaveLanguageId(AppData().AppDataFolder, now);
+    std::vector<std::pair<std::string, std::u16string>> texts;
+    for (const auto& [name, text] : current_translation()) texts.emplace_back(name, text);
+    return texts;
+  };
   return c;
 }
 

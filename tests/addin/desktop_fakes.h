@@ -122,6 +122,17 @@ class FakeWindows : public IAddInWindows {
   std::optional<bool> show_result_viewer(const ViewerRequest&) override { return std::nullopt; }
   std::optional<bool> select_translation() override { return std::nullopt; }
   std::optional<bool> show_about_box() override { return std::nullopt; }
+  std::vector<TWordHostInfo> word_host;
+  void set_word_host(const std::vector<TWordHostInfo>& versions) override { word_host = versions; }
+  // The update check: not there, or run with the check not started (it would go online).
+  std::optional<bool> update_check_answer;
+  int update_checks = 0;
+  std::function<void()> during_update_check;
+  std::optional<bool> run_update_check(const std::function<void(IUpdaterUi&)>&) override {
+    ++update_checks;
+    if (during_update_check) during_update_check();
+    return update_check_answer;
+  }
 };
 
 }  // namespace brv::test

@@ -10,6 +10,7 @@
 #include "addin/clipboard_text.h"
 #include "addin/common_objects.h"
 #include "addin/identities.h"
+#include "addin/web_updater.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
 #include "engine/filename_marker.h"
@@ -21,6 +22,7 @@
 #include "platform/strings.h"
 #include "services/codepages.h"
 #include "services/local_progress.h"
+#include "services/messages.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 
@@ -425,6 +427,29 @@ TEST(UpdateHooks, InstallWaitsForUnsavedDocumentsAndQuitGoesThroughTheHost) {
   EXPECT_FALSE(c.stub->ConfirmUpdateInstall());
   c.stub->QuitAfterUpdateStart();
   EXPECT_EQ(c.desktop->quit_requests, 1);
+}
+
+TEST(UpdateCheck, RunsInTheWindowsWithTheInstallHooksOnlyMeanwhile) {
+  Commands c;
+  TWebUpdater& updater = TCommonObjects::instance().Updater();
+  bool hooks_during_check = false;
+  c.windows.during_update_check = [&] { hooks_during_check = updater.OnBeforeInstall && updater.OnInstallerStarted; };
+  c.windows.update_check_answer = true;
+  EXPECT_EQ(c.stub->OnCheckForUpdates(), S_OK);
+  EXPECT_EQ(c.windows.update_checks, 1);
+  EXPECT_TRUE(hooks_during_check);
+  EXPECT_FALSE(updater.OnBeforeInstall);
+  EXPECT_FALSE(updater.OnInstallerStarted);
+  EXPECT_TRUE(c.desktop->boxes.empty());
+  // The system report names the Word host the add-in runs in.
+  ASSERT_EQ(c.windows.word_host.size(), 1u);
+  EXPECT_EQ(c.windows.word_host[0].VersionNumber, c.word->Version());
+  EXPECT_TRUE(c.windows.word_host[0].Found);
+
+  // A build without the update windows says so.
+  c.windows.update_check_answer.reset();
+  c.stub->OnCheckForUpdates();
+  EXPECT_EQ(c.box_texts(), std::vector<std::u16string>{msg_fmt("sWindowNotAvailable", {msg("sMenuCheckForUpdates")})});
 }
 
 }  // namespace

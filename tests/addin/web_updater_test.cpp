@@ -72,6 +72,7 @@ struct FakeUi : IUpdaterUi {
     handed_folder_mode = st.st_mode & 07777;
     return hand_over_result;
   }
+  void RunOnMainThread(const std::function<void()>& f) override { f(); }
 };
 
 std::string Hex(const unsigned char* bytes, size_t size) {

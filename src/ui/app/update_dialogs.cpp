@@ -98,6 +98,7 @@ class QtUpdaterUi : public IUpdaterUi {
   bool HandOver(const std::u16string& file) override {
     return OnMainThread([&] { return desktop_.HandOver ? desktop_.HandOver(Q(file)) : HandOverToDesktop(Q(file)); });
   }
+  void RunOnMainThread(const std::function<void()>& f) override { OnMainThread([&] { f(); }); }
 
  private:
   template <class F>

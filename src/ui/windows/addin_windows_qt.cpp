@@ -12,6 +12,11 @@
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "ui/app/about_box.h"
+#include "ui/app/caption_translator.h"
+#include "ui/app/language_dialog.h"
+#include "ui/app/system_info_window.h"
+#include "ui/app/update_dialogs.h"
 #include "ui/common/browser_list.h"
 #include "ui/common/dialog_services.h"
 #include "ui/options/options_dialog.h"
@@ -72,6 +77,8 @@ void HelpFromDialogs(QWidget*, int help_context) {
 QtAddInWindows::QtAddInWindows(WindowsContext context) : context_(std::move(context)) {
   // This library's copy of the process-wide state follows the add-in's.
   if (!GlobalAppData) SetUpAppData();
+  // Windows are shown in the current language and follow a change of it.
+  InstallCaptionTranslator();
   set_translation(context_.translation);
   browsers_ = std::make_unique<ContextBrowserList>(context_);
   options_params_.Browsers = browsers_.get();
@@ -89,6 +96,7 @@ QtAddInWindows::~QtAddInWindows() {
 void QtAddInWindows::set_translation(const std::vector<std::pair<std::string, std::u16string>>& texts) {
   std::map<std::string, std::u16string, std::less<>> map(texts.begin(), texts.end());
   brv::set_translation(std::move(map));
+  RetranslateOpenWindows();
 }
 
 QWidget* QtAddInWindows::owner() { return QApplication::activeWindow(); }
@@ -223,7 +231,47 @@ std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest& requ
   }
   return true;
 }
-std::optional<bool> QtAddInWindows::select_translation() { return std::nullopt; }
-std::optional<bool> QtAddInWindows::show_about_box() { return std::nullopt; }
+std::optional<bool> QtAddInWindows::select_translation() {
+  if (!context_.languages || !context_.change_language) return std::nullopt;
+  const int current = context_.current_language ? context_.current_language() : kBuiltInLangId;
+  int chosen = current;
+  // Menus, ribbon and windows change at once: no restart is needed.
+  if (!SelectTranslation(owner(), context_.languages(), current, context_.app_data, false, chosen)) return false;
+  set_translation(context_.change_language(chosen));
+  return true;
+}
+
+std::optional<bool> QtAddInWindows::show_about_box() {
+  TAboutParams params;
+  params.App = context_.app_data;
+  // Inside the add-in the about box has no updater: the command and the menu check instead.
+  params.Updater = nullptr;
+  params.OpenUrl = [](const QString& url) {
+    const QUrl target(url, QUrl::StrictMode);
+    const QString scheme = target.scheme().toLower();
+    if (scheme == QStringLiteral("https") || scheme == QStringLiteral("http") || scheme == QStringLiteral("mailto"))
+      QDesktopServices::openUrl(target);
+  };
+  params.ShowSystemInfo = [this](QWidget* parent) {
+    TSystemInfoParams info;
+    info.App = context_.app_data;
+    info.IsLibrary = true;
+    info.ListWordVersions = context_.app_data.InAddIn;
+    info.WordVersions = word_host_;
+    ShowSystemInfo(parent, std::move(info));
+  };
+  ShowAboutBox(owner(), std::move(params));
+  return true;
+}
+
+std::optional<bool> QtAddInWindows::run_update_check(const std::function<void(IUpdaterUi&)>& check) {
+  TUpdateDesktop desktop;
+  desktop.OpenUrl = [](const QString& url) {
+    const QUrl target(url, QUrl::StrictMode);
+    if (target.scheme().toLower() == QStringLiteral("https")) QDesktopServices::openUrl(target);
+  };
+  RunUpdateCheck(owner(), context_.app_data, check, desktop);
+  return true;
+}
 
 }  // namespace brv::ui

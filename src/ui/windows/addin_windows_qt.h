@@ -29,6 +29,8 @@ class QtAddInWindows : public IAddInWindows {
   std::optional<bool> show_result_viewer(const ViewerRequest& request) override;
   std::optional<bool> select_translation() override;
   std::optional<bool> show_about_box() override;
+  void set_word_host(const std::vector<TWordHostInfo>& versions) override { word_host_ = versions; }
+  std::optional<bool> run_update_check(const std::function<void(IUpdaterUi&)>& check) override;
 
   // Opens the help page of a context in the browser, or says where it was expected.
   void help(int help_context) const;
@@ -48,6 +50,7 @@ class QtAddInWindows : public IAddInWindows {
   std::unique_ptr<QMenu> help_menu_;
   QAction* check_for_updates_ = nullptr;
   std::function<void()> check_for_updates_handler_;
+  std::vector<TWordHostInfo> word_host_;
 };
 
 }  // namespace brv::ui
