@@ -65,7 +65,7 @@ else
   [ ${#args[@]} -eq 2 ] || usage
 fi
 [ -d "$corpus" ] || { echo "compare-outputs: no corpus at $corpus" >&2; exit 2; }
-corpus="$(cd "$corpus" && pwd)"
+corpus="$(cd "$corpus" && pwd -P)"
 
 is_program() { [ -f "$1" ] && [ -x "$1" ]; }
 is_saved() { [ -f "$1/compare-outputs.saved" ]; }
@@ -198,6 +198,18 @@ convert_all() {
   unset BRV_CMP_PROGRAM BRV_CMP_OPTIONS BRV_CMP_OUT BRV_CMP_CORPUS XDG_CONFIG_HOME
 }
 
+# The corpus a side converted: a saved side's own, else the one given.
+corpus_of() {
+  if is_saved "$1"; then sed -n 's/^corpus=//p' "$1/compare-outputs.saved"; else echo "$corpus"; fi
+}
+
+# The folder a side's statistics name as the outputs' folder.
+written_in() {
+  local side="$1" out="$2" recorded=""
+  if is_saved "$side"; then recorded="$(sed -n 's/^outputs=//p' "$side/compare-outputs.saved")"; fi
+  echo "${recorded:-$out}"
+}
+
 # A side: converted now (a program) or taken as saved. Prints the outputs' folder.
 prepare_side() {
   local side="$1" name="$2" options="$3"
@@ -221,7 +233,8 @@ if [ -n "$save" ]; then
   make_option_sets "$(abspath "$program")" "$save/options"
   echo "converting with $program ..." >&2
   convert_all "$(abspath "$program")" "$save/options" "$save/outputs"
-  { echo "program=$(abspath "$program")"; echo "sets=$sets"; echo "corpus=$corpus"; date; } \
+  { echo "program=$(abspath "$program")"; echo "sets=$sets"; echo "corpus=$corpus";
+    echo "outputs=$save/outputs"; date; } \
     > "$save/compare-outputs.saved"
   echo "saved in $save"
   exit 0
@@ -252,9 +265,12 @@ old_out="$(prepare_side "$old" old "$options")"
 new_out="$(prepare_side "$new" new "$options")"
 
 status=0
-python3 - "$old_out" "$new_out" "$sets" <<'PY' || status=$?
+python3 - "$old_out" "$new_out" "$sets" "$(corpus_of "$old")" "$(corpus_of "$new")" \
+  "$(written_in "$old" "$old_out")" "$(written_in "$new" "$new_out")" <<'PY' || status=$?
 import os, re, sys
 old_root, new_root, sets = sys.argv[1], sys.argv[2], sys.argv[3].split()
+old_corpus, new_corpus = sys.argv[4], sys.argv[5]
+old_written, new_written = sys.argv[6], sys.argv[7]
 
 def files(root):
     found = set()
@@ -264,9 +280,9 @@ def files(root):
             found.add(os.path.relpath(os.path.join(base, n), root))
     return found
 
-def read_stats(path, root):
-    # Key=value lines of the UTF-16 INI text, without times, and with the outputs'
-    # folder replaced, so that two runs in different folders compare equal.
+def read_stats(path, root, corpus):
+    # Key=value lines of the UTF-16 INI text, without times, and with the outputs' and
+    # the corpus's folders replaced, so that two runs in different folders compare equal.
     with open(path, 'rb') as f:
         raw = f.read()
     text = raw[2:].decode('utf-16-le') if raw.startswith(b'\xff\xfe') else raw.decode('utf-8', 'replace')
@@ -280,8 +296,8 @@ def read_stats(path, root):
         key = line.split('=', 1)[0]
         if re.search(r'Time$', key):
             continue
-        line = line.replace(root, '<OUT>').replace(root.replace('/', '\\'), '<OUT>')
-        line = line.replace(root.replace(' ', '%0020'), '<OUT>')
+        for folder, mark in ((root, '<OUT>'), (corpus, '<CORPUS>')):
+            line = line.replace(folder, mark).replace(folder.replace(' ', '%0020'), mark)
         out.append(line)
     return out
 
@@ -299,7 +315,7 @@ for rel in sorted(old_files | new_files):
     if rel.endswith('.err'):
         continue  # messages name the folders; the result code and statistics carry the outcome
     if rel.endswith('.stats'):
-        sa, sb = read_stats(a, old_root), read_stats(b, new_root)
+        sa, sb = read_stats(a, old_written, old_corpus), read_stats(b, new_written, new_corpus)
         if sa != sb:
             differences += 1
             print('statistics differ:', rel)
