@@ -70,7 +70,7 @@ bool convert(word::Application& app, const fs::path& input, const fs::path& outp
     return false;
   }
   brv::InitConversionContext(doc, &app, 0, nullptr, true);
-  brv::State.Opt.OutputEncoding = 65001;
+  brv::State.Opt->OutputEncoding = 65001;
   brv::InitResultFileName();
   brv::State.RI.ResultFileName = output.u16string();
   brv::InitPageCountAndMetaTags(false);

@@ -3,7 +3,6 @@
 #include "addin/addin_windows.h"
 #include "addin/desktop_services.h"
 #include "engine/alg_state.h"
-#include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -14,7 +13,7 @@ namespace brv {
 InteractiveDialogs::InteractiveDialogs(std::shared_ptr<IDesktopServices> desktop, IAddInWindows* windows)
     : desktop_(std::move(desktop)), windows_(windows) {}
 
-bool InteractiveDialogs::ShowOptionsDialog(EngineOptions& options) {
+bool InteractiveDialogs::ShowOptionsDialog(TOpt& options) {
   if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
   TOpt& opt = GlobalSettings->CurrentOpt();
   std::string ini;
@@ -32,14 +31,17 @@ bool InteractiveDialogs::ShowOptionsDialog(EngineOptions& options) {
   if (ini == before) return true;
   ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
   changed_ = true;
-  const std::vector<EngineMetaTag> kept = options.MetaTags;
-  options = EngineOptionsFrom(opt);
-  for (std::size_t i = 0; i < options.MetaTags.size() && i < kept.size(); ++i)
-    if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = kept[i].DocumentValue;
+  // The run's options take the dialog's; the document's values of the meta tags stay.
+  std::vector<std::u16string> kept;
+  for (std::size_t i = 0; i < options.MetaTags.Count(); ++i)
+    kept.push_back(options.MetaTags.At(i) ? options.MetaTags.At(i)->DocumentValue() : std::u16string());
+  options.Assign(opt);
+  for (std::size_t i = 0; i < options.MetaTags.Count() && i < kept.size(); ++i)
+    if (TMetaTag* tag = options.MetaTags.At(i); tag && tag->DocumentValue().empty()) tag->SetDocumentValue(kept[i]);
   return true;
 }
 
-void InteractiveDialogs::SaveOptions(const EngineOptions&) {
+void InteractiveDialogs::SaveOptions(const TOpt&) {
   if (!changed_ || !GlobalSettings) return;
   LoadSaveMainSettings(*GlobalSettings, msmSave, TOpt::StaticClassInfo(), false, false, kOptionsSection,
                        DataFolderFile(kOptionsFileName));

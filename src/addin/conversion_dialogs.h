@@ -18,9 +18,9 @@ class InteractiveDialogs : public OptionsFileDialogs {
 
   // The options dialog on the current options; without it the user is told that the
   // saved options are used.
-  bool ShowOptionsDialog(EngineOptions& options) override;
+  bool ShowOptionsDialog(TOpt& options) override;
   // Writes the options back to "options.ini" when the dialog changed them.
-  void SaveOptions(const EngineOptions& options) override;
+  void SaveOptions(const TOpt& options) override;
   int MessageBox(const std::u16string& text, const std::u16string& caption, int flags) override;
   int AskQuestion(const std::u16string& text) override;
 

@@ -283,7 +283,7 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     const std::u16string file = DataFolderFile(kSelectionFileName);
     {
       OptionsFileDialogs loader;
-      EngineOptions options;
+      TOpt options;
       loader.LoadOptions(0, options);
       options.HTMLTemplate.SkipHead = true;
       loader.LoadOptions(1, options);

@@ -1,8 +1,8 @@
 // The batch entry's engine: documents opened through the object model of the host's
 // Word, the conversion engine's driver, the shared statistics and request events.
 //
-// The options arrive as INI text; they are read into the options model, and the
-// engine takes its snapshot of them from there.
+// The options arrive as INI text; they are read into the options model, whose object
+// the engine reads (a copy of it per conversion).
 #include "addin/word_engine.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/options_bridge.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -50,12 +49,10 @@ bool HoldsEncipheredPassword(const MemIniFile& ini) {
 // The options an options text gives, read as every options file is read (unreadable
 // values keep their defaults). Convert loads the options twice, and a batch run gives
 // every file the same text: what a text gives depends only on the text and the ANSI
-// code page (unless it holds an enciphered password), so the last text's options, and
-// the engine's form of them, are kept and shared.
-// The options of a text, and the engine's form of them.
+// code page (unless it holds an enciphered password), so the last text's options are
+// kept and shared.
 struct TextOptions {
   std::shared_ptr<const TOpt> opt;
-  std::shared_ptr<const EngineOptions> engine;
   // Reading the text again gives the same options (no enciphered password in it).
   bool shared = false;
 };
@@ -85,7 +82,7 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   } catch (const std::exception&) {
   }
   opt->AfterLoad();
-  const TextOptions options{opt, std::make_shared<const EngineOptions>(EngineOptionsFrom(*opt)), keep};
+  const TextOptions options{opt, keep};
   std::lock_guard lock(mutex);
   if (keep)
     last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
@@ -120,7 +117,7 @@ class WordEngine final : public IBatchEngine {
     progress_ = progress;
     // The second loading of a conversion reads the very argument the first one read,
     // which nothing changes in between: its options are the first loading's.
-    const bool same_argument = with_document && first_loading_.engine && first_loading_.shared &&
+    const bool same_argument = with_document && first_loading_.opt && first_loading_.shared &&
                                bytes.data() == first_loading_bytes_.data() &&
                                bytes.size() == first_loading_bytes_.size();
     const TextOptions options = same_argument ? first_loading_ : OptionsFromText(bytes);
@@ -133,18 +130,18 @@ class WordEngine final : public IBatchEngine {
     password_ = opt.DocumentPassword;
 
     // The caller's sink receives the conversion's stages, texts and positions.
-    if (with_document && first_loading_.engine && first_loading_.engine == options.engine) {
+    if (with_document && first_loading_.opt && first_loading_.opt == options.opt) {
       // The record is still the first loading's: nothing between the two loadings of a
       // conversion touches it, and the first one changed only its options, its
       // statistics and its names, which go back to the fresh record's here.
-      State.Opt = *options.engine;
+      State.Opt = std::make_unique<TOpt>(*options.opt);
       State.Stat = EngineStatistics();
       State.RI = EngineResultInfo();
       GlobalSettings.reset();
       AttachConversionDocument(doc_, false, progress);
     } else {
       InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
-                            options.engine.get());
+                            options.opt.get());
     }
     first_loading_ = {};
     first_loading_bytes_ = {};
@@ -153,7 +150,7 @@ class WordEngine final : public IBatchEngine {
       AddReportItem(3, *problem);
     }
     State.Stat.InputFileName = input_file;
-    State.Stat.OutputEncoding = State.Opt.OutputEncoding;
+    State.Stat.OutputEncoding = Opt().OutputEncoding;
     // A result name given by the caller replaces the default one below.
     InitResultFileName(output_file.empty());
     InitPageCountAndMetaTags(false);
@@ -232,7 +229,7 @@ class WordEngine final : public IBatchEngine {
       if (!have_state_) State.Stat = EngineStatistics();
     }
     State.Stat.InputFileName = input_file;
-    State.Stat.OutputEncoding = State.Opt.OutputEncoding;
+    State.Stat.OutputEncoding = Opt().OutputEncoding;
   }
   std::int32_t error_code() override { return State.Stat.ErrorCode; }
   void set_error_code(std::int32_t code) override {

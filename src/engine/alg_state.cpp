@@ -21,10 +21,10 @@ std::vector<T> Refilled(std::vector<T>&& kept, std::size_t count) {
 
 }  // namespace
 
-void TAlgState::Reset(const EngineOptions& options) {
+void TAlgState::Reset(const TOpt* options) {
   std::vector<TTagInfo> tags = std::move(TagStack);
   std::vector<TTableAggrInfo> tables = std::move(TableStack);
-  *this = TAlgState(options, NoStacks{});
+  *this = TAlgState(options ? std::make_unique<TOpt>(*options) : std::make_unique<TOpt>(), NoStacks{});
   TagStack = Refilled(std::move(tags), kTagStackSize);
   if (tables.empty()) {
     TableStack.resize(1);

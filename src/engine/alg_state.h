@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "engine/body_buffer.h"
-#include "engine/engine_options.h"
 #include "engine/escape_table.h"
 #include "engine/formatting_types.h"
 #include "engine/replace_rules.h"
 #include "platform/strings.h"
+#include "options/opt.h"
 #include "services/report_items.h"
 #include "word/word.h"
 
@@ -86,13 +86,14 @@ struct TUsedListTemplateInfo {
 
 struct TAlgState {
   TAlgState() = default;
-  // A fresh record whose options are Options (no default options made first).
-  explicit TAlgState(const EngineOptions& options) : Opt(options) {}
+  // A fresh record whose options are a copy of Options.
+  explicit TAlgState(const TOpt& options) : Opt(std::make_unique<TOpt>(options)) {}
 
-  // Makes the record equal to TAlgState(Options), keeping the storage of the tag
-  // stack and of the outermost table level's formatting cache: their fresh forms
-  // are sizeable, and every conversion starts and ends with a reset.
-  void Reset(const EngineOptions& options);
+  // Makes the record equal to TAlgState(Options) (to TAlgState() without Options),
+  // keeping the storage of the tag stack and of the outermost table level's formatting
+  // cache: their fresh forms are sizeable, and every conversion starts and ends with a
+  // reset.
+  void Reset(const TOpt* options = nullptr);
 
   // Mode.
   std::uint8_t SelectionMode = 0;
@@ -120,8 +121,9 @@ struct TAlgState {
   // The body's buffer.
   std::unique_ptr<BodyBuffer> BufferStream;
 
-  // Options of the run (snapshot taken when they are final).
-  EngineOptions Opt;
+  // Options of the run: the run's own copy of the options model's object, which
+  // the run adjusts to its output format and mode (never null).
+  std::unique_ptr<TOpt> Opt = std::make_unique<TOpt>();
 
   // Output tokens (InitOutputTokens).
   std::string LineBreak;
@@ -271,13 +273,13 @@ struct TAlgState {
 
  private:
   struct NoStacks {};
-  TAlgState(const EngineOptions& options, NoStacks) : Opt(options), TagStack(), TableStack() {}
+  TAlgState(std::unique_ptr<TOpt> options, NoStacks) : Opt(std::move(options)), TagStack(), TableStack() {}
 };
 
 extern TAlgState State;
 
 // The options of the current run.
-inline const EngineOptions& Opt() { return State.Opt; }
-inline EngineOptions& MutableOpt() { return State.Opt; }
+inline const TOpt& Opt() { return *State.Opt; }
+inline TOpt& MutableOpt() { return *State.Opt; }
 
 }  // namespace brv

@@ -72,7 +72,7 @@ bool InLink(const TFontInfo& f) {
 }
 
 bool OptionFor(int id) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   switch (id) {
     case 1: return f.ProcessBold;
     case 2: return f.ProcessItalic;
@@ -136,7 +136,7 @@ std::string SpanDecls(int id, const TFontInfo& n) {
 
 // The element form of property Id, when it has one.
 bool ElementFor(int id, const TFontInfo& n, TTagInfo& out) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   switch (id) {
     case 1: out = Element(id, f.UseStrongInsteadOfBold ? "strong" : "b"); return true;
     case 2: out = Element(id, f.UseEmInsteadOfItalic ? "em" : "i"); return true;
@@ -169,7 +169,7 @@ struct Transition {
 
 void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, TFontInfo& base,
                          bool setBaseBorder) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   const bool colourStyle = f.ProcessUnderlineColorStyle;
   if (n.Underline == o.Underline && (!colourStyle || n.UnderlineColor == o.UnderlineColor)) return;
   const int charColour = n.Color;
@@ -287,13 +287,13 @@ void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
 int NormalColor(int colour) { return colour == kAutoColor ? 0 : colour; }
 
 bool UnderlineAsBorder(const TFontInfo& info) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   return f.ProcessUnderline && f.ProcessUnderlineColorStyle && info.Underline != 0;
 }
 
 std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBlock, std::string* borderDecl,
                             bool withDecoration) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   const TFontReadRow& row = CurrentFontRow();
   std::string decls;
   std::vector<std::string> words;
@@ -405,7 +405,7 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
 }
 
 std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, bool setBaseBorder) {
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   const TFontInfo& n = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
   const TFontInfo& o = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
   const TFontReadRow row = CurrentFontRow();
@@ -499,7 +499,7 @@ std::string CloseInlineElements(int newTop) {
 
 ParagraphSpan OpenParagraphSpan(const std::string& paragraphClass) {
   ParagraphSpan s;
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (!o.FontClear.ProcessUnderline || !o.FontClear.ProcessUnderlineColorStyle) return s;
   const bool inlineStyles = o.DontIncludeStyles && o.InlineStylesEverwhere;
   if (State.DefaultFontCssSet) {

@@ -38,7 +38,7 @@ void DecIndent(int n) {
 void ResetIndent() { State.IndentLevel = 0; }
 
 std::string IndentSpaces(int n) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (!o.IndentHTMLCode) return {};
   if (n != 1 && (o.SplittingLevel != 0 || o.ExternalCSS)) return {};
   return Blanks(n);
@@ -69,7 +69,7 @@ std::string BeginLineWhenIndenting(std::string_view text) {
 }
 
 std::string BeginContentLine(std::string_view text) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (o.IndentHTMLCode && o.IndentContentOfPLI) return text.empty() ? std::string() : BeginLine(text);
   return text == "!" ? std::string() : std::string(text);
 }

@@ -16,7 +16,7 @@
 #include "engine/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
-#include "engine/options_bridge.h"
+#include "options/meta_tags.h"
 #include "options/settings.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
@@ -48,25 +48,13 @@ ConversionGuard::ConversionGuard() {
 ConversionGuard::~ConversionGuard() { g_running = false; }
 bool ConversionGuard::Running() { return g_running; }
 
-namespace {
-
-// The options of fresh settings never change: they are worked out once per process.
-const EngineOptions& DefaultEngineOptions() {
-  static const EngineOptions defaults = [] {
-    const TSettings fresh;
-    return EngineOptionsFrom(fresh.CurrentOpt());
-  }();
-  return defaults;
-}
-
-}  // namespace
-
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                            std::shared_ptr<IConversionProgress3> progress, const EngineOptions* options) {
+                            std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
   // The fresh settings are made by the first user (the options dialogs' loading); a
-  // batch conversion, which brings its own options, never needs them.
+  // batch conversion, which brings its own options, never needs them. Fresh settings'
+  // options are the defaults of a new options object.
   GlobalSettings.reset();
-  State.Reset(options ? *options : DefaultEngineOptions());
+  State.Reset(options);
   ConversionProgress.reset();
   if (!document) return;
   AttachConversionDocument(document, documentSaved, std::move(progress));
@@ -86,7 +74,7 @@ void AttachConversionDocument(const std::shared_ptr<word::Document>& document, b
 
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
                            std::string* outputStream, bool documentSaved,
-                           std::shared_ptr<IConversionProgress3> progress, const EngineOptions* options) {
+                           std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
   ResetConversionContext(document, documentSaved, std::move(progress), options);
   State.App = app;
   State.SelectionMode = static_cast<std::uint8_t>(mode);
@@ -134,8 +122,11 @@ std::u16string GetBuiltInProperty(int propertyId) {
 }
 
 void InitPageCountAndMetaTags(bool clearUserValues) {
-  EngineOptions& o = MutableOpt();
+  TOpt& o = MutableOpt();
   State.Stat.PagesCount = 0;
+  // The tags of the title, author, subject, keywords and hyperlink base take the
+  // document's values.
+  constexpr int kDocumentTags = 5;
   if (State.Doc) {
     try {
       State.Doc->Repaginate();
@@ -143,14 +134,13 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
     } catch (const std::exception& e) {
       AddReportItem(3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
     }
-    static constexpr int kProperty[5] = {1, 3, 2, 4, 29};
-    auto wanted = [&](std::size_t i) {
-      return !o.MetaTags[i].Replace && !(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename);
+    auto wanted = [&](int i) {
+      return !o.MetaTags.GetTag(i).Replace && !(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename);
     };
     // The tags' properties are read together; should that fail, each is read on its own.
     std::vector<std::int32_t> ids;
-    for (std::size_t i = 0; i < 5 && i < o.MetaTags.size(); ++i)
-      if (wanted(i)) ids.push_back(kProperty[i]);
+    for (int i = 0; i < kDocumentTags; ++i)
+      if (wanted(i)) ids.push_back(MetaTagWordProperty(i));
     std::vector<std::u16string> values;
     try {
       values = State.Doc->BuiltInDocumentProperties()->Values(ids);
@@ -159,8 +149,8 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
     }
     const bool together = values.size() == ids.size();
     std::size_t next = 0;
-    for (std::size_t i = 0; i < 5 && i < o.MetaTags.size(); ++i) {
-      EngineMetaTag& tag = o.MetaTags[i];
+    for (int i = 0; i < kDocumentTags; ++i) {
+      TMetaTag& tag = o.MetaTags.GetTag(i);
       if (tag.Replace) continue;
       std::u16string value;
       if (wanted(i)) {
@@ -168,30 +158,30 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
           value = std::move(values[next++]);
         } else {
           try {
-            value = GetBuiltInProperty(kProperty[i]);
+            value = GetBuiltInProperty(MetaTagWordProperty(i));
           } catch (const std::exception&) {
             value.clear();
           }
         }
       }
-      tag.DocumentValue = value;
-      if (clearUserValues) tag.OuterValue.clear();
+      tag.SetDocumentValue(value);
+      if (clearUserValues) tag.SetOuterValue(u"");
     }
   }
-  if (o.MetaTags.empty()) return;
-  EngineMetaTag& title = o.MetaTags[0];
-  if ((title.DocumentValue.empty() || o.TitleTagSource == TTitleSource::tsDocFilename) && !title.Replace &&
+  TMetaTag& title = o.MetaTags.GetTag(0);
+  if ((title.DocumentValue().empty() || o.TitleTagSource == TTitleSource::tsDocFilename) && !title.Replace &&
       (!o.DontUseFilenameAsTitle || o.TitleTagSource == TTitleSource::tsDocFilename)) {
     if (State.Doc)
-      title.DocumentValue = NameWithoutExtension(State.Doc->Name());
+      title.SetDocumentValue(NameWithoutExtension(State.Doc->Name()));
     else
-      title.DocumentValue = NameWithoutExtension(State.RI.InputFileName);
+      title.SetDocumentValue(NameWithoutExtension(State.RI.InputFileName));
   }
 }
 
 void ClearOuterMetaValues() {
-  for (EngineMetaTag& tag : MutableOpt().MetaTags)
-    if (!tag.Replace) tag.OuterValue.clear();
+  TMetaTagList& tags = MutableOpt().MetaTags;
+  for (std::size_t i = 0; i < tags.Count(); ++i)
+    if (TMetaTag* tag = tags.At(i); tag && !tag->Replace) tag->SetOuterValue(u"");
 }
 
 void BeginStage(int id) {
@@ -226,7 +216,7 @@ void AddReportItem(int kind, const std::u16string& text) {
 }
 
 void InitOutputTokens() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const bool xml = IsXmlOutputFormat(o.OutputFormat);
   State.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
   // HTML5 has no name attribute on anchors: the target is the id there too.
@@ -246,7 +236,7 @@ void InitOutputTokens() {
     InitLeadBytes();
   }
   State.PreparedRules.Clear();
-  if (!o.ReplacementRules.empty()) {
+  if (o.ReplacementRules.Count() > 0) {
     if ((o.OutputEncoding & 0xFFFFu) == 65000)
       AddReportItem(4, EngineMsg("NoSearchReplaceWithUTF7"));
     else
@@ -256,8 +246,10 @@ void InitOutputTokens() {
 
 void PrepareReplaceRules() {
   std::vector<ReplaceRuleSource> sources;
-  for (const EngineReplaceRule& r : Opt().ReplacementRules)
-    sources.push_back({r.SearchMethod, r.FindText, r.ReplaceText, r.SearchOptions, r.Checked});
+  const ObjectListOf<TReplaceItem>& rules = Opt().ReplacementRules;
+  for (std::size_t i = 0; i < rules.Count(); ++i)
+    if (const TReplaceItem* r = rules.At(i))
+      sources.push_back({r->SearchMethod, r->FindText(), r->ReplaceText, r->SearchOptions, r->Checked});
   State.PreparedRules.Prepare(sources, OutputCodePage(Opt().OutputEncoding), EncodeMarkupText, AddReportItem);
 }
 

@@ -8,7 +8,7 @@
 
 namespace brv {
 
-struct EngineOptions;
+class TOpt;
 
 // Frees and recreates the per-conversion objects; options go back to their
 // defaults, or to Options when given. Without a document only empty result records
@@ -16,7 +16,7 @@ struct EngineOptions;
 // The progress reporter goes over Progress, or a local sink of its own without one.
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress = nullptr,
-                            const EngineOptions* options = nullptr);
+                            const TOpt* options = nullptr);
 // The part of a reset that belongs to a document: its progress reporter (as above), the
 // document and whether it counts as saved. For a record that is fresh but for its options.
 void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
@@ -24,7 +24,7 @@ void AttachConversionDocument(const std::shared_ptr<word::Document>& document, b
 void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
                            std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress = nullptr,
-                           const EngineOptions* options = nullptr);
+                           const TOpt* options = nullptr);
 // Starts progress stage Id (its text is the stage's message constant).
 void BeginStage(int id);
 // The stage position in percent.

@@ -84,13 +84,13 @@ bool SameFile(const std::u16string& a, const std::u16string& b, std::optional<bo
 }  // namespace
 
 void EnforceXhtmlOptions() {
-  EngineOptions& o = MutableOpt();
+  TOpt& o = MutableOpt();
   if (IsXmlOutputFormat(o.OutputFormat)) o.OmitOptEndTags = o.NoAttrQuotes = o.UpperCaseTagNames = false;
 }
 
 void AdjustOptionsForSelection() {
   if (State.SelectionMode != 1) return;
-  EngineOptions& o = MutableOpt();
+  TOpt& o = MutableOpt();
   o.SplittingLevel = 0;
   o.DontSaveImages = true;
   o.ExternalCSS = false;
@@ -111,7 +111,7 @@ void AdjustOptionsForSelection() {
 }
 
 void DefineConversionStages() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   State.Stat.ParagraphsCount = State.Doc->Paragraphs()->Count();
   State.Stat.FootnotesCount = State.Doc->Footnotes()->Count();
   State.Stat.EndnotesCount = State.Doc->Endnotes()->Count();
@@ -126,7 +126,7 @@ void DefineConversionStages() {
 }
 
 void ChooseImagesFolder() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   std::u16string f;
   if (o.SeparateImagesFolder) {
     f = o.ImagesFolder;
@@ -171,7 +171,7 @@ bool EnsureImagesFolder() {
 }
 
 void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   std::error_code ec;
   bool present = resultPresent ? *resultPresent : fs::exists(PathOf(State.RI.ResultFileName), ec);
   if (!present && !o.DontSaveImages && State.Stat.ImagesCount > 0 && !State.ImagesFolder.empty())
@@ -231,7 +231,7 @@ void ConvertFields(word::Document& doc) {
 }
 
 int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   int result = 2;
   State.ImagesFolderIsAbsolute = false;
   const bool showProgress = withProgress && ConversionProgress;

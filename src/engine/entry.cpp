@@ -8,7 +8,6 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/options_bridge.h"
 #include "engine/scope_guard.h"
 #include "platform/files.h"
 #include "engine/word_walk.h"
@@ -40,7 +39,7 @@ std::string g_tempCopyFolder;
 
 }  // namespace
 
-void OptionsFileDialogs::LoadOptions(int mode, EngineOptions& options) {
+void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
   if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
   TOpt& opt = GlobalSettings->CurrentOpt();
   if (mode == 1) opt.HTMLTemplate.SkipHead = options.HTMLTemplate.SkipHead;
@@ -54,11 +53,8 @@ void OptionsFileDialogs::LoadOptions(int mode, EngineOptions& options) {
   } catch (const std::exception&) {
     // Missing or unreadable options files leave the options as they are.
   }
-  const std::vector<EngineMetaTag> keptTags = options.MetaTags;
-  options = EngineOptionsFrom(GlobalSettings->CurrentOpt());
   // The document's values read before this load stay with their tags.
-  for (std::size_t i = 0; i < options.MetaTags.size() && i < keptTags.size(); ++i)
-    if (options.MetaTags[i].DocumentValue.empty()) options.MetaTags[i].DocumentValue = keptTags[i].DocumentValue;
+  options.Assign(GlobalSettings->CurrentOpt());
 }
 
 void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs) {

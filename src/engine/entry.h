@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/driver.h"
-#include "engine/engine_options.h"
+#include "options/opt.h"
 #include "word/word.h"
 
 namespace brv {
@@ -21,11 +21,12 @@ enum : int { idOk = 1, idYes = 6, idNo = 7 };
 class IConversionDialogs : public IConversionPrompts {
  public:
   // Reads the options of the mode (0 document: "options.ini" section "OPTIONS";
-  // 1 selection: "selection.ini" section "Selection") into Options.
-  virtual void LoadOptions(int mode, EngineOptions& options) = 0;
-  virtual void SaveOptions(const EngineOptions& options) = 0;
+  // 1 selection: "selection.ini" section "Selection") into Options; the meta tags keep
+  // the document's values.
+  virtual void LoadOptions(int mode, TOpt& options) = 0;
+  virtual void SaveOptions(const TOpt& options) = 0;
   // The options dialog; False when the user closed it without converting.
-  virtual bool ShowOptionsDialog(EngineOptions& options) = 0;
+  virtual bool ShowOptionsDialog(TOpt& options) = 0;
   virtual int MessageBox(const std::u16string& text, const std::u16string& caption, int flags) = 0;
 };
 
@@ -33,15 +34,16 @@ class IConversionDialogs : public IConversionPrompts {
 // dialog, No to every question; message boxes are collected.
 class NonInteractiveDialogs : public IConversionDialogs {
  public:
-  explicit NonInteractiveDialogs(EngineOptions options = EngineOptions()) : options_(std::move(options)) {}
+  NonInteractiveDialogs() = default;
+  explicit NonInteractiveDialogs(const TOpt& options) : options_(options) {}
   // A selection keeps the head off unless the options switch it off themselves.
-  void LoadOptions(int mode, EngineOptions& options) override {
+  void LoadOptions(int mode, TOpt& options) override {
     const bool skipHead = options.HTMLTemplate.SkipHead;
-    options = options_;
+    options.Assign(options_);
     if (mode == 1) options.HTMLTemplate.SkipHead = skipHead || options_.HTMLTemplate.SkipHead;
   }
-  void SaveOptions(const EngineOptions&) override {}
-  bool ShowOptionsDialog(EngineOptions&) override { return true; }
+  void SaveOptions(const TOpt&) override {}
+  bool ShowOptionsDialog(TOpt&) override { return true; }
   int MessageBox(const std::u16string& text, const std::u16string&, int flags) override {
     messages.push_back(text);
     return (flags & mbYesNo) ? answer : idOk;
@@ -54,7 +56,7 @@ class NonInteractiveDialogs : public IConversionDialogs {
   int answer = idNo;
 
  private:
-  EngineOptions options_;
+  TOpt options_;
 };
 
 // Answers without asking like NonInteractiveDialogs, with the options of the
@@ -62,7 +64,7 @@ class NonInteractiveDialogs : public IConversionDialogs {
 // read into the process-wide settings.
 class OptionsFileDialogs : public NonInteractiveDialogs {
  public:
-  void LoadOptions(int mode, EngineOptions& options) override;
+  void LoadOptions(int mode, TOpt& options) override;
 };
 
 // Word's settings that a conversion switches off; what could not be read is not restored.

@@ -141,7 +141,7 @@ std::shared_ptr<const CodePageEscapes> CodePageEntries(std::uint32_t cp, bool nu
 }  // namespace
 
 void BuildEscapeTable() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
   State.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
   State.EscapeOwn.clear();

@@ -209,7 +209,7 @@ const char* RubyAlignmentName(int alignment) {
 }
 
 std::string WriteRuby(const TPhoneticGuideParams& params, int /*textSize*/, std::u16string_view textFontName) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   std::string rubyStyle;
   bool sizeGiven = false;
   if (o.RubyClear.UseFontSize && params.FontSize != kUndefined && params.FontSize != 0) {

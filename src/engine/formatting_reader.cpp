@@ -40,7 +40,7 @@ void SimplifyUnderline(int& underline) {
 void BuildParagraphReadOrder(bool readAll) {
   TTableState& t = State.CurTable();
   const TParagraphInfo& i = t.ParaInfos[static_cast<std::size_t>(t.ParaLevel)];
-  const EngineParaClear& p = Opt().ParaClear;
+  const TParagraphClearingParams& p = Opt().ParaClear;
   TParaReadRow& row = t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
   int n = 0;
   auto add = [&](int id) {
@@ -70,7 +70,7 @@ void BuildParagraphReadOrder(bool readAll) {
 void BuildFontReadOrder(bool readAll, bool withLinks) {
   TTableState& t = State.CurTable();
   const TFontInfo& i = t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
-  const EngineFontClear& f = Opt().FontClear;
+  const TFontClearingParams& f = Opt().FontClear;
   if (static_cast<std::size_t>(t.FontLevel) >= t.FontReadOrder.size())
     t.FontReadOrder.resize(static_cast<std::size_t>(t.FontLevel) + 1, TFontReadRow{});
   TFontReadRow& row = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];

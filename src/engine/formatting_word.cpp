@@ -530,7 +530,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
   if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||
                  (State.InEndnotes == 1 && Opt().NoEndnoteFormatting)))
     return;
-  const EngineFontClear& clear = Opt().FontClear;
+  const TFontClearingParams& clear = Opt().FontClear;
   const TFontReadRow& row = CurrentFontRow();
   const int steps = readAll ? 17 : row[0];
   bool undefined = false;

@@ -91,16 +91,16 @@ NoteMark MakeNoteMark(bool endnote, const NoteLinkSettings& settings, bool inNot
 }
 
 NoteMark MakeFootnoteMark(int inNotes, int number, char16_t markChar) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const NoteLinkSettings s{o.ProcessFootnotes, o.SaveFootnoteMarks, o.UseAdvancedFootnoteOptions,
-                           o.AdvancedFootnoteOptions.get()};
+                           &o.AdvancedFootnoteOptions()};
   return MakeNoteMark(false, s, inNotes != 0, number, markChar, State.RI.ResultFileName, AddReportItem);
 }
 
 NoteMark MakeEndnoteMark(int inNotes, int number, char16_t markChar) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const NoteLinkSettings s{o.ProcessEndnotes, o.SaveEndnoteMarks, o.UseAdvancedEndnoteOptions,
-                           o.AdvancedEndnoteOptions.get()};
+                           &o.AdvancedEndnoteOptions()};
   return MakeNoteMark(true, s, inNotes != 0, number, markChar, State.RI.ResultFileName, AddReportItem);
 }
 

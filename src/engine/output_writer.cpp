@@ -174,11 +174,8 @@ void CopyBufferToFile(OutputTarget& file) {
 }
 
 void EnsureTemplateFragments() {
-  auto& t = MutableOpt().HTMLTemplate.Templates;
-  if (t.size() < 4) {
-    const EngineHTMLTemplate defaults;
-    for (std::size_t i = t.size(); i < 4; ++i) t.push_back(defaults.Templates[i]);
-  }
+  THTMLTemplateFragmentList& t = MutableOpt().HTMLTemplate.Templates;
+  for (int i = 0; i < kDefaultFragmentCount; ++i) t.GetFragment(i);
 }
 
 std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
@@ -193,16 +190,18 @@ std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, boo
   return result;
 }
 
-std::string ExpandTemplateFragment(OutputTarget* file, const EngineTemplateFragment& fragment,
+std::string ExpandTemplateFragment(OutputTarget* file, const THTMLTemplateFragment& fragment,
                                    const TParagraphInfo2* partInfo) {
-  if (!fragment.Counts()) return {};
+  if (!FragmentCounts(fragment)) return {};
   return ExpandTemplateText(file, fragment.Text, fragment.Expressions, partInfo, fragment.Caption);
 }
 
 void WriteOutputFile(bool isPart) {
   EnsureTemplateFragments();
-  const EngineOptions& o = Opt();
-  const auto& frags = o.HTMLTemplate.Templates;
+  const TOpt& o = Opt();
+  // The four places of insertion, present after EnsureTemplateFragments.
+  const THTMLTemplateFragmentList& t = o.HTMLTemplate.Templates;
+  const THTMLTemplateFragment* frags[kDefaultFragmentCount] = {t.At(0), t.At(1), t.At(2), t.At(3)};
   const bool skipHead = o.HTMLTemplate.SkipHead;
   const std::u16string lineBreak = from_utf8(State.LineBreak);
 
@@ -247,21 +246,21 @@ void WriteOutputFile(bool isPart) {
       }
       WriteOutputText(&out, State.ScriptElementEnd, true);
     }
-    ExpandTemplateFragment(&out, frags[0], nullptr);
+    ExpandTemplateFragment(&out, *frags[0], nullptr);
     WriteOutputText(&out, State.LineBreak, true);
     WriteOutputText(&out, State.HeadEnd, true);
     WriteOutputText(&out, State.BodyStart, true);
   }
-  if (frags[1].Counts()) {
-    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[1].Caption);
-    ExpandTemplateFragment(&out, frags[1], nullptr);
+  if (FragmentCounts(*frags[1])) {
+    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[1]->Caption);
+    ExpandTemplateFragment(&out, *frags[1], nullptr);
     WriteOutputText(&out, State.LineBreak, true);
   }
   CopyBufferToFile(out);
-  if (frags[2].Counts()) {
-    ExpandTemplateFragment(&out, frags[2], nullptr);
+  if (FragmentCounts(*frags[2])) {
+    ExpandTemplateFragment(&out, *frags[2], nullptr);
     WriteOutputText(&out, State.LineBreak, true);
-    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[2].Caption);
+    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[2]->Caption);
   }
   if (!skipHead) {
     WriteOutputText(&out, State.BodyEnd, true);

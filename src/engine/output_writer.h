@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine_options.h"
+#include "options/html_template.h"
 
 namespace brv {
 
@@ -43,8 +43,11 @@ void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules)
 std::string EncodeOutputText(std::string_view text, bool withByteOrderMark);
 void WriteByteOrderMark(OutputTarget& file);
 void CopyBufferToFile(OutputTarget& file);
+// Gives the run's HTML template its four places of insertion, whatever its text left.
 void EnsureTemplateFragments();
-std::string ExpandTemplateFragment(OutputTarget* file, const EngineTemplateFragment& fragment,
+// A fragment is written only when it is active and has text.
+inline bool FragmentCounts(const THTMLTemplateFragment& f) { return f.Active && !f.Text.empty(); }
+std::string ExpandTemplateFragment(OutputTarget* file, const THTMLTemplateFragment& fragment,
                                    const TParagraphInfo2* partInfo);
 std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
                                const TParagraphInfo2* partInfo, std::string_view caption);

@@ -349,7 +349,7 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
 }  // namespace
 
 std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
   std::shared_ptr<word::Range> ownRange;

@@ -40,7 +40,7 @@ bool SpaceAfterDiffers(const TParagraphInfo& i, const TParagraphInfo& b) {
 }
 
 std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInfo& info) {
-  const EngineParaClear& p = Opt().ParaClear;
+  const TParagraphClearingParams& p = Opt().ParaClear;
   const TParaReadRow& row = CurrentParaRow();
   const bool inList = info.ListType != 0;
   std::string decls;

@@ -122,7 +122,7 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
 }
 
 bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index*/) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const int type = field->Type();
   // These show their results, which the conversion writes; others show their code
   // only when they become script placeholders.
@@ -230,7 +230,7 @@ std::string EmptyFiller(bool forced) {
 }
 
 std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   // The paragraph's range is made only for what reads it.
   std::shared_ptr<word::Range> range;
   const auto rangeOf = [&]() -> word::Range& {

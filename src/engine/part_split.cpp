@@ -163,7 +163,7 @@ std::u16string SafePartFileName(std::u16string_view name) {
 }
 
 void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   BeginStage(1);
   TParagraphInfo2 info;
   InitParagraphWalkInfo(info);
@@ -254,9 +254,9 @@ void FinishPart(TExtParaInfo& ext, word::Paragraph& heading) {
   State.PartImageNumber = 0;
   if (State.BufferStream) State.BufferStream->Clear();
   // Each later part is titled by its heading.
-  if (!MutableOpt().MetaTags.empty()) {
+  if (TMetaTag* title = MutableOpt().MetaTags.Count() > 0 ? MutableOpt().MetaTags.At(0) : nullptr) {
     try {
-      MutableOpt().MetaTags[0].DocumentValue = Trimmed(StripNestedFields(heading.Range()->Text()));
+      title->SetDocumentValue(Trimmed(StripNestedFields(heading.Range()->Text())));
     } catch (const word::Error&) {
     }
   }

@@ -101,7 +101,7 @@ std::string HyperlinkFieldHtml(word::Field& field) {
     DebugOut(u"Exception while obtaining address for hyperlink");
   }
   const std::u16string text = result->Text();
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (!address.empty() && !o.UseHyperlinks) return EscapeText(text);
   if (link) {
     try {
@@ -119,7 +119,7 @@ std::string HyperlinkFieldHtml(word::Field& field) {
 
 // The picture in the result of an EMBED or INCLUDEPICTURE field.
 std::string FieldPictureHtml(word::Field& field) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (o.DontSaveImages || State.ImagesFolder.empty()) return {};
   try {
     auto shapes = field.Result()->InlineShapes();
@@ -142,7 +142,7 @@ bool IsUsableFile(const std::filesystem::path& path) {
 
 std::string WriteFieldHtml(word::Field& field, bool& isBlock) {
   isBlock = false;
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const int type = field.Type();
   const bool marked = o.UseJavaScript && o.IsJavaScriptField(type);
   if (!marked && type != kRefField && type != kEqField && type != kEmbedField && type != kIncludePictureField &&
@@ -217,7 +217,7 @@ std::string LoadScriptCode(std::string_view name) {
 }
 
 void WriteScriptElement() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   std::string open, close;
   MakeTag(open, close, "script", "type", "text/javascript");
   const std::string indent = IndentSpaces(1);

@@ -66,7 +66,7 @@ std::string GetDoctype() {
 }
 
 void BuildDocumentStart() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   State.HeadUsed = 0;
   const std::string& lb = State.LineBreak;
   if (!IsXmlOutputFormat(o.OutputFormat)) {
@@ -82,18 +82,23 @@ void BuildDocumentStart() {
 }
 
 void WriteHeadMeta() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (IsHtmlOutputFormat(o.OutputFormat) || o.PreserveHTMLCompatibility || o.XMLOpt.DontInsertXMLDeclaration)
     AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Type", "content",
                             u"text/html; charset=" + CharsetNameReported()));
   // HTML5 has no default script language declaration (JavaScript is the only one).
   if (o.UseJavaScript && o.OutputFormat != TOutputFormat::ofHTML50)
     AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Script-Type", "content", u"text/javascript"));
-  for (const EngineMetaTag& tag : o.MetaTags)
-    if (!tag.MetaName.empty() && !tag.EffectiveValue().empty())
-      AppendHead(MakeElementW("meta", u"", "name", tag.MetaName, "content", tag.EffectiveValue()));
-  if (o.MetaTags.size() > 4 && !o.MetaTags[4].EffectiveValue().empty())
-    AppendHead(MakeElementW("base", u"", "href", o.MetaTags[4].EffectiveValue()));
+  for (std::size_t i = 0; i < o.MetaTags.Count(); ++i) {
+    const TMetaTag* tag = o.MetaTags.At(i);
+    if (!tag || tag->MetaName.empty()) continue;
+    const std::u16string value = tag->GetEffectiveValue();
+    if (!value.empty()) AppendHead(MakeElementW("meta", u"", "name", from_utf8(tag->MetaName), "content", value));
+  }
+  // The hyperlink base.
+  if (const TMetaTag* base = o.MetaTags.Count() > 4 ? o.MetaTags.At(4) : nullptr)
+    if (const std::u16string href = base->GetEffectiveValue(); !href.empty())
+      AppendHead(MakeElementW("base", u"", "href", href));
   if (o.InsertGenMeta)
     AppendHead(MakeElementW("meta", u"", "name", u"generator", "content",
                             State.ProgramTitle + u" - Brenvolta Converter - MS Word to HTML converter - "
@@ -101,11 +106,12 @@ void WriteHeadMeta() {
 }
 
 std::u16string DocumentTitle() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const auto shows = [](const std::u16string& text) {
     return EscapeText(text).find_first_not_of(" \t\r\n") != std::string::npos;
   };
-  if (!o.MetaTags.empty() && shows(o.MetaTags[0].EffectiveValue())) return o.MetaTags[0].EffectiveValue();
+  if (const TMetaTag* tag = o.MetaTags.Count() > 0 ? o.MetaTags.At(0) : nullptr)
+    if (std::u16string title = tag->GetEffectiveValue(); shows(title)) return title;
   for (const std::u16string* name : {&State.RI.ResultFileName, &State.RI.InputFileName}) {
     const std::u16string stem = from_path(to_path(*name).stem());
     if (shows(stem)) return stem;
@@ -114,7 +120,7 @@ std::u16string DocumentTitle() {
 }
 
 void BuildBodyStart(const TPageMargins& m) {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const std::string& lb = State.LineBreak;
   std::string open, end;
   MakeTag(open, end, "head");

@@ -28,8 +28,9 @@ namespace {
 constexpr std::int64_t kMaxParagraphLength = std::int64_t{1} << 24;
 
 std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph, const std::u16string& text) {
-  const auto& frags = Opt().HTMLTemplate.Templates;
-  if (frags.size() < 4 || !frags[3].Active) return {};
+  const THTMLTemplateFragmentList& frags = Opt().HTMLTemplate.Templates;
+  const THTMLTemplateFragment* between = frags.Count() > 3 ? frags.At(3) : nullptr;
+  if (!between || !between->Active) return {};
   if (!ext.RowEnd && !IsBlankText(text)) ++ext.Info.NonBlankCount;
   // Never between a heading and its first paragraph, nor after a numbered heading.
   const bool h = IsSplittingHeading(-1, ext.Info.AfterHeading, paragraph);
@@ -38,7 +39,7 @@ std::string BetweenParagraphsText(TExtParaInfo& ext, word::Paragraph& paragraph,
     if (ParagraphFormatOf(*range).outline_level == 10) ext.Info.AfterHeading = false;
     return {};
   }
-  const auto& fragment = frags[3];
+  const THTMLTemplateFragment& fragment = *between;
   if (fragment.ParagraphStep > 0 && ext.Info.NonBlankCount >= fragment.ParagraphStep) {
     ++ext.Info.ChunkNumber;
     ext.Info.NonBlankCount = 0;
@@ -95,14 +96,14 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
 
 void ConvertHeaderFooterRange(const std::shared_ptr<word::Range>& range, const char* id) {
   if (range->End() - range->Start() <= 1) return;
-  const int splitting = State.Opt.SplittingLevel;
+  const int splitting = MutableOpt().SplittingLevel;
   const std::u16string heading = State.HeadingOutline, prev = State.PrevHeadingOutline;
   ScopeGuard restore([&] {
-    State.Opt.SplittingLevel = splitting;
+    MutableOpt().SplittingLevel = splitting;
     State.HeadingOutline = heading;
     State.PrevHeadingOutline = prev;
   });
-  State.Opt.SplittingLevel = 0;
+  MutableOpt().SplittingLevel = 0;
   State.HeadingOutline.clear();
   State.PrevHeadingOutline.clear();
   std::string open, end;
@@ -196,9 +197,9 @@ void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bo
 }
 
 void ConvertNotes(word::Range& range) {
-  const int splitting = State.Opt.SplittingLevel;
-  ScopeGuard restore([&] { State.Opt.SplittingLevel = splitting; });
-  State.Opt.SplittingLevel = 0;
+  const int splitting = MutableOpt().SplittingLevel;
+  ScopeGuard restore([&] { MutableOpt().SplittingLevel = splitting; });
+  MutableOpt().SplittingLevel = 0;
   if (Opt().ProcessFootnotes) ConvertFootnotes(range);
   if (Opt().ProcessEndnotes) ConvertEndnotes(range);
   State.InFootnotes = 0;

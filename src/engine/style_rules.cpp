@@ -85,9 +85,10 @@ RelativeUrl MakeRelativeUrl(const std::u16string& fileName, bool relative) {
 }
 
 void WriteCssImports() {
-  const EngineOptions& o = Opt();
-  if (!o.IncludeLinksToCSSFiles || o.IncludeLinkToCSSFiles.empty()) return;
-  for (const std::u16string& entry : o.IncludeLinkToCSSFiles) {
+  const TOpt& o = Opt();
+  if (!o.IncludeLinksToCSSFiles) return;
+  for (const auto& item : o.IncludeLinkToCSSFiles.items) {
+    const std::u16string& entry = item.text;
     if (entry.empty()) continue;
     const std::u16string full = FullName(entry);
     if (!FileExists(full)) continue;
@@ -97,9 +98,10 @@ void WriteCssImports() {
 }
 
 void IncludeCssFiles() {
-  const EngineOptions& o = Opt();
-  if (!o.IncludeCSSFiles || o.IncludedCSSFiles.empty()) return;
-  for (const std::u16string& entry : o.IncludedCSSFiles) {
+  const TOpt& o = Opt();
+  if (!o.IncludeCSSFiles) return;
+  for (const auto& item : o.IncludedCSSFiles.items) {
+    const std::u16string& entry = item.text;
     if (entry.empty()) continue;
     const std::u16string full = FullName(entry);
     if (!FileExists(full)) continue;
@@ -112,7 +114,7 @@ void IncludeCssFiles() {
 
 void WriteStyleSheet() {
   BuildStyleRules();
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const std::string& br = State.LineBreak;
   if (o.ExternalCSS || o.SplittingLevel != 0) {
     std::u16string name = State.RI.ResultFileName;
@@ -141,7 +143,7 @@ void WriteStyleSheet() {
 }
 
 void AddExtraStyleRules() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   if (o.DontIncludeStyles) return;
   if (State.RubyStylesNeeded) {
     AppendStyleLine(std::string("span.ruby ") + "{" + kRubyContainerStyle + "}");

@@ -210,7 +210,7 @@ ParagraphElement ParagraphElementOf(const WordStyle& style) {
 
 DefaultStyleDecls BuildDefaultStyleRules() {
   DefaultStyleDecls d;
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   TTableState& t = State.CurTable();
   if (t.ParaInfos.size() < 3) t.ParaInfos.resize(3);
   if (t.ParaReadOrder.size() < 3) t.ParaReadOrder.resize(3, TParaReadRow{});
@@ -341,7 +341,7 @@ DefaultStyleDecls BuildDefaultStyleRules() {
 }
 
 void BuildStyleRules() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   const std::size_t start = State.StyleUsed;
   WordStyle normal;
   if (State.Doc) normal = NormalStyleOf(*State.Doc);

@@ -19,7 +19,7 @@ int Pixels(float points, bool vertical) {
 }  // namespace
 
 void ReadTableFormat(word::Table& table, TTableFormat& f) {
-  const EngineTableClear& o = Opt().TableClear;
+  const TTableClearingParams& o = Opt().TableClear;
   try {
     if (o.UseMiscPaggingValue) {
       f.RightPadding = f.LeftPadding = f.TopPadding = f.BottomPadding = o.CellPaddingValue;
@@ -51,7 +51,7 @@ void ReadTableFormat(word::Table& table, TTableFormat& f) {
 }
 
 TableAttributeText TableAttributes(const TTableFormat& f) {
-  const EngineTableClear& o = Opt().TableClear;
+  const TTableClearingParams& o = Opt().TableClear;
   TableAttributeText t;
   auto attr = [&](const char* name, const std::string& value) { t.Attributes += std::string(" ") + name + "=" + QuoteAttrValue(value); };
   if (f.BorderWidth != kUndefined && f.BorderWidth != 0 && o.ProcessBorder) attr("border", std::to_string(f.BorderWidth / 4));

@@ -201,7 +201,7 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   const WordStyle style = ElementStyle(*range);
   const TagAndClass tc = StyleToTagAndClass(style, true, false);
   const std::string elementText = style.Name.empty() ? std::string("p") : tc.Class;
-  const EngineOptions& opt = Opt();
+  const TOpt& opt = Opt();
   std::string attrs;
   bool styleNamed = false;  // the element carries the style (its class, or "p")
   if (elementText == "div") {
@@ -257,7 +257,7 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
     }
   }
   if (kind == tekTable) mine.CellVerticalAlignment = kUndefined;
-  const EngineTableClear& o = opt.TableClear;
+  const TTableClearingParams& o = opt.TableClear;
   if (mine.CellBackgroundColor != outer.CellBackgroundColor && mine.CellBackgroundColor != kUndefined &&
       o.ProcessBgColor) {
     State.CellBordersInherit = true;
@@ -341,7 +341,7 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
     }
   }
   const float parent = ParentWidth(n - 1);
-  const EngineTableClear& o = Opt().TableClear;
+  const TTableClearingParams& o = Opt().TableClear;
   if (t.TableWidth < kUndefined && t.TableWidth > 0 && parent != 0 && !IsUndefinedF(parent) &&
       o.ProcessTableWidth) {
     double p = static_cast<double>(t.TableWidth) * 100.0 / parent;

@@ -164,7 +164,7 @@ std::u16string ExpandWithVariables(std::u16string_view text, const TTextParser::
 }
 
 TemplateFacts CurrentTemplateFacts() {
-  const EngineOptions& o = Opt();
+  const TOpt& o = Opt();
   TemplateFacts f;
   f.PagesCount = State.Stat.PagesCount;
   f.ImageNumber = State.ImageNumber;
@@ -184,7 +184,7 @@ TemplateFacts CurrentTemplateFacts() {
   static constexpr int kMetaIndex[5] = {0, 4, 1, 2, 3};
   for (std::size_t i = 0; i < 5; ++i) {
     const auto k = static_cast<std::size_t>(kMetaIndex[i]);
-    if (k < o.MetaTags.size()) f.Meta[i] = o.MetaTags[k].EffectiveValue();
+    if (const TMetaTag* tag = k < o.MetaTags.Count() ? o.MetaTags.At(k) : nullptr) f.Meta[i] = tag->GetEffectiveValue();
   }
   const TAppData& app = AppData();
   f.MajorVersion = app.MajorVersion;

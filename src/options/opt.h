@@ -39,6 +39,9 @@ void FillFieldTypeList(WideStringList& list);
 class TOpt : public TProgramOptions {
  public:
   TOpt();
+  // A fresh object with Source's options (Assign); the meta tags' document values,
+  // which belong to a conversion, are not copied.
+  TOpt(const TOpt& source) : TOpt() { Assign(source); }
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 

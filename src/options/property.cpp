@@ -55,8 +55,10 @@ void assign_object(Persistent* dest, const Persistent* src) {
 void Persistent::Assign(const Persistent& source) {
   if (&source == this) return;
   const ClassInfo& dest_class = GetClassInfo();
+  // Between objects of one class each property is its own counterpart.
+  const bool same_class = &source.GetClassInfo() == &dest_class;
   for (const PropInfo* sp : source.GetClassInfo().properties()) {
-    const PropInfo* dp = dest_class.find_property(sp->name);
+    const PropInfo* dp = same_class ? sp : dest_class.find_property(sp->name);
     if (!dp || dp->kind != sp->kind || !sp->readable()) continue;
     switch (sp->kind) {
       case PropKind::Float:
@@ -367,8 +369,10 @@ std::unique_ptr<Persistent> CreateObject(std::string_view class_name) {
 
 void CopyPublishedProps(const Persistent& source, Persistent& dest) {
   const ClassInfo& dest_class = dest.GetClassInfo();
+  // Between objects of one class each property is its own counterpart.
+  const bool same_class = &source.GetClassInfo() == &dest_class;
   for (const PropInfo* sp : source.GetClassInfo().properties()) {
-    const PropInfo* dp = dest_class.find_property(sp->name);
+    const PropInfo* dp = same_class ? sp : dest_class.find_property(sp->name);
     if (!dp || !dp->readable() || !sp->readable() || dp->kind != sp->kind) continue;
     switch (sp->kind) {
       case PropKind::Float:

@@ -31,13 +31,13 @@ TEST(AlgStateReset, LeavesTheRecordAsFreshOne) {
   t.Elements.push_back({2, ".x"});
   t.CellWidth = 12;
   s.ImageNumber = 7;
-  EngineOptions options;
+  TOpt options;
   options.InlineStylesEverwhere = !options.InlineStylesEverwhere;
 
-  s.Reset(options);
+  s.Reset(&options);
 
   const TAlgState fresh(options);
-  EXPECT_EQ(s.Opt.InlineStylesEverwhere, fresh.Opt.InlineStylesEverwhere);
+  EXPECT_EQ(s.Opt->InlineStylesEverwhere, fresh.Opt->InlineStylesEverwhere);
   EXPECT_EQ(s.ImageNumber, 0);
   EXPECT_EQ(s.TagTop, 0);
   EXPECT_EQ(s.CurTableIndex, 0u);

@@ -38,7 +38,7 @@ std::string Next(const TFontInfo& f) {
 
 class RunFormatting : public ::testing::Test {
  protected:
-  void Start(const TFontInfo& base, std::initializer_list<int> row, const EngineOptions& o = EngineOptions()) {
+  void Start(const TFontInfo& base, std::initializer_list<int> row, const TOpt& o = TOpt()) {
     FreshState(o);
     State.CurTable().FontInfos[0] = base;
     SetRow(row);
@@ -56,7 +56,7 @@ TEST_F(RunFormatting, BoldInPlainAndPlainInBoldParagraph) {
   EXPECT_EQ(State.TagTop, 0);
 
   base.Bold = -1;
-  EngineOptions o;
+  TOpt o;
   o.SpacesInInlineStyles = true;
   Start(base, {1}, o);
   TFontInfo normal = base;
@@ -85,7 +85,7 @@ TEST_F(RunFormatting, ClosingStopsAtTheNewTop) {
 }
 
 TEST_F(RunFormatting, StrongAndEmOptions) {
-  EngineOptions o;
+  TOpt o;
   o.FontClear.UseStrongInsteadOfBold = true;
   o.FontClear.UseEmInsteadOfItalic = true;
   TFontInfo base = Plain();
@@ -159,7 +159,7 @@ TEST_F(RunFormatting, HyperlinkOpensLevelAndCloses) {
 }
 
 TEST_F(RunFormatting, BookmarkAnchorsOncePerName) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.PreserveHTMLCompatibility = true;
   TFontInfo base = Plain();
@@ -266,7 +266,7 @@ TEST_F(RunFormatting, AnchorsStayOutsideLinksAndAreWrittenOnce) {
 }
 
 TEST(FontCss, DifferencesOnly) {
-  EngineOptions o;
+  TOpt o;
   o.FontClear.ProcessUnderlineColorStyle = false;
   FreshState(o);
   SetRow({1, 2, 4, 6, 7, 9, 10, 11, 12, 13, 3, 5, 16, 17});

@@ -7,10 +7,12 @@
 #include <iterator>
 #include <pugixml.hpp>
 #include <set>
+#include <tuple>
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine_test_util.h"
+#include "options/replace_item.h"
 #include "platform/files.h"
 #include "services/exceptions.h"
 #include "services/request_events.h"
@@ -44,9 +46,9 @@ struct Conversion {
   }
   ~Conversion() { fs::remove_all(dir); }
 
-  int Run(const EngineOptions& options) {
+  int Run(const TOpt& options) {
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = options;
+    State.Opt = std::make_unique<TOpt>(options);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -73,7 +75,7 @@ DocxSpec Body(const std::string& body) {
 
 TEST(Conversion, ParagraphsWithEscapedText) {
   Conversion c(Body(para(run("Tom &amp; Jerry &lt;3")) + para(run("caf\xC3\xA9 \xE2\x82\xAC"))));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>Tom &amp; Jerry &lt;3</p>\r\n<p>caf\xE9 \x80</p>\r\n");
@@ -86,7 +88,7 @@ TEST(Conversion, ParagraphsWithEscapedText) {
 
 TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
   Conversion c(Body(para(run("\xD0\x96 \xF0\x9F\x98\x80"))));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>&#1046; &#128512;</p>\r\n");
@@ -94,7 +96,7 @@ TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
 
 TEST(Conversion, SpacesTabsAndBreaks) {
   Conversion c(Body(para(run("a  b    c") + "<w:r><w:tab/><w:t>d</w:t><w:br/><w:t>e</w:t></w:r>")));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   ASSERT_EQ(c.Run(o), 0);
   // Tabs fill to the next default tab stop (half an inch in 10-point text: every 10 columns).
@@ -103,7 +105,7 @@ TEST(Conversion, SpacesTabsAndBreaks) {
 
 TEST(Conversion, XhtmlOutputIsWellFormed) {
   Conversion c(Body(para(run("one")) + para("") + para(run("x &amp; &lt;y&gt;"))));
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
   o.UpperCaseTagNames = true;  // switched off for XHTML
@@ -119,12 +121,19 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
 // here); every replacement counts once, and a faulty rule is reported, never run.
 TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
   Conversion c(Body(para(run("Tom and Tom")) + para(run("no match"))));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
-  o.MetaTags[0].OuterValue = u"Tom's page";
-  o.MetaTags[0].Replace = true;
-  o.ReplacementRules.push_back({TSearchMethod::smSimpleSearch, u"Tom", u"Tim", 1u << 2, true});
-  o.ReplacementRules.push_back({TSearchMethod::smPerlRegExp, u"(", u"", 0, true});
+  o.MetaTags.GetTag(0).SetOuterValue(u"Tom's page");
+  o.MetaTags.GetTag(0).Replace = true;
+  for (const auto& [method, find, replace, options] :
+       {std::tuple{TSearchMethod::smSimpleSearch, u"Tom", u"Tim", 1u << 2}, {TSearchMethod::smPerlRegExp, u"(", u"", 0u}}) {
+    auto rule = std::make_unique<TReplaceItem>();
+    rule->SearchMethod = method;
+    rule->SetFindText(find);
+    rule->ReplaceText = replace;
+    rule->SearchOptions = options;
+    o.ReplacementRules.Add(std::move(rule));
+  }
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>Tim and Tim</p>\r\n<p>no match</p>\r\n");
   EXPECT_NE(c.Html().find("<title>Tim's page</title>"), std::string::npos) << c.Html();
@@ -160,7 +169,7 @@ TEST(Conversion, SameInputAndOutputIsRefused) {
 TEST(Conversion, ExistingOutputWithSkipPolicy) {
   Conversion c(Body(para(run("x"))));
   std::ofstream(c.dir / "input.html") << "old";
-  EngineOptions o;
+  TOpt o;
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
   EXPECT_THROW(c.Run(o), EOutputFilesAlreadyExist);
   EXPECT_EQ(State.Stat.ErrorCode, 1);
@@ -176,7 +185,7 @@ TEST(Conversion, CancelInTheWalkCleansUp) {
   set_message_pump([&] {
     if (++calls == 10) RequestEvents::instance().set_abort_request();
   });
-  EngineOptions o;
+  TOpt o;
   EXPECT_THROW(c.Run(o), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
@@ -201,7 +210,7 @@ namespace {
 
 TEST(Conversion, StatisticsForTheSharedRecord) {
   Conversion c(Body(para(run("a")) + para(run("b"))));
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   AddReportItem(3, u"one problem");
   TStatistics stat;
   CopyStatistics(stat);
@@ -230,7 +239,7 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   std::string body;
   for (int i = 0; i < 200; ++i) body += para(run("paragraph number " + std::to_string(i)));
   Conversion c(Body(body));
-  EngineOptions o;
+  TOpt o;
   ASSERT_EQ(c.Run(o), 0);
   const std::string whole = c.Html();
   const auto entries = [&] { return std::distance(fs::directory_iterator(c.dir), fs::directory_iterator()); };
@@ -287,7 +296,7 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
       para("<w:hyperlink w:anchor=\"1\"><w:r><w:t>li</w:t></w:r>" + Mark("inlink", 5, true) +
            "<w:r><w:t>nk</w:t></w:r>" + Mark("inlink", 5, false) + "</w:hyperlink>");
   Conversion c(Body(body));
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
   ASSERT_EQ(c.Run(o), 0);
@@ -318,7 +327,7 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
       "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
       "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
   Conversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   ASSERT_GT(State.Stat.ImagesCount, 0);
   const fs::path folder = to_path(State.ImagesFolder);
   EXPECT_FALSE(fs::exists(folder));
@@ -328,7 +337,7 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
 
   fs::remove(folder);
   std::ofstream(folder) << "in the way";
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   const std::size_t reports = State.Stat.ErrorMessages.size();
   EXPECT_FALSE(EnsureImagesFolder());
   EXPECT_FALSE(EnsureImagesFolder());
@@ -433,7 +442,7 @@ TEST(Conversion, CancelInsideOneLongParagraph) {
       RequestEvents::instance().set_abort_request();
     }
   });
-  EXPECT_THROW(c.Run(EngineOptions()), EUserCancelException);
+  EXPECT_THROW(c.Run(TOpt()), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
   EXPECT_GT(checksAtRequest, 0);

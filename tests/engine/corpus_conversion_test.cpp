@@ -60,8 +60,8 @@ TEST(CorpusConversion, EveryDocumentConverts) {
       continue;  // a document the model refuses is reported by the entry, not converted
     }
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt.OutputFormat = TOutputFormat::ofXML10;
-    State.Opt.OutputEncoding = 65001;
+    State.Opt->OutputFormat = TOutputFormat::ofXML10;
+    State.Opt->OutputEncoding = 65001;
     InitResultFileName();
     State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
     InitPageCountAndMetaTags(false);
@@ -128,7 +128,7 @@ TEST(CorpusConversion, DocumentEntryInEveryFormat) {
     } catch (const word::Error&) {
       continue;
     }
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = formats[f];
     o.OutputEncoding = 65001;
     NonInteractiveDialogs dialogs(o);

@@ -11,9 +11,9 @@
 namespace brv::test {
 
 // A fresh conversion record with the given options and its output tokens built.
-inline void FreshState(const EngineOptions& options = EngineOptions()) {
+inline void FreshState(const TOpt& options = TOpt()) {
   State = TAlgState();
-  State.Opt = options;
+  State.Opt = std::make_unique<TOpt>(options);
   InitOutputTokens();
 }
 

@@ -140,7 +140,7 @@ TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {
 
 TEST(Entry, OptionsDialogClosedMeansNoConversion) {
   struct Closing : NonInteractiveDialogs {
-    bool ShowOptionsDialog(EngineOptions&) override { return false; }
+    bool ShowOptionsDialog(TOpt&) override { return false; }
   } dialogs;
   Session s(para(run("x")));
   EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);

@@ -13,8 +13,8 @@ namespace {
 using test::Bytes;
 using test::FreshState;
 
-EngineOptions WithEncoding(std::uint32_t encoding) {
-  EngineOptions o;
+TOpt WithEncoding(std::uint32_t encoding) {
+  TOpt o;
   o.OutputEncoding = encoding;
   return o;
 }
@@ -26,7 +26,7 @@ TEST(EscapeTable, MarkupCharactersAndSpaces) {
   EXPECT_EQ(EscapeText(std::u16string(1, u'\0')), "&nbsp;");
   EXPECT_EQ(EscapeText(u"a\x0b" u"b\x0c"), "a<br>b<br>");
   EXPECT_EQ(EscapeText(u"a\tb\x01\x1f"), "ab");
-  EngineOptions o;
+  TOpt o;
   o.TabAsSpace = true;
   o.AllowQuotes = true;
   o.SecondSpaceAsNBSP = false;
@@ -42,7 +42,7 @@ TEST(EscapeTable, ControlCharactersAreLeftOut) {
   const std::u16string text = u"a\u007f\u0080\u0081\u008d\u008f\u0090\u009d\u009fb";
   for (const std::uint32_t encoding : {1252u, 65001u, 1251u}) {
     for (const bool numeric : {false, true}) {
-      EngineOptions o = WithEncoding(encoding);
+      TOpt o = WithEncoding(encoding);
       o.UseNumericEntities = numeric;
       FreshState(o);
       EXPECT_EQ(EscapeText(text), "ab") << encoding << (numeric ? " numeric" : "");
@@ -92,7 +92,7 @@ TEST(OutputTokens, LeadBytesAreTheDecodersOwn) {
 }
 
 TEST(EscapeTable, NumericEntitiesOption) {
-  EngineOptions o = WithEncoding(65001);
+  TOpt o = WithEncoding(65001);
   o.UseNumericEntities = true;
   FreshState(o);
   EXPECT_EQ(EscapeText(u"a\u00e9\U0001F600"), "a&#233;&#128512;");

@@ -18,6 +18,7 @@
 #include "engine/field_codes.h"
 #include "engine/scripts.h"
 #include "engine_test_util.h"
+#include "script_field_types.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -69,11 +70,11 @@ struct FieldDocument {
   std::shared_ptr<word::Field> Item(int i) { return doc->Fields()->Item(i); }
 };
 
-EngineOptions ScriptOptions(std::initializer_list<int> marked) {
-  EngineOptions o;
+TOpt ScriptOptions(std::initializer_list<int> marked) {
+  TOpt o;
   o.OutputEncoding = 65001;
   o.UseJavaScript = true;
-  for (int type : marked) o.JavaScriptFieldSet.set(static_cast<std::size_t>(type));
+  test::MarkScriptFieldTypes(o, marked);
   return o;
 }
 
@@ -105,7 +106,7 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
   ScriptData data;  // no scripts: placeholders are written all the same
   for (bool scripts : {false, true}) {
     test::FreshState(scripts ? ScriptOptions({31, 4, 9, 12}) : ScriptOptions({}));
-    State.Opt.UseJavaScript = scripts;
+    State.Opt->UseJavaScript = scripts;
     State.AppPath = data.AppPath();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.field) + (scripts ? " scripts on" : " scripts off"));
@@ -126,8 +127,8 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
   // A hyperlink to another page is plain text when links are not wanted; one inside
   // the document is still a link. Without styles, the entry anchors hide themselves.
   test::FreshState(ScriptOptions({4}));
-  State.Opt.UseHyperlinks = false;
-  State.Opt.DontIncludeStyles = true;
+  State.Opt->UseHyperlinks = false;
+  State.Opt->DontIncludeStyles = true;
   bool block = false;
   EXPECT_EQ(WriteFieldHtml(*d.Item(8), block), "A &amp; B");
   EXPECT_EQ(WriteFieldHtml(*d.Item(10), block), "<a href=\"#bm\">inside</a>");
@@ -171,7 +172,7 @@ TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
   fs::create_directories(data.scripts / "Any" / "dir.js");
   data.Add("Any", "readonly", "ro");
   ::chmod((data.scripts / "Any" / "readonly.js").c_str(), 0444);
-  EngineOptions o;
+  TOpt o;
   o.TargetBrowser = TTargetBrowser::tbFirefox;
   test::FreshState(o);
   State.AppPath = data.AppPath();
@@ -219,7 +220,7 @@ TEST(ScriptElement, FormsOfTheElement) {
       {TOutputFormat::ofHTML50, false, false, "<script type=\"text/javascript\">\r\n", "</script>\r\n"},
   };
   for (const Case& c : cases) {
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = c.format;
     o.XMLOpt.DontUseCDATA = c.noCdata;
     o.CommentStyleScript = c.comment;
@@ -229,7 +230,7 @@ TEST(ScriptElement, FormsOfTheElement) {
     EXPECT_EQ(State.ScriptElementEnd, c.end);
   }
   // Indented code indents the element's lines by one level.
-  EngineOptions o;
+  TOpt o;
   o.IndentHTMLCode = true;
   test::FreshState(o);
   WriteScriptElement();
@@ -362,10 +363,13 @@ TEST(Ruby, MarkupAndSpanForms) {
        "5pt; \">r</span><span style=\"display: block; width: auto;\">B&amp;</span></span>"},
   };
   for (const Case& c : cases) {
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = c.format;
     o.OutputEncoding = 65001;
-    o.RubyClear = {c.rp, c.rb, c.span, c.fontSize};
+    o.RubyClear.UseRpTag = c.rp;
+    o.RubyClear.UseRbTag = c.rb;
+    o.RubyClear.UseSpan = c.span;
+    o.RubyClear.UseFontSize = c.fontSize;
     o.DontIncludeStyles = c.noStyles;
     test::FreshState(o);
     p.Alignment = c.alignment;
@@ -376,13 +380,13 @@ TEST(Ruby, MarkupAndSpanForms) {
     EXPECT_EQ(State.RubyStylesNeeded, c.span);
   }
   // The raise goes below the span form's ruby text, beside the markup's.
-  EngineOptions o;
+  TOpt o;
   test::FreshState(o);
   p.Raise = 3;
   p.FontName.clear();
   p.Alignment = 0;
   EXPECT_EQ(WriteRuby(p, 10, u""), "<ruby>B&amp;<rt style=\"vertical-align: 3pt; \">r</rt></ruby>");
-  State.Opt.RubyClear.UseSpan = true;
+  State.Opt->RubyClear.UseSpan = true;
   EXPECT_NE(WriteRuby(p, 10, u"").find("margin-bottom: 3pt; "), std::string::npos);
 }
 
@@ -398,10 +402,10 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // Converts a fixture body with the program's own scripts.
-std::string ConvertBody(const std::string& body, const EngineOptions& options) {
+std::string ConvertBody(const std::string& body, const TOpt& options) {
   FieldDocument d(body);
   InitConversionContext(d.doc, &d.app, 0, nullptr, true);
-  State.Opt = options;
+  State.Opt = std::make_unique<TOpt>(options);
   InitResultFileName();
   InitPageCountAndMetaTags(false);
   EnforceXhtmlOptions();
@@ -425,7 +429,7 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
                            para(run("Before ") + Field(" TOC \\o \"1-3\" ", "Contents") + run(" after")) +
                            para(Field(" TOC ", "Contents")) + para(run("Page ") + Field(" PAGE ", "7")) +
                            para(run("Say ") + Ruby("kan", "K") + run(" now"));
-  EngineOptions o = ScriptOptions({31, 13});
+  TOpt o = ScriptOptions({31, 13});
   const std::string html = ConvertBody(body, o);
   const std::size_t script = html.find("<script type=\"text/javascript\">\r\nvar _main=\";date;toc;\";\r\n// Field scripts");
   EXPECT_NE(script, std::string::npos) << html;
@@ -445,7 +449,7 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
   EXPECT_EQ(html.find("2024"), std::string::npos);
 
   // Without scripts every field keeps its result and the head has no script.
-  const std::string plain = ConvertBody(body, EngineOptions());
+  const std::string plain = ConvertBody(body, TOpt());
   EXPECT_NE(plain.find("<p>Date: 2024 end</p>"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<p>Before Contents after</p>"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("<script"), std::string::npos);
@@ -458,7 +462,7 @@ TEST(FieldConversion, XhtmlWithScriptsIsWellFormed) {
                            para(Field(" XE \"Entry &amp; more\" ") + run("Text") + Ruby("r", "b")) +
                            para("<w:bookmarkStart w:id=\"1\" w:name=\"Contents\"/>" + Field(" TOC \\o ", "x") +
                                 "<w:bookmarkEnd w:id=\"1\"/>");
-  EngineOptions o = ScriptOptions({13, 12, 4});
+  TOpt o = ScriptOptions({13, 12, 4});
   o.OutputFormat = TOutputFormat::ofXML10;
   const std::string html = ConvertBody(body, o);
   EXPECT_NE(html.find("// <![CDATA[\r\nvar _main=\";toc;seq;\";"), std::string::npos) << html;
@@ -523,13 +527,13 @@ TEST(FieldConversion, CorpusDocumentsWithFields) {
     for (int variant = 0; variant < 5; ++variant) {
       SCOPED_TRACE(std::string(c.file) + " variant " + std::to_string(variant));
       // Variants 0 to 3: one format each; 4: XHTML with the fields as script placeholders.
-      EngineOptions o = variant < 4 ? EngineOptions() : ScriptOptions({4, 8, 12, 13, 21, 37});
+      TOpt o = variant < 4 ? TOpt() : ScriptOptions({4, 8, 12, 13, 21, 37});
       o.OutputEncoding = 65001;
       o.OutputFormat = variant < 4 ? formats[variant] : TOutputFormat::ofXML10;
       word::Application app;
       auto doc = app.Documents()->Open(input.u16string());
       InitConversionContext(doc, &app, 0, nullptr, true);
-      State.Opt = o;
+      State.Opt = std::make_unique<TOpt>(o);
       InitResultFileName();
       State.RI.ResultFileName = (dir / (std::string(c.file) + std::to_string(variant) + ".html")).u16string();
       InitPageCountAndMetaTags(false);

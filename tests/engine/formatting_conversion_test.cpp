@@ -34,7 +34,7 @@ const char* kStyles =
     "<w:rPr><w:color w:val=\"0000FF\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
 
 // Converts a body with the styles above and returns what lies between the body tags.
-std::string ConvertBody(const std::string& body, EngineOptions o = EngineOptions()) {
+std::string ConvertBody(const std::string& body, TOpt o = TOpt()) {
   word::Application app;
   test::DocxSpec spec;
   spec.body = body;
@@ -43,7 +43,7 @@ std::string ConvertBody(const std::string& body, EngineOptions o = EngineOptions
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
   InitConversionContext(doc, &app, 0, nullptr, true);
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  State.Opt = o;
+  State.Opt = std::make_unique<TOpt>(o);
   InitResultFileName();
   InitOutputTokens();
   EXPECT_EQ(ConvertToOutput(false), 0);
@@ -82,7 +82,7 @@ TEST(FormattingConversion, CharacterDifferencesBecomeInlineElements) {
 
 // HTML5 has no font element and no name attribute on anchors.
 TEST(FormattingConversion, Html5WritesColoursAndFacesAsCssAndAnchorsById) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   EXPECT_EQ(ConvertBody(para(run("a ") + run("x", "<w:color w:val=\"0000FF\"/>") +
                              run("y", "<w:rFonts w:ascii=\"O'Neil\" w:hAnsi=\"O'Neil\"/>")),
@@ -98,7 +98,7 @@ TEST(FormattingConversion, Html5WritesColoursAndFacesAsCssAndAnchorsById) {
 // A block cannot carry an underline or a character background: they become
 // elements around the whole paragraph, inside the block.
 TEST(FormattingConversion, ParagraphUnderlineAndBackgroundWrapItsText) {
-  EngineOptions o;
+  TOpt o;
   o.FontClear.ProcessUnderlineColorStyle = false;
   EXPECT_EQ(ConvertBody(para(run("all", "<w:u w:val=\"single\"/>")), o), "\r\n<p><u>all</u></p>\r\n");
   EXPECT_EQ(ConvertBody(para(run("all", "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>")), o),
@@ -125,7 +125,7 @@ TEST(FormattingConversion, ParagraphWideFormattingGoesToItsStyleAttribute) {
                         para(run("plain"))),
             "\r\n<p style=\"text-align:center;margin-bottom:12pt;font-weight:bold;font-style:italic;\">all</p>\r\n"
             "<p>plain</p>\r\n");
-  EngineOptions o;
+  TOpt o;
   o.SpacesInInlineStyles = true;
   EXPECT_EQ(ConvertBody(para(run("n", "<w:b w:val=\"0\"/>"), "<w:pStyle w:val=\"Heading2\"/>") , o),
             "\r\n<h2 style=\"font-weight: normal; \">n</h2>\r\n");
@@ -149,7 +149,7 @@ TEST(FormattingConversion, HeadingsFromBuiltInStyles) {
 }
 
 TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
-  EngineOptions o;
+  TOpt o;
   o.FontClear.UseStrongInsteadOfBold = true;
   o.UpperCaseTagNames = true;
   EXPECT_EQ(ConvertBody(para(run("a") + run("b", "<w:b/>")), o), "\r\n<P>a<STRONG>b</STRONG></P>\r\n");
@@ -161,7 +161,7 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
 namespace brv {
 namespace {
 
-std::string ConvertDocx(test::DocxSpec spec, EngineOptions o = EngineOptions(),
+std::string ConvertDocx(test::DocxSpec spec, TOpt o = TOpt(),
                         const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
   word::Application app;
   if (spec.styles.empty()) spec.styles = kStyles;
@@ -170,7 +170,7 @@ std::string ConvertDocx(test::DocxSpec spec, EngineOptions o = EngineOptions(),
   InitConversionContext(doc, &app, 0, nullptr, true);
   if (progress) test::UseUnthrottledProgress(progress);
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  State.Opt = o;
+  State.Opt = std::make_unique<TOpt>(o);
   InitResultFileName();
   InitOutputTokens();
   EXPECT_EQ(ConvertToOutput(false), 0);
@@ -256,7 +256,7 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
             "\r\n<div id=\"HEADER\">\r\n<p>Head</p>\r\n</div>\r\n<p>Body<a name=\"_FN_1\" href=\"#_FNR_1\">1</a></p>"
             "\r\n<hr>\r\n<p><a name=\"_FNR_1\" href=\"#_FN_1\">1</a> Note text</p>"
             "\r\n<div id=\"FOOTER\">\r\n<p>Foot</p>\r\n</div>\r\n");
-  EngineOptions o;
+  TOpt o;
   o.FrameClear.ConvertHeaderFooter = false;
   o.ProcessFootnotes = false;
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
@@ -274,7 +274,7 @@ TEST(StoryWalk, ProgressStagesInStoryOrder) {
               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
               "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
   auto progress = std::make_shared<test::RecordingProgress>();
-  ConvertDocx(spec, EngineOptions(), progress);
+  ConvertDocx(spec, TOpt(), progress);
   std::vector<std::string> events;
   for (const std::string& e : progress->events)
     if (e.rfind("stage", 0) == 0 || e.rfind("text", 0) == 0 || e.rfind("position", 0) == 0) events.push_back(e);
@@ -294,7 +294,7 @@ TEST(StoryWalk, EmptyParagraphOptions) {
   test::DocxSpec spec;
   spec.body = para(run("a")) + para("") + para("") + para(run("b"));
   EXPECT_EQ(ConvertDocx(spec), "\r\n<p>a</p>\r\n<br>\r\n<br>\r\n<p>b</p>\r\n");
-  EngineOptions o;
+  TOpt o;
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoReplaceSequenceWithOneBr;
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a</p>\r\n<br>\r\n<p>b</p>\r\n");
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
@@ -342,7 +342,7 @@ TEST(StoryWalk, TabsKeepTheirDistance) {
   test::DocxSpec spec;
   // A first tab stop at 1 inch in 12-point text: 72 * 5 / 24 + 1 = 16 columns.
   spec.body = para(run("ab") + "<w:r><w:tab/></w:r>" + run("c"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1440\"/></w:tabs>");
-  EngineOptions o;
+  TOpt o;
   o.PreserveTabHorizontalDistance = true;
   const std::string nbsp14x16 = [] {
     std::string s;
@@ -366,7 +366,7 @@ TEST(StoryWalk, SymbolsThroughTheClipboard) {
   // The symbol's own character (a private-use code of its font) in a font element;
   // real parentheses stay as they are.
   EXPECT_EQ(ConvertDocx(spec), "\r\n<p>a<font face=\"Symbol\">\xEF\x81\x8A</font>(b)</p>\r\n");
-  EngineOptions o;
+  TOpt o;
   o.NoSpecialCharactersInSymbolFont = true;
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a((b)</p>\r\n");
 }

@@ -25,7 +25,7 @@ TEST(HtmlStrings, ColorToHtmlUsesRedInLowByte) {
 }
 
 TEST(HtmlStrings, QuoteAttrValueWithAndWithoutQuotes) {
-  EngineOptions o;
+  TOpt o;
   o.NoAttrQuotes = true;
   FreshState(o);
   struct Case {
@@ -44,7 +44,7 @@ TEST(HtmlStrings, CssDeclarationDropsUnitForZeroAndHonoursSpaces) {
   FreshState();
   EXPECT_EQ(CssDeclaration("margin-left", "0", "pt"), "margin-left:0;");
   EXPECT_EQ(CssDeclaration("margin-left", " 12 ", "pt"), "margin-left:12pt;");
-  EngineOptions o;
+  TOpt o;
   o.SpacesInInlineStyles = true;
   FreshState(o);
   EXPECT_EQ(CssDeclaration("margin-left", "0", "pt"), "margin-left: 0; ");
@@ -71,7 +71,7 @@ TEST(HtmlStrings, EmptyElementsAndTagEnds) {
 TEST(HtmlStrings, EmptyTagPerFormat) {
   FreshState();
   EXPECT_EQ(MakeEmptyTag("br"), "<br>");
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   EXPECT_EQ(MakeEmptyTag("br"), "<br/>");
@@ -86,7 +86,7 @@ TEST(HtmlStrings, MakeElementEscapesContentAndAttributes) {
   EXPECT_EQ(MakeElementW("meta", u"", "name", u"author", "content", u"A \"B\" & C"),
             "<meta name=\"author\" content=\"A &quot;B&quot; &amp; C\">");
   EXPECT_EQ(MakeElement("a", "x<y", "href", "p.html"), "<a href=\"p.html\">x&lt;y</a>");
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   EXPECT_EQ(MakeElementW("meta", u"", "name", u"k", "content", u"v"),
@@ -94,14 +94,14 @@ TEST(HtmlStrings, MakeElementEscapesContentAndAttributes) {
 }
 
 TEST(HtmlWriter, MakeTagStyles) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   FreshState(o);
   std::string open, end;
   MakeTag(open, end, "br");
   EXPECT_EQ(open, "<br/>");
 
-  o = EngineOptions();
+  o.Assign(TOpt());
   o.OmitOptEndTags = true;
   FreshState(o);
   MakeTag(open, end, "p", "class", "x");
@@ -110,7 +110,7 @@ TEST(HtmlWriter, MakeTagStyles) {
   MakeTag(open, end, "div");
   EXPECT_EQ(end, "</div>");
 
-  o = EngineOptions();
+  o.Assign(TOpt());
   o.UpperCaseTagNames = true;
   FreshState(o);
   MakeTag(open, end, "td", "colSpan", "2", "nowrap", "");
@@ -123,7 +123,7 @@ TEST(HtmlWriter, MakeTagWEscapesValues) {
   std::string open, end;
   MakeTagW(open, end, "a", "href", u"a&b\"c");
   EXPECT_EQ(open, "<a href=\"a&amp;b&quot;c\">");
-  EngineOptions o;
+  TOpt o;
   o.AllowQuotes = true;
   FreshState(o);
   MakeTagW(open, end, "a", "title", u"say \"x\"");
@@ -228,7 +228,7 @@ TEST(HtmlWriter, AnchorIdsAreValidForTheFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.name));
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = c.format;
     FreshState(o);
     State.LinkedBookmarks = {u"x1", u"Intro"};
@@ -261,7 +261,7 @@ TEST(HtmlStrings, LoadTextFileForOutputConvertsByByteOrderMark) {
   EXPECT_EQ(LoadTextFileForOutput(ansi, text), 0);
   EXPECT_EQ(text, Bytes({'a', 0xE9}));
 
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 0x0800FDE9;  // UTF-16LE: the 8-bit text is UTF-8
   FreshState(o);
   EXPECT_EQ(LoadTextFileForOutput(ansi, text), 0);

@@ -45,9 +45,9 @@ struct Conversion {
   }
   ~Conversion() { fs::remove_all(dir); }
 
-  int Run(const EngineOptions& options) {
+  int Run(const TOpt& options) {
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = options;
+    State.Opt = std::make_unique<TOpt>(options);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -98,8 +98,8 @@ DocxSpec Spec(const std::string& numbering, const std::string& body) {
   return s;
 }
 
-EngineOptions Plain() {
-  EngineOptions o;
+TOpt Plain() {
+  TOpt o;
   o.OutputEncoding = 65001;
   o.NoCrLf = true;
   o.ParaClear.OmitPaddingLeftMarginLeftForLI = true;
@@ -202,7 +202,7 @@ TEST(StyleNameToClass, SelectorAndAttributeNameTheSameClass) {
   EXPECT_EQ(StyleNameToClass(u"1st style", true), "\\000031st_style");
   EXPECT_EQ(StyleNameToClass(u"a-b", true), "a\\00002db");
   EXPECT_EQ(StyleNameToClass(u"a-b", false), "a-b");
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   test::FreshState(o);
   EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\xC3\xA9");
@@ -232,7 +232,7 @@ TEST(Lists, TemplatesDifferByTheirLevels) {
 TEST(Lists, ClassesPairWithTheirRules) {
   Conversion conv(Spec(Abstract(0, {"decimal", "bullet"}, "My List") + Num(1, 0),
                        Item("one", 1) + Item("x", 1, 1)));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   o.NoCrLf = true;
   o.ParaClear.OmitPaddingLeftMarginLeftForLI = true;
@@ -251,7 +251,7 @@ TEST(Lists, ItemMarginFollowsTheParagraphIndent) {
                        Item("one", 1) +
                            para(run("two"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
                                             "<w:ind w:left=\"1440\" w:hanging=\"360\"/>")));
-  EngineOptions o = Plain();
+  TOpt o = Plain();
   o.ParaClear.OmitPaddingLeftMarginLeftForLI = false;
   ASSERT_EQ(conv.Run(o), 0);
   EXPECT_EQ(conv.Body(), "<ol><li>one</li><li style=\"margin-left:36pt;\">two</li></ol>");
@@ -279,7 +279,7 @@ TEST_P(SingleParagraphInItem, NeedsNoParagraphElement) {
                   "<w:style w:type=\"paragraph\" w:styleId=\"Note\"><w:name w:val=\"Note\"/><w:basedOn w:val=\"Normal\"/>"
                   "<w:rPr><w:i/></w:rPr></w:style>";
     Conversion conv(spec);
-    EngineOptions o = Plain();
+    TOpt o = Plain();
     o.OutputEncoding = encoding;
     o.ParaClear.MergeAttributesWithLI = c.merge;
     o.ParaClear.OmitPaddingLeftMarginLeftForLI = !c.itemMargin;
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Lists, IndentedCodeStaysBalanced) {
   Conversion conv(Spec(kNumbered + Num(1, 0), Item("one", 1) + Item("a", 1, 1) + Item("two", 1)));
-  EngineOptions o = Plain();
+  TOpt o = Plain();
   o.NoCrLf = false;
   o.IndentHTMLCode = true;
   o.IndentContentOfPLI = true;
@@ -368,7 +368,7 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
     int listParagraphs = 0;
     for (const auto& p : conv.doc->Paragraphs()->Enumerate().items)
       if (p->Range()->ListFormat()->ListType() != 0) ++listParagraphs;
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = TOutputFormat::ofXML10;
     o.OutputEncoding = 65001;
     o.ProcessFootnotes = o.ProcessEndnotes = false;
@@ -405,7 +405,7 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
   const std::string numbering = Abstract(0, {"decimal", "bullet"}) + Num(1, 0);
   Conversion conv(Spec(numbering, Item("Prepare", 1) + Item("flour", 1, 1) + Item("water", 1, 1) + Item("Knead", 1) +
                                       para(run("Rest an hour.")) + Item("Bake", 1)));
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   ASSERT_EQ(conv.Run(o), 0);
@@ -450,7 +450,7 @@ namespace {
 // the new list opens last.
 TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
   Conversion conv(Spec(kNumbered + kBullets + Num(1, 0) + Num(2, 1), Item("x", 2)));
-  EngineOptions o = Plain();
+  TOpt o = Plain();
   test::FreshState(o);
   State.Doc = conv.doc;
   State.ListDepth = 1;
@@ -484,7 +484,7 @@ class CloseListsKeeps : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(CloseListsKeeps, ClosesWhatEnds) {
   const KeepCase& c = GetParam();
-  EngineOptions o = Plain();
+  TOpt o = Plain();
   o.ParaClear.DontMergeSubsequentItemsForOL = c.dontMerge;
   test::FreshState(o);
   for (int l = 1; l <= c.prevLevel; ++l) State.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
@@ -530,7 +530,7 @@ TEST(Lists, AcrossTableCells) {
                             "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
                             Cell(Item("a", 1) + Item("b", 1)) + Cell(Item("c", 1)) + "</w:tr></w:tbl>";
   Conversion conv(Spec(kNumbered + Num(1, 0), Item("before", 1) + table + para(run("after"))));
-  EngineOptions o = Plain();
+  TOpt o = Plain();
   o.OutputFormat = TOutputFormat::ofXML10;
   ASSERT_EQ(conv.Run(o), 0);
   const std::string html = conv.Html();

@@ -39,7 +39,7 @@ TEST(NoteLinks, BuiltInAnchorTable) {
   };
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = c.format;
     o.PreserveHTMLCompatibility = c.compatibility;
     test::FreshState(o);
@@ -51,7 +51,7 @@ TEST(NoteLinks, BuiltInAnchorTable) {
 }
 
 TEST(NoteLinks, NotesNotConvertedKeepOnlyTheNumberWhenAsked) {
-  EngineOptions o;
+  TOpt o;
   o.ProcessFootnotes = false;
   test::FreshState(o);
   EXPECT_EQ(MakeFootnoteMark(0, 3, 2).Html, "");
@@ -63,15 +63,14 @@ TEST(NoteLinks, NotesNotConvertedKeepOnlyTheNumberWhenAsked) {
 }
 
 TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
-  auto templates = std::make_shared<TFootnoteOptions>();
+  TOpt o;
+  TFootnotesEndnotesOptions* templates = &o.AdvancedFootnoteOptions();
   templates->ReferringLinkTitle = u"Note %NUM%";
   templates->ReferringLinkHTMLCode =
       u"<sup><a id=\"%REFERRINGLINKNAME%\" href=\"#%BACKLINKNAME%\" title=\"%REFERRINGLINKTITLE%\">[%MARK%]</a></sup>";
   templates->AdditionalBackLinkHTMLCode = u"<a href=\"#%REFERRINGLINKNAME%\">\u2191 back</a>";
-  EngineOptions o;
   o.OutputEncoding = 1252;
   o.UseAdvancedFootnoteOptions = true;
-  o.AdvancedFootnoteOptions = templates;
   test::FreshState(o);
   const NoteMark text = MakeFootnoteMark(0, 2, 2);
   EXPECT_EQ(text.Html, "<sup><a id=\"_FN_2\" href=\"#_FNR_2\" title=\"Note 2\">[2]</a></sup>");
@@ -84,11 +83,9 @@ TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
 }
 
 TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
-  auto templates = std::make_shared<TEndnoteOptions>();
-  templates->BackLinkName = u"_back_%NUM%%ENDIF%";
-  EngineOptions o;
+  TOpt o;
+  o.AdvancedEndnoteOptions().BackLinkName = u"_back_%NUM%%ENDIF%";
   o.UseAdvancedEndnoteOptions = true;
-  o.AdvancedEndnoteOptions = templates;
   test::FreshState(o);
   State.RI.ResultFileName = u"/out/a.html";
   const NoteMark mark = MakeEndnoteMark(0, 2, 2);

@@ -62,7 +62,7 @@ TEST(ParagraphCss, ListsAlignmentsAndAutoSpacing) {
   TParagraphInfo undefinedBase = base;
   undefinedBase.SpaceBeforeAuto = kUndefined;
   EXPECT_FALSE(SpaceBeforeDiffers(u, undefinedBase));
-  EngineOptions o;
+  TOpt o;
   o.ParaClear.ProcessSpaceBefore = false;
   FreshState(o);
   AllParagraphIds();

@@ -32,9 +32,9 @@ struct Conversion {
   }
   ~Conversion() { fs::remove_all(dir); }
 
-  std::string Body(const EngineOptions& options) {
+  std::string Body(const TOpt& options) {
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = options;
+    State.Opt = std::make_unique<TOpt>(options);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -50,8 +50,8 @@ struct Conversion {
   }
 };
 
-EngineOptions Compact() {
-  EngineOptions o;
+TOpt Compact() {
+  TOpt o;
   o.OutputEncoding = 65001;
   o.NoCrLf = true;
   return o;
@@ -76,7 +76,7 @@ class BlankParagraphs : public ::testing::TestWithParam<BlankCase> {};
 // Three blank paragraphs (a tab and a no-break space count as blank) between two others.
 TEST_P(BlankParagraphs, FollowTheOption) {
   Conversion c(Body(para(run("a")) + kBlank + kBlank + para("") + para(run("b"))));
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = GetParam().option;
   EXPECT_EQ(c.Body(o), GetParam().expected);
 }
@@ -94,7 +94,7 @@ TEST(ParagraphContent, BlankParagraphKeepsItsReferencedBookmark) {
   const std::string marked = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"here\"/><w:bookmarkEnd w:id=\"0\"/></w:p>";
   const std::string link = para("<w:hyperlink w:anchor=\"here\"><w:r><w:t>go</w:t></w:r></w:hyperlink>");
   Conversion c(Body(link + marked));
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
   const std::string body = c.Body(o);
   EXPECT_NE(body.find("<a href=\"#here\">"), std::string::npos) << body;
@@ -126,7 +126,7 @@ TEST(ParagraphContent, DetectedAddressesBecomeLinks) {
   for (const char* href : {"http://www.example.com/a", "http://x.org/b?q=1", "mailto:a.b@example.org", "mailto:c@d.net"})
     EXPECT_NE(body.find(std::string("href=\"") + href + "\""), std::string::npos) << href << "\n" << body;
   EXPECT_EQ(body.find("http://www.inside.com"), std::string::npos) << body;
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   o.DetectHyperlinks = false;
   Conversion plain(Body(para(run("see www.example.com"))));
   EXPECT_EQ(plain.Body(o), "<p>see www.example.com</p>");
@@ -185,7 +185,7 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
                     para(run("see ") + web + mark("link", 3)) + para(mark("empty", 4)) + para(run("a ") + word));
   s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/", true});
   Conversion c(s);
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
   EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
             "<p>plain<a name=\"plain\"></a></p>"
@@ -220,7 +220,7 @@ TEST(ParagraphContent, BookmarksOfEachCharacter) {
                          start("late", 5) + run("kl") + end(5)) +
                     para(start("outer", 6) + start("again", 7) + run("mn") + end(7) + end(6)));
   Conversion c(s);
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
             "<p><a name=\"outer\">ab</a><a name=\"inner\">cd</a><a name=\"x_Hidden\">ef</a><a name=\"point\">g</a>h "
             "ij<a name=\"late\">kl</a></p><p><a name=\"again\">mn</a></p>");
@@ -247,9 +247,9 @@ TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
   const std::string fields = field(" DATE ", "today") + run(" and ") + field(" REF target ", "old");
   const std::string target = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
                              "<w:bookmarkEnd w:id=\"0\"/></w:p>";
-  EngineOptions o = Compact();
+  TOpt o = Compact();
   o.UseJavaScript = true;
-  o.JavaScriptFieldSet[31] = true;  // DATE
+  // DATE is among the default script field types, REF is not.
   o.UpdateFields = true;
   for (const bool address : {true, false}) {
     Conversion c(Body(para(run(address ? "see www.example.com: " : "see: ") + fields) + target));
@@ -319,7 +319,7 @@ TEST(ParagraphContent, ScriptAddressRecognition) {
 
 // Wrapping breaks only where white space already is, so the page reads the same.
 TEST(WrapLines, BreaksAtExistingWhiteSpaceOnly) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   test::FreshState(o);
   std::string html = "\r\n<p>alpha beta <b>gamma</b><i>delta</i> epsilon <a href=\"x y z\">zeta</a></p>";
@@ -339,7 +339,7 @@ TEST(WrapLines, BreaksAtExistingWhiteSpaceOnly) {
 }
 
 TEST(WrapLines, NarrowWidthFallsBackOnceWithAReport) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   o.IndentNumber = 10;
@@ -353,7 +353,7 @@ TEST(WrapLines, NarrowWidthFallsBackOnceWithAReport) {
 }
 
 TEST(WrapLines, ContinuationLinesAreIndentedDeeper) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   o.IndentNumber = 2;

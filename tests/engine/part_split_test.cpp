@@ -97,7 +97,7 @@ struct SplitRun {
   fs::path dir;
   int result = -1;
   std::map<std::string, std::string> files;
-  explicit SplitRun(const test::DocxSpec& spec, EngineOptions o, const std::vector<std::string>& existing = {}) {
+  explicit SplitRun(const test::DocxSpec& spec, TOpt o, const std::vector<std::string>& existing = {}) {
     dir = test::temp_dir();
     for (const std::string& name : existing) std::ofstream(dir / name) << "old";
     word::Application app;
@@ -106,7 +106,7 @@ struct SplitRun {
     auto doc = app.Documents()->Open(from_utf8(test::write_docx(s, (dir / "f.docx").string())));
     InitConversionContext(doc, &app, 0, nullptr, true);
     if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-    State.Opt = o;
+    State.Opt = std::make_unique<TOpt>(o);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     InitOutputTokens();
@@ -127,8 +127,8 @@ struct SplitRun {
   }
 };
 
-EngineOptions Splitting(int level) {
-  EngineOptions o;
+TOpt Splitting(int level) {
+  TOpt o;
   o.SplittingLevel = level;
   o.FrameClear.ConvertHeaderFooter = false;
   return o;
@@ -191,7 +191,7 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   spec.body = P("lead") + H1(Marker("../../evil") + run("A")) + P("a") + H1(Marker("intro") + run("B")) + P("b") +
               H1(Marker("intro") + run("C")) + P("c") + H1(Marker("f.docx") + run("D")) + P("d") +
               H1(Marker("/tmp/abs.htm") + run("E")) + P("e") + H1(run("F")) + P("f");
-  EngineOptions o = Splitting(1);
+  TOpt o = Splitting(1);
   o.RenameParts = true;
   {
     const SplitRun r(spec, o);
@@ -239,11 +239,11 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
               para("<w:bookmarkStart w:id=\"0\" w:name=\"far\"/>" + run("target") + "<w:bookmarkEnd w:id=\"0\"/>" +
                    "<w:r><w:footnoteReference w:id=\"2\"/></w:r>") +
               "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
-  EngineOptions o = Splitting(1);
+  TOpt o = Splitting(1);
   o.FrameClear.ConvertHeaderFooter = true;
-  o.HTMLTemplate.Templates[2].Active = true;
-  o.HTMLTemplate.Templates[2].Expressions = true;
-  o.HTMLTemplate.Templates[2].Text =
+  o.HTMLTemplate.Templates.GetFragment(2).Active = true;
+  o.HTMLTemplate.Templates.GetFragment(2).Expressions = true;
+  o.HTMLTemplate.Templates.GetFragment(2).Text =
       u"<p>%PART_NUMBER%/%PART_COUNT%%IFDEF(NEXT_PART_LINK)% <a href=\"%NEXT_PART_LINK%\">next</a>%ENDIF%"
       u"%IFDEF(PREVIOUS_PART_LINK)% <a href=\"%PREVIOUS_PART_LINK%\">back</a>%ENDIF%</p>";
   const SplitRun r(spec, o);
@@ -271,7 +271,7 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
 TEST(PartSplitting, OverwritePolicyCoversEveryPart) {
   test::DocxSpec spec;
   spec.body = P("lead") + H1(run("Intro")) + P("one");
-  EngineOptions o = Splitting(1);
+  TOpt o = Splitting(1);
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
   {
     const SplitRun r(spec, o, {"f_2.html"});

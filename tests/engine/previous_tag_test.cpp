@@ -31,7 +31,7 @@ TEST(PreviousTag, AttributeGoesBeforeTheLastTagEnd) {
 
 TEST(PreviousTag, WorksOnUtf16Buffers) {
   for (std::uint32_t enc : {0x0800FDE9u, 0x1000FDE9u}) {
-    EngineOptions o;
+    TOpt o;
     o.OutputEncoding = enc;
     FreshState(o);
     State.BufferStream = BodyBuffer::InMemory();

@@ -29,7 +29,7 @@ struct Reports {
 
 // Rules prepared as a conversion prepares them for output in CodePage.
 ReplaceRules Prepared(const std::vector<ReplaceRuleSource>& rules, std::uint32_t codePage, Reports& reports) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = codePage;
   test::FreshState(o);
   ReplaceRules r;

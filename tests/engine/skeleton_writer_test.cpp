@@ -35,7 +35,7 @@ class WriterTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Builds every piece from the options and writes a document whose body is Body.
-  std::string Convert(const EngineOptions& o, const std::string& body, TPageMargins m = {595, 842, 85, 42, 57, 57}) {
+  std::string Convert(const TOpt& o, const std::string& body, TPageMargins m = {595, 842, 85, 42, 57, 57}) {
     FreshState(o);
     State.RI.ResultFileName = std::u16string(u"") + (dir_ / "out.html").u16string();
     State.BufferStream = BodyBuffer::InMemory();
@@ -51,10 +51,10 @@ class WriterTest : public ::testing::Test {
 };
 
 TEST_F(WriterTest, Html401Skeleton) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 1252;
-  o.MetaTags[0].OuterValue = u"T & C";
-  o.MetaTags[1].OuterValue = u"Ann";
+  o.MetaTags.GetTag(0).SetOuterValue(u"T & C");
+  o.MetaTags.GetTag(1).SetOuterValue(u"Ann");
   const std::string out = Convert(o, "\r\n<p>x</p>");
   EXPECT_EQ(out,
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
@@ -67,7 +67,7 @@ TEST_F(WriterTest, Html401Skeleton) {
 }
 
 TEST_F(WriterTest, Html5Skeleton) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 65001;
   const std::string out = Convert(o, "");
@@ -88,11 +88,11 @@ TEST_F(WriterTest, TitleIsNeverEmpty) {
       {u"Report", "<title>Report</title>"},
   };
   for (const auto& [title, want] : cases) {
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = TOutputFormat::ofHTML50;
     o.OutputEncoding = 65001;
-    o.MetaTags[0].OuterValue = title;
-    o.MetaTags[0].Replace = true;
+    o.MetaTags.GetTag(0).SetOuterValue(title);
+    o.MetaTags.GetTag(0).Replace = true;
     const std::string out = Convert(o, "");
     EXPECT_NE(out.find(want), std::string::npos) << out;
   }
@@ -100,7 +100,7 @@ TEST_F(WriterTest, TitleIsNeverEmpty) {
 
 // HTML5 declares neither a default script nor a default style language.
 TEST_F(WriterTest, Html5HeadHasNoScriptOrStyleTypeMeta) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.UseJavaScript = true;
   FreshState(o);
@@ -123,10 +123,10 @@ TEST_F(WriterTest, Html5HeadHasNoScriptOrStyleTypeMeta) {
 }
 
 TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
-  o.MetaTags[3].OuterValue = u"a<b";
+  o.MetaTags.GetTag(3).SetOuterValue(u"a<b");
   const std::string out = Convert(o, "\r\n<p>x<br/></p>");
   EXPECT_EQ(out,
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
@@ -142,7 +142,7 @@ TEST_F(WriterTest, Xhtml10SkeletonParsesAsXml) {
 }
 
 TEST_F(WriterTest, Xhtml10WithoutDeclarationHasContentTypeMeta) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.XMLOpt.DontInsertXMLDeclaration = true;
   o.OutputEncoding = 1251;
@@ -153,7 +153,7 @@ TEST_F(WriterTest, Xhtml10WithoutDeclarationHasContentTypeMeta) {
 }
 
 TEST_F(WriterTest, Xhtml20Skeleton) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML20;
   o.OutputEncoding = 65001;
   o.PreserveHTMLCompatibility = true;
@@ -168,7 +168,7 @@ TEST_F(WriterTest, Xhtml20Skeleton) {
 
 TEST_F(WriterTest, Utf16OutputWithByteOrderMarks) {
   for (std::uint32_t enc : {0x4000FDE9u, 0x2000FDE9u, 0x1000FDE9u, 0x0800FDE9u}) {
-    EngineOptions o;
+    TOpt o;
     o.OutputFormat = TOutputFormat::ofHTML50;
     o.OutputEncoding = enc;
     FreshState(o);
@@ -194,25 +194,26 @@ TEST_F(WriterTest, Utf16OutputWithByteOrderMarks) {
 }
 
 TEST_F(WriterTest, SkipHeadWritesOnlyFragmentsAndBody) {
-  EngineOptions o;
+  TOpt o;
   o.HTMLTemplate.SkipHead = true;
-  o.HTMLTemplate.Templates[0] = {u"<!-- head -->", true, false, 0, "Before </HEAD> end tag"};
-  o.HTMLTemplate.Templates[1].Text = u"<div class=\"top\">&copy;";
-  o.HTMLTemplate.Templates[1].Active = true;
-  o.HTMLTemplate.Templates[2].Text = u"</div>";
-  o.HTMLTemplate.Templates[2].Active = true;
+  o.HTMLTemplate.Templates.GetFragment(0).Text = u"<!-- head -->";
+  o.HTMLTemplate.Templates.GetFragment(0).Active = true;
+  o.HTMLTemplate.Templates.GetFragment(1).Text = u"<div class=\"top\">&copy;";
+  o.HTMLTemplate.Templates.GetFragment(1).Active = true;
+  o.HTMLTemplate.Templates.GetFragment(2).Text = u"</div>";
+  o.HTMLTemplate.Templates.GetFragment(2).Active = true;
   EXPECT_EQ(Convert(o, "<p>b</p>"), "<div class=\"top\">&copy;\r\n<p>b</p></div>\r\n");
 }
 
 TEST_F(WriterTest, FragmentsAroundBody) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 65001;
-  o.HTMLTemplate.Templates[0].Text = u"<link rel=\"x\">";
-  o.HTMLTemplate.Templates[0].Active = true;
-  o.HTMLTemplate.Templates[1].Text = u"<nav>\u00e9</nav>";
-  o.HTMLTemplate.Templates[1].Active = true;
-  o.HTMLTemplate.Templates[2].Text = u"inactive";
+  o.HTMLTemplate.Templates.GetFragment(0).Text = u"<link rel=\"x\">";
+  o.HTMLTemplate.Templates.GetFragment(0).Active = true;
+  o.HTMLTemplate.Templates.GetFragment(1).Text = u"<nav>\u00e9</nav>";
+  o.HTMLTemplate.Templates.GetFragment(1).Active = true;
+  o.HTMLTemplate.Templates.GetFragment(2).Text = u"inactive";
   EXPECT_EQ(Convert(o, "<p>b</p>"),
             "<!DOCTYPE HTML>\r\n<html>\r\n<head>\r\n"
             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
@@ -221,7 +222,7 @@ TEST_F(WriterTest, FragmentsAroundBody) {
 }
 
 TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 0x0800FDE9;
   o.ExternalCSS = true;
@@ -244,7 +245,7 @@ TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
 }
 
 TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
-  EngineOptions o;
+  TOpt o;
   o.HTMLTemplate.SkipHead = true;
   FreshState(o);
   std::string stream = "old";
@@ -267,7 +268,7 @@ TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
 TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
   // Larger than the writer's block and than the body buffer's memory: the body comes
   // from its temporary file and the output is written in several blocks.
-  EngineOptions o;
+  TOpt o;
   o.HTMLTemplate.SkipHead = true;
   std::string body;
   for (int i = 0; body.size() < 3 * OutputTarget::kFileBlock; ++i) body += "<p>" + std::to_string(i) + "</p>";
@@ -298,7 +299,7 @@ TEST_F(WriterTest, FailedWriteIsReported) {
 }
 
 TEST(Skeleton, PageLayoutTable) {
-  EngineOptions o;
+  TOpt o;
   o.BodyClear.ConvertPageMargins = true;
   FreshState(o);
   BuildBodyStart({595, 842, 57, 85, 57, 57});
@@ -322,7 +323,7 @@ TEST(Skeleton, PageLayoutTable) {
 }
 
 TEST(Skeleton, ExplorerMarginsOnBodyTag) {
-  EngineOptions o;
+  TOpt o;
   o.BodyClear.ConvertPageMargins = true;
   o.TargetBrowser = TTargetBrowser::tbExplorer;
   FreshState(o);
@@ -334,7 +335,7 @@ TEST(Skeleton, ExplorerMarginsOnBodyTag) {
 }
 
 TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
-  EngineOptions o;
+  TOpt o;
   o.BodyClear.ConvertPageMargins = true;
   FreshState(o);
   BuildBodyStart({0, 0, 0, 0, 0, 0});
@@ -351,7 +352,7 @@ TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
       {595, 842, 400, 400, 57, 57},                 // margins wider than the page
       {1'000'000'000, 842, 1'000'000'000, 1'000'000'000, 0, 0},
   };
-  EngineOptions o;
+  TOpt o;
   o.BodyClear.ConvertPageMargins = true;
   for (const TPageMargins& m : pages) {
     SCOPED_TRACE(std::to_string(m.PageWidth) + " " + std::to_string(m.LeftMargin) + " " + std::to_string(m.RightMargin));
@@ -375,7 +376,7 @@ TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
 }
 
 TEST(CodeLayout, IndentationAndValues) {
-  EngineOptions o;
+  TOpt o;
   o.IndentHTMLCode = true;
   FreshState(o);
   IncIndent(1);

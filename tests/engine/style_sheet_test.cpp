@@ -41,10 +41,10 @@ struct StyleConversion {
   }
   ~StyleConversion() { fs::remove_all(dir); }
 
-  int Run(EngineOptions options) {
+  int Run(TOpt options) {
     if (options.OutputEncoding == 0) options.OutputEncoding = 65001;
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = options;
+    State.Opt = std::make_unique<TOpt>(options);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -105,7 +105,7 @@ TEST(StyleSheetGolden, TextStylesAndDirectFormatting) {
               para(run("Centred and larger.", "<w:sz w:val=\"28\"/>"), "<w:jc w:val=\"center\"/>") +
               para(run("Details"), "<w:pStyle w:val=\"Heading2\"/>");
   StyleConversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   EXPECT_EQ(c.StyleAndBody(),
             "<style type=\"text/css\">\r\n"
             "body {background-color:#ffffff;color:#000000;}\r\n"
@@ -151,7 +151,7 @@ TEST(StyleSheetGolden, TableCellsAndTheirStyles) {
               "</w:tr></w:tbl>" +
               para(run("After the table."));
   StyleConversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   EXPECT_EQ(c.StyleAndBody(),
             "<style type=\"text/css\">\r\n"
             "body {background-color:#ffffff;color:#000000;}\r\n"
@@ -193,7 +193,7 @@ TEST(StyleSheetGolden, UnderlineOfTheWholeDocument) {
   spec.body = para(run("One", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>") +
               para(run("Two", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>");
   StyleConversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   EXPECT_EQ(c.StyleAndBody(),
             "<style type=\"text/css\">\r\n"
             "body {background-color:#ffffff;color:#000000;}\r\n"
@@ -219,7 +219,7 @@ TEST(StyleSheet, FontNamesInRulesUseCssEscapes) {
   spec.body = para(run("Fancy."), "<w:pStyle w:val=\"Fancy\"/>") + para(run("Plain.")) +
               para(run("Direct.", "<w:rFonts w:ascii=\"C&amp;D\" w:hAnsi=\"C&amp;D\"/>"));
   StyleConversion c(spec);
-  EngineOptions options;
+  TOpt options;
   options.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(options), 0);
   const std::string html = c.Html();
@@ -238,7 +238,7 @@ TEST(StyleSheet, WhatOnlyTheNotesChangeVariesToo) {
                    "</w:footnote>";
   spec.body = para(run("Body") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + para(run("More body."));
   StyleConversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   const std::string html = c.Html();
   EXPECT_NE(html.find(".Footnote_Text {font-size:9pt;"), std::string::npos) << html;
   EXPECT_NE(html.find("\np {font-size:12pt;"), std::string::npos) << html;
@@ -313,7 +313,7 @@ TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
   spec.styles = Styles() + ParagraphStyle("SubHeading", "Sub Heading", "", "Heading2");
   spec.body = para(run("x"));
   StyleConversion c(spec);
-  ASSERT_EQ(c.Run(EngineOptions()), 0);
+  ASSERT_EQ(c.Run(TOpt()), 0);
   auto styles = c.doc->Styles();
   struct Case {
     std::u16string style;  // a name, or "-n" for Word's built-in style n
@@ -357,7 +357,7 @@ TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
 }
 
 TEST(StyleSheet, HeadingTagsAndClasses) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 1251;
   test::FreshState(o);
   EXPECT_EQ(HeadingLevelOfTag("p"), 0);
@@ -387,7 +387,7 @@ TEST(StyleSheet, NumberedHeadingsStayOutOfLists) {
   spec.body = para(run("Title"), "<w:pStyle w:val=\"Heading1\"/>" + numPr) +
               para(run("Outlined"), numPr + "<w:outlineLvl w:val=\"0\"/>");
   StyleConversion c(spec);
-  EngineOptions o;
+  TOpt o;
   o.ParaClear.DontEncloseHeadingsInto_OL_LI = true;
   ASSERT_EQ(c.Run(o), 0);
   const std::string html = c.Html();
@@ -397,7 +397,7 @@ TEST(StyleSheet, NumberedHeadingsStayOutOfLists) {
 
 // Paths of the CSS files as the result file sees them.
 TEST(MakeRelativeUrl, FolderCases) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   test::FreshState(o);
   struct Case {
@@ -443,7 +443,7 @@ TEST(WriteStyleSheet, StyleElementOrLinkPerFormat) {
     const std::string html = c.Html();
     return html.substr(0, html.find("<body"));
   };
-  EngineOptions o;
+  TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_NE(head().find("<style type=\"text/css\">\r\n/* <![CDATA[ */\r\nbody {"), std::string::npos) << head();
@@ -477,13 +477,13 @@ TEST(WriteStyleSheet, ImportsAndIncludedFiles) {
   fs::create_directories(c.dir / "css" / "folder.css");
   std::ofstream(c.dir / "css" / "site.css") << "h6 {color:red}";
   std::ofstream(c.dir / "own.css", std::ios::binary) << "\xEF\xBB\xBFp.own {color:#123456}";
-  EngineOptions o;
+  TOpt o;
   o.IncludeLinksToCSSFiles = true;
-  o.IncludeLinkToCSSFiles = {(c.dir / "css" / "site.css").u16string(), (c.dir / "missing.css").u16string(),
-                             (c.dir / "css" / "folder.css").u16string()};
+  for (const auto& name : {c.dir / "css" / "site.css", c.dir / "missing.css", c.dir / "css" / "folder.css"})
+    o.IncludeLinkToCSSFiles.Add(name.u16string());
   o.IncludeCSSFiles = true;
-  o.IncludedCSSFiles = {(c.dir / "own.css").u16string(), (c.dir / "css" / "folder.css").u16string(),
-                        (c.dir / "none.css").u16string()};
+  for (const auto& name : {c.dir / "own.css", c.dir / "css" / "folder.css", c.dir / "none.css"})
+    o.IncludedCSSFiles.Add(name.u16string());
   ASSERT_EQ(c.Run(o), 0);
   const std::string html = c.Html();
   const std::size_t start = html.find("<style");
@@ -501,7 +501,7 @@ TEST(WriteStyleSheet, ImportsAndIncludedFiles) {
 
 // The rules that depend on what the body used.
 TEST(AddExtraStyleRules, FixedRulesInOrder) {
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   test::FreshState(o);
   State.RubyStylesNeeded = true;
@@ -559,7 +559,7 @@ TEST(BuildStyleRules, DontIncludeStylesKeepsWhatTheRulesSet) {
   spec.body = para(run("Head"), "<w:pStyle w:val=\"Heading1\"/>") + para(run("Under"), "<w:pStyle w:val=\"Spare\"/>") +
               para(run("Plain"));
   StyleConversion c(spec);
-  EngineOptions o;
+  TOpt o;
   o.DontIncludeStyles = true;
   ASSERT_EQ(c.Run(o), 0);
   const std::string html = c.Html();

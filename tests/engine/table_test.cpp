@@ -64,10 +64,10 @@ struct TableConversion {
   }
   ~TableConversion() { fs::remove_all(dir); }
 
-  int Run(const EngineOptions& options) {
+  int Run(const TOpt& options) {
     InitConversionContext(doc, &app, 0, nullptr, true);
     if (progress) test::UseUnthrottledProgress(progress);
-    State.Opt = options;
+    State.Opt = std::make_unique<TOpt>(options);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -85,8 +85,8 @@ struct TableConversion {
 };
 
 // Options that leave only the table structure: no widths, borders or formatting.
-EngineOptions StructureOnly() {
-  EngineOptions o;
+TOpt StructureOnly() {
+  TOpt o;
   o.OutputEncoding = 65001;
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
   auto& t = o.TableClear;
@@ -168,12 +168,12 @@ TEST(TableEmission, OptionForms) {
       para("");
   struct Case {
     const char* name;
-    void (*options)(EngineOptions&);
+    void (*options)(TOpt&);
     std::string expected;
   } cases[] = {
       // Cells without shading read as white, which differs from the mixed shading of the first row.
       {"hidden row of widths, heights as CSS, background as CSS",
-       [](EngineOptions& o) { o.TableClear.ProcessRowsHeight = true; },
+       [](TOpt& o) { o.TableClear.ProcessRowsHeight = true; },
        "<table cellspacing=\"0\"><tr style=\"display:none;\"><td width=\"25%\"></td><td width=\"25%\"></td>"
        "<td width=\"50%\"></td></tr><tr style=\"vertical-align:top;height:40px;\">"
        "<td style=\"background-color:#ff0000;\" colspan=\"2\"><p>a</p></td>"
@@ -181,7 +181,7 @@ TEST(TableEmission, OptionForms) {
        "<tr style=\"background-color:#ffffff;vertical-align:top;\"><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr>"
        "</table>"},
       {"col elements and bgcolor",
-       [](EngineOptions& o) {
+       [](TOpt& o) {
          o.TableClear.UseColTagForCellsWidth = true;
          o.TableClear.UseStyledBgColor = false;
          o.TableClear.ProcessValign = false;
@@ -193,7 +193,7 @@ TEST(TableEmission, OptionForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableConversion conv(body);
-    EngineOptions o;
+    TOpt o;
     o.OutputEncoding = 65001;
     o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
     o.TableClear.ProcessTableWidth = false;
@@ -216,7 +216,7 @@ TEST(TableEmission, GoldenIndentedDocument) {
           "<w:jc w:val=\"center\"/>") +
       para(run("After"));
   TableConversion conv(body);
-  EngineOptions o;
+  TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   ASSERT_EQ(conv.Run(o), 0);
@@ -332,7 +332,7 @@ TEST(TableGrid, RowHeightsOnlyWithTheOption) {
   const std::string body =
       Tbl({2000}, Tr(Tc("a"), "<w:trHeight w:val=\"720\" w:hRule=\"exact\"/>") + Tr(Tc("b"))) + para("");
   TableConversion conv(body);
-  EngineOptions o;
+  TOpt o;
   test::FreshState(o);
   TTableInfo info;
   AnalyseTable(*conv.doc->Tables()->Item(1), info);
@@ -355,7 +355,7 @@ TEST(TableGrid, ProgressTextsAndTraceLines) {
   std::vector<std::string> trace;
   SetDebugOutputChannel([&](const std::u16string& line) { trace.push_back(to_utf8(line)); });
   SetDebugOutputEnabled(true);
-  EngineOptions o;
+  TOpt o;
   o.TableClear.ProcessRowsHeight = true;
   const int result = conv.Run(o);
   SetDebugOutputEnabled(false);
@@ -377,29 +377,29 @@ TEST(TableAttributes, Writers) {
   struct Case {
     const char* name;
     TTableFormat format;
-    void (*options)(EngineOptions&);
+    void (*options)(TOpt&);
     std::string attributes, css;
   } cases[] = {
-      {"border and padding", {4, 4, 4, 4, 8, 0xFF, 0, 0}, [](EngineOptions&) {},
+      {"border and padding", {4, 4, 4, 4, 8, 0xFF, 0, 0}, [](TOpt&) {},
        " border=\"2\" cellspacing=\"0\" cellpadding=\"4\"", ""},
-      {"quarter-point border", {0, 0, 0, 0, 2, 0, 0, 0}, [](EngineOptions&) {}, " border=\"0\" cellspacing=\"0\"", ""},
-      {"uneven paddings", {2, 2, 2, 3, 0, 0, 0, 0}, [](EngineOptions&) {}, " cellspacing=\"0\"", ""},
-      {"centred ignores indent", {0, 0, 0, 0, 0, 0, 20, 1}, [](EngineOptions&) {}, " cellspacing=\"0\"",
+      {"quarter-point border", {0, 0, 0, 0, 2, 0, 0, 0}, [](TOpt&) {}, " border=\"0\" cellspacing=\"0\"", ""},
+      {"uneven paddings", {2, 2, 2, 3, 0, 0, 0, 0}, [](TOpt&) {}, " cellspacing=\"0\"", ""},
+      {"centred ignores indent", {0, 0, 0, 0, 0, 0, 20, 1}, [](TOpt&) {}, " cellspacing=\"0\"",
        "margin-left: auto; margin-right: auto;"},
-      {"indent", {0, 0, 0, 0, 0, 0, 20, 0}, [](EngineOptions&) {}, " cellspacing=\"0\"", "margin-left: 20pt;"},
-      {"right as attribute", {0, 0, 0, 0, 0, 0, 0, 2}, [](EngineOptions& o) { o.TableClear.CSSTableAlignment = false; },
+      {"indent", {0, 0, 0, 0, 0, 0, 20, 0}, [](TOpt&) {}, " cellspacing=\"0\"", "margin-left: 20pt;"},
+      {"right as attribute", {0, 0, 0, 0, 0, 0, 0, 2}, [](TOpt& o) { o.TableClear.CSSTableAlignment = false; },
        " align=\"right\" cellspacing=\"0\"", ""},
       {"border colour only for Explorer", {0, 0, 0, 0, 4, 0x0000FF, 0, 0},
-       [](EngineOptions& o) { o.TargetBrowser = TTargetBrowser::tbExplorer; },
+       [](TOpt& o) { o.TargetBrowser = TTargetBrowser::tbExplorer; },
        " border=\"1\" cellspacing=\"0\"", "border-color: #ff0000;"},
-      {"border colour not for others", {0, 0, 0, 0, 4, 0x0000FF, 0, 0}, [](EngineOptions&) {},
+      {"border colour not for others", {0, 0, 0, 0, 4, 0x0000FF, 0, 0}, [](TOpt&) {},
        " border=\"1\" cellspacing=\"0\"", ""},
       {"undefined", {9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999, 9999999},
-       [](EngineOptions&) {}, " cellspacing=\"0\"", ""},
+       [](TOpt&) {}, " cellspacing=\"0\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EngineOptions o;
+    TOpt o;
     c.options(o);
     test::FreshState(o);
     const TableAttributeText t = TableAttributes(c.format);
@@ -425,7 +425,7 @@ TEST(TableAttributes, BorderFromTheInsideLinesThatAreDrawn) {
     SCOPED_TRACE(c.borders);
     TableConversion conv(Tbl({2000}, Tr(Tc("a")) + Tr(Tc("b")), std::string("<w:tblBorders>") + c.borders + "</w:tblBorders>") +
                          para(run("x")));
-    EngineOptions o;
+    TOpt o;
     o.OutputEncoding = 65001;
     o.TableClear.ProcessTableWidth = false;
     ASSERT_EQ(conv.Run(o), 0);
@@ -443,7 +443,7 @@ TEST(TableEmission, FormatPercent) {
   } cases[] = {{1, 50.0, "50%"},  {1, 33.3333, "33.3%"}, {2, 0.5, "0.5%"},   {2, 1.005, "1%"},
                {2, 9.876, "9.88%"}, {0, 100.0, "100%"},  {1, 0.0, "0%"},    {2, 12.5, "12.5%"}};
   for (const Case& c : cases) EXPECT_EQ(FormatPercent(c.kind, c.value), c.text) << c.value;
-  EngineOptions o;
+  TOpt o;
   o.TableClear.NoDecimalsPercentsCells = true;
   test::FreshState(o);
   EXPECT_EQ(FormatPercent(2, 12.5), "12%");  // halves to even
@@ -513,8 +513,8 @@ TEST(TableCorpus, TablesKeepTheirStructure) {
       if (tables.insert({tr->Start(), tr->End()}).second) wordRows += tr->Rows()->Count();
     }
     InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt.OutputFormat = TOutputFormat::ofXML10;
-    State.Opt.OutputEncoding = 65001;
+    State.Opt->OutputFormat = TOutputFormat::ofXML10;
+    State.Opt->OutputEncoding = 65001;
     InitResultFileName();
     State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
     InitPageCountAndMetaTags(false);

@@ -10,6 +10,7 @@
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/alg_state.h"
+#include "engine/script_field_types.h"
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "word/docx_fixture.h"
@@ -188,7 +189,7 @@ const std::string kNumbering =
 
 // The table options that write attributes instead of CSS, row heights and col elements,
 // for the oldest target browser; list items take their paragraph's attributes.
-void TableAttributeOptions(EngineOptions& o) {
+void TableAttributeOptions(TOpt& o) {
   o.TargetBrowser = TTargetBrowser::tbExplorer;
   o.ParaClear.MergeAttributesWithLI = true;
   o.TableClear.ProcessRowsHeight = true;
@@ -199,19 +200,19 @@ void TableAttributeOptions(EngineOptions& o) {
 }
 
 // The style sheet in a file of its own, and a commented style element.
-void ExternalStyleSheet(EngineOptions& o) { o.ExternalCSS = true; }
-void CommentedStyles(EngineOptions& o) { o.CommentStyleScript = true; }
+void ExternalStyleSheet(TOpt& o) { o.ExternalCSS = true; }
+void CommentedStyles(TOpt& o) { o.CommentStyleScript = true; }
 // One part file per level-1 heading.
-void SplitAtHeadings(EngineOptions& o) { o.SplittingLevel = 1; }
+void SplitAtHeadings(TOpt& o) { o.SplittingLevel = 1; }
 // Fields as script placeholders, with the program's scripts in a commented element.
-void ScriptFields(EngineOptions& o) {
+void ScriptFields(TOpt& o) {
   o.UseJavaScript = true;
   o.CommentStyleScript = true;
-  for (int type : {4, 9, 12, 13, 31}) o.JavaScriptFieldSet.set(static_cast<std::size_t>(type));
+  test::MarkScriptFieldTypes(o, {4, 9, 12, 13, 31});
 }
 
 bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format, std::uint32_t encoding,
-             void (*options)(EngineOptions&) = nullptr) {
+             void (*options)(TOpt&) = nullptr) {
   word::Application app;
   std::shared_ptr<word::Document> doc;
   try {
@@ -221,9 +222,9 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
     return true;
   }
   InitConversionContext(doc, &app, 0, nullptr, true);
-  State.Opt.OutputFormat = format;
-  State.Opt.OutputEncoding = encoding;
-  if (options) options(State.Opt);
+  State.Opt->OutputFormat = format;
+  State.Opt->OutputEncoding = encoding;
+  if (options) options(*State.Opt);
   InitResultFileName();
   State.RI.ResultFileName = output.u16string();
   InitPageCountAndMetaTags(false);
