@@ -298,7 +298,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
           result = e.convert_to_output();
           e.set_error_code(result);
           debug_made([&] {
-            return u"DLL: State.Stat.OutputFilenames.Count = " + number(static_cast<long long>(e.output_file_count()));
+            return u"DLL: State.Stat->OutputFilenames.Count = " + number(static_cast<long long>(e.output_file_count()));
           });
         } catch (...) {
           store_statistics(nullptr, FailureKind::Other, false);
@@ -362,7 +362,7 @@ void TBrenvoltaStub::convert(const std::u16string& input_file, const std::u16str
   guarded([&] { e.reset_context(); });
   guarded([&] {
     if (e.has_statistics()) {
-      debug_made([&] { return u"TBrenvoltaStub.Convert: State.Stat.ErrorCode = " + number(e.error_code()); });
+      debug_made([&] { return u"TBrenvoltaStub.Convert: State.Stat->ErrorCode = " + number(e.error_code()); });
     }
   });
   guarded([&] { e.free_statistics(); });

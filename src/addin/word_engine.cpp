@@ -11,7 +11,6 @@
 
 #include "addin/addin_windows.h"
 #include "addin/identities.h"
-#include "addin/statistics_text.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -24,6 +23,7 @@
 #include "platform/strings.h"
 #include "services/exceptions.h"
 #include "services/request_events.h"
+#include "services/statistics.h"
 #include "word/interruption.h"
 #include "word/word.h"
 
@@ -135,7 +135,7 @@ class WordEngine final : public IBatchEngine {
       // conversion touches it, and the first one changed only its options, its
       // statistics and its names, which go back to the fresh record's here.
       State.Opt = std::make_unique<TOpt>(*options.opt);
-      State.Stat = EngineStatistics();
+      State.Stat = std::make_unique<TStatistics>();
       State.RI = EngineResultInfo();
       GlobalSettings.reset();
       AttachConversionDocument(doc_, false, progress);
@@ -149,8 +149,8 @@ class WordEngine final : public IBatchEngine {
     if (auto problem = ApplyDebugOptions(opt)) {
       AddReportItem(3, *problem);
     }
-    State.Stat.InputFileName = input_file;
-    State.Stat.OutputEncoding = Opt().OutputEncoding;
+    State.Stat->InputFileName = input_file;
+    State.Stat->OutputEncoding = Opt().OutputEncoding;
     // A result name given by the caller replaces the default one below.
     InitResultFileName(output_file.empty());
     InitPageCountAndMetaTags(false);
@@ -211,10 +211,10 @@ class WordEngine final : public IBatchEngine {
 
   std::int32_t convert_to_output() override {
     const int result = ConvertToOutput(progress_ != nullptr);
-    State.Stat.ErrorCode = result;
+    State.Stat->ErrorCode = result;
     return result;
   }
-  std::size_t output_file_count() override { return State.Stat.OutputFileNames2.size(); }
+  std::size_t output_file_count() override { return State.Stat->OutputFileNames2.Count(); }
   bool commands_executed() override { return State.CommandsExecuted; }
   void execute_commands_after_failure(const std::u16string&, std::int32_t) override {}
   void reset_context() override {
@@ -226,41 +226,43 @@ class WordEngine final : public IBatchEngine {
   void ensure_statistics(const std::u16string& input_file) override {
     if (!have_statistics_) {
       have_statistics_ = true;
-      if (!have_state_) State.Stat = EngineStatistics();
+      if (!have_state_) State.Stat = std::make_unique<TStatistics>();
     }
-    State.Stat.InputFileName = input_file;
-    State.Stat.OutputEncoding = Opt().OutputEncoding;
+    State.Stat->InputFileName = input_file;
+    State.Stat->OutputEncoding = Opt().OutputEncoding;
   }
-  std::int32_t error_code() override { return State.Stat.ErrorCode; }
+  std::int32_t error_code() override { return State.Stat->ErrorCode; }
   void set_error_code(std::int32_t code) override {
     have_statistics_ = true;
-    State.Stat.ErrorCode = code;
+    State.Stat->ErrorCode = code;
   }
   void add_report_item(const std::u16string& text, int kind) override {
     have_statistics_ = true;
     AddReportItem(kind, text);
   }
   std::vector<std::uint8_t> statistics_ini() override {
-    const EngineStatistics& e = State.Stat;
-    StatisticsValues v;
-    v.input_file = e.InputFileName.empty() ? input_file_ : e.InputFileName;
-    // The open document's file was looked at when it was opened.
-    if (doc_)
-      if (const auto& source = doc_->source_file(); source && source->name == v.input_file) v.input_size = source->size;
-    v.output_encoding = e.OutputEncoding;
-    v.error_code = e.ErrorCode;
-    v.pages = e.PagesCount;
-    v.paragraphs = e.ParagraphsCount;
-    v.footnotes = e.FootnotesCount;
-    v.endnotes = e.EndnotesCount;
-    v.images = e.ImagesCount;
-    v.image_errors = e.ImagesErrorsCount;
-    v.replacements = e.TotalReplacementsMade;
-    for (const auto& f : e.OutputFileNames2) v.files.push_back({f.FileName, f.Filesize, f.FileType == TOutputFileType::oftHTML});
-    for (const auto& item : e.ErrorMessages) v.reports.push_back({item.ShortDescription, item.Kind});
-    return statistics_ini_text(v);
+    TStatistics& s = *State.Stat;
+    if (s.InputFileName.empty()) s.InputFileName = input_file_;
+    s.InputFileSize = input_file_size(s.InputFileName);
+    const std::string bytes = SaveObjectToVariant(s, u"STATISTICS");
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
   void free_statistics() override { have_statistics_ = false; }
+
+  // The input's size in bytes (below 2 GiB), 0 when it is no regular file.
+  std::int32_t input_file_size(const std::u16string& name) const {
+    std::uint64_t size = 0;
+    // The open document's file was looked at when it was opened.
+    if (doc_ && doc_->source_file() && doc_->source_file()->name == name) {
+      size = doc_->source_file()->size;
+    } else {
+      std::error_code ec;
+      const fs::path path = to_utf8(name);
+      if (fs::is_regular_file(path, ec)) size = fs::file_size(path, ec);
+      if (ec) size = 0;
+    }
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
+  }
 
   FailureKind classify(const std::exception& e) override {
     if (const auto* w = dynamic_cast<const word::Error*>(&e)) {

@@ -18,6 +18,7 @@
 #include "platform/strings.h"
 #include "options/opt.h"
 #include "services/report_items.h"
+#include "services/statistics.h"
 #include "word/word.h"
 
 namespace brv {
@@ -26,32 +27,6 @@ class IConversionPrompts;
 struct TCharacterLinks;
 template <class CharT>
 class BasicRegExpr;
-
-// A problem that does not stop the conversion.
-struct EngineReportItem {
-  int Kind = 0;
-  std::u16string ShortDescription;
-};
-
-// One written file.
-struct EngineOutputFile {
-  std::u16string FileName;
-  TOutputFileType FileType = TOutputFileType::oftHTML;
-  std::uint64_t Filesize = 0;
-  int ErrorCode = 0;
-};
-
-// What one conversion produced (the statistics record's fields the engine fills).
-struct EngineStatistics {
-  int ErrorCode = 0;
-  std::u16string InputFileName;
-  std::uint32_t OutputEncoding = 0;
-  int PagesCount = 0, ParagraphsCount = 0, FootnotesCount = 0, EndnotesCount = 0;
-  int ImagesCount = 0, ImagesErrorsCount = 0, TotalReplacementsMade = 0;
-  int TablesErrorsCount = 0;
-  std::vector<EngineReportItem> ErrorMessages;
-  std::vector<EngineOutputFile> OutputFileNames2;
-};
 
 // Input and result names of the run.
 struct EngineResultInfo {
@@ -157,7 +132,9 @@ struct TAlgState {
   std::u16string ProgramTitle = u"Brenvolta";
 
   EngineResultInfo RI;
-  EngineStatistics Stat;
+  // What the run produced: the shared statistics record the batch entry returns (never
+  // null).
+  std::unique_ptr<TStatistics> Stat = std::make_unique<TStatistics>();
 
   // Bookmark name (in any letter case, as Word compares them) to the file name of the
   // part that holds it.

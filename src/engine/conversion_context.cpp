@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bitset>
 #include <cstdint>
@@ -101,8 +102,8 @@ void InitAppPath() {
 void InitResultFileName(bool defaultResultName) {
   if (!State.Doc) return;
   State.RI.InputFileName = State.Doc->FullName();
-  State.RI.OutputEncoding = State.Stat.OutputEncoding = Opt().OutputEncoding;
-  State.Stat.InputFileName = State.RI.InputFileName;
+  State.RI.OutputEncoding = State.Stat->OutputEncoding = Opt().OutputEncoding;
+  State.Stat->InputFileName = State.RI.InputFileName;
   if (!defaultResultName) return;
   const std::u16string folder = FolderOf(State.RI.InputFileName);
   std::u16string result = folder + NameWithoutExtension(State.RI.InputFileName) + u".html";
@@ -123,14 +124,14 @@ std::u16string GetBuiltInProperty(int propertyId) {
 
 void InitPageCountAndMetaTags(bool clearUserValues) {
   TOpt& o = MutableOpt();
-  State.Stat.PagesCount = 0;
+  State.Stat->PagesCount = 0;
   // The tags of the title, author, subject, keywords and hyperlink base take the
   // document's values.
   constexpr int kDocumentTags = 5;
   if (State.Doc) {
     try {
       State.Doc->Repaginate();
-      State.Stat.PagesCount = State.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
+      State.Stat->PagesCount = State.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
     } catch (const std::exception& e) {
       AddReportItem(3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
     }
@@ -192,27 +193,14 @@ void SetStagePosition(double percent) {
   if (ConversionProgress) ConversionProgress->SetPosition(static_cast<float>(percent));
 }
 
-void CopyStatistics(TStatistics& out) {
-  const EngineStatistics& s = State.Stat;
-  out.InputFileName = s.InputFileName;
-  out.OutputEncoding = s.OutputEncoding;
-  out.ErrorCode = s.ErrorCode;
-  out.PagesCount = s.PagesCount;
-  out.ParagraphsCount = s.ParagraphsCount;
-  out.FootnotesCount = s.FootnotesCount;
-  out.EndnotesCount = s.EndnotesCount;
-  out.ImagesCount = s.ImagesCount;
-  out.ImagesErrorsCount = s.ImagesErrorsCount;
-  out.SetTotalReplacementsMade(s.TotalReplacementsMade);
-  for (const EngineReportItem& item : s.ErrorMessages)
-    out.ErrorMessages.Add(std::make_unique<TReportItem>(item.ShortDescription, static_cast<std::uint8_t>(item.Kind)));
-  for (const EngineOutputFile& file : s.OutputFileNames2)
-    out.AddOutputFileName(file.FileName, static_cast<std::int32_t>(file.Filesize),
-                          file.FileType == TOutputFileType::oftHTML);
+void AddReportItem(int kind, const std::u16string& text) {
+  State.Stat->ErrorMessages.Add(std::make_unique<TReportItem>(text, static_cast<std::uint8_t>(kind)));
 }
 
-void AddReportItem(int kind, const std::u16string& text) {
-  State.Stat.ErrorMessages.push_back({kind, text});
+void AddOutputFile(const std::u16string& name, TOutputFileType type, std::uint64_t size) {
+  // The record keeps sizes below 2 GiB and whether the file is the HTML result.
+  const auto kept = static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
+  State.Stat->AddOutputFileName(name, kept, type == TOutputFileType::oftHTML);
 }
 
 void InitOutputTokens() {
@@ -255,7 +243,8 @@ void PrepareReplaceRules() {
 
 void ApplyOutputReplaceRules(std::string& text) {
   if (State.PreparedRules.Empty()) return;
-  State.Stat.TotalReplacementsMade += ApplyReplaceRules(text, State.PreparedRules, AddReportItem);
+  TStatistics& stat = *State.Stat;
+  stat.SetTotalReplacementsMade(stat.GetTotalReplacementsMade() + ApplyReplaceRules(text, State.PreparedRules, AddReportItem));
 }
 
 namespace {

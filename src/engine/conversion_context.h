@@ -1,9 +1,11 @@
 #pragma once
 // Reset and set-up of the per-conversion record `State`.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "services/progress.h"
+#include "services/report_items.h"
 #include "word/word.h"
 
 namespace brv {
@@ -46,12 +48,10 @@ void PrepareReplaceRules();
 // statistics, and problems become report items.
 void ApplyOutputReplaceRules(std::string& text);
 
-class TStatistics;
-// The run's statistics as the shared statistics record (for the batch result).
-void CopyStatistics(TStatistics& out);
-
 // Adds a problem that does not stop the conversion.
 void AddReportItem(int kind, const std::u16string& text);
+// Records a written file in the run's statistics.
+void AddOutputFile(const std::u16string& name, TOutputFileType type, std::uint64_t size);
 
 // Held while a conversion runs: a second one cannot start meanwhile (it gets an
 // EConvertException), since every unit shares the one record.

@@ -112,16 +112,16 @@ void AdjustOptionsForSelection() {
 
 void DefineConversionStages() {
   const TOpt& o = Opt();
-  State.Stat.ParagraphsCount = State.Doc->Paragraphs()->Count();
-  State.Stat.FootnotesCount = State.Doc->Footnotes()->Count();
-  State.Stat.EndnotesCount = State.Doc->Endnotes()->Count();
+  State.Stat->ParagraphsCount = State.Doc->Paragraphs()->Count();
+  State.Stat->FootnotesCount = State.Doc->Footnotes()->Count();
+  State.Stat->EndnotesCount = State.Doc->Endnotes()->Count();
   TStageSelection mask = StageBit(11) | StageBit(12) | StageBit(3) | StageBit(4);
   if (o.SplittingLevel >= 1) mask |= StageBit(1);
   if (o.FrameClear.ConvertHeaderFooter) mask |= StageBit(7) | StageBit(8);
   if (o.DeleteWastedBookmarks || o.DeleteBrokenHyperlinks) mask |= StageBit(6);
   if (o.DeleteBrokenHyperlinks) mask |= StageBit(5);
-  if (State.Stat.FootnotesCount > 0) mask |= StageBit(9);
-  if (State.Stat.EndnotesCount > 0) mask |= StageBit(10);
+  if (State.Stat->FootnotesCount > 0) mask |= StageBit(9);
+  if (State.Stat->EndnotesCount > 0) mask |= StageBit(10);
   if (ConversionProgress) ConversionProgress->SetStages(State.RI.InputFileName, State.RI.ResultFileName, mask);
 }
 
@@ -174,7 +174,7 @@ void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
   const TOpt& o = Opt();
   std::error_code ec;
   bool present = resultPresent ? *resultPresent : fs::exists(PathOf(State.RI.ResultFileName), ec);
-  if (!present && !o.DontSaveImages && State.Stat.ImagesCount > 0 && !State.ImagesFolder.empty())
+  if (!present && !o.DontSaveImages && State.Stat->ImagesCount > 0 && !State.ImagesFolder.empty())
     present = fs::exists(PathOf(State.ImagesFolder), ec);
   // Every part file counts, not only the first; the question names the first present.
   std::u16string shown = State.RI.ResultFileName;
@@ -196,7 +196,7 @@ void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
     case TConfirmationLevel::clSkipExisting:
       break;
   }
-  State.Stat.ErrorCode = 1;
+  State.Stat->ErrorCode = 1;
   throw EOutputFilesAlreadyExist(msg_fmt("sResultingFileExistsInfo", {shown}));
 }
 
@@ -207,7 +207,7 @@ void ConvertDocumentBody() {
       doc.Unprotect(Opt().UnprotectPassword);
     } catch (const std::exception& e) {
       if (State.App) State.App->SetVisible(false);
-      State.Stat.ErrorCode = 2;
+      State.Stat->ErrorCode = 2;
       throw EConvertException(u"Exception during unprotecting document: " + from_utf8(e.what()));
     }
     if (State.App) State.App->SetVisible(false);
@@ -277,13 +277,13 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
       } catch (const std::exception&) {
       }
     }
-    State.Stat.ImagesCount = doc.InlineShapes()->Count();
-    const bool saveImages = !o.DontSaveImages && State.Stat.ImagesCount > 0;
+    State.Stat->ImagesCount = doc.InlineShapes()->Count();
+    const bool saveImages = !o.DontSaveImages && State.Stat->ImagesCount > 0;
     if (saveImages) {
-      const int n = State.Stat.ImagesCount;
+      const int n = State.Stat->ImagesCount;
       State.ImageNumberWidth = static_cast<int>(std::floor(std::log10(n))) + 1 + (n % 10 == 0 ? 1 : 0);
       State.ImageNumber = State.PartImageNumber = 0;
-      State.Stat.ImagesErrorsCount = 0;
+      State.Stat->ImagesErrorsCount = 0;
       ChooseImagesFolder();
     }
     // The part files are named before the overwrite policy looks for them.
@@ -303,14 +303,14 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     if (State.SelectionMode == 0) State.CommandsExecuted = true;
     if (resultPtr) *resultPtr = 0;
   } catch (const ERequestException& e) {
-    State.Stat.ErrorCode = e.result_code();
+    State.Stat->ErrorCode = e.result_code();
     throw;
   } catch (const std::bad_alloc&) {
     // What was held is given back by now: the message can be made.
-    State.Stat.ErrorCode = 1;
+    State.Stat->ErrorCode = 1;
     throw EConvertException(u"There is not enough memory to convert the document");
   } catch (...) {
-    if (State.Stat.ErrorCode == 0) State.Stat.ErrorCode = 2;
+    if (State.Stat->ErrorCode == 0) State.Stat->ErrorCode = 2;
     throw;
   }
   return result;
@@ -323,7 +323,7 @@ int ConvertToOutput(bool withProgress) {
   if (!folder.empty() && !fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-      State.Stat.ErrorCode = 1;
+      State.Stat->ErrorCode = 1;
       throw EConvertException(u"Could not create output directory\r\n(" + from_path(folder) + u")");
     }
   }
@@ -334,7 +334,7 @@ int ConvertToOutput(bool withProgress) {
   std::optional<bool> resultPresent;
   if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName, resultPresent)) {
     AddReportItem(4, EngineMsg("sInputOutputDifferentNames"));
-    State.Stat.ErrorCode = 1;
+    State.Stat->ErrorCode = 1;
     return 1;
   }
   return ConversionDriver(withProgress, nullptr, resultPresent);

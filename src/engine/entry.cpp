@@ -64,12 +64,13 @@ void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs)
 }
 
 void ShowConversionErrors(IConversionDialogs& dialogs) {
-  const auto& items = State.Stat.ErrorMessages;
-  if (items.empty()) return;
+  const ObjectListOf<TReportItem>& items = State.Stat->ErrorMessages;
+  if (items.Count() == 0) return;
   std::u16string text = u"During conversion, the following error(s) occured:\r\n";
   int n = 0;
-  for (const auto& item : items)
-    text += from_utf8(std::to_string(++n)) + u". " + item.ShortDescription + u"\r\n";
+  for (std::size_t i = 0; i < items.Count(); ++i)
+    if (const TReportItem* item = items.At(i))
+      text += from_utf8(std::to_string(++n)) + u". " + item->ShortDescription + u"\r\n";
   dialogs.MessageBox(text, std::u16string(kProduct) + u" - " + EngineMsg("sError"), mbIconWarning);
 }
 
@@ -161,12 +162,12 @@ void SaveTemporaryCopy() {
   std::error_code ec;
   std::string tmp = fs::temp_directory_path(ec).string();
   if (ec || tmp.empty() || !fs::is_directory(tmp)) {
-    State.Stat.ErrorCode = 2;
+    State.Stat->ErrorCode = 2;
     throw EConvertException(EngineMsgFmt("sUnableToFindTempDir", {from_utf8(tmp)}));
   }
   std::string folder = tmp + "/brvXXXXXX";
   if (!::mkdtemp(folder.data())) {
-    State.Stat.ErrorCode = 2;
+    State.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not create the temporary copy of the document in\r\n" + from_utf8(tmp));
   }
   g_tempCopyFolder = folder;
@@ -188,7 +189,7 @@ void SaveTemporaryCopy() {
   try {
     doc.SaveAs(copy, format);
   } catch (const std::exception& e) {
-    State.Stat.ErrorCode = 2;
+    State.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not save a temporary copy of the document:\r\n" + from_utf8(e.what()));
   }
   State.TempCopyFileName = copy;
@@ -249,8 +250,8 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
     try {
       d->Save();
       if (d == State.Doc) {
-        State.RI.InputFileName = State.Stat.InputFileName = d->FullName();
-        State.RI.OutputEncoding = State.Stat.OutputEncoding = Opt().OutputEncoding;
+        State.RI.InputFileName = State.Stat->InputFileName = d->FullName();
+        State.RI.OutputEncoding = State.Stat->OutputEncoding = Opt().OutputEncoding;
       }
     } catch (const std::exception& e) {
       dialogs.MessageBox(u"Exception while saving " + d->FullName() + u":\r\n(" + from_utf8(e.what()) + u")\r\n" +

@@ -48,7 +48,7 @@ class OutputFile {
     try {
       file_.emplace(path_bytes(name));
     } catch (const std::system_error& e) {
-      State.Stat.ErrorCode = 2;
+      State.Stat->ErrorCode = 2;
       throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(Reason(e.code())));
     }
   }
@@ -57,7 +57,7 @@ class OutputFile {
     try {
       file_->commit();
     } catch (const std::system_error& e) {
-      State.Stat.ErrorCode = 2;
+      State.Stat->ErrorCode = 2;
       throw EConvertException(u"Unable to create output file\r\n" + path_text(file_->target()) + u"\r\n" +
                               from_utf8(Reason(e.code())));
     }
@@ -87,7 +87,7 @@ void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutput
   target.Write(bytes);
   target.Flush();
   f.Commit();
-  State.Stat.OutputFileNames2.push_back({name, type, target.Written(), 0});
+  AddOutputFile(name, type, target.Written());
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ void WriteOutputFile(bool isPart) {
     out.Flush();
     file->Commit();
   }
-  State.Stat.OutputFileNames2.push_back({State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written(), 0});
+  AddOutputFile(State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written());
 }
 
 }  // namespace brv

@@ -167,7 +167,7 @@ void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs) {
   BeginStage(1);
   TParagraphInfo2 info;
   InitParagraphWalkInfo(info);
-  info.ParagraphCount = State.Stat.ParagraphsCount;
+  info.ParagraphCount = State.Stat->ParagraphsCount;
   State.PartFileNames.clear();
   State.BookmarkFiles.clear();
   const std::u16string base = WithoutExtension(State.RI.ResultFileName);

@@ -72,7 +72,7 @@ bool ProcessParagraph(TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>&
   // it is read, so that the memory of a conversion stays bounded.
   if (const std::int64_t length = static_cast<std::int64_t>(range->End()) - range->Start();
       length > kMaxParagraphLength) {
-    State.Stat.ErrorCode = 1;
+    State.Stat->ErrorCode = 1;
     throw EConvertException(u"A paragraph of " + from_utf8(std::to_string(length)) +
                             u" characters is longer than a conversion takes (at most " +
                             from_utf8(std::to_string(kMaxParagraphLength)) + u")");

@@ -151,9 +151,9 @@ void AddExtraStyleRules() {
     AppendStyleLine(std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
   }
   // Pictures and tables that could not be converted are marked in red.
-  if (State.Stat.ImagesErrorsCount > 0 && State.Stat.ImagesCount > 0)
+  if (State.Stat->ImagesErrorsCount > 0 && State.Stat->ImagesCount > 0)
     AppendStyleLine(".\\5f errimg{border:red solid medium}");
-  if (State.Stat.TablesErrorsCount > 0) AppendStyleLine(".errtable{border:red solid medium}");
+  if (State.Stat->TablesErrorsCount > 0) AppendStyleLine(".errtable{border:red solid medium}");
 
   bool usedInCell = false;
   for (const TNeedStyleInfo& need : State.NeedStyles) usedInCell = usedInCell || need.UsedInCell;

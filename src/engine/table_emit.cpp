@@ -316,7 +316,7 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
     errClass = true;
   };
   if (!t.Analysed && !t.Uniform) {
-    ++State.Stat.TablesErrorsCount;
+    ++State.Stat->TablesErrorsCount;
     markError();
   }
   if (t.Analysed) {
@@ -490,7 +490,7 @@ void OpenCell(word::Cell* cell, word::Paragraph* paragraph, std::string& out) {
       if (t.CurCell.RowSpan != 1) text += Attr("rowspan", std::to_string(t.CurCell.RowSpan));
       if (t.CurCell.ColSpan != 1) text += Attr("colspan", std::to_string(t.CurCell.ColSpan));
     } else {
-      ++State.Stat.TablesErrorsCount;
+      ++State.Stat->TablesErrorsCount;
     }
   }
   if (t.RowIndex == t.WidthRow && t.ColumnCount != 1) {
@@ -529,7 +529,7 @@ int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn
     if (found != level) {
       // Word's answers disagree; the table is written as well as it can be.
       AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
-      ++State.Stat.TablesErrorsCount;
+      ++State.Stat->TablesErrorsCount;
       return defaultColumn;
     }
     cell = cells->Item(1);
@@ -619,7 +619,7 @@ void CloseLevelsDeeperThan(int depth, std::string& out) {
     if (t.Elements.empty()) continue;
     if (!reported) {
       AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
-      ++State.Stat.TablesErrorsCount;
+      ++State.Stat->TablesErrorsCount;
       reported = true;
     }
     while (!t.Elements.empty()) {

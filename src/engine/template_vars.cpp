@@ -166,7 +166,7 @@ std::u16string ExpandWithVariables(std::u16string_view text, const TTextParser::
 TemplateFacts CurrentTemplateFacts() {
   const TOpt& o = Opt();
   TemplateFacts f;
-  f.PagesCount = State.Stat.PagesCount;
+  f.PagesCount = State.Stat->PagesCount;
   f.ImageNumber = State.ImageNumber;
   f.PartImageNumber = State.PartImageNumber;
   f.HeadingOutline = State.HeadingOutline;

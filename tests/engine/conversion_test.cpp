@@ -81,9 +81,9 @@ TEST(Conversion, ParagraphsWithEscapedText) {
   EXPECT_EQ(c.Body(), "\r\n<p>Tom &amp; Jerry &lt;3</p>\r\n<p>caf\xE9 \x80</p>\r\n");
   EXPECT_EQ(c.output.filename(), "input.html");
   EXPECT_NE(c.Html().find("<title>input</title>"), std::string::npos);
-  EXPECT_EQ(State.Stat.ErrorCode, 0);
-  EXPECT_EQ(State.Stat.ParagraphsCount, 2);
-  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 1u);
+  EXPECT_EQ(State.Stat->ErrorCode, 0);
+  EXPECT_EQ(State.Stat->ParagraphsCount, 2);
+  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 1u);
 }
 
 TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
@@ -137,9 +137,9 @@ TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>Tim and Tim</p>\r\n<p>no match</p>\r\n");
   EXPECT_NE(c.Html().find("<title>Tim's page</title>"), std::string::npos) << c.Html();
-  EXPECT_EQ(State.Stat.TotalReplacementsMade, 3);
-  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
-  EXPECT_NE(State.Stat.ErrorMessages[0].ShortDescription.find(u"Rule #2 cannot be compiled"), std::u16string::npos);
+  EXPECT_EQ(State.Stat->GetTotalReplacementsMade(), 3);
+  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_NE(State.Stat->ErrorMessages.At(0)->ShortDescription.find(u"Rule #2 cannot be compiled"), std::u16string::npos);
 }
 
 TEST(Conversion, SameInputAndOutputIsRefused) {
@@ -153,8 +153,8 @@ TEST(Conversion, SameInputAndOutputIsRefused) {
     State.RI.ResultFileName = output.u16string();
     InitOutputTokens();
     EXPECT_EQ(ConvertToOutput(false), 1);
-    EXPECT_EQ(State.Stat.ErrorCode, 1);
-    EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+    EXPECT_EQ(State.Stat->ErrorCode, 1);
+    EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
   };
   // The input named as it was opened and through a link; as the output: the input
   // itself, a link to it, and a path through a folder not made yet.
@@ -172,7 +172,7 @@ TEST(Conversion, ExistingOutputWithSkipPolicy) {
   TOpt o;
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
   EXPECT_THROW(c.Run(o), EOutputFilesAlreadyExist);
-  EXPECT_EQ(State.Stat.ErrorCode, 1);
+  EXPECT_EQ(State.Stat->ErrorCode, 1);
   EXPECT_EQ(ReadAll(c.dir / "input.html"), "old");
 }
 
@@ -189,7 +189,7 @@ TEST(Conversion, CancelInTheWalkCleansUp) {
   EXPECT_THROW(c.Run(o), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
-  EXPECT_EQ(State.Stat.ErrorCode, 3);
+  EXPECT_EQ(State.Stat->ErrorCode, 3);
   EXPECT_FALSE(State.BufferStream);
   EXPECT_FALSE(fs::exists(c.output));
 }
@@ -208,12 +208,12 @@ TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
 namespace brv {
 namespace {
 
+// The run fills the shared statistics record that the batch entry returns.
 TEST(Conversion, StatisticsForTheSharedRecord) {
   Conversion c(Body(para(run("a")) + para(run("b"))));
   ASSERT_EQ(c.Run(TOpt()), 0);
   AddReportItem(3, u"one problem");
-  TStatistics stat;
-  CopyStatistics(stat);
+  const TStatistics& stat = *State.Stat;
   EXPECT_EQ(stat.ErrorCode, 0);
   EXPECT_EQ(stat.ParagraphsCount, 2);
   ASSERT_EQ(stat.ErrorMessages.Count(), 1u);
@@ -259,7 +259,7 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   fs::remove(c.output);
   fs::create_symlink(victim, c.output);
   EXPECT_THROW(c.Run(o), EConvertException);
-  EXPECT_EQ(State.Stat.ErrorCode, 2);
+  EXPECT_EQ(State.Stat->ErrorCode, 2);
   EXPECT_TRUE(fs::is_symlink(c.output));
   EXPECT_EQ(ReadAll(victim), "not ours");
   EXPECT_EQ(entries(), 3);
@@ -328,7 +328,7 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
       "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
   Conversion c(spec);
   ASSERT_EQ(c.Run(TOpt()), 0);
-  ASSERT_GT(State.Stat.ImagesCount, 0);
+  ASSERT_GT(State.Stat->ImagesCount, 0);
   const fs::path folder = to_path(State.ImagesFolder);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(EnsureImagesFolder());
@@ -338,10 +338,10 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   fs::remove(folder);
   std::ofstream(folder) << "in the way";
   ASSERT_EQ(c.Run(TOpt()), 0);
-  const std::size_t reports = State.Stat.ErrorMessages.size();
+  const std::size_t reports = State.Stat->ErrorMessages.Count();
   EXPECT_FALSE(EnsureImagesFolder());
   EXPECT_FALSE(EnsureImagesFolder());
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), reports + 1);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), reports + 1);
 }
 
 }  // namespace

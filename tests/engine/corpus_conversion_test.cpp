@@ -71,10 +71,10 @@ TEST(CorpusConversion, EveryDocumentConverts) {
     try {
       result = ConvertToOutput(false);
     } catch (const WideException& e) {
-      result = State.Stat.ErrorCode;
+      result = State.Stat->ErrorCode;
       ADD_FAILURE() << "conversion error: " << e.what();
     } catch (const std::exception& e) {
-      result = State.Stat.ErrorCode;
+      result = State.Stat->ErrorCode;
       ADD_FAILURE() << "unexpected exception: " << e.what();
     }
     EXPECT_EQ(result, 0);

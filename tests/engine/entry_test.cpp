@@ -80,7 +80,7 @@ TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
   EXPECT_EQ(fs::last_write_time(s.input), before);
   EXPECT_EQ(TempCopies(), temps);
   EXPECT_FALSE(State.Doc);
-  EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+  EXPECT_TRUE(State.Stat->ErrorMessages.Count() == 0);
 }
 
 // Word's option switches are off during the conversion and as they were afterwards.

@@ -115,7 +115,7 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
       EXPECT_FALSE(block);
     }
     // The script address is reported once, as plain text.
-    EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+    EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
     if (scripts) {
       EXPECT_EQ(Used(State.StyleBuffer, State.StyleUsed), ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
     } else {

@@ -340,7 +340,8 @@ TEST(Lists, IndentedCodeStaysBalanced) {
             "\r\n  <ol>\r\n    <li>\r\n      one\r\n      <ol style=\"list-style-type:lower-latin;\">\r\n        <li>\r\n          a\r\n        </li>\r\n"
             "      </ol>\r\n    </li>\r\n    <li>\r\n      two\r\n    </li>\r\n  </ol>\r\n");
   EXPECT_EQ(State.IndentLevel, 0);
-  for (const auto& item : State.Stat.ErrorMessages) EXPECT_NE(item.Kind, 4) << to_utf8(item.ShortDescription);
+  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+    EXPECT_NE(State.Stat->ErrorMessages.At(i)->Kind, 4) << to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
 }
 
 }  // namespace

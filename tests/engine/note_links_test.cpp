@@ -79,7 +79,7 @@ TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
   EXPECT_EQ(notes.Html, "<a name=\"_FNR_2\" href=\"#_FN_2\">*</a>");
   // A character the code page lacks takes its output form; the markup stays.
   EXPECT_EQ(notes.ExtraHtml, "<a href=\"#_FN_2\">&#8593; back</a>");
-  EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
 }
 
 TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
@@ -90,9 +90,9 @@ TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
   State.RI.ResultFileName = u"/out/a.html";
   const NoteMark mark = MakeEndnoteMark(0, 2, 2);
   EXPECT_EQ(mark.Html, "<a name=\"_EN_II\" href=\"#_ENR_II\">II</a>");
-  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
-  EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 3);
-  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription,
+  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 3);
+  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription,
             u"Error parsing Endnote #2 (BACKLINKNAME) for file /out/a.html:\r\n"
             u"Unbalanced %ENDIF% expression at pos 1:12");
 }

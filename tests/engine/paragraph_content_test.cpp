@@ -113,8 +113,8 @@ TEST(ParagraphContent, ScriptAddressesStayText) {
   EXPECT_EQ(body.find("alert"), std::string::npos) << body;
   EXPECT_NE(body.find("<a href=\"http://example.com/a?b=1&amp;c=2\">"), std::string::npos) << body;
   int reported = 0;
-  for (const auto& item : State.Stat.ErrorMessages)
-    if (item.ShortDescription.find(u"script address") != std::u16string::npos) ++reported;
+  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+    if (State.Stat->ErrorMessages.At(i)->ShortDescription.find(u"script address") != std::u16string::npos) ++reported;
   EXPECT_EQ(reported, 1);
 }
 
@@ -348,7 +348,7 @@ TEST(WrapLines, NarrowWidthFallsBackOnceWithAReport) {
   std::string a = "x", b = "y";
   WrapLines(a, 20);
   WrapLines(b, 20);
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
   EXPECT_EQ(State.IndentLevel, 2);
 }
 

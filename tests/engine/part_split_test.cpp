@@ -201,9 +201,9 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
         {"f.html", "lead"},   {"f_2.html", "A|a"}, {"intro.html", "B|b"}, {"intro_2.html", "C|c"},
         {"f_6.html", "E|e"}, {"f_7.html", "F|f"}};
     EXPECT_EQ(r.Texts(), want);
-    ASSERT_EQ(State.Stat.ErrorMessages.size(), 2u);
-    EXPECT_NE(State.Stat.ErrorMessages[0].ShortDescription.find(u"../../evil"), std::u16string::npos);
-    EXPECT_NE(State.Stat.ErrorMessages[1].ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
+    ASSERT_EQ(State.Stat->ErrorMessages.Count(), 2u);
+    EXPECT_NE(State.Stat->ErrorMessages.At(0)->ShortDescription.find(u"../../evil"), std::u16string::npos);
+    EXPECT_NE(State.Stat->ErrorMessages.At(1)->ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
     // The marker that names the input gets a name of its own beside it; the input stays.
     EXPECT_EQ(BodyText(ReadAll(r.dir / "f_2.docx")), "D|d");
     EXPECT_EQ(ReadAll(r.dir / "f.docx").substr(0, 2), "PK");
@@ -223,8 +223,8 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   ASSERT_EQ(broken.result, 0);
   EXPECT_EQ(broken.files.count("x.html"), 1u);
   EXPECT_EQ(broken.files.count("x_2.html"), 1u);
-  ASSERT_FALSE(State.Stat.ErrorMessages.empty());
-  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
+  ASSERT_GT(State.Stat->ErrorMessages.Count(), 0u);
+  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
 }
 
 TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
@@ -264,7 +264,8 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
   EXPECT_NE(two.find("href=\"f.css\""), std::string::npos);
   EXPECT_TRUE(fs::exists(r.dir / "f.css"));
   int css = 0;
-  for (const auto& f : State.Stat.OutputFileNames2) css += f.FileType == TOutputFileType::oftCSS ? 1 : 0;
+  for (std::size_t i = 0; i < State.Stat->OutputFileNames2.Count(); ++i)
+    css += State.Stat->OutputFileNames2.At(i)->Filename.ends_with(u".css") ? 1 : 0;
   EXPECT_EQ(css, 1);
 }
 

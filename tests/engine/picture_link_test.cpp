@@ -81,11 +81,11 @@ TEST(PictureLink, PathTable) {
     test::FreshState();
     EXPECT_EQ(CheckPictureFieldText(c.field, input, 3), c.ok);
     if (c.report.empty()) {
-      EXPECT_TRUE(State.Stat.ErrorMessages.empty());
+      EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
     } else {
-      ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
-      EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 3);
-      EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription, c.report);
+      ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+      EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 3);
+      EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription, c.report);
     }
   }
   // The input folder is used by name: the process's current folder stays.
@@ -107,10 +107,10 @@ TEST(PictureLink, PictureRangeInsideItsField) {
   test::FreshState();
   auto result = doc->Fields()->Item(1)->Result();
   EXPECT_FALSE(CheckPictureField(*result, u"/tmp", 1));
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
   auto outside = doc->Range(result->End() + 2, result->End() + 3);
   EXPECT_TRUE(CheckPictureField(*outside, u"/tmp", 2));
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
   doc->Close();
   fs::remove_all(dir);
 }

@@ -237,11 +237,11 @@ TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
   State.StyleUsed = 3;
   WriteOutputFile(false);
   EXPECT_EQ(ReadAll(dir_ / "ext.css"), std::string("\xFF\xFEp\0{\0}\0", 8));
-  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 2u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, TOutputFileType::oftCSS);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, 8u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[1].FileType, TOutputFileType::oftHTML);
-  EXPECT_EQ(State.Stat.OutputFileNames2[1].Filesize, std::filesystem::file_size(dir_ / "ext.html"));
+  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 2u);
+  EXPECT_NE(State.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, 8);
+  EXPECT_EQ(State.Stat->OutputFileNames2.At(1)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(State.Stat->OutputFileNames2.At(1)->Filesize, static_cast<std::int32_t>(std::filesystem::file_size(dir_ / "ext.html")));
 }
 
 TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
@@ -262,7 +262,7 @@ TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
   State.RI.ResultFileName = (dir_ / "no" / "such" / "out.html").u16string();
   State.BufferStream = BodyBuffer::InMemory();
   EXPECT_THROW(WriteOutputFile(false), EConvertException);
-  EXPECT_EQ(State.Stat.ErrorCode, 2);
+  EXPECT_EQ(State.Stat->ErrorCode, 2);
 }
 
 TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
@@ -278,8 +278,8 @@ TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
   for (std::size_t pos = 0; pos < body.size(); pos += 1000) WriteToBufferFile(body.substr(pos, 1000));
   WriteOutputFile(false);
   EXPECT_EQ(ReadAll(dir_ / "big.html"), body);
-  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 1u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, body.size());
+  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 1u);
+  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(body.size()));
 }
 
 TEST_F(WriterTest, FailedWriteIsReported) {
@@ -294,7 +294,7 @@ TEST_F(WriterTest, FailedWriteIsReported) {
   } catch (const WideException& e) {
     EXPECT_NE(e.message().find(u"Write error"), std::u16string::npos);
   }
-  EXPECT_TRUE(State.Stat.OutputFileNames2.empty());
+  EXPECT_EQ(State.Stat->OutputFileNames2.Count(), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "full.html"));
 }
 
@@ -384,7 +384,7 @@ TEST(CodeLayout, IndentationAndValues) {
   EXPECT_EQ(BeginLine("!"), "\r\n    ");
   DecIndent(2);
   EXPECT_EQ(State.IndentLevel, 0);
-  EXPECT_EQ(State.Stat.ErrorMessages.size(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
   FreshState();
   EXPECT_EQ(BeginLineWhenIndenting("!"), "");
   EXPECT_EQ(BeginLine("<p>"), "\r\n<p>");

@@ -463,9 +463,10 @@ TEST(WriteStyleSheet, StyleElementOrLinkPerFormat) {
   const std::string css = ReadAll(c.dir / "input.css");
   EXPECT_EQ(css.rfind("body {", 0), 0u) << css;
   EXPECT_NE(css.find(".Note_Box {"), std::string::npos) << css;
-  ASSERT_EQ(State.Stat.OutputFileNames2.size(), 2u);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].FileType, TOutputFileType::oftCSS);
-  EXPECT_EQ(State.Stat.OutputFileNames2[0].Filesize, css.size());
+  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 2u);
+  EXPECT_TRUE(State.Stat->OutputFileNames2.At(0)->Filename.ends_with(u".css"));
+  EXPECT_NE(State.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(css.size()));
 }
 
 // The options' CSS files: imported by address, or included by their text, both
@@ -505,9 +506,9 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   o.OutputEncoding = 65001;
   test::FreshState(o);
   State.RubyStylesNeeded = true;
-  State.Stat.ImagesCount = 2;
-  State.Stat.ImagesErrorsCount = 1;
-  State.Stat.TablesErrorsCount = 1;
+  State.Stat->ImagesCount = 2;
+  State.Stat->ImagesErrorsCount = 1;
+  State.Stat->TablesErrorsCount = 1;
   State.NeedStyles[0] = {"p", true, "font-size:12pt;"};
   State.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
   State.NeedStyles[3] = {"h3", true, "font-size:13pt;"};

@@ -323,9 +323,9 @@ TEST(TableGrid, ZeroWidthsFailCleanly) {
   EXPECT_FALSE(info.Analysed);
   EXPECT_EQ(info.ColumnCount, 9999999);
   EXPECT_EQ(info.WidthRow, 0);
-  ASSERT_EQ(State.Stat.ErrorMessages.size(), 1u);
-  EXPECT_EQ(State.Stat.ErrorMessages[0].Kind, 4);
-  EXPECT_EQ(State.Stat.ErrorMessages[0].ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
+  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 4);
+  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
 }
 
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {
@@ -521,7 +521,7 @@ TEST(TableCorpus, TablesKeepTheirStructure) {
     EnforceXhtmlOptions();
     InitOutputTokens();
     ASSERT_EQ(ConvertToOutput(false), 0);
-    EXPECT_EQ(State.Stat.TablesErrorsCount, 0);
+    EXPECT_EQ(State.Stat->TablesErrorsCount, 0);
     pugi::xml_document x;
     ASSERT_TRUE(x.load_file(to_utf8(State.RI.ResultFileName).c_str(), pugi::parse_default | pugi::parse_doctype));
     const auto htmlTables = x.select_nodes("//table");
