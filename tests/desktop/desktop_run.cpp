@@ -10,6 +10,7 @@
 // Exit code 0 when every check held; the lines it prints say what was seen.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -253,6 +254,30 @@ int main(int argc, char** argv) {
           "the cursor went to the marker (" + std::to_string(sel->Start()) + ")");
   }
   Screenshot(QString::fromStdString((out / "host-after.png").string()));
+
+  // Change language: German chosen; the ribbon follows at once and the about box is German.
+  {
+    ModalAnswers answers({[&](QWidget* dialog) {
+      if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("cbxTranslationLanguage")))
+        combo->setCurrentIndex(combo->findData(1031));
+      Screenshot(QString::fromStdString((out / "host-language.png").string()));
+      Confirm(dialog);
+    }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::ChangeLanguage), Qt::LeftButton);
+    Settle();
+    const QString about = RibbonButton(w, brv::AddInCommand::About)->text();
+    std::printf("  about button: %s\n", about.toStdString().c_str());
+    Check(about == QStringLiteral("Über"), "the ribbon's captions in German");
+  }
+  {
+    ModalAnswers answers({[&](QWidget* dialog) {
+      Screenshot(QString::fromStdString((out / "host-about.png").string()));
+      Confirm(dialog);
+    }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::About), Qt::LeftButton);
+    Settle();
+    Check(answers.answered() == 1, "the about box was shown");
+  }
 
   w.stop();
   std::printf("%s\n", failures ? "desktop run FAILED" : "desktop run passed");

@@ -95,6 +95,10 @@ TfmAbout::TfmAbout(TAboutParams params, QWidget* owner, IDialogServices* service
   btnSystemInfo = new QPushButton(QStringLiteral("System Info"), this);
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setDefault(true);
+  // Enter is OK wherever the focus is: the other buttons never take the default over.
+  btnOK->setFocus();
+  btnSystemInfo->setAutoDefault(false);
+  btnCheckForUpdates->setAutoDefault(false);
   buttons->addWidget(btnSystemInfo);
   buttons->addStretch();
   buttons->addWidget(btnOK);
