@@ -33,7 +33,7 @@
 #include "platform/strings.h"
 #include "platform/text_file.h"
 #include "services/request_events.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 #include "hosting/word_host.h"
 
 namespace brv {

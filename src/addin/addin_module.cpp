@@ -4,7 +4,7 @@
 #include "addin/desktop_services.h"
 #include "addin/identities.h"
 #include "platform/app_data.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "word/word.h"
 
 namespace brv {

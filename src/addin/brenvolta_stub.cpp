@@ -12,10 +12,10 @@
 #include "addin/identities.h"
 #include "services/request_events.h"
 #include "word/word.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/utils.h"
-#include "services/format.h"
-#include "services/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 

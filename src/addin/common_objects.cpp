@@ -12,7 +12,7 @@
 #include "platform/strings.h"
 #include "platform/text_file.h"
 #include "services/debug_trace.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -6,7 +6,7 @@
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -6,10 +6,10 @@
 #include "addin/desktop_services.h"
 #include "engine/filename_marker.h"
 #include "platform/com/error_info.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/iterate.h"
 #include "services/local_progress.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/request_events.h"
 
 namespace brv {

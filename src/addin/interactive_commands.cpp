@@ -22,7 +22,7 @@
 #include "platform/app_data.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/progress.h"
 #include "services/request_events.h"
 #include "word/word.h"

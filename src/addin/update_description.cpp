@@ -11,7 +11,7 @@
 #include "platform/mem_ini.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
-#include "services/format.h"
+#include "base/format.h"
 
 namespace brv {
 

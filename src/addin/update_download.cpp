@@ -14,7 +14,7 @@
 #include "addin/web_updater.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/statistics_tree.h"
 
 namespace brv {

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

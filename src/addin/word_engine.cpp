@@ -21,9 +21,9 @@
 #include "platform/com/addin_framework.h"
 #include "services/debug_trace.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/request_events.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 #include "word/interruption.h"
 #include "word/word.h"
 

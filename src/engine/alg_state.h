@@ -17,8 +17,8 @@
 #include "engine/replace_rules.h"
 #include "platform/strings.h"
 #include "options/opt.h"
-#include "services/report_items.h"
-#include "services/statistics.h"
+#include "options/report_items.h"
+#include "options/statistics.h"
 #include "word/word.h"
 
 namespace brv {

@@ -10,7 +10,7 @@
 #include "engine/structure.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

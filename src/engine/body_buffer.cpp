@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

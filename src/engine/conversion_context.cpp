@@ -20,9 +20,9 @@
 #include "options/meta_tags.h"
 #include "options/settings.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 #include "engine/html_strings.h"
 
 namespace brv {

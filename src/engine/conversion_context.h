@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/progress.h"
-#include "services/report_items.h"
+#include "options/report_items.h"
 #include "word/word.h"
 
 namespace brv {

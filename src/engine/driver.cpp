@@ -26,8 +26,8 @@
 #include "engine/word_format.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "services/progress.h"
 
 namespace fs = std::filesystem;

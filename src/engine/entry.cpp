@@ -16,8 +16,8 @@
 #include "options/options_files.h"
 #include "options/settings.h"
 #include "services/debug_trace.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "services/request_events.h"
 
 namespace fs = std::filesystem;

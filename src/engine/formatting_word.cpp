@@ -14,7 +14,7 @@
 #include "engine/table_emit.h"
 #include "engine/word_walk.h"
 #include "word/om/format_objects.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

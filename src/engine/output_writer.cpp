@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

@@ -18,7 +18,7 @@
 #include "services/debug_trace.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

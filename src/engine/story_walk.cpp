@@ -19,7 +19,7 @@
 #include "engine/word_format.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/table_attrs.h"
 #include "engine/table_grid.h"
 #include "services/debug_trace.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

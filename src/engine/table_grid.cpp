@@ -13,7 +13,7 @@
 #include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/progress.h"
 
 namespace brv {

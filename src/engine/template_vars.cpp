@@ -12,7 +12,7 @@
 #include "engine/structure.h"
 #include "platform/app_data.h"
 #include "platform/strings.h"
-#include "services/report_items.h"
+#include "options/report_items.h"
 
 namespace brv {
 namespace {

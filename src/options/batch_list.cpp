@@ -9,9 +9,9 @@
 #include "platform/mem_ini.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
-#include "services/format.h"
-#include "services/messages.h"
-#include "services/utils.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/paths.h"
 
 namespace brv {
 

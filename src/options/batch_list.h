@@ -7,7 +7,7 @@
 #include "options/ini_serializer.h"
 #include "options/program_options.h"
 #include "options/property.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 namespace brv {
 

@@ -1,6 +1,6 @@
 #include "options/commands.h"
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

@@ -1,7 +1,7 @@
 #include "options/html_template.h"
 
-#include "services/exceptions.h"
-#include "services/format.h"
+#include "base/exceptions.h"
+#include "base/format.h"
 
 namespace brv {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "services/exceptions.h"
-#include "services/format.h"
+#include "base/exceptions.h"
+#include "base/format.h"
 
 namespace brv {
 

@@ -1,7 +1,7 @@
 #include "options/note_options.h"
 
-#include "services/exceptions.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 
 namespace brv {
 

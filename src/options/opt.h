@@ -10,7 +10,7 @@
 #include "options/field_types.h"
 #include "options/html_template.h"
 #include "options/note_options.h"
-#include "services/report_items.h"
+#include "options/report_items.h"
 #include "options/program_options.h"
 #include "options/replace_item.h"
 

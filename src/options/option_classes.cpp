@@ -5,7 +5,7 @@
 
 #include "options/batch_list.h"
 #include "options/settings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -10,7 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -4,7 +4,7 @@
 
 #include "options/option_classes.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

@@ -1,6 +1,6 @@
 #include "options/replace_item.h"
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

@@ -1,6 +1,6 @@
 #include "options/settings.h"
 
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/strings.h"
-#include "services/exceptions.h"
-#include "services/format.h"
+#include "base/exceptions.h"
+#include "base/format.h"
 
 namespace brv {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/ansi.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 namespace {

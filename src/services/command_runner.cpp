@@ -1,8 +1,8 @@
 #include "services/command_runner.h"
 
 #include "platform/files.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "services/shell_utils.h"
 
 namespace brv {

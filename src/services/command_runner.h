@@ -3,7 +3,7 @@
 #include <string>
 
 #include "options/commands.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 namespace brv {
 

@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

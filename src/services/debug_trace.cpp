@@ -15,8 +15,8 @@
 #include "platform/debug_output.h"
 #include "platform/strings.h"
 #include "platform/system_log.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 
 namespace brv {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/translation_file.h"
 
 namespace brv {

@@ -5,8 +5,8 @@
 
 #include "platform/app_data.h"
 #include "platform/strings.h"
-#include "services/format.h"
-#include "services/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "services/request_events.h"
 
 namespace brv {

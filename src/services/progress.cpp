@@ -6,9 +6,9 @@
 
 #include "platform/strings.h"
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local_progress.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/request_events.h"
 
 namespace brv {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <random>
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

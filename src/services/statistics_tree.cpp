@@ -14,9 +14,9 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "services/codepages.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local_progress.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/shell_utils.h"
 #include "services/utils.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 namespace brv {
 

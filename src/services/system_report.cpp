@@ -11,8 +11,8 @@
 #include "platform/app_data.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/format.h"
-#include "services/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace brv {
 

@@ -1,7 +1,7 @@
 #include "services/text_parser.h"
 
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 namespace {

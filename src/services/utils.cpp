@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
-#include "services/messages.h"
 #include "services/shell_utils.h"
 
 namespace brv {
@@ -24,14 +24,6 @@ const TFormatInfo kFormats[] = {{u".DOCX", 12}, {u".DOCM", 12}, {u".DOTX", 12}, 
 std::u16string number(long long n) { return from_utf8(std::to_string(n)); }
 
 size_t last_delim(std::u16string_view p) { return p.rfind(u'/'); }
-
-// Position of the extension's dot in the file-name part, npos when none.
-size_t ext_pos(std::u16string_view p) {
-  size_t slash = last_delim(p);
-  size_t dot = p.rfind(u'.');
-  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return std::u16string_view::npos;
-  return dot;
-}
 }  // namespace
 
 const TFormatInfo* WordFormatTable(size_t& count) {
@@ -91,18 +83,6 @@ std::u16string MinimizePathToWidth(std::u16string_view path, const std::function
     result = drive + folder + name;
   }
   return result;
-}
-
-std::u16string ExtractFileNameNoExt(std::u16string_view path) {
-  size_t slash = last_delim(path);
-  std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind(u'.');
-  return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot));
-}
-
-std::u16string RemoveFileExt(std::u16string_view path) {
-  size_t dot = ext_pos(path);
-  return std::u16string(dot == std::u16string_view::npos ? path : path.substr(0, dot));
 }
 
 int GetOutputFileState(std::u16string_view file_name) {
@@ -189,10 +169,6 @@ std::u16string GetDefaultDocumentFolder(std::u16string_view current_folder, std:
     throw EConvertException(format_or(u"Could not find temp dir\r\n(%s)", u"Could not find temp dir\r\n(%s)", {temp}));
   if (current == norm(temp)) return personal;
   return current;
-}
-
-std::u16string MakeRelativeTo(std::u16string_view path, std::u16string_view base) {
-  return ExtractRelativePath(IncludeTrailingPathDelimiter(base), path);
 }
 
 std::string ExtractFilterMask(std::string_view entry) {

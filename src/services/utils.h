@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/paths.h"
+
 namespace brv {
 
 struct TFormatInfo {
@@ -25,8 +27,6 @@ void ShortenPathStep(std::u16string& folder);
 // down to the bare file name.
 std::u16string MinimizePathToWidth(std::u16string_view path, const std::function<int(std::u16string_view)>& text_width,
                                    int max_width);
-std::u16string ExtractFileNameNoExt(std::u16string_view path);
-std::u16string RemoveFileExt(std::u16string_view path);
 // -1: empty name, missing folder, or the name exists but is not a writable plain
 // file; 0: no such file; 1: an existing writable file.
 int GetOutputFileState(std::u16string_view file_name);
@@ -45,8 +45,6 @@ std::u16string MakeUniqueFolderName(std::u16string_view folder, std::u16string_v
 // folder, the system folder or the temporary folder, then the user's documents
 // folder. Raises EConvertException when the temporary folder is missing.
 std::u16string GetDefaultDocumentFolder(std::u16string_view current_folder, std::u16string_view data_folder);
-// Path relative to Base (an explicit folder).
-std::u16string MakeRelativeTo(std::u16string_view path, std::u16string_view base);
 // The masks of a file-dialog filter entry: after the first "|" up to the first ";".
 std::string ExtractFilterMask(std::string_view filter_entry);
 

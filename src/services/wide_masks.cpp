@@ -11,7 +11,7 @@
 
 #include "platform/strings.h"
 #include "services/codepages.h"
-#include "services/format.h"
+#include "base/format.h"
 
 namespace brv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 

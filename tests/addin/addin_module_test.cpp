@@ -15,7 +15,7 @@
 #include "recording_stub.h"
 #include "engine/alg_state.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/local_progress.h"
 #include "services/progress.h"
 #include "services/request_events.h"

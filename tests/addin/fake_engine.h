@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "addin/batch_engine.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/strings.h"
 
 namespace brv::testing {

@@ -22,7 +22,7 @@
 #include "platform/strings.h"
 #include "services/codepages.h"
 #include "services/local_progress.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

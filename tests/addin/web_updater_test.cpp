@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/mem_ini.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

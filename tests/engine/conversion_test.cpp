@@ -14,7 +14,7 @@
 #include "engine_test_util.h"
 #include "options/replace_item.h"
 #include "platform/files.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/request_events.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -203,7 +203,7 @@ TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
 }  // namespace
 }  // namespace brv
 
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 namespace brv {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

@@ -13,7 +13,7 @@
 #include "engine/part_split.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

@@ -14,7 +14,7 @@
 #include "engine/html_writer.h"
 #include "engine_test_util.h"
 #include "full_disk.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

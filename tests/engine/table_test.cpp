@@ -18,7 +18,7 @@
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "services/debug_trace.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "word/word.h"
 #include "corpus.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "option_test_util.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

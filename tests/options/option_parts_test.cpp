@@ -7,7 +7,7 @@
 #include "options/meta_tags.h"
 #include "options/note_options.h"
 #include "options/replace_item.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

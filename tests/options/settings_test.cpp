@@ -4,7 +4,7 @@
 
 #include "option_test_util.h"
 #include "options/option_classes.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/language_manager.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/translation_file.h"
 
 namespace brv {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/report_items.h"
+#include "options/report_items.h"
 
 namespace brv {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/local_progress.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/progress.h"
 #include "services/request_events.h"
 

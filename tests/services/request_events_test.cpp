@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

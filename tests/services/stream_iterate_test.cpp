@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "services/buffered_stream.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "services/iterate.h"
 
 namespace brv {

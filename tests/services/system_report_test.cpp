@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/app_data.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/system_report.h"
 
 namespace brv {

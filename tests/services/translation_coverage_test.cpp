@@ -10,9 +10,9 @@
 
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/format.h"
+#include "base/format.h"
 #include "services/language_manager.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/translation_file.h"
 
 namespace brv {

@@ -12,8 +12,8 @@
 
 #include "fake_editor_services.h"
 #include "platform/files.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 #include "ui/editor/syn_edit_objects.h"
 
 namespace brv {

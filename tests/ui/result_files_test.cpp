@@ -8,8 +8,8 @@
 
 #include "fake_editor_services.h"
 #include "options/batch_list.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 
 namespace brv {
 namespace {

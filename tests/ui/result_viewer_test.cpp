@@ -15,7 +15,7 @@
 #include "options/batch_list.h"
 #include "platform/app_data.h"
 #include "platform/files.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/utils.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/syn_edit_objects.h"

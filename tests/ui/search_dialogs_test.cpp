@@ -12,7 +12,7 @@
 
 #include "fake_editor_services.h"
 #include "services/codepages.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 namespace {

@@ -14,7 +14,7 @@
 #include "options/batch_list.h"
 #include "platform/files.h"
 #include "services/codepages.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/statistics_tree.h"
 #include "services/utils.h"
 #include "ui/editor/editor_frame.h"

@@ -24,7 +24,7 @@
 #include "options/batch_list.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 #include "services/utils.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_settings_dialog.h"

@@ -12,7 +12,7 @@
 #include "engine/alg_state.h"
 #include "engine/script_field_types.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

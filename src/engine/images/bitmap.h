@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/images/image_probe.h"
-#include "services/report_items.h"
+#include "options/report_items.h"
 
 struct gdImageStruct;
 

@@ -7,7 +7,7 @@
 
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/format.h"
+#include "base/format.h"
 
 namespace brv::images {
 namespace {

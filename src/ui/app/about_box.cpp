@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/app_messages.h"
 #include "ui/app/link_label.h"
 #include "ui/common/qt_text.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 

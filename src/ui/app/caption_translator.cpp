@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "services/language_manager.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/app_messages.h"
 #include "ui/common/qt_text.h"
 

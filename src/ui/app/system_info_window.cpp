@@ -18,7 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/app_messages.h"
 #include "ui/common/qt_text.h"
 

@@ -20,7 +20,7 @@
 
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/app_messages.h"
 #include "ui/app/link_label.h"
 #include "ui/common/qt_text.h"

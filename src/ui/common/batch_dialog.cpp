@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/utils.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/ui_messages.h"

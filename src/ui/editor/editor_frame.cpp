@@ -12,8 +12,8 @@
 
 #include "platform/files.h"
 #include "services/codepages.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 #include "ui/editor/editor_messages.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_text.h"

@@ -4,7 +4,7 @@
 
 #include "platform/app_data.h"
 #include "platform/files.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/syn_edit_objects.h"
 

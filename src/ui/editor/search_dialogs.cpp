@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "services/codepages.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/editor/editor_services.h"
 
 namespace brv {

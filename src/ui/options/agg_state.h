@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "options/settings.h"
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 class QWidget;
 class QsciScintilla;

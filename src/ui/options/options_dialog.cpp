@@ -25,7 +25,7 @@
 
 #include "options/options_files.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/popup_window.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/ui_messages.h"

@@ -24,7 +24,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/codepages.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/browser_list.h"
 #include "ui/common/codepage_combo.h"
 #include "ui/common/folder_picker.h"

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "services/codepages.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "services/utils.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/editor_text.h"

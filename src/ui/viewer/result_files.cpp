@@ -2,8 +2,8 @@
 
 #include "options/batch_list.h"
 #include "platform/files.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 #include "ui/editor/editor_services.h"
 
 namespace brv {

@@ -13,7 +13,7 @@
 
 #include "options/batch_list.h"
 #include "platform/app_data.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/editor_text.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 
 namespace brv::ui {

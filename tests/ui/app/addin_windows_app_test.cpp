@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/about_box.h"
 #include "ui/app/language_dialog.h"
 #include "ui/windows/addin_windows_qt.h"

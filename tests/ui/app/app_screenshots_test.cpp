@@ -10,7 +10,7 @@
 
 #include "platform/strings.h"
 #include "services/language_manager.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/about_box.h"
 #include "ui/app/caption_translator.h"
 #include "ui/app/language_dialog.h"

@@ -23,7 +23,7 @@
 #include "ui/common/scripted_services.h"
 #include "platform/strings.h"
 #include "services/language_manager.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/app/about_box.h"
 #include "ui/app/caption_translator.h"
 #include "ui/app/language_dialog.h"

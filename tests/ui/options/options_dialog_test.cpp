@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "options/options_files.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/dialog_fixture.h"
 #include "ui/options/editors/alt_text_editor.h"

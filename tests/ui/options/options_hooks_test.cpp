@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/popup_window.h"
 #include "ui/options/dialog_fixture.h"
 #include "ui/options/option_widgets.h"

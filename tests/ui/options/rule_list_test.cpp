@@ -8,7 +8,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/scripted_services.h"
 #include "ui/options/editors/replace_rule_editor.h"

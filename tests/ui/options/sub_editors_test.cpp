@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "options/field_types.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/scripted_services.h"
 #include "ui/options/editors/alt_text_editor.h"

@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/ui_messages.h"
 #include "ui/options/editors/replace_rule_editor.h"

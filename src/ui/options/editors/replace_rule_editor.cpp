@@ -8,7 +8,7 @@
 
 #include "platform/regexpr.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/option_convert.h"
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "services/messages.h"
+#include "base/messages.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/editors/replace_rule_editor.h"
 #include "ui/options/option_widgets.h"

@@ -1,5 +1,5 @@
-#include "services/format.h"
-#include "services/messages.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 
 #include "options/ini_serializer.h"
 #include "options/property.h"
-#include "services/report_items.h"
+#include "options/report_items.h"
 
 namespace brv {
 

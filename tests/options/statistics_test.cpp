@@ -1,10 +1,10 @@
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 #include <gtest/gtest.h>
 
 #include "options/ini_serializer.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 namespace {

@@ -1,12 +1,12 @@
-#include "services/statistics.h"
+#include "options/statistics.h"
 
 #include <chrono>
 #include <ctime>
 #include <mutex>
 
 #include "platform/files.h"
-#include "services/exceptions.h"
-#include "services/utils.h"
+#include "base/exceptions.h"
+#include "base/paths.h"
 
 namespace brv {
 

@@ -1,7 +1,7 @@
-#include "services/report_items.h"
+#include "options/report_items.h"
 
 #include "platform/strings.h"
-#include "services/exceptions.h"
+#include "base/exceptions.h"
 
 namespace brv {
 
