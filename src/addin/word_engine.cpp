@@ -14,6 +14,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
+#include "engine/post_conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -210,13 +211,18 @@ class WordEngine final : public IBatchEngine {
   }
 
   std::int32_t convert_to_output() override {
+    State.BatchRun = true;
     const int result = ConvertToOutput(progress_ != nullptr);
     State.Stat->ErrorCode = result;
     return result;
   }
   std::size_t output_file_count() override { return State.Stat->OutputFileNames2.Count(); }
   bool commands_executed() override { return State.CommandsExecuted; }
-  void execute_commands_after_failure(const std::u16string&, std::int32_t) override {}
+  void execute_commands_after_failure(const std::u16string& input_file, std::int32_t result) override {
+    if (!have_state_) return;
+    State.BatchRun = true;
+    ExecuteCommandsAfterConversion(true, input_file, result, have_statistics_);
+  }
   void reset_context() override {
     ResetConversionContext(nullptr, false);
     have_state_ = false;

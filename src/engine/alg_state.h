@@ -15,6 +15,7 @@
 #include "engine/escape_table.h"
 #include "engine/formatting_types.h"
 #include "engine/replace_rules.h"
+#include "platform/process.h"
 #include "platform/strings.h"
 #include "options/opt.h"
 #include "options/report_items.h"
@@ -23,10 +24,17 @@
 
 namespace brv {
 
+class IBrowserPrograms;
+
 class IConversionPrompts;
 struct TCharacterLinks;
 template <class CharT>
 class BasicRegExpr;
+
+// Orders texts without regard to letter case.
+struct CaseInsensitiveLess {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_lower(a) < wide_lower(b); }
+};
 
 // Input and result names of the run.
 struct EngineResultInfo {
@@ -158,6 +166,12 @@ struct TAlgState {
   bool EmptyParagraphRun = false;
   bool HeaderFooterWritten = false;
   bool ClipboardFailed = false;
+  // The run belongs to a batch: no browser is opened, no question asked of a user.
+  bool BatchRun = false;
+  // Where programs are started and which browsers there are (null: the system's
+  // spawner and the user's browser list).
+  ProcessSpawner* Spawner = nullptr;
+  const IBrowserPrograms* Browsers = nullptr;
   int IndentLevel = 0;
 
   // Formatting: previous and current paragraph, previous and current character.
@@ -183,9 +197,10 @@ struct TAlgState {
   // A table element got a background colour: the style sheet lets borders inside inherit.
   bool CellBordersInherit = false;
 
-  // Anchors already written and bookmarks that something links to.
+  // Anchors already written, and the bookmarks that hyperlinks and REF/PAGEREF fields
+  // refer to (Word's bookmark names do not tell case apart).
   std::set<std::u16string> WrittenAnchors;
-  std::set<std::u16string> LinkedBookmarks;
+  std::set<std::u16string, CaseInsensitiveLess> LinkedBookmarks;
   // The identifiers given to bookmarks whose names the output format does not take, and
   // every identifier so given.
   std::map<std::u16string, std::u16string> AnchorIds;

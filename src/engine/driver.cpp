@@ -16,6 +16,8 @@
 #include "engine/output_writer.h"
 #include "engine/paragraph_content.h"
 #include "engine/part_split.h"
+#include "engine/post_conversion.h"
+#include "engine/prep_passes.h"
 #include "engine/scope_guard.h"
 #include "engine/scripts.h"
 #include "engine/skeleton.h"
@@ -262,6 +264,9 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
       } catch (const std::exception& e) {
         AddReportItem(3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
       }
+      ConvertFloatingShapes(doc);
+      if (o.DeleteBrokenHyperlinks || o.DeleteWastedBookmarks) CollectReferencedBookmarks(&doc);
+      if (o.DeleteBrokenHyperlinks) CleanUpHyperlinks(doc);
     }
     bool showFieldCodes = false, showHidden = false;
     try {
@@ -295,12 +300,17 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     WriteOutputFile(false);
     result = 0;
     State.BufferStream.reset();
+    AddConversionWarnings();
     try {
       doc.Bookmarks()->SetShowHidden(showHidden);
       doc.ActiveWindow()->View()->SetShowFieldCodes(showFieldCodes);
     } catch (const std::exception&) {
     }
-    if (State.SelectionMode == 0) State.CommandsExecuted = true;
+    if (State.SelectionMode == 0) {
+      ExecuteCommandsAfterConversion(false, u"", -1);
+      OpenResultInBrowsers();
+      State.CommandsExecuted = true;
+    }
     if (resultPtr) *resultPtr = 0;
   } catch (const ERequestException& e) {
     State.Stat->ErrorCode = e.result_code();

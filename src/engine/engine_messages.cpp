@@ -44,6 +44,8 @@ const MessageConst kEngineMessages[] = {
     {"sUnableToRestoreOptions", u"Unable to restore original MS Word options\r\nPlease do this manually."},
     {"sUnableReopenInputFile", u"Unable to reopen input file"},
     {"sError", u"Error"},
+    {"sUnableToOpenResulting",
+     u"Unable to open the resulting file in %s: its program file\r\n(%s)\r\nwas not found"},
     {"sProcessStart", u"%s process start"},
     {"sErrorTableProc",
      u"Error during table processing!!\r\nPlease send the Word document to the support e-mail address.\r\n%s"},

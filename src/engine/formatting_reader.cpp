@@ -8,7 +8,8 @@ void ResetParagraphInfo(TParagraphInfo& i) {
   i.SpaceBefore = -1;
   i.SpaceAfter = -1;
   i.SpaceBeforeAuto = i.SpaceAfterAuto = i.LineSpacing = i.LineSpacingFontSize = kUndefined;
-  i.TextColumns = i.CellVerticalAlignment = 1;
+  i.TextColumns = i.PageNumber = i.CellVerticalAlignment = 1;
+  i.VerticalPosition = 0;
   i.ListString.clear();
   i.TableNesting = i.CellColumn = i.ListType = i.FrameStart = i.ListLevel = i.Alignment = 0;
   i.FirstLineIndent = i.RightIndent = i.LeftIndent = i.PageBreakBefore = i.LineSpacingRule = 0;
@@ -182,6 +183,8 @@ void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TPar
       case 12: to.TabPosition = from.TabPosition; break;
       case 13:
         to.TextColumns = from.TextColumns;
+        to.PageNumber = from.PageNumber;
+        to.VerticalPosition = from.VerticalPosition;
         break;
       case 14: to.FrameStart = from.FrameStart; break;
       default: break;

@@ -49,6 +49,10 @@ struct TParagraphInfo {
   int LineSpacingFontSize = 0;
   int TabPosition = 0;
   int TextColumns = 0;
+  // Where the paragraph lies: the page of its end and the distance from the page top
+  // (read for the column table, which sees a new column where the text moves up).
+  int PageNumber = 0;
+  int VerticalPosition = 0;
   int CellVerticalAlignment = 0;
   int CellBackgroundColor = 0;
 };

@@ -89,10 +89,16 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       break;
     case 13:
       try {
-        auto sections = range.Sections();
-        info.TextColumns = sections->Count() > 0 ? sections->Item(1)->PageSetup()->TextColumnsCount() : 1;
+        // Over several sections of different column counts the count is undefined.
+        info.TextColumns = range.PageSetup()->TextColumnsCount();
+        // Only the column table reads where the paragraph lies.
+        if (Opt().ParaClear.ProcessTextColumns && Opt().ParaClear.TableTextColumns && info.TextColumns > 1) {
+          info.PageNumber = range.Information(word::wd::wdActiveEndPageNumber);
+          info.VerticalPosition = range.Information(word::wd::wdVerticalPositionRelativeToPage);
+        }
       } catch (const word::Error&) {
         info.TextColumns = 1;
+        info.VerticalPosition = 0;
       }
       break;
     case 14: {

@@ -1,6 +1,8 @@
 #include "engine/structure.h"
 
 #include "engine/alg_state.h"
+#include "engine/column_sections.h"
+#include "engine/frame_divs.h"
 #include "engine/lists.h"
 #include "engine/style_sheet.h"
 #include "engine/table_emit.h"
@@ -15,11 +17,15 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
   State.ListItemTag.clear();
-  // Closing half, innermost first: lists, then cells, rows and tables; then the text
-  // between; then the opening half, outermost first: tables, rows and cells, then lists.
+  // Closing half, innermost first: lists, then cells, rows and tables, column sections
+  // and frames; then the text between; then the opening half, outermost first.
   const int keep = CloseLists(prev, cur, out);
   if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
+  CloseColumnSection(out);
+  CloseFrameDiv(out);
   out += between;
+  OpenFrameDiv(paragraph, out);
+  OpenColumnSection(paragraph, out);
   if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
   EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;

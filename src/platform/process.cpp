@@ -67,4 +67,19 @@ int open_with_desktop(const std::string& target, bool wait) {
   return wait && exit_code != 0 ? ENOENT : 0;
 }
 
+namespace {
+
+class RealSpawner final : public ProcessSpawner {
+ public:
+  int Spawn(const std::vector<std::string>& argv, bool wait) override { return spawn_process(argv, nullptr, wait); }
+  int OpenWithDesktop(const std::string& target, bool wait) override { return open_with_desktop(target, wait); }
+};
+
+}  // namespace
+
+ProcessSpawner& SystemSpawner() {
+  static RealSpawner spawner;
+  return spawner;
+}
+
 }  // namespace brv

@@ -23,4 +23,18 @@ int start_program(const std::string& file, const std::vector<std::string>& argum
 // Opens a file, folder or URL with the desktop's default handler (xdg-open).
 int open_with_desktop(const std::string& target, bool wait = false);
 
+// Starting programs, as a seam: the system's spawner starts them, a recording one in
+// tests keeps what would have been started.
+class ProcessSpawner {
+ public:
+  virtual ~ProcessSpawner() = default;
+  // spawn_process without the process id: 0, or the errno of the failure.
+  virtual int Spawn(const std::vector<std::string>& argv, bool wait) = 0;
+  // open_with_desktop: 0, or an errno.
+  virtual int OpenWithDesktop(const std::string& target, bool wait) = 0;
+};
+
+// The spawner that starts real programs.
+ProcessSpawner& SystemSpawner();
+
 }  // namespace brv

@@ -8,12 +8,12 @@
 namespace brv {
 
 int RunCommandForFile(TExecuteMode mode, const std::u16string* command, const std::u16string& file_name,
-                      TStatistics* statistics, bool wait) {
+                      TStatistics* statistics, bool wait, ProcessSpawner& spawner) {
   int code = statistics ? statistics->ErrorCode : 0;
   if (command) {
-    RunCommandLine(mode, *command, file_name, code, wait);
+    RunCommandLine(mode, *command, file_name, code, wait, spawner);
   } else {
-    code = ShellOpen(file_name, wait);
+    code = ShellOpen(file_name, wait, spawner);
   }
   if (code <= 32 && statistics) {
     std::u16string shown = command ? *command : std::u16string(u"\"open\"");
@@ -52,19 +52,19 @@ std::u16string with_record_values(std::u16string command, const TOutputFileInfo&
 }  // namespace
 
 void ExecuteCommand(const TCommandToExecute& cmd, bool after_failure, const std::u16string& input_file_name,
-                    int result_code, bool wait) {
+                    int result_code, bool wait, ProcessSpawner& spawner) {
   if (cmd.Command.empty()) return;
   TStatistics* stats = cmd.Statistics;
   switch (cmd.CommandCode) {
     case TCommandCode::ccInputDoc:
       if (stats) {
         if (after_failure || stats->ErrorCode == 0)
-          RunCommandForFile(cmd.ExecuteMode, &cmd.Command, stats->InputFileName, stats, wait);
+          RunCommandForFile(cmd.ExecuteMode, &cmd.Command, stats->InputFileName, stats, wait, spawner);
       } else if (after_failure && !input_file_name.empty()) {
         TStatistics temporary;
         temporary.InputFileName = input_file_name;
         temporary.ErrorCode = result_code;
-        RunCommandForFile(cmd.ExecuteMode, &cmd.Command, input_file_name, &temporary, wait);
+        RunCommandForFile(cmd.ExecuteMode, &cmd.Command, input_file_name, &temporary, wait, spawner);
       }
       return;
     case TCommandCode::ccResultingHTML:
@@ -82,7 +82,7 @@ void ExecuteCommand(const TCommandToExecute& cmd, bool after_failure, const std:
         auto* record = dynamic_cast<const TOutputFileInfo*>(records.Item(i));
         if (!record || record->FileType != wanted || !FileExists(record->Filename) || stats->ErrorCode != 0) continue;
         std::u16string line = with_record_values(cmd.Command, *record);
-        RunCommandForFile(cmd.ExecuteMode, &line, record->Filename, stats, wait);
+        RunCommandForFile(cmd.ExecuteMode, &line, record->Filename, stats, wait, spawner);
       }
       return;
     }
@@ -92,8 +92,8 @@ void ExecuteCommand(const TCommandToExecute& cmd, bool after_failure, const std:
 }
 
 bool ExecuteCommandIfEnabled(const TCommandToExecute& cmd, bool after_failure, const std::u16string& input_file_name,
-                             int result_code, bool wait) {
-  if (cmd.Enabled) ExecuteCommand(cmd, after_failure, input_file_name, result_code, wait);
+                             int result_code, bool wait, ProcessSpawner& spawner) {
+  if (cmd.Enabled) ExecuteCommand(cmd, after_failure, input_file_name, result_code, wait, spawner);
   return cmd.Enabled;
 }
 

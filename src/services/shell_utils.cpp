@@ -101,19 +101,19 @@ int StartErrorCode(int err) {
 }
 
 bool RunCommandLine(TExecuteMode, std::u16string_view command_line, std::u16string_view file_name, int& code,
-                    bool wait) {
+                    bool wait, ProcessSpawner& spawner) {
   auto args = ExpandCommandLine(command_line, file_name, code);
   code = -1;
   if (args.empty() || args[0].empty()) return false;
   std::vector<std::string> argv;
   for (const auto& a : args) argv.push_back(to_utf8(a));
-  int rc = spawn_process(argv, nullptr, wait);
+  int rc = spawner.Spawn(argv, wait);
   code = rc == 0 ? 33 : StartErrorCode(rc);
   return code > 32;
 }
 
-int ShellOpen(std::u16string_view target, bool wait) {
-  int rc = open_with_desktop(to_utf8(target), wait);
+int ShellOpen(std::u16string_view target, bool wait, ProcessSpawner& spawner) {
+  int rc = spawner.OpenWithDesktop(to_utf8(target), wait);
   return rc == 0 ? 33 : StartErrorCode(rc);
 }
 

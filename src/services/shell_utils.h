@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "options/commands.h"
+#include "platform/process.h"
 
 namespace brv {
 
@@ -30,10 +31,10 @@ std::vector<std::u16string> ExpandCommandLine(std::u16string_view command_line, 
 // (2 not found, 3 path not found, 5 access denied, 8 out of memory, 11 bad format,
 // 31 any other failure). True when started.
 bool RunCommandLine(TExecuteMode mode, std::u16string_view command_line, std::u16string_view file_name, int& code,
-                    bool wait = false);
+                    bool wait = false, ProcessSpawner& spawner = SystemSpawner());
 
 // Opens the file or URL with the desktop's default handler; the result as Code above.
-int ShellOpen(std::u16string_view target, bool wait = false);
+int ShellOpen(std::u16string_view target, bool wait = false, ProcessSpawner& spawner = SystemSpawner());
 
 // The position behind the program token of a command line: leading characters up
 // to 32 and pairs of double quotes are skipped; the token runs to the first

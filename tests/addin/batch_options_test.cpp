@@ -101,7 +101,8 @@ TEST(BatchOptions, TheCallersSinkReceivesTheStages) {
     if (e.rfind("stage", 0) == 0) stages.push_back(e);
   // The style sheet comes first; header and footer come with the default options,
   // the main text lies between them.
-  EXPECT_EQ(stages, (std::vector<std::string>{"stages 3,4,7,8,11,12", "stage 12", "stage 7", "stage 11", "stage 8"}));
+  EXPECT_EQ(stages, (std::vector<std::string>{"stages 3,4,7,8,11,12", "stage 3", "stage 4", "stage 12", "stage 7",
+                                              "stage 11", "stage 8"}));
   EXPECT_TRUE(progress->Has("text Processing main content")) << ::testing::PrintToString(progress->events);
 }
 

@@ -154,3 +154,113 @@ TEST(CorpusConversion, DocumentEntryInEveryFormat) {
 
 }  // namespace
 }  // namespace brv
+
+#include <regex>
+#include <set>
+
+namespace brv {
+namespace {
+
+// Lower-case runs of ASCII letters and digits.
+std::vector<std::string> AsciiWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// The text between tags; block elements and line breaks separate words, inline ones do
+// not (entities are left as they are: the words checked are ASCII).
+std::string VisibleText(const std::string& html) {
+  static const std::set<std::string> blocks = {"p", "div", "td", "th", "tr", "li", "br", "table", "h1", "h2", "h3",
+                                               "h4", "h5", "h6", "multicol", "ul", "ol", "img", "hr"};
+  std::string out;
+  for (std::size_t i = 0; i < html.size();) {
+    if (html[i] != '<') {
+      out += html[i++];
+      continue;
+    }
+    std::size_t j = i + 1;
+    if (j < html.size() && html[j] == '/') ++j;
+    std::string name;
+    while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])))
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[j++])));
+    if (blocks.contains(name)) out += ' ';
+    const std::size_t end = html.find('>', i);
+    i = end == std::string::npos ? html.size() : end + 1;
+  }
+  return out;
+}
+
+// Every corpus document, converted with text boxes made frames and only referenced
+// bookmarks kept: each word of a text box is in the output, and each internal link
+// finds its target.
+TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
+  BRV_SKIP_WITHOUT_CORPUS();
+  test::PrivateTemp temp;
+  const fs::path out = test::temp_dir();
+  const std::regex href("href=\"#([^\"]*)\""), target("(?:id|name)=\"([^\"]*)\"");
+  int boxes = 0, links = 0;
+  for (const fs::path& file : CorpusDocuments()) {
+    for (bool wasted : {false, true}) {
+      SCOPED_TRACE(file.string() + (wasted ? " (wasted bookmarks deleted)" : ""));
+      word::Application app;
+      std::shared_ptr<word::Document> doc;
+      try {
+        doc = app.Documents()->Open(from_utf8(file.string()), word::OpenOptions{false, true});
+      } catch (const word::Error&) {
+        continue;
+      }
+      std::vector<std::string> boxWords;
+      for (const auto& shape : doc->Shapes()->Enumerate()) {
+        try {
+          if (shape->Type() != word::wd::msoTextBox) continue;
+          for (auto& w : AsciiWords(to_utf8(shape->TextFrame()->TextRange()->Text()))) boxWords.push_back(w);
+        } catch (const word::Error&) {
+        }
+      }
+      InitConversionContext(doc, &app, 0, nullptr, true);
+      MutableOpt().OutputEncoding = 65001;
+      MutableOpt().DeleteWastedBookmarks = wasted;
+      MutableOpt().DeleteBrokenHyperlinks = wasted;
+      InitResultFileName();
+      State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
+      InitOutputTokens();
+      int result = -1;
+      try {
+        result = ConvertToOutput(false);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      if (result != 0) continue;
+      std::ifstream in(to_utf8(State.RI.ResultFileName), std::ios::binary);
+      const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<std::string> words = AsciiWords(VisibleText(html));
+      const std::multiset<std::string> have(words.begin(), words.end());
+      for (const std::string& w : boxWords) {
+        ++boxes;
+        EXPECT_TRUE(have.contains(w)) << "text box word missing: " << w;
+      }
+      std::set<std::string> targets;
+      for (std::sregex_iterator it(html.begin(), html.end(), target), end; it != end; ++it) targets.insert((*it)[1]);
+      for (std::sregex_iterator it(html.begin(), html.end(), href), end; it != end; ++it) {
+        ++links;
+        EXPECT_TRUE(targets.contains((*it)[1])) << "no target for #" << (*it)[1];
+      }
+    }
+  }
+  ResetConversionContext(nullptr, false);
+  EXPECT_GT(boxes, 0);
+  EXPECT_GT(links, 0);
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace brv

@@ -262,8 +262,8 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
 }
 
-// The stages of a conversion begin in the order of the work, each with its text;
-// the style sheet, the main text and the notes move their stage's position on.
+// The stages of a conversion begin in the order of the work, each with its text (the
+// shape passes first, also in a document without shapes); the style sheet, the main text and the notes move their stage's position on.
 TEST(StoryWalk, ProgressStagesInStoryOrder) {
   test::DocxSpec spec;
   spec.add_header("rIdH", "header1.xml", para(run("Head")));
@@ -280,6 +280,8 @@ TEST(StoryWalk, ProgressStagesInStoryOrder) {
     if (e.rfind("stage", 0) == 0 || e.rfind("text", 0) == 0 || e.rfind("position", 0) == 0) events.push_back(e);
   EXPECT_EQ(events, (std::vector<std::string>{
                         "stages 3,4,7,8,9,11,12",
+                        "stage 3", "text Pictures and Text Boxes", "position 0",
+                        "stage 4", "text Deleting floating pics", "position 0",
                         "stage 12", "text Generating stylesheet", "position 0", "position 20", "position 40",
                         "position 60", "position 80", "position 100",
                         "stage 7", "text Header", "position 0", "text Processing Header...",

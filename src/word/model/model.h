@@ -124,6 +124,18 @@ class DocModel {
   bool saved = true;
   bool closed = false;
   uint64_t display_epoch = 1;
+  uint64_t format_epoch() const { return format_epoch_; }
+  // The vertical estimate of the main story: the estimated heights of its whole
+  // paragraphs summed from the start, and its column-break positions. Built on demand
+  // and kept while neither the text nor the formatting changes.
+  struct VerticalCache {
+    uint64_t display = 0, format = 0;
+    int32_t length = -1;
+    float top = 0, width = 0;
+    std::vector<double> prefix;
+    std::vector<int32_t> column_breaks;
+  };
+  VerticalCache vertical_cache;
 
   // Id of the main story's text-frame range for each anchor that owns a box.
   std::vector<std::pair<int32_t, int32_t>> frame_ranges;

@@ -303,14 +303,6 @@ float vertical_position(model::DocModel& m, int id, int32_t p) {
   if (id != 0) return top;
   story::Story& s = m.story(0);
   if (!m.page_bounds_valid) build_page_bounds(m);
-  auto it = std::upper_bound(m.page_bounds.begin(), m.page_bounds.end(), p);
-  int32_t page_start = it == m.page_bounds.begin() ? 0 : *(it - 1);
-  // Column breaks restart the estimate too.
-  for (int32_t q = p - 1; q >= page_start; --q)
-    if (s.text[q] == 14) {
-      page_start = q + 1;
-      break;
-    }
   pugi::xml_node sz = xml::child(ns, sect, Ns::W, "pgSz");
   float width = twips(xml::attr(ns, sz, Ns::W, "w").value(), 612.f) -
                 twips(xml::attr(ns, mar, Ns::W, "left").value(), 72.f) -
@@ -327,13 +319,40 @@ float vertical_position(model::DocModel& m, int id, int32_t p) {
     *before = pp.space_before;
     *after = pp.space_after;
   };
-  float y = top;
-  int32_t pa = s.para_at(p);
-  for (int32_t i = s.para_at(page_start); i >= 0 && i < pa; ++i) {
+  auto height = [&](int32_t i, int32_t from) {
     float size, line, before, after;
     metrics(i, &size, &line, &before, &after);
-    int32_t chars = s.paras[i].end - std::max(s.paras[i].start, page_start);
-    y += before + static_cast<float>(line_count(chars, width, size)) * line + after;
+    int32_t chars = s.paras[i].end - std::max(s.paras[i].start, from);
+    return before + static_cast<float>(line_count(chars, width, size)) * line + after;
+  };
+  // The whole paragraphs' heights and the column breaks are worked out once per text
+  // and formatting, so that asking for every paragraph of a page is not quadratic.
+  auto& vc = m.vertical_cache;
+  if (vc.display != m.display_epoch || vc.format != m.format_epoch() || vc.length != s.length() ||
+      vc.width != width) {
+    vc.prefix.assign(s.paras.size() + 1, 0.0);
+    for (size_t i = 0; i < s.paras.size(); ++i)
+      vc.prefix[i + 1] = vc.prefix[i] + height(static_cast<int32_t>(i), s.paras[i].start);
+    vc.column_breaks.clear();
+    for (int32_t q = 0; q < s.length(); ++q)
+      if (s.text[q] == 14) vc.column_breaks.push_back(q);
+    vc.display = m.display_epoch;
+    vc.format = m.format_epoch();
+    vc.length = s.length();
+    vc.width = width;
+  }
+  auto it = std::upper_bound(m.page_bounds.begin(), m.page_bounds.end(), p);
+  int32_t page_start = it == m.page_bounds.begin() ? 0 : *(it - 1);
+  // Column breaks restart the estimate too.
+  auto cb = std::lower_bound(vc.column_breaks.begin(), vc.column_breaks.end(), p);
+  if (cb != vc.column_breaks.begin() && *(cb - 1) >= page_start) page_start = *(cb - 1) + 1;
+  float y = top;
+  int32_t pa = s.para_at(p);
+  int32_t first = s.para_at(page_start);
+  if (first >= 0 && first < pa) {
+    // The page's first paragraph counts from the page start; the others whole.
+    y += height(first, page_start);
+    y += static_cast<float>(vc.prefix[static_cast<size_t>(pa)] - vc.prefix[static_cast<size_t>(first) + 1]);
   }
   float size, line, before, after;
   metrics(pa, &size, &line, &before, &after);

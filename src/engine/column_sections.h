@@ -1,0 +1,20 @@
+#pragma once
+// Text set in several newspaper columns, written as a multicol element or as a
+// one-row table with one cell per column, as the paragraph options choose.
+#include <string>
+
+#include "word/word.h"
+
+namespace brv {
+
+// Steps of the structure transition between two paragraphs: they compare the
+// previous and the current paragraph record and append to Out.
+void CloseColumnSection(std::string& out);
+void OpenColumnSection(word::Paragraph* paragraph, std::string& out);
+
+// The colgroup of the column table: each column's share of the summed widths.
+std::string ColumnWidthsColgroup(word::Paragraph& paragraph);
+// The percentages of the widths (rounded, halves to even).
+std::string ColgroupOfWidths(const std::vector<float>& widths);
+
+}  // namespace brv

@@ -1,0 +1,316 @@
+// Frame divisions, column sections and the passes over the document before the walk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "engine/column_sections.h"
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/frame_divs.h"
+#include "engine/prep_passes.h"
+#include "engine_test_util.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::para;
+using test::run;
+
+// Converts a body and returns what lies between the body tags; Adjust changes the
+// run's options before the conversion.
+std::string Convert(const std::string& body, const std::function<void()>& adjust = {}) {
+  word::Application app;
+  test::DocxSpec spec;
+  spec.body = body;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  MutableOpt().OutputEncoding = 65001;
+  if (adjust) adjust();
+  InitResultFileName();
+  InitOutputTokens();
+  EXPECT_EQ(ConvertToOutput(false), 0);
+  std::ifstream in(dir + "/f.html", std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove_all(dir);
+  const std::size_t b = html.find("<body>"), e = html.rfind("</body>");
+  if (b == std::string::npos || e == std::string::npos) return html;
+  return html.substr(b + 6, e - b - 6);
+}
+
+std::string Report() {
+  std::string out;
+  for (const auto& item : State.Stat.ErrorMessages) out += to_utf8(item.ShortDescription) + "\n";
+  return out;
+}
+
+// --- Frames ------------------------------------------------------------------
+
+TFrameBorder Border(int color, int style, int width) { return {color, style, width}; }
+
+TEST(FrameCss, BordersMarginsPaddingAndBackground) {
+  test::FreshState();
+  TFrameFormat f;
+  f.BorderLeft = f.BorderTop = f.BorderRight = f.BorderBottom = Border(0xFF, 1, 12);
+  EXPECT_EQ(FrameBordersCss(f), "border:1.5pt solid #ff0000;");
+  f.BorderRight = Border(0, 0, 0);
+  EXPECT_EQ(FrameBordersCss(f),
+            "border-top:1.5pt solid #ff0000;border-right:none;border-bottom:1.5pt solid #ff0000;"
+            "border-left:1.5pt solid #ff0000;");
+  EXPECT_EQ(BorderCss(Border(kUndefined, 1, 8)), "none");
+  EXPECT_EQ(BorderCss(Border(0, 7, 6)), "0.8pt double #000000");
+
+  struct StyleCase {
+    int style;
+    const char* name;
+  } styles[] = {{0, "none"}, {1, "solid"}, {2, "dotted"}, {4, "dashed"}, {7, "double"}, {21, "ridge"},
+                {22, "groove"}, {23, "outset"}, {24, "inset"}, {12, "solid"}, {99, "solid"}};
+  for (const auto& c : styles) EXPECT_EQ(BorderStyleName(c.style), c.name) << c.style;
+
+  f.MarginTop = f.MarginBottom = f.MarginLeft = f.MarginRight = 9;
+  EXPECT_EQ(FrameMarginCss(f, 0), "margin:9pt;");
+  EXPECT_EQ(FrameMarginCss(f, famLeft | famRight), "margin:9pt auto 9pt auto;");
+  f.MarginTop = kUndefined;
+  EXPECT_EQ(FrameMarginCss(f, 0), "margin:0pt 9pt 9pt 9pt;");
+
+  f.PaddingTop = f.PaddingLeft = f.PaddingBottom = f.PaddingRight = 4;
+  EXPECT_EQ(FramePaddingCss(f), "padding:4pt;");
+  f.PaddingLeft = 1;
+  EXPECT_EQ(FramePaddingCss(f), "padding:4pt 4pt 4pt 1pt;");
+
+  f.ShadingTexture = 1000;
+  for (int colour : {kAutoColor, 0xFFFFFF, kUndefined}) {
+    f.ShadingColor = colour;
+    EXPECT_EQ(FrameBackgroundCss(f), "") << colour;
+  }
+  f.ShadingColor = 0x00FF00;
+  EXPECT_EQ(FrameBackgroundCss(f), "background-color:#00ff00;");
+  f.ShadingTexture = 0;
+  EXPECT_EQ(FrameBackgroundCss(f), "");
+}
+
+TEST(FrameCss, PositionAndSize) {
+  test::FreshState();
+  struct Case {
+    int position;
+    bool wrap;
+    int relative;
+    const char* css;
+    unsigned bits;
+  } cases[] = {
+      {-999998, true, 0, "float:left;", 0},      {-999998, false, 0, "", famRight},
+      {-999994, true, 0, "float:left;", 0},      {-999996, true, 0, "float:right;", 0},
+      {-999993, false, 0, "", famLeft},          {-999995, true, 0, "", famLeft | famRight},
+      {36, true, 2, "position:relative;left:36pt;", 0}, {36, true, 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    TFrameFormat f;
+    f.HorizontalPosition = c.position;
+    f.TextWrap = c.wrap;
+    f.RelativeHorizontalPosition = c.relative;
+    unsigned bits = 0;
+    EXPECT_EQ(FramePositionCss(f, bits), c.css) << c.position;
+    EXPECT_EQ(bits, c.bits) << c.position;
+  }
+  TFrameFormat f;
+  f.WidthRule = 2, f.Width = 144.4f, f.HeightRule = 1, f.Height = 72;
+  EXPECT_EQ(FrameSizeCss(f), "width:144pt;min-height:72pt;");
+  f.WidthRule = 0, f.HeightRule = 2, f.Height = static_cast<float>(kUndefined);
+  EXPECT_EQ(FrameSizeCss(f), "min-width:144pt;");
+  MutableOpt().FrameClear.UseAutoWidth = false;
+  EXPECT_EQ(FrameSizeCss(f), "");
+}
+
+std::string Framed(const std::string& text, const std::string& frame) {
+  return para(run(text), "<w:framePr " + frame + "/>");
+}
+
+TEST(FrameDivs, FramedParagraphsInOneDivWithTheirCss) {
+  const std::string frame =
+      "w:w=\"2880\" w:h=\"1440\" w:hRule=\"exact\" w:hSpace=\"180\" w:vSpace=\"180\" w:wrap=\"notBeside\" "
+      "w:hAnchor=\"margin\" w:xAlign=\"center\"";
+  const std::string borders =
+      "<w:pBdr><w:top w:val=\"single\" w:sz=\"12\" w:color=\"0000FF\"/><w:left w:val=\"single\" w:sz=\"12\" "
+      "w:color=\"0000FF\"/><w:bottom w:val=\"single\" w:sz=\"12\" w:color=\"0000FF\"/><w:right w:val=\"single\" "
+      "w:sz=\"12\" w:color=\"0000FF\"/></w:pBdr>";
+  const std::string body = para(run("before")) + para(run("one"), "<w:framePr " + frame + "/>" + borders) +
+                           para(run("two"), "<w:framePr " + frame + "/>" + borders) + para(run("after"));
+  const std::string html = Convert(body);
+  EXPECT_EQ(html.find("<div"), html.rfind("<div")) << html;  // one div for both paragraphs
+  const std::size_t open = html.find("<div style=\"");
+  ASSERT_NE(open, std::string::npos) << html;
+  const std::string style = html.substr(open, html.find('>', open) - open);
+  EXPECT_NE(style.find("width:144pt;height:72pt;"), std::string::npos) << style;
+  EXPECT_NE(style.find("border:1.5pt solid #0000ff;"), std::string::npos) << style;
+  EXPECT_NE(style.find("margin:9pt auto 9pt auto;"), std::string::npos) << style;  // centred, no wrapping
+  EXPECT_LT(html.find("before"), open);
+  EXPECT_LT(open, html.find("one"));
+  EXPECT_LT(html.find("two"), html.find("</div>"));
+  EXPECT_LT(html.find("</div>"), html.find("after"));
+
+  // Wrapped and aligned left: it floats, with numeric margins.
+  const std::string left = Convert(
+      Framed("x", "w:w=\"1440\" w:hSpace=\"180\" w:vSpace=\"180\" w:wrap=\"around\" w:xAlign=\"left\""));
+  EXPECT_NE(left.find("float:left;"), std::string::npos) << left;
+  EXPECT_NE(left.find("margin:9pt;"), std::string::npos) << left;
+
+  // Without divisions no div is written; with none of the CSS switches, a bare div.
+  EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.UseDivs = false; }).find("<div"), std::string::npos);
+  const std::string bare = Convert(body, [] {
+    auto& c = MutableOpt().FrameClear;
+    c.UseHeight = c.UseAutoHeight = c.UseWidth = c.UseAutoWidth = c.UsePosition = c.UseBorders = c.UseMargins =
+        c.UsePadding = c.UseBgColor = false;
+  });
+  EXPECT_NE(bare.find("<div>"), std::string::npos) << bare;
+}
+
+// --- Column sections -----------------------------------------------------------
+
+std::string Section(int columns, bool last, const std::string& extra = "") {
+  const std::string cols = "<w:cols w:num=\"" + std::to_string(columns) + "\" w:space=\"720\"/>" + extra;
+  const std::string sect = "<w:sectPr><w:type w:val=\"continuous\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>" + cols +
+                           "</w:sectPr>";
+  return last ? sect : "<w:pPr>" + sect + "</w:pPr>";
+}
+
+// A paragraph that ends a section of the given column count.
+std::string SectionEnd(const std::string& text, int columns) {
+  return "<w:p>" + Section(columns, false) + run(text) + "</w:p>";
+}
+
+TEST(ColumnSections, MulticolForm) {
+  // One column, then two, then three: each change closes the open section and opens the next.
+  const std::string body =
+      SectionEnd("single", 1) + para(run("a")) + SectionEnd("b", 2) + para(run("c")) + para(run("d")) + Section(3, true);
+  const std::string html = Convert(body, [] {
+    MutableOpt().ParaClear.ProcessTextColumns = true;
+    MutableOpt().ParaClear.TableTextColumns = false;
+  });
+  const std::size_t two = html.find("<multicol cols=\"2\">"), three = html.find("<multicol cols=\"3\">");
+  ASSERT_NE(two, std::string::npos) << html;
+  ASSERT_NE(three, std::string::npos) << html;
+  EXPECT_LT(html.find("single"), two);
+  EXPECT_LT(two, html.find(">a<"));
+  const std::size_t firstClose = html.find("</multicol>");
+  EXPECT_LT(html.find(">b<"), firstClose);
+  EXPECT_LT(firstClose, three);
+  EXPECT_LT(html.find(">d<"), html.rfind("</multicol>"));
+  EXPECT_NE(html.rfind("</multicol>"), firstClose);
+
+  // Without the option, no section is written.
+  EXPECT_EQ(Convert(body, [] { MutableOpt().ParaClear.ProcessTextColumns = false; }).find("multicol"),
+            std::string::npos);
+}
+
+TEST(ColumnSections, TableForm) {
+  // Two columns with a column break between b and c, then three columns on the same page.
+  const std::string body = para(run("a")) + para(run("b")) +
+                           para("<w:r><w:br w:type=\"column\"/></w:r>" + run("c")) + SectionEnd("d", 2) +
+                           para(run("e")) + Section(3, true);
+  const std::string html = Convert(body, [] {
+    MutableOpt().ParaClear.ProcessTextColumns = true;
+    MutableOpt().ParaClear.TableTextColumns = true;
+  });
+  const std::size_t t1 = html.find("<table width=\"100%\">");
+  ASSERT_NE(t1, std::string::npos) << html;
+  const std::size_t t2 = html.find("<table width=\"100%\">", t1 + 1);
+  ASSERT_NE(t2, std::string::npos) << html;
+  EXPECT_NE(html.find("<colgroup><col width=\"50%\"><col width=\"50%\"></colgroup><tr><td>", t1), std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<colgroup><col width=\"33%\"><col width=\"33%\"><col width=\"33%\"></colgroup>", t2),
+            std::string::npos)
+      << html;
+  // The column break starts the second cell of the first table.
+  const std::string first = html.substr(t1, t2 - t1);
+  const std::size_t cellEnd = first.find("</td>");
+  EXPECT_LT(first.find(">b<"), cellEnd) << first;
+  EXPECT_LT(cellEnd, first.find(">c<")) << first;
+  EXPECT_NE(first.find("</td></tr></table>"), std::string::npos) << first;
+  EXPECT_LT(html.find(">e<"), html.rfind("</td></tr></table>"));
+}
+
+TEST(ColumnSections, ColgroupWidthsAreSharesRoundedHalfToEven) {
+  test::FreshState();
+  EXPECT_EQ(ColgroupOfWidths({100, 100, 200}),
+            "<colgroup><col width=\"25%\"><col width=\"25%\"><col width=\"50%\"></colgroup>");
+  // 12.5% and 87.5%: halves go to the even neighbour.
+  EXPECT_EQ(ColgroupOfWidths({1, 7}), "<colgroup><col width=\"12%\"><col width=\"88%\"></colgroup>");
+}
+
+// --- Preparation passes ----------------------------------------------------------
+
+std::string Bookmark(const std::string& name) {
+  return "<w:bookmarkStart w:id=\"7\" w:name=\"" + name + "\"/>" + run("target") + "<w:bookmarkEnd w:id=\"7\"/>";
+}
+std::string LinkTo(const std::string& anchor, const std::string& text) {
+  return "<w:hyperlink w:anchor=\"" + anchor + "\">" + run(text) + "</w:hyperlink>";
+}
+
+TEST(PreparationPasses, BrokenHyperlinksAreRemovedTheirTextKept) {
+  auto clean = [] { MutableOpt().DeleteBrokenHyperlinks = true; };
+  struct Case {
+    const char* name;
+    std::string body;
+    bool linkStays;
+  } cases[] = {
+      // Without any bookmark every link with only a sub-address goes.
+      {"no bookmarks", para(LinkTo("nowhere", "L")), false},
+      // With bookmarks, a link keeps its sub-address (collected from the link itself).
+      {"to a bookmark", para(Bookmark("here") + LinkTo("here", "L")), true},
+      {"to a missing bookmark", para(Bookmark("here") + LinkTo("nowhere", "L")), true},
+      {"bookmark names without case", para(Bookmark("Here") + LinkTo("HERE", "L")), true},
+  };
+  for (const auto& c : cases) {
+    const std::string html = Convert(c.body, clean);
+    EXPECT_NE(html.find(">L<"), std::string::npos) << c.name << html;  // the text stays
+    EXPECT_EQ(html.find("href=") != std::string::npos, c.linkStays) << c.name << html;
+    // Without the option every link is written as it is.
+    EXPECT_NE(Convert(c.body).find("href="), std::string::npos) << c.name;
+  }
+}
+
+TEST(PreparationPasses, OnlyReferencedBookmarksKeepAnchors) {
+  const std::string body = para(Bookmark("linked") + Bookmark("alone") + Bookmark("_Ref123") + LinkTo("linked", "L")) +
+                           para("<w:fldSimple w:instr=\" PAGEREF _Ref123 \\h \">" + run("1") + "</w:fldSimple>");
+  const std::string html = Convert(body, [] { MutableOpt().DeleteWastedBookmarks = true; });
+  EXPECT_NE(html.find("name=\"linked\""), std::string::npos) << html;
+  EXPECT_NE(html.find("Ref123\">"), std::string::npos) << html;  // a name the format takes
+  EXPECT_EQ(html.find("name=\"alone\""), std::string::npos) << html;
+
+  EXPECT_EQ(ReferencedBookmark(37, 0, u" PAGEREF _Ref123 \\h "), u"_Ref123");
+  EXPECT_EQ(ReferencedBookmark(3, 3, u" REF Name \\h "), u"Name");
+  EXPECT_EQ(ReferencedBookmark(3, 0, u" REF Name \\h "), u"");
+  EXPECT_EQ(ReferencedBookmark(88, 0, u" HYPERLINK \\l Name "), u"");
+}
+
+const std::string kTextBox =
+    "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\">"
+    "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+    "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+    "<wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+    "<wp:docPr id=\"2\" name=\"Text Box 2\"/><a:graphic><a:graphicData><wps:wsp><wps:cNvSpPr txBox=\"1\"/>"
+    "<wps:txbx><w:txbxContent>" +
+    test::para(test::run("boxed words")) +
+    "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+
+TEST(PreparationPasses, TextBoxesBecomeFramedDivisions) {
+  const std::string body = para(run("anchor") + kTextBox);
+  const std::string html = Convert(body);
+  const std::size_t div = html.find("<div");
+  ASSERT_NE(div, std::string::npos) << html;
+  EXPECT_LT(div, html.find("boxed words")) << html;
+  EXPECT_LT(html.find("boxed words"), html.find("</div>")) << html;
+  EXPECT_EQ(Report(), "");
+  // Not converted, the text box is deleted with the other floating shapes.
+  EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.ConvertTextBoxes = false; }).find("boxed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brv

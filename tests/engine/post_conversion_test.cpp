@@ -1,0 +1,213 @@
+// Warnings, post-conversion commands and browsers after a run.
+#include "engine/post_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine_test_util.h"
+#include "platform/recording_spawner.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using Start = test::RecordingSpawner::Start;
+
+std::vector<std::string> Report() {
+  std::vector<std::string> out;
+  for (const auto& item : State.Stat.ErrorMessages) out.push_back(std::to_string(item.Kind) + " " + to_utf8(item.ShortDescription));
+  return out;
+}
+
+TEST(ConversionWarnings, EachWarningItsTextInOrder) {
+  test::FreshState();
+  AddConversionWarnings();
+  EXPECT_TRUE(Report().empty());
+
+  State.Stat.ImagesCount = 4;
+  State.Stat.ImagesErrorsCount = 2;
+  State.ClipboardFailed = true;
+  State.Stat.TablesErrorsCount = 3;
+  AddConversionWarnings();
+  EXPECT_EQ(Report(), (std::vector<std::string>{
+                          "4 2 picture(s) have(has) not been converted",
+                          "4 One or more special characters have been converted probably uncorrectly.\r\n"
+                          "Check that system clipboard is not blocked.",
+                          "4 3 tables have been converted probably uncorrectly.",
+                      }));
+
+  // Pictures that are not saved are not missed.
+  test::FreshState();
+  MutableOpt().DontSaveImages = true;
+  State.Stat.ImagesCount = 4;
+  State.Stat.ImagesErrorsCount = 2;
+  AddConversionWarnings();
+  EXPECT_TRUE(Report().empty());
+}
+
+class FakeBrowsers final : public IBrowserPrograms {
+ public:
+  std::u16string ProgramOf(TTargetBrowser browser) const override {
+    auto it = programs.find(browser);
+    return it == programs.end() ? std::u16string() : it->second;
+  }
+  std::map<TTargetBrowser, std::u16string> programs;
+};
+
+TTargetBrowsers Browsers(std::initializer_list<TTargetBrowser> list) {
+  TTargetBrowsers set = 0;
+  for (TTargetBrowser b : list) set |= 1u << static_cast<unsigned>(b);
+  return set;
+}
+
+TEST(OpenResultInBrowsers, DesktopHandlerAndChosenBrowsers) {
+  const std::string dir = test::temp_dir();
+  const std::string explorer = dir + "/explorer";
+  std::ofstream(explorer) << "x";
+  FakeBrowsers browsers;
+  browsers.programs[TTargetBrowser::tbExplorer] = from_utf8(explorer);
+  browsers.programs[TTargetBrowser::tbOpera] = from_utf8(dir + "/gone");
+
+  struct Case {
+    const char* name;
+    bool browse;
+    TTargetBrowsers in;
+    int errorCode;
+    bool batch;
+    std::vector<Start> starts;
+    std::vector<std::string> report;
+  } cases[] = {
+      {"nothing chosen", false, 0, 0, false, {}, {}},
+      {"desktop handler", true, 0, 0, false, {{{"<open>", "/out/r.html"}}}, {}},
+      {"failed run", true, Browsers({TTargetBrowser::tbExplorer}), 2, false, {}, {}},
+      {"batch run", true, Browsers({TTargetBrowser::tbExplorer}), 0, true, {}, {}},
+      {"browser found", false, Browsers({TTargetBrowser::tbExplorer}), 0, false, {{{explorer, "/out/r.html"}}}, {}},
+      {"browser missing",
+       false,
+       Browsers({TTargetBrowser::tbFirefox, TTargetBrowser::tbExplorer, TTargetBrowser::tbOpera}),
+       0,
+       false,
+       {{{explorer, "/out/r.html"}}},
+       {"3 Unable to open the resulting file in Firefox: its program file\r\n()\r\nwas not found",
+        "3 Unable to open the resulting file in Opera: its program file\r\n(" + dir + "/gone)\r\nwas not found"}},
+  };
+  for (const auto& c : cases) {
+    test::FreshState();
+    test::RecordingSpawner spawner;
+    State.Spawner = &spawner;
+    State.Browsers = &browsers;
+    State.BatchRun = c.batch;
+    State.RI.ResultFileName = u"/out/r.html";
+    State.Stat.ErrorCode = c.errorCode;
+    MutableOpt().BrowseResult = c.browse;
+    MutableOpt().BrowseResultIn = c.in;
+    OpenResultInBrowsers();
+    EXPECT_EQ(spawner.starts, c.starts) << c.name;
+    EXPECT_EQ(Report(), c.report) << c.name;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(OpenResultInBrowsers, BrowserListFileNamesEachKind) {
+  const std::string dir = test::temp_dir();
+  std::ofstream(dir + "/browsers.ini") << "[browsers.0]\nExeName=/usr/bin/explorer\n[browsers.1]\nBrowser=tbChrome\n"
+                                          "ExeName=/opt/chrome\n";
+  BrowsersIniFile list(from_utf8(dir + "/browsers.ini"));
+  EXPECT_EQ(list.ProgramOf(TTargetBrowser::tbExplorer), u"/usr/bin/explorer");
+  EXPECT_EQ(list.ProgramOf(TTargetBrowser::tbChrome), u"/opt/chrome");
+  EXPECT_EQ(list.ProgramOf(TTargetBrowser::tbFirefox), u"");
+  EXPECT_EQ(BrowsersIniFile(from_utf8(dir + "/none.ini")).ProgramOf(TTargetBrowser::tbExplorer), u"");
+  fs::remove_all(dir);
+}
+
+std::shared_ptr<TCommandToExecute> Command(TCommandCode code, bool enabled, const std::u16string& line) {
+  return std::make_shared<TCommandToExecute>(code, enabled, line, TExecuteMode::emNormal);
+}
+
+TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
+  const std::string dir = test::temp_dir();
+  const std::string html = dir + "/r.html", css = dir + "/r.css";
+  std::ofstream(html) << "x";
+  std::ofstream(css) << "x";
+  auto setUp = [&](test::RecordingSpawner& spawner, int errorCode) {
+    test::FreshState();
+    State.Spawner = &spawner;
+    State.Stat.ErrorCode = errorCode;
+    State.Stat.InputFileName = u"/in/d.docx";
+    State.Stat.OutputFileNames2.push_back({from_utf8(html), TOutputFileType::oftHTML, 1, 0});
+    State.Stat.OutputFileNames2.push_back({from_utf8(css), TOutputFileType::oftCSS, 1, 0});
+    auto& list = MutableOpt().CommandsToExecute;
+    list.clear();
+    list.push_back(Command(TCommandCode::ccResultingHTML, true, u"tidy -m !.!"));
+    list.push_back(Command(TCommandCode::ccInputDoc, true, u"archive !.! <EC>"));
+    list.push_back(Command(TCommandCode::ccOutputImages, true, u"optimise !.!"));
+    list.push_back(Command(TCommandCode::ccOutputCSS, false, u"lint !.!"));
+    list.push_back(Command(TCommandCode::ccOutputJavaScript, true, u""));
+  };
+  {
+    test::RecordingSpawner spawner;
+    setUp(spawner, 0);
+    ExecuteCommandsAfterConversion(false, u"", -1);
+    EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"tidy", "-m", html}}, {{"archive", "/in/d.docx", "0"}}}));
+  }
+  {
+    // A failed run with statistics: the output files are left alone, the input
+    // document's command runs only after a failure.
+    test::RecordingSpawner spawner;
+    setUp(spawner, 2);
+    ExecuteCommandsAfterConversion(false, u"", -1);
+    EXPECT_TRUE(spawner.starts.empty());
+    ExecuteCommandsAfterConversion(true, u"/in/d.docx", 2);
+    EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"archive", "/in/d.docx", "2"}}}));
+  }
+  {
+    // Without statistics only the input document's command runs, on the given file and code.
+    test::RecordingSpawner spawner;
+    setUp(spawner, 0);
+    ExecuteCommandsAfterConversion(true, u"/in/other.docx", 5, false);
+    EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"archive", "/in/other.docx", "5"}}}));
+    spawner.starts.clear();
+    ExecuteCommandsAfterConversion(true, u"", 5, false);
+    EXPECT_TRUE(spawner.starts.empty());
+  }
+  {
+    // A program that cannot be started is reported; the run's result stays.
+    test::RecordingSpawner spawner;
+    spawner.failing.insert("tidy");
+    setUp(spawner, 0);
+    ExecuteCommandsAfterConversion(false, u"", -1);
+    EXPECT_EQ(Report(), (std::vector<std::string>{"3 Unable to execute " + html +
+                                                  " with tidy -m !.! command.\r\nError code: 2"}));
+    EXPECT_EQ(State.Stat.ErrorCode, 0);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
+  word::Application app;
+  const std::string dir = test::temp_dir();
+  auto doc = app.Documents()->Open(from_utf8(test::write_docx({test::para(test::run("x"))}, dir + "/f.docx")));
+  InitConversionContext(doc, &app, 0, nullptr, true);
+  test::RecordingSpawner spawner;
+  State.Spawner = &spawner;
+  MutableOpt().BrowseResult = true;
+  MutableOpt().CommandsToExecute.push_back(Command(TCommandCode::ccResultingHTML, true, u"check !.!"));
+  InitResultFileName();
+  InitOutputTokens();
+  ASSERT_EQ(ConvertToOutput(false), 0);
+  const std::string result = dir + "/f.html";
+  EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"check", result}}, {{"<open>", result}}}));
+  EXPECT_TRUE(State.CommandsExecuted);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brv
