@@ -127,7 +127,8 @@ bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index
   // These show their results, which the conversion writes; others show their code
   // only when they become script placeholders.
   const bool result = type == 3 || type == 58 || type == 67 || type == 88;
-  field->SetShowCodes(!result && o.IsJavaScriptField(type));
+  // Script placeholders only when scripts are written at all.
+  field->SetShowCodes(!result && o.UseJavaScript && o.IsJavaScriptField(type));
   if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
     try {
       field->Update();

@@ -77,6 +77,8 @@ void AddConversionWarnings() {
   if (State.ClipboardFailed) AddReportItem(4, msg("sSpecialCharsUnconvertedWarning"));
   if (s.TablesErrorsCount > 0)
     AddReportItem(4, from_utf8(std::to_string(s.TablesErrorsCount)) + u" " + msg("sTablesConvertedUncorrectly"));
+  if (State.RubyUsed && (o.OutputFormat == TOutputFormat::ofHTML401 || o.OutputFormat == TOutputFormat::ofXML10))
+    AddReportItem(3, msg("sRubyTagWarning"));
 }
 
 void ExecuteCommandsAfterConversion(bool afterFailure, const std::u16string& inputFileName, int resultCode,

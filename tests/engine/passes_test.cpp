@@ -10,6 +10,7 @@
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/frame_divs.h"
+#include "engine/paragraph_content.h"
 #include "engine/prep_passes.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
@@ -310,6 +311,57 @@ TEST(PreparationPasses, TextBoxesBecomeFramedDivisions) {
   EXPECT_EQ(Report(), "");
   // Not converted, the text box is deleted with the other floating shapes.
   EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.ConvertTextBoxes = false; }).find("boxed"), std::string::npos);
+}
+
+// --- Fields pass -----------------------------------------------------------------
+
+std::string Field(const std::string& code, const std::string& result) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" + code +
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// Which fields show their code and which are updated, by type and options.
+TEST(FieldsPass, CodesAndUpdatesByType) {
+  const std::string body = para(Field(" REF target ", "old") + Field(" SEQ Figure ", "7") +
+                                Field(" DATE \\@ \"yyyy\" ", "1999") + Field(" HYPERLINK \"http://a.b/\" ", "link")) +
+                           "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
+                           "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  struct Case {
+    const char* name;
+    bool script, update;
+    // Per type REF, SEQ, DATE, HYPERLINK: shows its code; its result afterwards ("" = changed).
+    bool codes[4];
+    const char* results[4];
+  } cases[] = {
+      {"no update", false, false, {false, false, false, false}, {"old", "7", "1999", "link"}},
+      {"update", false, true, {false, false, false, false}, {"new", "7", "", "link"}},
+      {"scripts", true, true, {false, true, true, false}, {"new", "7", "1999", "link"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    word::Application app;
+    auto doc = app.Documents()->Open(from_utf8(test::docx_with_body(body)));
+    test::FreshState();
+    State.Doc = doc;
+    MutableOpt().UpdateFields = c.update;
+    MutableOpt().UseJavaScript = c.script;
+    for (int type : {12, 31, 88}) MutableOpt().JavaScriptFieldSet[static_cast<std::size_t>(type)] = true;
+    auto fields = doc->Fields();
+    ASSERT_EQ(fields->Count(), 4);
+    for (int i = 1; i <= 4; ++i) PrepareFieldCallback(fields->Item(i), i);
+    for (int i = 1; i <= 4; ++i) {
+      auto f = fields->Item(i);
+      EXPECT_EQ(f->ShowCodes(), c.codes[i - 1]) << f->Type();
+      f->SetShowCodes(false);  // the result is read as shown
+      const std::string result = to_utf8(f->Result()->Text());
+      if (*c.results[i - 1])
+        EXPECT_EQ(result, c.results[i - 1]) << f->Type();
+      else
+        EXPECT_NE(result, "1999") << f->Type();
+    }
+    State.Doc.reset();
+  }
 }
 
 }  // namespace

@@ -44,6 +44,20 @@ TEST(ConversionWarnings, EachWarningItsTextInOrder) {
                           "4 3 tables have been converted probably uncorrectly.",
                       }));
 
+  // Ruby markup only in the formats that have none.
+  for (TOutputFormat format : {TOutputFormat::ofHTML401, TOutputFormat::ofXML10, TOutputFormat::ofHTML50,
+                               TOutputFormat::ofXML20}) {
+    test::FreshState();
+    MutableOpt().OutputFormat = format;
+    State.RubyUsed = true;
+    AddConversionWarnings();
+    const bool warned = format == TOutputFormat::ofHTML401 || format == TOutputFormat::ofXML10;
+    EXPECT_EQ(Report(), warned ? std::vector<std::string>{"3 <RUBY> tag was used, but output document format does "
+                                                          "not support it\r\nUse either HTML 5.0 or XHTML 2.0 to "
+                                                          "ensure that <RUBY> tag will be displayed correctly"}
+                               : std::vector<std::string>{});
+  }
+
   // Pictures that are not saved are not missed.
   test::FreshState();
   MutableOpt().DontSaveImages = true;
