@@ -51,7 +51,7 @@ void CloseColumnSection(std::string& out) {
   if (!Opt().ParaClear.TableTextColumns) {
     if (prev.TextColumns != cur.TextColumns && MultiColumn(prev.TextColumns)) {
       DecIndent(1);
-      out += BeginLine(MakeCloseTag("multicol"));
+      out += BeginLine(MakeCloseTag("div"));
     }
     return;
   }
@@ -70,7 +70,9 @@ void OpenColumnSection(word::Paragraph* paragraph, std::string& out) {
   const TParagraphInfo& cur = CurInfo();
   if (!Opt().ParaClear.TableTextColumns) {
     if (cur.TextColumns != prev.TextColumns && MultiColumn(cur.TextColumns)) {
-      out += BeginLine("!") + MakeOpenTag("multicol", "cols", std::to_string(cur.TextColumns));
+      // CSS columns: an element every output format knows, which browsers set in columns.
+      out += BeginLine("!") +
+             MakeOpenTag("div", "style", CssDeclaration("column-count", std::to_string(cur.TextColumns), ""));
       IncIndent(1);
     }
     return;

@@ -1,6 +1,6 @@
 #pragma once
-// Text set in several newspaper columns, written as a multicol element or as a
-// one-row table with one cell per column, as the paragraph options choose.
+// Text set in several newspaper columns, written as a division with CSS columns or as
+// a one-row table with one cell per column, as the paragraph options choose.
 #include <string>
 
 #include "word/word.h"

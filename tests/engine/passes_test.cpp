@@ -186,7 +186,7 @@ std::string SectionEnd(const std::string& text, int columns) {
   return "<w:p>" + Section(columns, false) + run(text) + "</w:p>";
 }
 
-TEST(ColumnSections, MulticolForm) {
+TEST(ColumnSections, CssColumnsForm) {
   // One column, then two, then three: each change closes the open section and opens the next.
   const std::string body =
       SectionEnd("single", 1) + para(run("a")) + SectionEnd("b", 2) + para(run("c")) + para(run("d")) + Section(3, true);
@@ -194,19 +194,20 @@ TEST(ColumnSections, MulticolForm) {
     MutableOpt().ParaClear.ProcessTextColumns = true;
     MutableOpt().ParaClear.TableTextColumns = false;
   });
-  const std::size_t two = html.find("<multicol cols=\"2\">"), three = html.find("<multicol cols=\"3\">");
+  const std::size_t two = html.find("<div style=\"column-count:2;\">");
+  const std::size_t three = html.find("<div style=\"column-count:3;\">");
   ASSERT_NE(two, std::string::npos) << html;
   ASSERT_NE(three, std::string::npos) << html;
   EXPECT_LT(html.find("single"), two);
   EXPECT_LT(two, html.find(">a<"));
-  const std::size_t firstClose = html.find("</multicol>");
+  const std::size_t firstClose = html.find("</div>");
   EXPECT_LT(html.find(">b<"), firstClose);
   EXPECT_LT(firstClose, three);
-  EXPECT_LT(html.find(">d<"), html.rfind("</multicol>"));
-  EXPECT_NE(html.rfind("</multicol>"), firstClose);
+  EXPECT_LT(html.find(">d<"), html.rfind("</div>"));
+  EXPECT_NE(html.rfind("</div>"), firstClose);
 
   // Without the option, no section is written.
-  EXPECT_EQ(Convert(body, [] { MutableOpt().ParaClear.ProcessTextColumns = false; }).find("multicol"),
+  EXPECT_EQ(Convert(body, [] { MutableOpt().ParaClear.ProcessTextColumns = false; }).find("column-count"),
             std::string::npos);
 }
 
