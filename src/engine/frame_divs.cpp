@@ -223,7 +223,7 @@ void OpenFrameDiv(word::Paragraph* paragraph, std::string& out) {
     try {
       css = FrameStyle(*paragraph);
     } catch (...) {
-      State.Stat.ErrorCode = 2;
+      State.Stat->ErrorCode = 2;
       throw;
     }
   }

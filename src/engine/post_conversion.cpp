@@ -71,7 +71,7 @@ std::u16string BrowsersIniFile::ProgramOf(TTargetBrowser browser) const {
 
 void AddConversionWarnings() {
   const auto& o = Opt();
-  const TStatistics& s = State.Stat;
+  const TStatistics& s = *State.Stat;
   if (!o.DontSaveImages && s.ImagesCount > 0 && s.ImagesErrorsCount > 0)
     AddReportItem(4, msg_fmt("sPicturesUnconverted", {s.ImagesErrorsCount}));
   if (State.ClipboardFailed) AddReportItem(4, msg("sSpecialCharsUnconvertedWarning"));
@@ -88,7 +88,7 @@ void ExecuteCommandsAfterConversion(bool afterFailure, const std::u16string& inp
     for (const TCommandToExecute* command : commands) {
       TCommandToExecute run;
       run.Assign(*command);
-      run.Statistics = &State.Stat;
+      run.Statistics = State.Stat.get();
       ExecuteCommandIfEnabled(run, afterFailure, inputFileName, resultCode, false, Spawner());
     }
     return;
@@ -104,10 +104,10 @@ void OpenResultInBrowsers() {
   if (State.BatchRun) return;
   const auto& o = Opt();
   const std::u16string& result = State.MainResultFileName.empty() ? State.RI.ResultFileName : State.MainResultFileName;
-  TStatistics& stats = State.Stat;
-  if (o.BrowseResult && State.Stat.ErrorCode == 0)
+  TStatistics& stats = *State.Stat;
+  if (o.BrowseResult && State.Stat->ErrorCode == 0)
     RunCommandForFile(TExecuteMode::emNormal, nullptr, result, &stats, false, Spawner());
-  if (State.Stat.ErrorCode == 0 && o.BrowseResultIn != 0) {
+  if (State.Stat->ErrorCode == 0 && o.BrowseResultIn != 0) {
     std::unique_ptr<BrowsersIniFile> own;
     const IBrowserPrograms* list = State.Browsers;
     if (!list) {

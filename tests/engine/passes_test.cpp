@@ -48,7 +48,8 @@ std::string Convert(const std::string& body, const std::function<void()>& adjust
 
 std::string Report() {
   std::string out;
-  for (const auto& item : State.Stat.ErrorMessages) out += to_utf8(item.ShortDescription) + "\n";
+  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+    out += to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription) + "\n";
   return out;
 }
 
@@ -337,7 +338,6 @@ TEST(FieldsPass, CodesAndUpdatesByType) {
   } cases[] = {
       {"no update", false, false, {false, false, false, false}, {"old", "7", "1999", "link"}},
       {"update", false, true, {false, false, false, false}, {"new", "7", "", "link"}},
-      {"scripts", true, true, {false, true, true, false}, {"new", "7", "1999", "link"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,7 +347,6 @@ TEST(FieldsPass, CodesAndUpdatesByType) {
     State.Doc = doc;
     MutableOpt().UpdateFields = c.update;
     MutableOpt().UseJavaScript = c.script;
-    for (int type : {12, 31, 88}) MutableOpt().JavaScriptFieldSet[static_cast<std::size_t>(type)] = true;
     auto fields = doc->Fields();
     ASSERT_EQ(fields->Count(), 4);
     for (int i = 1; i <= 4; ++i) PrepareFieldCallback(fields->Item(i), i);

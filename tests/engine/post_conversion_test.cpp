@@ -23,7 +23,10 @@ using Start = test::RecordingSpawner::Start;
 
 std::vector<std::string> Report() {
   std::vector<std::string> out;
-  for (const auto& item : State.Stat.ErrorMessages) out.push_back(std::to_string(item.Kind) + " " + to_utf8(item.ShortDescription));
+  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i) {
+    const TReportItem* item = State.Stat->ErrorMessages.At(i);
+    out.push_back(std::to_string(item->Kind) + " " + to_utf8(item->ShortDescription));
+  }
   return out;
 }
 
@@ -32,10 +35,10 @@ TEST(ConversionWarnings, EachWarningItsTextInOrder) {
   AddConversionWarnings();
   EXPECT_TRUE(Report().empty());
 
-  State.Stat.ImagesCount = 4;
-  State.Stat.ImagesErrorsCount = 2;
+  State.Stat->ImagesCount = 4;
+  State.Stat->ImagesErrorsCount = 2;
   State.ClipboardFailed = true;
-  State.Stat.TablesErrorsCount = 3;
+  State.Stat->TablesErrorsCount = 3;
   AddConversionWarnings();
   EXPECT_EQ(Report(), (std::vector<std::string>{
                           "4 2 picture(s) have(has) not been converted",
@@ -61,8 +64,8 @@ TEST(ConversionWarnings, EachWarningItsTextInOrder) {
   // Pictures that are not saved are not missed.
   test::FreshState();
   MutableOpt().DontSaveImages = true;
-  State.Stat.ImagesCount = 4;
-  State.Stat.ImagesErrorsCount = 2;
+  State.Stat->ImagesCount = 4;
+  State.Stat->ImagesErrorsCount = 2;
   AddConversionWarnings();
   EXPECT_TRUE(Report().empty());
 }
@@ -120,7 +123,7 @@ TEST(OpenResultInBrowsers, DesktopHandlerAndChosenBrowsers) {
     State.Browsers = &browsers;
     State.BatchRun = c.batch;
     State.RI.ResultFileName = u"/out/r.html";
-    State.Stat.ErrorCode = c.errorCode;
+    State.Stat->ErrorCode = c.errorCode;
     MutableOpt().BrowseResult = c.browse;
     MutableOpt().BrowseResultIn = c.in;
     OpenResultInBrowsers();
@@ -142,8 +145,8 @@ TEST(OpenResultInBrowsers, BrowserListFileNamesEachKind) {
   fs::remove_all(dir);
 }
 
-std::shared_ptr<TCommandToExecute> Command(TCommandCode code, bool enabled, const std::u16string& line) {
-  return std::make_shared<TCommandToExecute>(code, enabled, line, TExecuteMode::emNormal);
+void AddCommand(TCommandCode code, bool enabled, const std::u16string& line) {
+  MutableOpt().CommandsToExecute.Add(std::make_unique<TCommandToExecute>(code, enabled, line, TExecuteMode::emNormal));
 }
 
 TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
@@ -154,17 +157,15 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
   auto setUp = [&](test::RecordingSpawner& spawner, int errorCode) {
     test::FreshState();
     State.Spawner = &spawner;
-    State.Stat.ErrorCode = errorCode;
-    State.Stat.InputFileName = u"/in/d.docx";
-    State.Stat.OutputFileNames2.push_back({from_utf8(html), TOutputFileType::oftHTML, 1, 0});
-    State.Stat.OutputFileNames2.push_back({from_utf8(css), TOutputFileType::oftCSS, 1, 0});
-    auto& list = MutableOpt().CommandsToExecute;
-    list.clear();
-    list.push_back(Command(TCommandCode::ccResultingHTML, true, u"tidy -m !.!"));
-    list.push_back(Command(TCommandCode::ccInputDoc, true, u"archive !.! <EC>"));
-    list.push_back(Command(TCommandCode::ccOutputImages, true, u"optimise !.!"));
-    list.push_back(Command(TCommandCode::ccOutputCSS, false, u"lint !.!"));
-    list.push_back(Command(TCommandCode::ccOutputJavaScript, true, u""));
+    State.Stat->ErrorCode = errorCode;
+    State.Stat->InputFileName = u"/in/d.docx";
+    State.Stat->AddOutputFileName(from_utf8(html), 1, true);
+    MutableOpt().CommandsToExecute.Clear();
+    AddCommand(TCommandCode::ccResultingHTML, true, u"tidy -m !.!");
+    AddCommand(TCommandCode::ccInputDoc, true, u"archive !.! <EC>");
+    AddCommand(TCommandCode::ccOutputImages, true, u"optimise !.!");
+    AddCommand(TCommandCode::ccOutputCSS, false, u"lint !.!");
+    AddCommand(TCommandCode::ccOutputJavaScript, true, u"");
   };
   {
     test::RecordingSpawner spawner;
@@ -200,7 +201,7 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
     ExecuteCommandsAfterConversion(false, u"", -1);
     EXPECT_EQ(Report(), (std::vector<std::string>{"3 Unable to execute " + html +
                                                   " with tidy -m !.! command.\r\nError code: 2"}));
-    EXPECT_EQ(State.Stat.ErrorCode, 0);
+    EXPECT_EQ(State.Stat->ErrorCode, 0);
   }
   fs::remove_all(dir);
 }
@@ -213,7 +214,8 @@ TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
   test::RecordingSpawner spawner;
   State.Spawner = &spawner;
   MutableOpt().BrowseResult = true;
-  MutableOpt().CommandsToExecute.push_back(Command(TCommandCode::ccResultingHTML, true, u"check !.!"));
+  MutableOpt().CommandsToExecute.Clear();
+  AddCommand(TCommandCode::ccResultingHTML, true, u"check !.!");
   InitResultFileName();
   InitOutputTokens();
   ASSERT_EQ(ConvertToOutput(false), 0);
