@@ -9,7 +9,7 @@
 #include "engine/formatting_word.h"
 #include "engine/html_strings.h"
 #include "platform/strings.h"
-#include "services/messages.h"
+#include "base/messages.h"
 
 namespace brv {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/mem_ini.h"
 #include "platform/text_file.h"
 #include "services/command_runner.h"
-#include "services/messages.h"
-#include "services/statistics.h"
+#include "base/messages.h"
+#include "options/statistics.h"
 
 namespace brv {
 namespace {

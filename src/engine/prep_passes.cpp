@@ -7,9 +7,9 @@
 #include "engine/field_codes.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
-#include "services/exceptions.h"
-#include "services/format.h"
-#include "services/messages.h"
+#include "base/exceptions.h"
+#include "base/format.h"
+#include "base/messages.h"
 #include "services/progress.h"
 
 namespace brv {
