@@ -13,6 +13,7 @@
 
 #include "engine/body_buffer.h"
 #include "engine/escape_table.h"
+#include "engine/images/renderer.h"
 #include "engine/formatting_types.h"
 #include "engine/replace_rules.h"
 #include "platform/process.h"
@@ -97,6 +98,8 @@ struct TAlgState {
   // Whether the images folder was made (1), could not be made (-1) or is not made yet (0).
   int ImagesFolderMade = 0;
   int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
+  // How pictures become pixels (made at the first picture; tests may set their own).
+  std::unique_ptr<images::IPictureRenderer> PictureRenderer;
   // Where the driver's questions go (not owned; none: the answer is No).
   IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).

@@ -18,6 +18,7 @@
 #include "engine/part_split.h"
 #include "engine/post_conversion.h"
 #include "engine/prep_passes.h"
+#include "engine/pictures.h"
 #include "engine/scope_guard.h"
 #include "engine/scripts.h"
 #include "engine/skeleton.h"
@@ -283,10 +284,10 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
       }
     }
     State.Stat->ImagesCount = doc.InlineShapes()->Count();
-    const bool saveImages = !o.DontSaveImages && State.Stat->ImagesCount > 0;
-    if (saveImages) {
-      const int n = State.Stat->ImagesCount;
-      State.ImageNumberWidth = static_cast<int>(std::floor(std::log10(n))) + 1 + (n % 10 == 0 ? 1 : 0);
+    // The folder is chosen whenever pictures are saved: headers, footers and notes may
+    // hold pictures when the main text has none. It is made at the first picture.
+    if (!o.DontSaveImages) {
+      State.ImageNumberWidth = ImageNumberWidth(State.Stat->ImagesCount);
       State.ImageNumber = State.PartImageNumber = 0;
       State.Stat->ImagesErrorsCount = 0;
       ChooseImagesFolder();

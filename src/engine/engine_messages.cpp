@@ -16,6 +16,7 @@ const MessageConst kEngineMessages[] = {
      u"With \"Skip Tags\" selected a rule cannot contain \">\" or \"<\" characters.\r\nRule #%d will not be "
      u"used.\r\nInvalid expression: %s"},
     {"sInputOutputDifferentNames", u"Input and output files must have different names"},
+    {"sPictureNotSaved", u"Picture #%d could not be saved: %s"},
     {"sCouldNotCreateImagesDir", u"Could not create images directory\r\n(%s)"},
     {"sExceptionS", u"Exception: %s"},
     {"sCannotAcceptRevisions", u"Cannot accept or reject revisions\r\nReason: %s"},

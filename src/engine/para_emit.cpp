@@ -20,6 +20,7 @@
 #include "engine/output_writer.h"
 #include "engine/paragraph_content.h"
 #include "engine/para_format.h"
+#include "engine/pictures.h"
 #include "engine/scope_guard.h"
 #include "engine/scripts.h"
 #include "engine/structure.h"
@@ -58,6 +59,7 @@ struct CharWalk {
   std::vector<BlockSplit> blocks;
   char16_t pendingHigh = 0;
   int count = 0;
+  bool picture = false;  // an img element was written
 };
 
 // The end tags of the inline elements open in the paragraph, innermost first, and
@@ -235,7 +237,11 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
   }
   w.prev = c;
   switch (c) {
-    case 1:  // picture: written by the picture unit
+    case 1:
+      if (charRange && !Opt().DontSaveImages && !State.ImagesFolder.empty()) {
+        w.out += EmitPicture(*charRange);
+        w.picture = true;
+      }
       return;
     case 2:
       if (charRange) EmitNoteMark(w, c, *charRange);
@@ -537,9 +543,9 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
             readKey = key;
           }
         }
-        // Notes, symbols and fields are looked up in the character's range.
+        // Pictures, notes, symbols and fields are looked up in the character's range.
         const bool needsRange = std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) {
-          return c == 2 || c == 40 || c == 42 || c == 19 || c == 21;
+          return c == 1 || c == 2 || c == 40 || c == 42 || c == 19 || c == 21;
         });
         word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
         for (char16_t c : unit.text) {
@@ -633,8 +639,9 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     return html;
   }
   State.EmptyParagraphRun = false;
+  // Markup alone would leave the paragraph without height; a picture gives it one.
   if (w.blocks.empty()) {
-    if (fontsRead && IsOnlyTags(w.out)) w.out += "&nbsp;";
+    if (fontsRead && !w.picture && IsOnlyTags(w.out)) w.out += "&nbsp;";
     html = placed(startTag, w.out);
   } else {
     html = PlaceAroundBlocks(w, startTag, endTag, wrapperOnStack ? &span : nullptr, inList, placedWith);
@@ -652,13 +659,9 @@ void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellO
 char16_t SymbolCharacter(word::Range& range, char16_t given) {
   if (!State.App) return given;
   word::VirtualClipboard& clipboard = State.App->clipboard();
-  const word::VirtualClipboard saved = clipboard;
-  ScopeGuard restore([&] {
-    if (Opt().DontPreserveClipboard)
-      clipboard.Empty();
-    else
-      clipboard = saved;
-  });
+  TClpbData saved;
+  SaveRestoreClipboard(clipboard, saved, false);
+  ScopeGuard restore([&] { SaveRestoreClipboard(clipboard, saved, true); });
   try {
     range.Copy();
   } catch (const word::Error&) {

@@ -14,6 +14,7 @@
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "engine/paragraph_content.h"
+#include "engine/pictures.h"
 #include "engine/style_sheet.h"
 #include "services/debug_trace.h"
 #include "platform/files.h"
@@ -124,7 +125,7 @@ std::string FieldPictureHtml(word::Field& field) {
   try {
     auto shapes = field.Result()->InlineShapes();
     if (shapes->Count() < 1) return {};
-    return {};
+    return EmitPicture(*shapes->Item(1)->Range());
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {

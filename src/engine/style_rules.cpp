@@ -151,7 +151,8 @@ void AddExtraStyleRules() {
     AppendStyleLine(std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
   }
   // Pictures and tables that could not be converted are marked in red.
-  if (State.Stat->ImagesErrorsCount > 0 && State.Stat->ImagesCount > 0)
+  // (Pictures of headers and notes count too, also where the main text has none.)
+  if (State.Stat->ImagesErrorsCount > 0)
     AppendStyleLine(".\\5f errimg{border:red solid medium}");
   if (State.Stat->TablesErrorsCount > 0) AppendStyleLine(".errtable{border:red solid medium}");
 

@@ -316,8 +316,8 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
   for (const std::string& t : targets) EXPECT_TRUE(ids.count(t)) << "no anchor for #" << t << "\n" << html;
 }
 
-// The images folder comes with the first picture written: a document whose pictures
-// are only counted leaves none behind, and a file in its way is reported once.
+// The images folder comes with the first picture written, and a file in its way is
+// reported once: the picture is marked and the conversion goes on.
 TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   DocxSpec spec;
   spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
@@ -330,18 +330,23 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   ASSERT_EQ(c.Run(TOpt()), 0);
   ASSERT_GT(State.Stat->ImagesCount, 0);
   const fs::path folder = to_path(State.ImagesFolder);
-  EXPECT_FALSE(fs::exists(folder));
-  EXPECT_TRUE(EnsureImagesFolder());
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(EnsureImagesFolder());
 
-  fs::remove(folder);
+  fs::remove_all(folder);
   std::ofstream(folder) << "in the way";
   ASSERT_EQ(c.Run(TOpt()), 0);
-  const std::size_t reports = State.Stat->ErrorMessages.Count();
+  const auto folderReports = [] {
+    int n = 0;
+    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+      n += State.Stat->ErrorMessages.At(i)->ShortDescription.find(u"Could not create images directory") == 0;
+    return n;
+  };
+  EXPECT_EQ(folderReports(), 1);
+  EXPECT_EQ(State.Stat->ImagesErrorsCount, 1);
   EXPECT_FALSE(EnsureImagesFolder());
-  EXPECT_FALSE(EnsureImagesFolder());
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), reports + 1);
+  EXPECT_EQ(folderReports(), 1);
+  EXPECT_TRUE(fs::is_regular_file(folder));
 }
 
 }  // namespace

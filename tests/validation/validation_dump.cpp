@@ -13,6 +13,7 @@
 #include "engine/script_field_types.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
+#include "engine/picture_fixtures.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 
@@ -68,6 +69,7 @@ const std::string& StyledFixtureStyles() {
 
 struct Fixture {
   std::string name, body, styles, core_props;
+  bool pictures = false;  // with the picture media of fx_pictures
 };
 
 std::string Link(const std::string& anchor, const std::string& text) {
@@ -179,6 +181,13 @@ std::vector<Fixture> Fixtures() {
            para(FieldRuns(" HYPERLINK \"http://example.com/a b?x=1&amp;y=2\" ", "a &amp; b") +
                 run(" target") + Mark("target", 3)),
        ""},
+      // A picture with an alt text that needs escaping, one in a table, and one that
+      // cannot be converted.
+      {"fx_pictures",
+       para(run("a ") + test::PictureRun("rIdPic", 30, 15, "Tom &amp; Jerry &lt;3&gt;") + run(" b")) +
+           Tbl(Col(3000), Tr(Tc(para(test::PictureRun("rIdPic", 15, 15))))) +
+           para(test::PictureRun("rIdBad", 30, 15)),
+       "", "", true},
   };
 }
 
@@ -260,6 +269,10 @@ int main(int argc, char** argv) {
     spec.styles = f.styles;
     spec.numbering = kNumbering;
     spec.core_props = f.core_props;
+    if (f.pictures) {
+      test::AddMedia(spec, "rIdPic", "image1.png", test::RasterFile(images::PictureKind::Png, 40, 20, 0x336699));
+      test::AddMedia(spec, "rIdBad", "image2.png", "no picture");
+    }
     inputs.push_back(test::write_docx(spec, (fixtures / (f.name + ".docx")).string()));
   }
   std::vector<fs::path> corpusFiles;

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "engine/alg_state.h"
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/pictures.h"
+#include "engine_test_util.h"
+#include "picture_fixtures.h"
+#include "platform/strings.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+using images::PictureKind;
+using test::para;
+using test::run;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A 40 x 20 PNG shown at its own size (30 x 15 points at 96 dpi).
+const std::string kPng = test::RasterFile(PictureKind::Png, 40, 20, 0x336699);
+
+// A document with one picture medium ("rIdPic"), converted with the given options.
+struct PictureDoc {
+  word::Application app;
+  std::shared_ptr<word::Document> doc;
+  fs::path dir = test::temp_dir();
+  fs::path output;
+
+  explicit PictureDoc(const std::string& body, const std::string& media = kPng, test::DocxSpec spec = {}) {
+    spec.body = body;
+    if (!media.empty()) test::AddMedia(spec, "rIdPic", "image1.png", media);
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "input.docx").string())));
+  }
+  ~PictureDoc() { fs::remove_all(dir); }
+
+  int Convert(const TOpt& options = TOpt()) {
+    InitConversionContext(doc, &app, 0, nullptr, true);
+    State.Opt = std::make_unique<TOpt>(options);
+    InitResultFileName();
+    InitPageCountAndMetaTags(false);
+    EnforceXhtmlOptions();
+    InitOutputTokens();
+    output = fs::path(to_utf8(State.RI.ResultFileName));
+    return ConvertToOutput(false);
+  }
+  std::string Html() const { return ReadAll(output); }
+  // Every img element of the output, in order.
+  std::vector<std::string> Images() const {
+    std::vector<std::string> out;
+    const std::string html = Html();
+    for (std::size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1))
+      out.push_back(html.substr(at, html.find('>', at) - at + 1));
+    return out;
+  }
+  fs::path ImagesFolder() const { return dir / "input"; }
+};
+
+const std::string kPicture = test::PictureRun("rIdPic", 30, 15);
+const std::string kEmptyGif = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
+TEST(Pictures, NumberingAndNames) {
+  const struct {
+    int count, width;
+  } widths[] = {{0, 1}, {1, 1}, {9, 1}, {10, 3}, {11, 2}, {99, 2}, {100, 4}, {101, 3}, {1000, 5}};
+  for (const auto& w : widths) EXPECT_EQ(ImageNumberWidth(w.count), w.width) << w.count;
+
+  test::FreshState();
+  State.RI.ResultFileName = u"/out/report.html";
+  State.ImageNumberWidth = ImageNumberWidth(12);
+  EXPECT_EQ(to_utf8(PictureFileName(3)), "img03.png");
+  State.Opt->SeparateImagesFolder = true;
+  EXPECT_EQ(to_utf8(PictureFileName(3)), "report_img03.png");
+  State.Opt->OutputImageType = TOutputImageType::itJPEG;
+  State.Opt->AppendFolderToImgName = false;
+  EXPECT_EQ(to_utf8(PictureFileName(3)), "img03.jpeg");
+
+  // Names from patterns or from the document never leave their folder.
+  const struct {
+    std::u16string in;
+    const char* out;
+  } names[] = {{u"a/b.png", "a_b.png"},     {u"..\\x.png", ".._x.png"}, {u"../../etc", ".._.._etc"},
+               {u"..", "fallback"},          {u".", "fallback"},         {u"", "fallback"},
+               {std::u16string(u"a\0b", 3), "a_b"}, {u"caf\u00e9 1.png", "caf\xC3\xA9 1.png"}};
+  for (const auto& n : names) EXPECT_EQ(to_utf8(ConfinedFileName(n.in, u"fallback")), n.out);
+}
+
+TEST(Pictures, InlinePictureBecomesAFileAndAnImgElement) {
+  PictureDoc d(para(run("before ") + kPicture + run(" after")));
+  ASSERT_EQ(d.Convert(), 0);
+  ASSERT_EQ(d.Images().size(), 1u);
+  EXPECT_EQ(d.Images()[0], "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
+  EXPECT_NE(d.Html().find("<p>before <img"), std::string::npos);
+  const std::string file = ReadAll(d.ImagesFolder() / "img1.png");
+  EXPECT_EQ(images::SniffPicture(file), PictureKind::Png);
+  EXPECT_EQ(State.Stat->ImagesCount, 1);
+  EXPECT_EQ(State.Stat->ImagesErrorsCount, 0);
+  ASSERT_EQ(State.Stat->SavedImages2.Count(), 1u);
+  const TImageFileInfo* info = State.Stat->SavedImages2.At(0);
+  EXPECT_EQ(info->Width, 40);
+  EXPECT_EQ(info->Height, 20);
+  EXPECT_EQ(info->ImageFormat, TOutputImageType::itPNG);
+  EXPECT_EQ(info->Filesize, static_cast<std::int64_t>(file.size()));
+}
+
+TEST(Pictures, FailureMatrixEndsInErrorImagesAndTheConversionGoesOn) {
+  std::string beyondCaps = kPng;
+  beyondCaps[16] = 0, beyondCaps[17] = 0, beyondCaps[18] = 0x75, beyondCaps[19] = 0x30;  // 30,000 wide
+  std::string brokenEmf = test::EmfRectangle(0).substr(0, 100) + std::string(3000, '\xFF');
+  const struct {
+    const char* what;
+    std::string picture;  // the first picture's run
+    std::string media;    // its medium
+    test::DocxRel rel;
+  } rows[] = {
+      {"missing media part", test::PictureRun("rIdGone", 30, 15), kPng, {"rIdGone", "image", "media/none.png", false}},
+      {"garbage image data", test::PictureRun("rIdBad", 30, 15), kPng, {"rIdBad", "image", "media/bad.png", false}},
+      {"link-only picture",
+       "<w:r><w:drawing><wp:inline><wp:extent cx=\"381000\" cy=\"190500\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic>"
+       "<a:graphicData><pic:pic><pic:blipFill><a:blip r:link=\"rIdLink\"/></pic:blipFill></pic:pic></a:graphicData>"
+       "</a:graphic></wp:inline></w:drawing></w:r>",
+       kPng,
+       {"rIdLink", "image", "http://example.com/a.png", true}},
+      {"unrenderable metafile", test::PictureRun("rIdBad", 30, 15), kPng, {"rIdBad", "image", "media/bad.emf", false}},
+      {"zero-sized picture", test::PictureRun("rIdPic", 0, 0), kPng, {}},
+      {"header beyond the caps", test::PictureRun("rIdBad", 30, 15), kPng, {"rIdBad", "image", "media/big.png", false}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::DocxSpec spec;
+    if (!r.rel.id.empty()) spec.rels.push_back(r.rel);
+    spec.parts.push_back({"word/media/bad.png", "this is no picture at all"});
+    spec.parts.push_back({"word/media/bad.emf", brokenEmf});
+    spec.parts.push_back({"word/media/big.png", beyondCaps});
+    PictureDoc d(para(r.picture) + para(kPicture), r.media, spec);
+    ASSERT_EQ(d.Convert(), 0);
+    const auto imgs = d.Images();
+    ASSERT_EQ(imgs.size(), 2u);
+    EXPECT_EQ(imgs[0], "<img alt=\"\" border=\"0\" width=\"0\" height=\"0\" class=\"_errimg\" src=\"" + kEmptyGif + "\">");
+    // A picture that failed keeps its number: the next one is still the second.
+    EXPECT_NE(imgs[1].find("src=\"input/img2.png\""), std::string::npos) << imgs[1];
+    EXPECT_EQ(State.Stat->ImagesErrorsCount, 1);
+    bool reported = false;
+    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+      reported = reported || to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription).find("Picture #1") == 0;
+    EXPECT_TRUE(reported);
+    EXPECT_NE(d.Html().find("errimg{border:red"), std::string::npos) << "the style sheet marks the class";
+  }
+}
+
+TEST(Pictures, LinkedPicturesAreReadOnlyFromTheDocumentsFolder) {
+  const std::string linked =
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"381000\" cy=\"190500\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic>"
+      "<a:graphicData><pic:pic><pic:blipFill><a:blip r:link=\"rIdLink\"/></pic:blipFill></pic:pic></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing></w:r>";
+  const struct {
+    std::string target;
+    bool read;
+  } rows[] = {{"pics/linked%20one.png", true}, {"../outside.png", false}, {"/tmp/outside.png", false},
+              {"file:///tmp/outside.png", false}, {"pics/missing.png", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.target);
+    test::DocxSpec spec;
+    spec.rels.push_back({"rIdLink", "image", r.target, true});
+    PictureDoc d(para(linked), "", spec);
+    fs::create_directories(d.dir / "pics");
+    std::ofstream(d.dir / "pics" / "linked one.png", std::ios::binary) << kPng;
+    std::ofstream(d.dir.parent_path() / "outside.png", std::ios::binary) << kPng;
+    ASSERT_EQ(d.Convert(), 0);
+    const std::string img = d.Images().at(0);
+    EXPECT_EQ(img.find("src=\"input/img1.png\"") != std::string::npos, r.read) << img;
+    fs::remove(d.dir.parent_path() / "outside.png");
+  }
+}
+
+// Pictures shown by INCLUDEPICTURE fields: one linked to a local file that is gone is
+// left out with a report and uses no number; a web link is not tested.
+TEST(Pictures, IncludePictureFieldsAreCheckedFirst) {
+  const auto field = [](const std::string& target) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> INCLUDEPICTURE \"" +
+           target + "\" \\* MERGEFORMATINET </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+           kPicture + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  PictureDoc d(para(field("C:\\\\pics\\\\gone.png") + run(" and ") + field("http://example.com/p.png")));
+  ASSERT_EQ(d.Convert(), 0);
+  ASSERT_EQ(d.Images().size(), 1u);
+  EXPECT_NE(d.Images()[0].find("src=\"input/img1.png\""), std::string::npos) << d.Images()[0];
+  EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
+  EXPECT_EQ(State.ImageNumber, 1);
+  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_NE(to_utf8(State.Stat->ErrorMessages.At(0)->ShortDescription).find("gone.png"), std::string::npos);
+}
+
+TEST(Pictures, AltTextSourcesInOrder) {
+  using A = TAltText;
+  const struct {
+    const char* what;
+    A first, second;
+    bool setAlt;
+    const char* alt;  // nullptr: no alt attribute
+    int missing;
+  } rows[] = {
+      {"empty", A::atEmpty, A::atEmpty, true, "", 0},
+      {"Word's alternative text, escaped", A::atAlternativeText, A::atEmpty, true, "Tom &amp; Jerry", 0},
+      {"no caption, then the alternative text", A::atImageCaption, A::atAlternativeText, true, "Tom &amp; Jerry", 1},
+      {"no caption and nothing else", A::atImageCaption, A::atEmpty, true, "", 1},
+      {"the file name", A::atImageFilename, A::atEmpty, true, "img1.png", 0},
+      {"the document title, escaped", A::atDocTitle, A::atEmpty, true, "Sales &lt;2026&gt;", 0},
+      {"no alt attribute, no sources asked", A::atImageCaption, A::atEmpty, false, nullptr, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    test::DocxSpec spec;
+    spec.core_props = "<dc:title>Sales &lt;2026&gt;</dc:title>";
+    PictureDoc d(para(test::PictureRun("rIdPic", 30, 15, "Tom &amp; Jerry")) + para(run("no caption")), kPng, spec);
+    TOpt o;
+    o.UseAltText = r.first;
+    o.UseAltText2 = r.second;
+    o.SetImgAlt = r.setAlt;
+    ASSERT_EQ(d.Convert(o), 0);
+    const std::string img = d.Images().at(0);
+    if (r.alt)
+      EXPECT_EQ(img.substr(0, img.find(" border")), "<img alt=\"" + std::string(r.alt) + "\"");
+    else
+      EXPECT_EQ(img.find("alt="), std::string::npos) << img;
+    EXPECT_EQ(State.Stat->MissingAlts, r.missing);
+  }
+}
+
+TEST(Pictures, CaptionRulesGiveTheAltText) {
+  PictureDoc d(para(kPicture) + para(run("Figure 1: Sales"), "<w:jc w:val=\"center\"/>"));
+  TOpt o;
+  o.UseAltText = TAltText::atImageCaption;
+  auto rule = std::make_unique<TParagraphTextMatchingCriteria>();
+  rule->SetCriteria(u"caption", u"Figure.*", true, 1u << static_cast<unsigned>(TAlignment::taCenter),
+                    TBoldness::bdNonBold, TItalicness::iAnyItalic, TUnderliness::uAnyUnderlined, 0);
+  rule->SetMatchingPattern(u"Figure.*");
+  rule->BeforeAfterDescription = 1u << static_cast<unsigned>(TBeforeAfterDescription::baParagraphAfter);
+  o.AltSearchPatterns.Add(std::move(rule));
+  ASSERT_EQ(d.Convert(o), 0);
+  EXPECT_EQ(d.Images().at(0).substr(0, 30), "<img alt=\"Figure 1: Sales\" bor");
+  EXPECT_EQ(State.Stat->MissingAlts, 0);
+}
+
+TEST(Pictures, SizeTypeAndElementOptions) {
+  const struct {
+    const char* what;
+    std::function<void(TOpt&)> set;
+    const char* img;
+    const char* file;  // the file written, with its magic bytes
+    PictureKind kind;
+  } rows[] = {
+      {"half size", [](TOpt& o) { o.ResizeImages = true; o.ImagesScalingMethod = TImagesScalingMethod::imsCustom;
+                                  o.ScalingValue = 50; },
+       "<img alt=\"\" border=\"0\" width=\"20\" height=\"10\" src=\"input/img1.png\">", "img1.png", PictureKind::Png},
+      {"twice Word's size", [](TOpt& o) { o.ResizeImages = true; o.ImagesScalingMethod = TImagesScalingMethod::imsCustom;
+                                          o.ScalingValue = 200; o.ScaleRelativeToWordSize = true; },
+       "<img alt=\"\" border=\"0\" width=\"80\" height=\"40\" src=\"input/img1.png\">", "img1.png", PictureKind::Png},
+      {"GIF", [](TOpt& o) { o.OutputImageType = TOutputImageType::itGIF; },
+       "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.gif\">", "img1.gif", PictureKind::Gif},
+      {"JPEG", [](TOpt& o) { o.OutputImageType = TOutputImageType::itJPEG; o.JPEGQuality = 20; },
+       "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.jpeg\">", "img1.jpeg",
+       PictureKind::Jpeg},
+      {"no size, no border, no alt", [](TOpt& o) { o.UseImgWidthHeight = false; o.SetImgBorder = false;
+                                                   o.SetImgAlt = false; },
+       "<img src=\"input/img1.png\">", "img1.png", PictureKind::Png},
+      {"size from Word", [](TOpt& o) { o.ResizeImages = true; o.ImagesScalingMethod = TImagesScalingMethod::imsCustom;
+                                       o.ScalingValue = 50; o.GetImageSizeFromWord = true; },
+       "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">", "img1.png", PictureKind::Png},
+      {"XHTML", [](TOpt& o) { o.OutputFormat = TOutputFormat::ofXML10; },
+       "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\"/>", "img1.png", PictureKind::Png},
+      {"the web-page route at 120 pixels per inch", [](TOpt& o) { o.AlternativeImageSavingMethod = true; },
+       "<img alt=\"\" border=\"0\" width=\"50\" height=\"25\" src=\"input/img1.png\">", "img1.png", PictureKind::Png},
+      {"a separate folder", [](TOpt& o) { o.SeparateImagesFolder = true; o.ImagesFolder = u"pics"; },
+       "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"pics/input_img1.png\">", "pics/input_img1.png",
+       PictureKind::Png},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    PictureDoc d(para(kPicture));
+    TOpt o;
+    r.set(o);
+    ASSERT_EQ(d.Convert(o), 0);
+    ASSERT_EQ(d.Images().size(), 1u);
+    EXPECT_EQ(d.Images()[0], r.img);
+    const fs::path folder = std::string(r.file).find('/') == std::string::npos ? d.ImagesFolder() : d.dir;
+    EXPECT_EQ(images::SniffPicture(ReadAll(folder / r.file)), r.kind);
+  }
+  PictureDoc d(para(kPicture));
+  TOpt o;
+  o.InsertBrAroundImgTag = true;
+  ASSERT_EQ(d.Convert(o), 0);
+  EXPECT_NE(d.Html().find("<br><img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\"><br>"),
+            std::string::npos);
+}
+
+TEST(Pictures, ScaledInWordBeforeTheCopy) {
+  // Shown at 60 x 30 points with a crop; reset to its own size, uncropped, before the copy.
+  PictureDoc d(para(test::PictureRun("rIdPic", 60, 30, "", "<a:srcRect l=\"25000\"/>")));
+  TOpt o;
+  o.ScaleImagesBefore = true;
+  o.ScalingValueBefore = 100;
+  ASSERT_EQ(d.Convert(o), 0);
+  EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
+}
+
+TEST(Pictures, TheClipboardIsPutBackOrEmptied) {
+  for (const bool dontPreserve : {false, true}) {
+    PictureDoc d(para(kPicture));
+    d.app.clipboard().SetUnicodeText(u"the user's text");
+    TOpt o;
+    o.DontPreserveClipboard = dontPreserve;
+    ASSERT_EQ(d.Convert(o), 0);
+    EXPECT_EQ(to_utf8(d.app.clipboard().UnicodeText()), dontPreserve ? "" : "the user's text");
+    EXPECT_EQ(d.app.clipboard().Formats().size(), dontPreserve ? 0u : 1u);
+  }
+}
+
+TEST(Pictures, PicturesOfHeadersAndNotes) {
+  // The main text has no picture: the folder is still made for the header's and the note's.
+  test::DocxSpec spec;
+  spec.add_header("rIdHdr", "header1.xml", para(kPicture));
+  spec.footnotes = "<w:footnote w:id=\"1\">" + para(run("note ") + kPicture) + "</w:footnote>";
+  spec.parts.push_back({"word/_rels/header1.xml.rels",
+                        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "relationships\"><Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/></Relationships>"});
+  spec.parts.push_back({"word/_rels/footnotes.xml.rels",
+                        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "relationships\"><Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/></Relationships>"});
+  PictureDoc d(para(run("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                   "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>",
+               kPng, spec);
+  ASSERT_EQ(d.Convert(), 0);
+  const auto imgs = d.Images();
+  ASSERT_EQ(imgs.size(), 2u) << d.Html();
+  EXPECT_NE(imgs[0].find("src=\"input/img1.png\""), std::string::npos);
+  EXPECT_NE(imgs[1].find("src=\"input/img2.png\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img2.png"));
+}
+
+TEST(Pictures, AFloatingPictureMadeInlineGivesTheSameImg) {
+  const std::string floating =
+      "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" simplePos=\"0\" "
+      "relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+      "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset>"
+      "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"381000\" cy=\"190500\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+      "<wp:docPr id=\"1\" name=\"Picture 1\" descr=\"logo\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+      "<a:blip r:embed=\"rIdPic\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:anchor></w:drawing>"
+      "</w:r>";
+  TOpt o;
+  o.UseAltText = TAltText::atAlternativeText;
+  PictureDoc inlined(para(run("x") + test::PictureRun("rIdPic", 30, 15, "logo")));
+  ASSERT_EQ(inlined.Convert(o), 0);
+  PictureDoc anchored(para(run("x") + floating));
+  anchored.doc->Shapes()->Item(1)->ConvertToInlineShape();
+  ASSERT_EQ(anchored.Convert(o), 0);
+  ASSERT_EQ(anchored.Images().size(), 1u);
+  EXPECT_EQ(anchored.Images(), inlined.Images());
+}
+
+TEST(Pictures, AnInlineTextBoxShowsThePictureInIt) {
+  PictureDoc d(para("<w:r><w:pict><v:shape id=\"box\" style=\"width:200pt;height:100pt\"><v:textbox><w:txbxContent>" +
+                    para(kPicture) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>"));
+  ASSERT_EQ(d.Convert(), 0);
+  EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
+}
+
+TEST(Pictures, MetafilesAreDrawnAtTheirDisplayedSize) {
+  if (images::FindRendererProgram().empty()) GTEST_SKIP() << "brenvolta-render is not built";
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdEmf", "image", "media/image2.emf", false});
+  spec.parts.push_back({"word/media/image2.emf", test::EmfRectangle(0xCC3300)});
+  PictureDoc d(para(test::PictureRun("rIdEmf", 75, 37.5)), kPng, spec);
+  ASSERT_EQ(d.Convert(), 0);
+  EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"100\" height=\"50\" src=\"input/img1.png\">");
+  const auto drawn = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img1.png"), PictureKind::Png);
+  ASSERT_TRUE(drawn.ok());
+  EXPECT_EQ(drawn.image.Pixel(50, 25) & 0xFFFFFF, 0xCC3300u);
+}
+
+}  // namespace
+}  // namespace brv
