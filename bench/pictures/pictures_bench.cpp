@@ -1,0 +1,148 @@
+// Picture benchmark (run by bench/run-pictures.sh, never by the tests): what one picture
+// costs a conversion. For each kind of picture a document of kCount pictures (with a line
+// of text each) is written, then converted through the add-in's Convert in this process,
+// once with the pictures saved and once with "DontSaveImages"; the difference divided by
+// the number of pictures is the cost of one picture. Best of kRuns runs each.
+#include <gd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "addin/automation_server.h"
+#include "addin/identities.h"
+#include "engine/picture_fixtures.h"
+#include "platform/com/activation.h"
+#include "platform/com/addin_framework.h"
+#include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/word.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kCount = 40;
+constexpr int kRuns = 3;
+
+// A picture with the look of a photograph: smooth colour fields and some noise, so that
+// PNG and JPEG files have their usual sizes.
+std::string Photo(int width, int height, bool jpeg, unsigned seed) {
+  gdImagePtr im = gdImageCreateTrueColor(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = static_cast<int>((seed >> 16) & 15);
+      gdImageSetPixel(im, x, y,
+                      gdTrueColor((x * 255 / width + noise) & 255, (y * 255 / height + noise) & 255,
+                                  ((x + y) * 127 / (width + height) + 64 + noise) & 255));
+    }
+  int size = 0;
+  void* data = jpeg ? gdImageJpegPtr(im, &size, 85) : gdImagePngPtr(im, &size);
+  std::string out(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  gdFree(data);
+  gdImageDestroy(im);
+  return out;
+}
+
+struct Kind {
+  const char* name;
+  std::string media;
+  const char* extension;
+  double widthPt, heightPt;  // as displayed
+};
+
+fs::path WriteDocument(const Kind& kind, const fs::path& folder) {
+  brv::test::DocxSpec spec;
+  brv::test::AddMedia(spec, "rIdPic", std::string("picture.") + kind.extension, kind.media);
+  for (int i = 0; i < kCount; ++i)
+    spec.body += brv::test::para(brv::test::run("Picture " + std::to_string(i + 1) + " shows the subject.")) +
+                 brv::test::para(brv::test::PictureRun("rIdPic", kind.widthPt, kind.heightPt, "a picture"));
+  return brv::test::write_docx(spec, (folder / (std::string(kind.name) + ".docx")).string());
+}
+
+class InProcessConverter {
+ public:
+  InProcessConverter() {
+    app_ = std::make_shared<word::Application>();
+    auto application = brv::com::make_object<brv::com::HostApplication>(
+        u"Word", brv::kWordApplicationTypeKey, app_, std::vector<brv::com::Guid>{brv::IID_WordApplication});
+    host_ = std::make_unique<brv::com::AddInHost>(u"Word", brv::com::ComPtr<brv::com::IDispatch>(application.get()));
+    host_->load(brv::kServerProgId);
+    host_->startup_complete();
+    server_ = host_->add_in_object(brv::kServerProgId).query<brv::IAutomationServer>();
+  }
+  ~InProcessConverter() {
+    server_.reset();
+    host_->shutdown();
+  }
+  bool ok() const { return static_cast<bool>(server_); }
+
+  // Seconds of the best of kRuns Converts with these option lines, or -1 when one failed.
+  double Best(const fs::path& input, const fs::path& output, const std::u16string& optionLines) {
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+      std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+      for (char16_t c : u"[OPTIONS]\r\n" + optionLines) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+      }
+      brv::com::Variant options = brv::com::Variant::from_bytes(bytes);
+      std::int32_t result = -1;
+      const auto start = Clock::now();
+      server_->Convert(brv::from_utf8(input.string()), brv::from_utf8(output.string()), options, nullptr, &result);
+      if (result != 0) return -1;
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }
+
+ private:
+  std::shared_ptr<word::Application> app_;
+  std::unique_ptr<brv::com::AddInHost> host_;
+  brv::com::ComPtr<brv::IAutomationServer> server_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work = (argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "brv-pictures-bench") / "docs";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::vector<Kind> kinds = {
+      {"photo-jpeg-2000x1500", Photo(2000, 1500, true, 1), "jpeg", 360, 270},
+      {"screenshot-png-1200x800", Photo(1200, 800, false, 2), "png", 450, 300},
+      {"icon-gif-64x64", brv::test::RasterFile(brv::images::PictureKind::Gif, 64, 64, 0x3366CC), "gif", 48, 48},
+      {"diagram-emf", brv::test::EmfRectangle(0x3366CC), "emf", 300, 150},
+      {"diagram-wmf", brv::test::WmfRectangle(0x3366CC), "wmf", 300, 150},
+  };
+  InProcessConverter converter;
+  if (!converter.ok()) {
+    std::fprintf(stderr, "pictures_bench: the add-in did not load\n");
+    return 1;
+  }
+  std::printf("What one picture costs (%d pictures per document, best of %d Converts in this process)\n", kCount,
+              kRuns);
+  std::printf("  %-26s %10s %10s %12s %12s\n", "picture", "with", "without", "per picture", "as JPEG");
+  for (const Kind& kind : kinds) {
+    const fs::path doc = WriteDocument(kind, work);
+    const double with = converter.Best(doc, work / (std::string(kind.name) + ".html"), u"");
+    const double without =
+        converter.Best(doc, work / (std::string(kind.name) + "-none.html"), u"DontSaveImages=True\r\n");
+    const double jpeg =
+        converter.Best(doc, work / (std::string(kind.name) + "-jpeg.html"), u"OutputImageType=itJPEG\r\n");
+    if (with < 0 || without < 0 || jpeg < 0) {
+      std::printf("  %-26s conversion failed\n", kind.name);
+      continue;
+    }
+    std::printf("  %-26s %8.1f ms %8.1f ms %9.2f ms %9.2f ms\n", kind.name, with * 1000, without * 1000,
+                (with - without) * 1000 / kCount, (jpeg - without) * 1000 / kCount);
+  }
+  return 0;
+}
