@@ -264,3 +264,71 @@ TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// Every inline picture of the corpus documents (photos, tiny pictures, pictures in tables
+// and text boxes) becomes an img element with an alt attribute, its size and a source that
+// names a saved image file in the output folder.
+TEST(CorpusConversion, InlinePicturesBecomeFilesWithAltAndSize) {
+  test::PrivateTemp temp;
+  const auto files = CorpusDocuments();
+  if (files.empty()) GTEST_SKIP() << "the corpus is not beside the sources (" << BRV_CORPUS_DIR << ")";
+  const fs::path work = test::temp_dir();
+  int pictures = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const fs::path& file = files[i];
+    const fs::path input = work / (std::to_string(i) + ".docx");
+    fs::copy_file(file, input);
+    word::Application app;
+    std::shared_ptr<word::Document> doc;
+    try {
+      doc = app.Documents()->Open(input.u16string());
+    } catch (const word::Error&) {
+      continue;
+    }
+    auto shapes = doc->InlineShapes();
+    if (shapes->Count() == 0) continue;
+    SCOPED_TRACE(file.string());
+    // Charts and diagrams hand over no picture of their own: they are the only error images.
+    int undrawable = 0;
+    for (int s = 1; s <= shapes->Count(); ++s) {
+      const int32_t type = shapes->Item(s)->Type();
+      undrawable += type == word::wd::wdInlineShapeChart || type == word::wd::wdInlineShapeSmartArt;
+    }
+    TOpt o;
+    o.OutputFormat = TOutputFormat::ofXML10;
+    o.OutputEncoding = 65001;
+    NonInteractiveDialogs dialogs(o);
+    int result = -2;
+    EXPECT_NO_THROW(result = ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs));
+    ASSERT_EQ(result, 0);
+    std::ifstream in(work / (std::to_string(i) + ".html"), std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pugi::xml_document x;
+    ASSERT_TRUE(x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
+    int errors = 0;
+    for (const pugi::xpath_node& n : x.select_nodes("//*[local-name()='img']")) {
+      const pugi::xml_node img = n.node();
+      EXPECT_TRUE(img.attribute("alt"));
+      if (std::string_view(img.attribute("class").value()) == "_errimg") {
+        ++errors;
+        continue;
+      }
+      ++pictures;
+      EXPECT_GT(img.attribute("width").as_int(), 0);
+      EXPECT_GT(img.attribute("height").as_int(), 0);
+      const std::string src = img.attribute("src").value();
+      ASSERT_FALSE(src.empty());
+      EXPECT_EQ(src.find(".."), std::string::npos) << src;
+      EXPECT_GT(fs::exists(work / src) ? fs::file_size(work / src) : 0u, 0u) << src;
+    }
+    EXPECT_LE(errors, undrawable);
+  }
+  EXPECT_GT(pictures, 10);
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace brv
