@@ -17,7 +17,7 @@ namespace {
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-// One file dialog, set up from the spec; an empty name when cancelled.
+// One file dialog, set up from its description; an empty name when cancelled.
 std::u16string RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, bool save) {
   QFileDialog dlg(parent ? parent : QApplication::activeWindow(), Q(spec.Title));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
