@@ -27,10 +27,7 @@ using test::DocxSpec;
 using test::para;
 using test::run;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 // Opens a fixture and converts it with the given options; returns the result code.
 struct Conversion {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -15,6 +17,12 @@ inline void FreshState(const TOpt& options = TOpt()) {
   State = TAlgState();
   State.Opt = std::make_unique<TOpt>(options);
   InitOutputTokens();
+}
+
+// A whole file's bytes (empty when it cannot be read).
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline std::string Bytes(std::initializer_list<int> values) {

@@ -25,10 +25,7 @@ namespace fs = std::filesystem;
 using test::para;
 using test::run;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 std::size_t TempCopies() {
   std::size_t n = 0;

@@ -396,10 +396,7 @@ TEST(Ruby, MarkupAndSpanForms) {
 namespace brv {
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 // Converts a fixture body with the program's own scripts.
 std::string ConvertBody(const std::string& body, const TOpt& options) {

@@ -67,10 +67,7 @@ std::string Marker(const std::string& value) {
          value + " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 // The visible text of a file's body: element contents, one "|" between lines.
 std::string BodyText(const std::string& html) {

@@ -21,10 +21,7 @@ using images::PictureKind;
 using test::para;
 using test::run;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 // A 40 x 20 PNG shown at its own size (30 x 15 points at 96 dpi).
 const std::string kPng = test::RasterFile(PictureKind::Png, 40, 20, 0x336699);

@@ -24,10 +24,7 @@ namespace fs = std::filesystem;
 using test::para;
 using test::run;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test::ReadAll;
 
 // Opens a fixture, converts it and keeps the result for the checks.
 struct StyleConversion {
