@@ -68,7 +68,7 @@ class IBatchEngine {
   virtual std::size_t output_file_count() = 0;
   virtual bool commands_executed() = 0;
   virtual void execute_commands_after_failure(const std::u16string& input_file, std::int32_t result) = 0;
-  // ResetConversionContext with no document.
+  // ReleaseConversionContext: the run's record freed, its options object kept for the next.
   virtual void reset_context() = 0;
 
   // Statistics of this conversion.

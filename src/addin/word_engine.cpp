@@ -134,8 +134,11 @@ class WordEngine final : public IBatchEngine {
     if (with_document && first_loading_.opt && first_loading_.opt == options.opt) {
       // The record is still the first loading's: nothing between the two loadings of a
       // conversion touches it, and the first one changed only its options, its
-      // statistics and its names, which go back to the fresh record's here.
-      State.Opt = std::make_unique<TOpt>(*options.opt);
+      // statistics and its names, which go back to the fresh record's here. Of the
+      // options it changed the meta tags' document values (which the document gives
+      // below) and the values XHTML forces (forced again below from the same options),
+      // so the options object stays instead of being copied again.
+      State.Opt->MetaTags.ClearDocumentValues();
       State.Stat = std::make_unique<TStatistics>();
       State.RI = EngineResultInfo();
       GlobalSettings.reset();
@@ -224,7 +227,7 @@ class WordEngine final : public IBatchEngine {
     ExecuteCommandsAfterConversion(true, input_file, result, have_statistics_);
   }
   void reset_context() override {
-    ResetConversionContext(nullptr, false);
+    ReleaseConversionContext();
     have_state_ = false;
   }
 

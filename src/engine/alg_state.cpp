@@ -22,9 +22,18 @@ std::vector<T> Refilled(std::vector<T>&& kept, std::size_t count) {
 }  // namespace
 
 void TAlgState::Reset(const TOpt* options) {
+  Refresh(options ? std::make_unique<TOpt>(*options) : std::make_unique<TOpt>());
+}
+
+void TAlgState::Release() {
+  std::unique_ptr<TOpt> options = std::move(Opt);
+  Refresh(options ? std::move(options) : std::make_unique<TOpt>());
+}
+
+void TAlgState::Refresh(std::unique_ptr<TOpt> options) {
   std::vector<TTagInfo> tags = std::move(TagStack);
   std::vector<TTableAggrInfo> tables = std::move(TableStack);
-  *this = TAlgState(options ? std::make_unique<TOpt>(*options) : std::make_unique<TOpt>(), NoStacks{});
+  *this = TAlgState(std::move(options), NoStacks{});
   TagStack = Refilled(std::move(tags), kTagStackSize);
   if (tables.empty()) {
     TableStack.resize(1);

@@ -78,6 +78,11 @@ struct TAlgState {
   // cache: their fresh forms are sizeable, and every conversion starts and ends with a
   // reset.
   void Reset(const TOpt* options = nullptr);
+  // The record of a finished run: as Reset(), but the run's options object stays. A
+  // batch conversion ends every document so and begins the next with Reset(Options),
+  // which replaces the options anyway: making a default object in between would be
+  // work nobody reads.
+  void Release();
 
   // Mode.
   std::uint8_t SelectionMode = 0;
@@ -269,6 +274,7 @@ struct TAlgState {
  private:
   struct NoStacks {};
   TAlgState(std::unique_ptr<TOpt> options, NoStacks) : Opt(std::move(options)), TagStack(), TableStack() {}
+  void Refresh(std::unique_ptr<TOpt> options);
 };
 
 extern TAlgState State;

@@ -61,6 +61,12 @@ void ResetConversionContext(const std::shared_ptr<word::Document>& document, boo
   AttachConversionDocument(document, documentSaved, std::move(progress));
 }
 
+void ReleaseConversionContext() {
+  GlobalSettings.reset();
+  State.Release();
+  ConversionProgress.reset();
+}
+
 void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
                               std::shared_ptr<IConversionProgress3> progress) {
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));

@@ -19,6 +19,9 @@ class TOpt;
 void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress = nullptr,
                             const TOpt* options = nullptr);
+// The end of a run: the per-conversion objects are freed as by a reset without a
+// document, but the run's options object stays until the next run replaces it.
+void ReleaseConversionContext();
 // The part of a reset that belongs to a document: its progress reporter (as above), the
 // document and whether it counts as saved. For a record that is fresh but for its options.
 void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,

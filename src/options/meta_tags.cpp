@@ -72,6 +72,11 @@ void TMetaTagList::Assign(const Persistent& source) {
   }
 }
 
+void TMetaTagList::ClearDocumentValues() {
+  for (std::size_t i = 0; i < Count(); ++i)
+    if (TMetaTag* tag = At(i)) tag->SetDocumentValue(u"");
+}
+
 TMetaTag& TMetaTagList::GetTag(int index) {
   if (index < 0) throw std::out_of_range("negative meta tag index");
   if (index >= kMetaTagCount)

@@ -49,6 +49,8 @@ class TMetaTagList : public ObjectListOf<TMetaTag> {
   // Copies the published values of each tag into the tag of the same position; meta names
   // and document values stay.
   void Assign(const Persistent& source) override;
+  // Every tag's document value becomes empty, as in a fresh list.
+  void ClearDocumentValues();
   // Tag Index (0..8); missing tags up to Index are appended. Index above 8 raises
   // WideException; a negative one is a programming error (std::out_of_range).
   TMetaTag& GetTag(int index);

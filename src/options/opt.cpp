@@ -66,17 +66,20 @@ void CopyListItems(const ObjectList& source, ObjectList& dest) {
 
 }  // namespace
 
-TOpt::TOpt()
+TOpt::TOpt(Bare)
     : TProgramOptions(StaticClassInfo()),
       FAdvancedFootnoteOptions(std::make_unique<TFootnoteOptions>()),
       FAdvancedEndnoteOptions(std::make_unique<TEndnoteOptions>()) {
-  EnsureCommandsToExecute(true);
-  FillFieldTypeList(JavaScriptFields);
   IncludedCSSFiles.delimiter = u';';
   IncludeLinkToCSSFiles.delimiter = u';';
+  OutputExtension = u"html";
+}
+
+TOpt::TOpt() : TOpt(Bare{}) {
+  EnsureCommandsToExecute(true);
+  FillFieldTypeList(JavaScriptFields);
   AltSearchPatterns.Add(DefaultAltTextRule());
   AltSearchPatterns2.Add(DefaultAltTextRule());
-  OutputExtension = u"html";
   UpdateJavaScriptFieldSet();
 }
 

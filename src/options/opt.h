@@ -41,7 +41,7 @@ class TOpt : public TProgramOptions {
   TOpt();
   // A fresh object with Source's options (Assign); the meta tags' document values,
   // which belong to a conversion, are not copied.
-  TOpt(const TOpt& source) : TOpt() { Assign(source); }
+  TOpt(const TOpt& source) : TOpt(Bare{}) { Assign(source); }
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
 
@@ -181,6 +181,11 @@ class TOpt : public TProgramOptions {
   int32_t InputEncoding = 0;
 
  private:
+  // The parts and fixed settings alone, without the default lists (field types, commands,
+  // alt-text rules) that a copy replaces at once.
+  struct Bare {};
+  explicit TOpt(Bare);
+
   std::unique_ptr<TFootnotesEndnotesOptions> FAdvancedFootnoteOptions;
   std::unique_ptr<TFootnotesEndnotesOptions> FAdvancedEndnoteOptions;
   std::array<bool, kLastFieldType + 1> FJavaScriptFieldSet{};
