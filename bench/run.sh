@@ -4,6 +4,7 @@
 # lengths, and, when node and npm are there, the same files with the mammoth package.
 # With BASELINE_BUILD=<another build folder> that build's client converts the corpus too,
 # its runs taking turns with this one's, for comparing two versions under the same load.
+# With BENCH_OPTIONS=<options file> both convert the corpus with those options.
 # Not run by the tests or CI.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,5 +38,10 @@ else
   echo "mammoth: node or npm not found, comparison skipped"
 fi
 
+options_args=()
+if [ -n "${BENCH_OPTIONS:-}" ]; then
+  options_args=(--options "$(cd "$(dirname "$BENCH_OPTIONS")" && pwd)/$(basename "$BENCH_OPTIONS")")
+fi
+
 "$build/bench/conversion_bench" --brenvolta "$build/bin/brenvolta" --make-sample "$build/bin/make-sample" \
-  --corpus "$corpus" --work "$work" "${mammoth_args[@]}" "${baseline_args[@]}"
+  --corpus "$corpus" --work "$work" "${mammoth_args[@]}" "${baseline_args[@]}" "${options_args[@]}"

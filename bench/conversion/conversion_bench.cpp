@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   for (const char* required : {"--brenvolta", "--make-sample", "--corpus", "--work"}) {
     if (!a.count(required)) {
       std::cerr << "Usage: conversion_bench --brenvolta PROGRAM --make-sample PROGRAM --corpus DIR --work DIR"
-                   " [--mammoth DIR] [--baseline PROGRAM]\n";
+                   " [--mammoth DIR] [--baseline PROGRAM] [--options FILE]\n";
       return 2;
     }
   }
@@ -257,6 +257,8 @@ int main(int argc, char** argv) {
     const fs::path out = work / ("corpus-out-" + name);
     fs::remove_all(out);
     std::vector<std::string> args{program, "convert", "--quiet", "--output-dir", out.string()};
+    // The same options for both programs, e.g. to compare them on work both do.
+    if (a.count("--options")) args.insert(args.end(), {"--options", a["--options"]});
     for (const auto& f : corpus) args.push_back(f.string());
     return run_child(args, log, config);
   };
