@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
@@ -189,7 +190,7 @@ void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, 
     if (elementForm) {
       TTagInfo e;
       ElementFor(3, n, e);
-      t.queue.push_back(e);
+      t.queue.push_back(std::move(e));
     } else if (colourStyle) {
       bool bordered = false;
       const std::string value =
@@ -245,11 +246,11 @@ void LinkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, bool 
     if (Defined(n.Color) && NormalColor(n.Color) != NormalColor(linkBase.Color)) {
       TTagInfo e;
       ElementFor(5, n, e);
-      t.queue.push_back(e);
+      t.queue.push_back(std::move(e));
     }
     TTagInfo a = Element(8, "a", "href", MakeHyperlinkHref(n.HyperlinkAddress, n.HyperlinkSubAddress));
     a.PushedFontLevel = true;
-    t.queue.push_back(a);
+    t.queue.push_back(std::move(a));
   }
 }
 
@@ -273,7 +274,7 @@ void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
       t.between += a.OpenTag + a.CloseTag;
       State.WrittenAnchors.insert(n.BookmarkName);
     } else {
-      t.queue.push_back(a);
+      t.queue.push_back(std::move(a));
     }
   }
   if (!o.BookmarkName.empty() && NeedBookmarkAnchor(o.BookmarkName)) {
@@ -436,7 +437,7 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
       if (!n.Name.empty() && n.Name != base.Name) {
         TTagInfo e;
         ElementFor(7, n, e);
-        t.queue.push_back(e);
+        t.queue.push_back(std::move(e));
       }
       if (!(o.Name == base.Name || o.Name.empty())) t.Mark(7);
       continue;
@@ -451,7 +452,7 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
       const bool hasElement = (id == 5) || (bv == 0 && ElementFor(id, n, e));
       if (id == 5) ElementFor(5, n, e);
       if (!hasElement) e = SpanElement(id, SpanDecls(id, n));
-      t.queue.push_back(e);
+      t.queue.push_back(std::move(e));
     }
     if (!(ov == bv || !Defined(ov) || neutral(ov))) t.Mark(id);
   }
@@ -459,7 +460,7 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
   std::string html;
   if (!keepOpen) {
     while (t.markCount > 0 && State.TagTop > 0) {
-      TTagInfo e = State.TagStack[static_cast<std::size_t>(State.TagTop)];
+      const TTagInfo& e = State.TagStack[static_cast<std::size_t>(State.TagTop)];
       --State.TagTop;
       html += e.CloseTag;
       if (e.Key == 15 && !e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
