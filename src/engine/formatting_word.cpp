@@ -134,46 +134,13 @@ void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange, 
 
 }  // namespace
 
-struct TCharacterLinks {
-  struct Link {
-    int Start = 0, End = 0;  // the link's text
-    std::shared_ptr<word::Hyperlink> Object;
-    std::optional<std::u16string> Address, SubAddress;
-  };
-  // Positions of something a character's range may meet.
-  struct Span {
-    int Start = 0, End = 0;
-    std::shared_ptr<word::Bookmark> Bookmark;  // for the scope's bookmarks
-    std::optional<std::u16string> Name;        // the bookmark's, read once for its characters
-  };
-  struct Spans {
-    bool Read = false, Usable = false;
-    std::vector<Span> Items;
-    // False only when no span can meet [Start, End] (Usable spans only).
-    bool MayMeet(int start, int end) const {
-      if (!Usable) return true;
-      for (const Span& s : Items)
-        if (s.Start <= end && s.End >= start) return true;
-      return false;
-    }
-  };
-  std::shared_ptr<word::Range> Range;
-  // The range's story and span, read once: nothing edits the text while the scope lives.
-  int Story = -1, Start = 0, End = 0;
-  bool Read = false, Usable = false;
-  std::vector<Link> Links;
-  // The range's REF fields (whole fields) and its bookmarks: a character that
-  // meets none of them has no REF link and no bookmark.
-  Spans RefFields, Bookmarks;
-};
-
 CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
-    : links_(std::make_unique<TCharacterLinks>()), previous_(State.CharacterLinks) {
-  links_->Range = range;
-  links_->Story = range->story_id();
-  links_->Start = range->Start();
-  links_->End = range->End();
-  State.CharacterLinks = links_.get();
+    : previous_(State.CharacterLinks) {
+  links_.Range = range;
+  links_.Story = range->story_id();
+  links_.Start = range->Start();
+  links_.End = range->End();
+  State.CharacterLinks = &links_;
 }
 
 

@@ -2,13 +2,14 @@
 // Reading paragraph and character formatting from Word objects into the
 // engine's records, with the row of the current cache level.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/formatting_types.h"
 #include "engine/word_format.h"
 
 namespace brv {
-
-struct TCharacterLinks;
 
 void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph);
 // The same, for a caller that holds the paragraph's range.
@@ -38,6 +39,42 @@ TPageMargins ReadPageMargins(word::Document& document);
 // the same link texts and no bookmark.
 inline constexpr int kLinksNotSettled = -2;
 int CharacterLinkKey(int start, int end);
+// The hyperlinks, REF fields and bookmarks of one paragraph's range, read once for
+// its characters.
+struct TCharacterLinks {
+  struct Link {
+    int Start = 0, End = 0;  // the link's text
+    std::shared_ptr<word::Hyperlink> Object;
+    std::optional<std::u16string> Address, SubAddress;
+  };
+  // Positions of something a character's range may meet.
+  struct Span {
+    int Start = 0, End = 0;
+    std::shared_ptr<word::Bookmark> Bookmark;  // for the scope's bookmarks
+    std::optional<std::u16string> Name;        // the bookmark's, read once for its characters
+  };
+  struct Spans {
+    bool Read = false, Usable = false;
+    std::vector<Span> Items;
+    // False only when no span can meet [Start, End] (Usable spans only).
+    bool MayMeet(int start, int end) const {
+      if (!Usable) return true;
+      for (const Span& s : Items)
+        if (s.Start <= end && s.End >= start) return true;
+      return false;
+    }
+  };
+  std::shared_ptr<word::Range> Range;
+  // The range's story and span, read once: nothing edits the text while the scope lives.
+  int Story = -1, Start = 0, End = 0;
+  bool Read = false, Usable = false;
+  std::vector<Link> Links;
+  // The range's REF fields (whole fields) and its bookmarks: a character that
+  // meets none of them has no REF link and no bookmark.
+  Spans RefFields, Bookmarks;
+};
+
+// Makes a range's links the current ones while it lives (scopes nest).
 class CharacterLinkScope {
  public:
   explicit CharacterLinkScope(const std::shared_ptr<word::Range>& range);
@@ -46,7 +83,7 @@ class CharacterLinkScope {
   CharacterLinkScope& operator=(const CharacterLinkScope&) = delete;
 
  private:
-  std::unique_ptr<TCharacterLinks> links_;
+  TCharacterLinks links_;
   TCharacterLinks* previous_;
 };
 // The formatting of every footnote and endnote merged into Info.
