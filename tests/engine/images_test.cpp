@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/images/gd_library.h"
 #include "engine/images/image_files.h"
 #include "engine/images/web_page_route.h"
 #include "engine_test_util.h"
@@ -231,6 +232,31 @@ TEST(ImageFiles, PicturesThatCannotBeDisplayedFailWithAReason) {
   EXPECT_TRUE(renderer.calls.empty());
   renderer.fail = true;
   EXPECT_FALSE(images::DisplayedPicture(Clip(png, 20, 10), renderer).ok());
+}
+
+TEST(ImageFiles, APictureLibraryThatCannotBeLoadedIsRefusedWithTheReason) {
+  const struct {
+    const char* soname;
+    const char* named;  // in the reason
+  } rows[] = {
+      {"libbrv-no-such-picture-library.so.0", "libbrv-no-such-picture-library.so.0"},
+      // A library without the functions is refused whole.
+      {"libc.so.6", "gdSetErrorMethod"},
+  };
+  const std::string png = test::RasterFile(PictureKind::Png, 4, 4, 0);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.soname);
+    const images::GdLibrary library(r.soname);
+    EXPECT_EQ(library.functions(), nullptr);
+    EXPECT_EQ(library.error().rfind("the picture library could not be loaded: ", 0), 0u) << library.error();
+    EXPECT_NE(library.error().find(r.named), std::string::npos) << library.error();
+    const auto decoded = images::DecodeRaster(png, PictureKind::Png, library);
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error, library.error());
+  }
+  // The process's own library is there and decodes.
+  ASSERT_NE(images::ProcessGdLibrary().functions(), nullptr) << images::ProcessGdLibrary().error();
+  EXPECT_TRUE(images::DecodeRaster(png, PictureKind::Png).ok());
 }
 
 TEST(ImageFiles, WebPageRouteReadsThePictureBackAt120PixelsPerInch) {

@@ -8,6 +8,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
+#include "engine/images/gd_library.h"
 #include "engine/pictures.h"
 #include "engine_test_util.h"
 #include "picture_fixtures.h"
@@ -40,9 +41,11 @@ struct PictureDoc {
   }
   ~PictureDoc() { fs::remove_all(dir); }
 
-  int Convert(const TOpt& options = TOpt()) {
+  // Renderer: the one the conversion uses; null: its own.
+  int Convert(const TOpt& options = TOpt(), std::unique_ptr<images::IPictureRenderer> renderer = nullptr) {
     InitConversionContext(doc, &app, 0, nullptr, true);
     State.Opt = std::make_unique<TOpt>(options);
+    if (renderer) State.PictureRenderer = std::move(renderer);
     InitResultFileName();
     InitPageCountAndMetaTags(false);
     EnforceXhtmlOptions();
@@ -151,6 +154,34 @@ TEST(Pictures, FailureMatrixEndsInErrorImagesAndTheConversionGoesOn) {
       reported = reported || to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription).find("Picture #1") == 0;
     EXPECT_TRUE(reported);
     EXPECT_NE(d.Html().find("errimg{border:red"), std::string::npos) << "the style sheet marks the class";
+  }
+}
+
+TEST(Pictures, WithoutThePictureLibraryEveryPictureIsAnErrorImageThatSaysSo) {
+  const images::GdLibrary missing("libbrv-no-such-picture-library.so.0");
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdEmf", "image", "media/image2.emf", false});
+  spec.parts.push_back({"word/media/image2.emf", test::EmfRectangle(0xCC3300)});
+  for (const bool throughWebPage : {false, true}) {
+    SCOPED_TRACE(throughWebPage ? "through a web page" : "directly");
+    TOpt options;
+    options.AlternativeImageSavingMethod = throughWebPage;
+    PictureDoc d(para(kPicture) + para(test::PictureRun("rIdEmf", 30, 15)) + para(run("the text goes on")), kPng,
+                 spec);
+    ASSERT_EQ(d.Convert(options, std::make_unique<images::LocalRenderer>(std::string(), SandboxLimits(), &missing)), 0);
+    const auto imgs = d.Images();
+    ASSERT_EQ(imgs.size(), 2u);
+    for (const auto& img : imgs) EXPECT_NE(img.find("class=\"_errimg\""), std::string::npos) << img;
+    EXPECT_NE(d.Html().find("the text goes on"), std::string::npos);
+    EXPECT_EQ(State.Stat->ImagesErrorsCount, 2);
+    int saying = 0;
+    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i) {
+      const std::string text = to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
+      if (text.find("the picture library could not be loaded") != std::string::npos &&
+          text.find("libbrv-no-such-picture-library.so.0") != std::string::npos)
+        ++saying;
+    }
+    EXPECT_EQ(saying, 2);
   }
 }
 

@@ -1,77 +1,44 @@
 #include "engine/images/bitmap.h"
 
-#include <gd.h>
-
 #include <climits>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
-#include <mutex>
+
+#include "engine/images/gd_library.h"
 
 namespace brv::images {
 namespace {
 
-// libgd reports its problems through one process-wide function that writes to standard
-// error; they are kept instead as the reason of the step that failed.
-thread_local std::string* gdMessages = nullptr;
-
-void KeepGdMessage(int /*priority*/, const char* format, va_list args) {
-  if (!gdMessages) return;
-  char line[256];
-  std::vsnprintf(line, sizeof line, format, args);
-  std::string text(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (!gdMessages->empty()) *gdMessages += "; ";
-  *gdMessages += text;
-}
-
-class GdMessages {
- public:
-  GdMessages() {
-    static std::once_flag once;
-    std::call_once(once, [] { gdSetErrorMethod(&KeepGdMessage); });
-    previous_ = gdMessages;
-    gdMessages = &text_;
-  }
-  ~GdMessages() { gdMessages = previous_; }
-  GdMessages(const GdMessages&) = delete;
-  GdMessages& operator=(const GdMessages&) = delete;
-  std::string Reason(const char* what) const { return text_.empty() ? what : std::string(what) + ": " + text_; }
-
- private:
-  std::string text_;
-  std::string* previous_ = nullptr;
-};
-
 struct GdFree {
-  void operator()(void* p) const { gdFree(p); }
+  const GdFunctions* gd;
+  void operator()(void* p) const { gd->gdFree(p); }
 };
 
 // libgd keeps 7 bits of alpha, counted the other way round (127 is transparent).
 int ToGdAlpha(std::uint32_t argb) { return gdAlphaMax - static_cast<int>((argb >> 24) * gdAlphaMax / 255); }
 std::uint32_t FromGdAlpha(int a) { return static_cast<std::uint32_t>((gdAlphaMax - a) * 255 / gdAlphaMax); }
 
-gdImagePtr Prepared(gdImagePtr im) {
+gdImagePtr Prepared(gdImagePtr im, const GdFunctions& gd) {
   if (!im) return nullptr;
-  if (!gdImageTrueColor(im) && !gdImagePaletteToTrueColor(im)) {
-    gdImageDestroy(im);
+  if (!gdImageTrueColor(im) && !gd.gdImagePaletteToTrueColor(im)) {
+    gd.gdImageDestroy(im);
     return nullptr;
   }
-  gdImageAlphaBlending(im, 0);
-  gdImageSaveAlpha(im, 1);
+  gd.gdImageAlphaBlending(im, 0);
+  gd.gdImageSaveAlpha(im, 1);
   return im;
 }
 
-std::string Take(void* data, int size) {
-  std::unique_ptr<void, GdFree> owned(data);
+std::string Take(void* data, int size, const GdFunctions& gd) {
+  std::unique_ptr<void, GdFree> owned(data, GdFree{&gd});
   if (!data || size <= 0) return {};
   return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 std::string EncodeJpeg(const Bitmap& image, int quality) {
+  const GdFunctions& gd = image.functions();
   const int w = image.Width(), h = image.Height();
-  Bitmap flat(gdImageCreateTrueColor(w, h));
+  Bitmap flat(gd.gdImageCreateTrueColor(w, h), gd);
   if (flat.empty()) return {};
   const gdImagePtr src = image.gd();
   const gdImagePtr dst = flat.gd();
@@ -84,14 +51,15 @@ std::string EncodeJpeg(const Bitmap& image, int quality) {
           gdTrueColor(over(gdTrueColorGetRed(c)), over(gdTrueColorGetGreen(c)), over(gdTrueColorGetBlue(c)));
     }
   int size = 0;
-  void* data = gdImageJpegPtr(dst, &size, quality < 1 ? 1 : quality > 100 ? 100 : quality);
-  return Take(data, size);
+  void* data = gd.gdImageJpegPtr(dst, &size, quality < 1 ? 1 : quality > 100 ? 100 : quality);
+  return Take(data, size, gd);
 }
 
 std::string EncodeGif(const Bitmap& image) {
+  const GdFunctions& gd = image.functions();
   const int w = image.Width(), h = image.Height();
   const gdImagePtr src = image.gd();
-  Bitmap opaque(gdImageCreateTrueColor(w, h));
+  Bitmap opaque(gd.gdImageCreateTrueColor(w, h), gd);
   if (opaque.empty()) return {};
   bool anyTransparent = false;
   for (int y = 0; y < h; ++y)
@@ -102,37 +70,39 @@ std::string EncodeGif(const Bitmap& image) {
       opaque.gd()->tpixels[y][x] = transparent ? gdTrueColor(255, 255, 255) : (c & 0x00FFFFFF);
     }
   // One palette entry stays free for the transparent colour.
-  std::unique_ptr<gdImage, void (*)(gdImagePtr)> palette(gdImageCreatePaletteFromTrueColor(opaque.gd(), 0, 255),
-                                                         &gdImageDestroy);
+  std::unique_ptr<gdImage, void (*)(gdImagePtr)> palette(gd.gdImageCreatePaletteFromTrueColor(opaque.gd(), 0, 255),
+                                                         gd.gdImageDestroy);
   if (!palette) return {};
   if (anyTransparent) {
-    const int key = gdImageColorAllocate(palette.get(), 255, 255, 254);
+    const int key = gd.gdImageColorAllocate(palette.get(), 255, 255, 254);
     if (key < 0) return {};
-    gdImageColorTransparent(palette.get(), key);
+    gd.gdImageColorTransparent(palette.get(), key);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (gdTrueColorGetAlpha(src->tpixels[y][x]) > gdAlphaMax / 2)
           palette->pixels[y][x] = static_cast<unsigned char>(key);
   }
   int size = 0;
-  void* data = gdImageGifPtr(palette.get(), &size);
-  return Take(data, size);
+  void* data = gd.gdImageGifPtr(palette.get(), &size);
+  return Take(data, size, gd);
 }
 
 }  // namespace
 
-Bitmap::Bitmap(gdImageStruct* image) : image_(Prepared(image)) {}
+Bitmap::Bitmap(gdImageStruct* image, const GdFunctions& functions)
+    : image_(Prepared(image, functions)), functions_(&functions) {}
 
 Bitmap::~Bitmap() {
-  if (image_) gdImageDestroy(image_);
+  if (image_) functions_->gdImageDestroy(image_);
 }
 
-Bitmap::Bitmap(Bitmap&& other) noexcept : image_(other.image_) { other.image_ = nullptr; }
+Bitmap::Bitmap(Bitmap&& other) noexcept : image_(other.image_), functions_(other.functions_) { other.image_ = nullptr; }
 
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
   if (this != &other) {
-    if (image_) gdImageDestroy(image_);
+    if (image_) functions_->gdImageDestroy(image_);
     image_ = other.image_;
+    functions_ = other.functions_;
     other.image_ = nullptr;
   }
   return *this;
@@ -140,7 +110,9 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
 
 Bitmap Bitmap::Blank(int width, int height) {
   if (!WithinCaps(width, height)) return Bitmap();
-  Bitmap b(gdImageCreateTrueColor(width, height));
+  const GdFunctions* gd = ProcessGdLibrary().functions();
+  if (!gd) return Bitmap();
+  Bitmap b(gd->gdImageCreateTrueColor(width, height), *gd);
   if (!b.empty()) b.Fill(0);
   return b;
 }
@@ -163,6 +135,13 @@ void Bitmap::Fill(std::uint32_t argb) {
 }
 
 ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind) {
+  return DecodeRaster(bytes, kind, ProcessGdLibrary());
+}
+
+ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind, const GdLibrary& library) {
+  const GdFunctions* functions = library.functions();
+  if (!functions) return ImageOutcome::Failure(library.error());
+  const GdFunctions& gd = *functions;
   const auto size = RasterHeaderSize(bytes, kind);
   if (!size) return ImageOutcome::Failure("unreadable image header");
   if (!WithinCaps(size->width, size->height))
@@ -174,16 +153,16 @@ ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind) {
   GdMessages messages;
   gdImagePtr im = nullptr;
   switch (kind) {
-    case PictureKind::Png: im = gdImageCreateFromPngPtr(n, data); break;
-    case PictureKind::Jpeg: im = gdImageCreateFromJpegPtrEx(n, data, 1); break;
-    case PictureKind::Gif: im = gdImageCreateFromGifPtr(n, data); break;
-    case PictureKind::Bmp: im = gdImageCreateFromBmpPtr(n, data); break;
-    case PictureKind::Tiff: im = gdImageCreateFromTiffPtr(n, data); break;
-    case PictureKind::Webp: im = gdImageCreateFromWebpPtr(n, data); break;
+    case PictureKind::Png: im = gd.gdImageCreateFromPngPtr(n, data); break;
+    case PictureKind::Jpeg: im = gd.gdImageCreateFromJpegPtrEx(n, data, 1); break;
+    case PictureKind::Gif: im = gd.gdImageCreateFromGifPtr(n, data); break;
+    case PictureKind::Bmp: im = gd.gdImageCreateFromBmpPtr(n, data); break;
+    case PictureKind::Tiff: im = gd.gdImageCreateFromTiffPtr(n, data); break;
+    case PictureKind::Webp: im = gd.gdImageCreateFromWebpPtr(n, data); break;
     default: return ImageOutcome::Failure("not a raster image");
   }
   ImageOutcome out;
-  out.image = Bitmap(im);
+  out.image = Bitmap(im, gd);
   if (out.image.empty()) out.error = messages.Reason("undecodable image data");
   return out;
 }
@@ -199,7 +178,7 @@ ImageOutcome Crop(Bitmap image, double left, double top, double right, double bo
   gdRect rect{x0, y0, x1 - x0, y1 - y0};
   GdMessages messages;
   ImageOutcome out;
-  out.image = Bitmap(gdImageCrop(image.gd(), &rect));
+  out.image = Bitmap(image.functions().gdImageCrop(image.gd(), &rect), image.functions());
   if (out.image.empty()) out.error = messages.Reason("cropping failed");
   return out;
 }
@@ -209,10 +188,11 @@ ImageOutcome Resize(Bitmap image, int width, int height) {
   if (!WithinCaps(width, height))
     return ImageOutcome::Failure("new size " + std::to_string(width) + " x " + std::to_string(height) +
                                  " is beyond the limits");
+  const GdFunctions& gd = image.functions();
   GdMessages messages;
-  gdImageSetInterpolationMethod(image.gd(), GD_BICUBIC);
+  gd.gdImageSetInterpolationMethod(image.gd(), GD_BICUBIC);
   ImageOutcome out;
-  out.image = Bitmap(gdImageScale(image.gd(), static_cast<unsigned>(width), static_cast<unsigned>(height)));
+  out.image = Bitmap(gd.gdImageScale(image.gd(), static_cast<unsigned>(width), static_cast<unsigned>(height)), gd);
   if (out.image.empty()) out.error = messages.Reason("resizing failed");
   return out;
 }
@@ -235,11 +215,12 @@ std::string Encode(const Bitmap& image, TOutputImageType type, int quality) {
             translucent = true;
             break;
           }
-      gdImageSaveAlpha(im, translucent ? 1 : 0);
+      const GdFunctions& gd = image.functions();
+      gd.gdImageSaveAlpha(im, translucent ? 1 : 0);
       int size = 0;
-      void* data = gdImagePngPtr(im, &size);
-      gdImageSaveAlpha(im, 1);
-      return Take(data, size);
+      void* data = gd.gdImagePngPtr(im, &size);
+      gd.gdImageSaveAlpha(im, 1);
+      return Take(data, size, gd);
     }
   }
   return {};

@@ -1,7 +1,9 @@
 #pragma once
 // Pictures as pixels, over libgd: a true-colour image with alpha, and the few operations
 // the image files need (decode raster media, crop, bicubic resize, encode GIF, PNG or
-// JPEG). Every step that makes an image checks the caps of image_probe.h first.
+// JPEG). Every step that makes an image checks the caps of image_probe.h first. libgd
+// is opened on the first decode (gd_library.h); an image keeps the functions it was made
+// with.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,10 +16,14 @@ struct gdImageStruct;
 
 namespace brv::images {
 
+class GdLibrary;
+struct GdFunctions;
+
 class Bitmap {
  public:
   Bitmap() = default;
-  // A fully transparent image; empty when the size is outside the caps.
+  // A fully transparent image; empty when the size is outside the caps or the picture
+  // library cannot be loaded.
   static Bitmap Blank(int width, int height);
   ~Bitmap();
   Bitmap(Bitmap&& other) noexcept;
@@ -33,12 +39,15 @@ class Bitmap {
   void SetPixel(int x, int y, std::uint32_t argb);
   void Fill(std::uint32_t argb);
 
-  // Takes an image of libgd (converted to true colour); for the code beside this file.
-  explicit Bitmap(gdImageStruct* image);
+  // Takes an image of libgd (converted to true colour) made by these functions; for the
+  // code beside this file.
+  Bitmap(gdImageStruct* image, const GdFunctions& functions);
   gdImageStruct* gd() const { return image_; }
+  const GdFunctions& functions() const { return *functions_; }
 
  private:
   gdImageStruct* image_ = nullptr;
+  const GdFunctions* functions_ = nullptr;  // set whenever image_ is
 };
 
 // The result of a step that may fail, with the reason in words.
@@ -53,9 +62,11 @@ struct ImageOutcome {
   }
 };
 
-// Decodes raster media (PNG, JPEG, GIF, BMP, TIFF, WebP) as stored. A header that claims
-// a size beyond the caps is refused before anything is decoded.
+// Decodes raster media (PNG, JPEG, GIF, BMP, TIFF, WebP) as stored, with the process's
+// picture library or the one given. A header that claims a size beyond the caps is
+// refused before anything is decoded; with no library every picture fails, saying so.
 ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind);
+ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind, const GdLibrary& library);
 
 // The part left when these fractions of each side are cut away (negative ones count as
 // 0); the same image when nothing is cut.

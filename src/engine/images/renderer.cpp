@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "engine/images/gd_library.h"
+
 namespace brv::images {
 
 namespace fs = std::filesystem;
@@ -26,18 +28,24 @@ std::string FindRendererProgram() {
   return {};
 }
 
-LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits)
-    : program_(program.empty() ? FindRendererProgram() : std::move(program)), limits_(limits) {
+LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const GdLibrary* library)
+    : program_(program.empty() ? FindRendererProgram() : std::move(program)), limits_(limits), library_(library) {
 #if defined(__SANITIZE_ADDRESS__)
   // A build with the address sanitizer reserves terabytes of address space up front.
   limits_.address_space = 0;
 #endif
 }
 
-ImageOutcome LocalRenderer::Decode(std::string_view bytes, PictureKind kind) { return DecodeRaster(bytes, kind); }
+const GdLibrary& LocalRenderer::Library() const { return library_ ? *library_ : ProcessGdLibrary(); }
+
+ImageOutcome LocalRenderer::Decode(std::string_view bytes, PictureKind kind) {
+  return DecodeRaster(bytes, kind, Library());
+}
 
 ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int width, int height) {
   if (!IsMetafile(kind)) return ImageOutcome::Failure("not a metafile");
+  // The drawing comes back as a PNG to decode: without the library, no child is started.
+  if (!Library().functions()) return ImageOutcome::Failure(Library().error());
   if (!WithinCaps(width, height)) return ImageOutcome::Failure("drawing size beyond the limits");
   if (program_.empty()) return ImageOutcome::Failure("the metafile renderer brenvolta-render is not installed");
   const SandboxResult run = RunSandboxed(
@@ -47,7 +55,7 @@ ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int w
   const auto size = RasterHeaderSize(run.output, SniffPicture(run.output));
   if (SniffPicture(run.output) != PictureKind::Png || !size || size->width != width || size->height != height)
     return ImageOutcome::Failure("the metafile renderer gave no picture of the size asked for");
-  return DecodeRaster(run.output, PictureKind::Png);
+  return DecodeRaster(run.output, PictureKind::Png, Library());
 }
 
 }  // namespace brv::images

@@ -24,16 +24,20 @@ class IPictureRenderer {
 
 class LocalRenderer : public IPictureRenderer {
  public:
-  // Program: the metafile program; empty: the one installed with this library.
-  explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {});
+  // Program: the metafile program; empty: the one installed with this library. Library:
+  // the picture library that decodes; null: the process's, opened on the first picture.
+  explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {}, const GdLibrary* library = nullptr);
   ImageOutcome Decode(std::string_view bytes, PictureKind kind) override;
   ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) override;
   // Empty when the metafile program was not found.
   const std::string& program() const { return program_; }
 
  private:
+  const GdLibrary& Library() const;
+
   std::string program_;
   SandboxLimits limits_;
+  const GdLibrary* library_;
 };
 
 // The metafile program installed with this code: beside the program or library that

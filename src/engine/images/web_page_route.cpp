@@ -80,13 +80,19 @@ ImageOutcome PictureThroughWebPage(word::Application& app, IPictureRenderer& ren
   });
   auto& draw = app.settings().picture_renderer;
   const bool ownRenderer = !draw;
+  // Why the page got no picture, when our drawing of it failed.
+  std::string drawError;
   if (ownRenderer)
-    draw = [&renderer](const word::ClipboardPicture& picture, int32_t width, int32_t height) -> std::optional<std::string> {
+    draw = [&renderer, &drawError](const word::ClipboardPicture& picture, int32_t width,
+                                   int32_t height) -> std::optional<std::string> {
       word::ClipboardPicture sized = picture;
       sized.width_px = width;
       sized.height_px = height;
       ImageOutcome shown = DisplayedPicture(sized, renderer);
-      if (!shown.ok()) return std::nullopt;
+      if (!shown.ok()) {
+        drawError = shown.error;
+        return std::nullopt;
+      }
       std::string png = Encode(shown.image, TOutputImageType::itPNG, 0);
       if (png.empty()) return std::nullopt;
       return png;
@@ -106,7 +112,9 @@ ImageOutcome PictureThroughWebPage(word::Application& app, IPictureRenderer& ren
   page->Range(0, 0)->Paste();
   SetWebOptionsForPng(*page);
   page->SaveAs(htmlName, word::wd::wdFormatHTML);
-  return LoadFirstPngFromFolder(HtmlFilesFolderName(htmlName, app.Version()));
+  ImageOutcome loaded = LoadFirstPngFromFolder(HtmlFilesFolderName(htmlName, app.Version()));
+  if (!loaded.ok() && !drawError.empty()) loaded.error = drawError;
+  return loaded;
 }
 
 }  // namespace brv::images
