@@ -51,7 +51,7 @@ TLanguageManager& TLanguageManager::instance() {
 bool TLanguageManager::RegisterFile(const std::u16string& file_name) {
   const auto file = read_translation(file_name);
   if (!file) return false;
-  if (Find(file->LangId)) {
+  if (FindRegistered(file->LangId)) {
     trace(u"Translation " + file_name + u" left out: its language is already installed");
     return false;
   }
@@ -78,7 +78,26 @@ int TLanguageManager::RegisterFolder(const std::u16string& folder) {
   return registered;
 }
 
-const TLanguageInfo* TLanguageManager::Find(int lang_id) const {
+void TLanguageManager::RegisterFolderOnFirstUse(const std::u16string& folder) { deferred_folder_ = folder; }
+
+void TLanguageManager::RegisterDeferred() {
+  std::call_once(deferred_once_, [this] {
+    if (!deferred_folder_.empty()) RegisterFolder(deferred_folder_);
+  });
+}
+
+const std::vector<TLanguageInfo>& TLanguageManager::Languages() {
+  RegisterDeferred();
+  return languages_;
+}
+
+const TLanguageInfo* TLanguageManager::Find(int lang_id) {
+  // The built-in language is always first, and no file can take its identifier.
+  if (lang_id != kBuiltInLangId) RegisterDeferred();
+  return FindRegistered(lang_id);
+}
+
+const TLanguageInfo* TLanguageManager::FindRegistered(int lang_id) const {
   for (const auto& l : languages_)
     if (l.LangId == lang_id) return &l;
   return nullptr;
@@ -140,7 +159,7 @@ bool SaveLanguageId(const std::u16string& data_folder, int lang_id) {
 
 void StartLanguage(const std::u16string& data_folder) {
   TLanguageManager& manager = TLanguageManager::instance();
-  manager.RegisterFolder(LanguageFolder());
+  manager.RegisterFolderOnFirstUse(LanguageFolder());
   manager.SetCurrentLanguageId(LoadLanguageId(data_folder, manager.CurrentLanguageId()));
 }
 

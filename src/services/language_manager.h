@@ -3,6 +3,7 @@
 // the current one, and the choice kept in "settings.ini". English (US, 1033) is built
 // in; a translation replaces the texts of the message constants and of the windows'
 // captions (see translation_file.h for the files).
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,13 @@ class TLanguageManager {
   // a debug-trace line. Gives the number registered.
   int RegisterFolder(const std::u16string& folder);
   bool RegisterFile(const std::u16string& file_name);
+  // The same, done when the list or a translated language is first asked for: every
+  // file is read whole, which start-up with the built-in language need not pay. Once.
+  void RegisterFolderOnFirstUse(const std::u16string& folder);
 
   // The built-in language first, then the files in the order registered.
-  const std::vector<TLanguageInfo>& Languages() const { return languages_; }
-  const TLanguageInfo* Find(int lang_id) const;
+  const std::vector<TLanguageInfo>& Languages();
+  const TLanguageInfo* Find(int lang_id);
   int CurrentLanguageId() const { return current_; }
   // Makes a language current and puts its texts into the message table. An identifier
   // without a registered translation (or whose file can no longer be read) gives the
@@ -47,8 +51,13 @@ class TLanguageManager {
   int SetCurrentLanguageId(int lang_id);
 
  private:
+  void RegisterDeferred();
+  const TLanguageInfo* FindRegistered(int lang_id) const;
+
   std::vector<TLanguageInfo> languages_;
   int current_ = kBuiltInLangId;
+  std::u16string deferred_folder_;
+  std::once_flag deferred_once_;
 };
 
 // The folder "Language" beside the library that holds this code.
@@ -61,8 +70,8 @@ int LoadLanguageId(const std::u16string& data_folder, int current);
 // the file cannot be written.
 bool SaveLanguageId(const std::u16string& data_folder, int lang_id);
 
-// Start-up: the manager registers the installed translations and the saved language
-// becomes current. Shutdown: the current language is saved.
+// Start-up: the manager registers the installed translations (on first use) and the
+// saved language becomes current. Shutdown: the current language is saved.
 void StartLanguage(const std::u16string& data_folder);
 void StopLanguage(const std::u16string& data_folder);
 

@@ -145,6 +145,23 @@ TEST_F(LanguageTest, LanguagesWithoutUsableTranslationFallBackToEnglish) {
   EXPECT_EQ(empty.Languages().size(), 1u);
 }
 
+TEST_F(LanguageTest, AFolderRegisteredOnFirstUseIsReadWhenATranslationOrTheListIsNeeded) {
+  TempDir dir;
+  dir.write("german.lng", Header(1031) + "[Messages]\nsNone=keiner\n");
+  // A saved translated language is found at start-up.
+  TLanguageManager translated;
+  translated.RegisterFolderOnFirstUse(dir.wide());
+  EXPECT_EQ(translated.SetCurrentLanguageId(1031), 1031);
+  EXPECT_EQ(msg("sNone"), u"keiner");
+  // With English the folder waits for the list: a file added meanwhile is in it.
+  TLanguageManager english;
+  english.RegisterFolderOnFirstUse(dir.wide());
+  EXPECT_EQ(english.SetCurrentLanguageId(kBuiltInLangId), kBuiltInLangId);
+  dir.write("later_french.lng", Header(1036) + "[Messages]\nsNone=aucun\n");
+  ASSERT_EQ(english.Languages().size(), 3u);
+  EXPECT_EQ(english.Languages()[2].LangId, 1036);
+}
+
 TEST(LanguageSetting, KeptInSettingsIniBesideOtherSections) {
   TempDir dir;
   const std::u16string folder = dir.wide() + u"/";
