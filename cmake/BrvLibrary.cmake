@@ -125,3 +125,20 @@ function(brv_early_lookup target)
   # DT_NEEDED entries; --no-as-needed keeps them even where the linker drops unused ones.
   target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${early} "LINKER:--pop-state")
 endfunction()
+
+# brv_soname(OUT LIBRARIES NAME_REGEX): the soname of the first of LIBRARIES (full paths,
+# as pkg-config's *_LINK_LIBRARIES give them) whose path matches NAME_REGEX, for code
+# that opens that library itself when it is first needed (platform/runtime_library.h).
+function(brv_soname out libraries name_regex)
+  set(files ${libraries})
+  list(FILTER files INCLUDE REGEX "${name_regex}")
+  if(NOT files OR NOT CMAKE_OBJDUMP)
+    message(FATAL_ERROR "no shared library matching ${name_regex}, or no objdump: its soname is unknown")
+  endif()
+  list(GET files 0 file)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers ERROR_QUIET)
+  if(NOT headers MATCHES "SONAME +([^ \t\r\n]+)")
+    message(FATAL_ERROR "${file} names no soname")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

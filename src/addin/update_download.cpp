@@ -1,6 +1,5 @@
 #include "addin/update_download.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
+#include "addin/curl_library.h"
 #include "addin/web_updater.h"
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -21,30 +20,26 @@ namespace brv {
 
 namespace {
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct UrlParts {
   std::string scheme;
   std::string host;
 };
 
-bool split_url(const std::string& url, UrlParts& parts) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+bool split_url(const CurlFunctions& curl, const std::string& url, UrlParts& parts) {
+  std::unique_ptr<CURLU, decltype(curl.curl_url_cleanup)> handle(curl.curl_url(), curl.curl_url_cleanup);
+  if (!handle || curl.curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
   auto part = [&](CURLUPart which, std::string& out) {
     char* text = nullptr;
-    if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK || !text) return false;
+    if (curl.curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK || !text) return false;
     out = text;
-    curl_free(text);
+    curl.curl_free(text);
     return true;
   };
   return part(CURLUPART_SCHEME, parts.scheme) && part(CURLUPART_HOST, parts.host);
 }
 
 struct Transfer {
+  const CurlFunctions* functions = nullptr;
   const TDownloadRequest* request = nullptr;
   IUpdaterUi* ui = nullptr;
   CURL* curl = nullptr;
@@ -61,7 +56,7 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const size_t bytes = size * count;
   long status = 0;
-  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  t.functions->curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300) {
     // The body of an error page is not the file.
     t.http_error = true;
@@ -123,25 +118,35 @@ bool is_connection_error(CURLcode code) {
   }
 }
 
-}  // namespace
-
-bool DownloadUrlAllowed(const std::string& url, bool allow_loopback_http) {
+bool url_allowed(const CurlFunctions& curl, const std::string& url, bool allow_loopback_http) {
   UrlParts parts;
-  if (!split_url(url, parts)) return false;
+  if (!split_url(curl, url, parts)) return false;
   if (ascii_equal_ci(parts.scheme, "https")) return true;
   return allow_loopback_http && ascii_equal_ci(parts.scheme, "http") && parts.host == "127.0.0.1";
 }
 
+}  // namespace
+
+bool DownloadUrlAllowed(const std::string& url, bool allow_loopback_http) {
+  // Without the library no address can be checked, and none is allowed.
+  const CurlFunctions* curl = ProcessCurlLibrary().functions();
+  return curl && url_allowed(*curl, url, allow_loopback_http);
+}
+
 TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui) {
+  return DownloadFile(request, ui, ProcessCurlLibrary());
+}
+
+TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui, const CurlLibrary& library) {
   const std::u16string url_text = from_utf8(request.Url);
   ui.ShowFiles(url_text, request.Target);
   ui.SetPosition(0);
   ui.SetAction(msg("sObtainingFileInfo"));
-  if (!DownloadUrlAllowed(request.Url, request.AllowLoopbackHttp))
-    return failed(msg_fmt("sUpdateNotHttps", {url_text}));
+  if (!library.functions()) return failed(msg("sUnableEstablishConnection"), library.error());
+  const CurlFunctions& c = *library.functions();
+  if (!url_allowed(c, request.Url, request.AllowLoopbackHttp)) return failed(msg_fmt("sUpdateNotHttps", {url_text}));
 
-  global_init();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(c.curl_easy_cleanup)> curl(c.curl_easy_init(), c.curl_easy_cleanup);
   if (!curl) return failed(msg("sUnableEstablishConnection"));
 
   // The download goes to a file of its own in the private folder; an older one under
@@ -150,6 +155,7 @@ TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui) {
   const std::string temp_path = path_bytes(temp);
   ::unlink(temp_path.c_str());
   Transfer t;
+  t.functions = &c;
   t.request = &request;
   t.ui = &ui;
   t.curl = curl.get();
@@ -159,38 +165,38 @@ TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui) {
   char error_text[CURL_ERROR_SIZE] = {};
   const bool plain_http = request.AllowLoopbackHttp && request.Url.rfind("http:", 0) == 0;
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, plain_http ? "http" : "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBytes));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+  c.curl_easy_setopt(h, CURLOPT_URL, request.Url.c_str());
+  c.curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, plain_http ? "http" : "https");
+  c.curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  c.curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  c.curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  c.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  c.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  c.curl_easy_setopt(h, CURLOPT_USERAGENT, request.UserAgent.c_str());
+  c.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  c.curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.MaxBytes));
+  c.curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
   // A server that stops sending is given up after a minute without a byte.
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_data);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-      curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"),
-      &curl_slist_free_all);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  c.curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  c.curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+  c.curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_data);
+  c.curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  c.curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  c.curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  c.curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  std::unique_ptr<curl_slist, decltype(c.curl_slist_free_all)> headers(
+      c.curl_slist_append(c.curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"),
+      c.curl_slist_free_all);
+  c.curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   ui.SetAction(msg("sDownloadingFileContent"));
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = c.curl_easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  c.curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   const bool closed = ::close(t.fd) == 0;
 
   TDownloadResult result;
-  result.Detail = error_text[0] ? error_text : curl_easy_strerror(code);
+  result.Detail = error_text[0] ? error_text : c.curl_easy_strerror(code);
   if (t.aborted) {
     result.Status = TDownloadStatus::Aborted;
   } else if (t.http_error || status >= 300) {

@@ -10,6 +10,7 @@
 namespace brv {
 
 class IUpdaterUi;
+class CurlLibrary;
 
 struct TDownloadRequest {
   std::string Url;
@@ -32,8 +33,10 @@ struct TDownloadResult {
 // 127.0.0.1 (on any port).
 bool DownloadUrlAllowed(const std::string& url, bool allow_loopback_http);
 
-// Downloads with progress, action texts and the abort test through `ui`.
+// Downloads with progress, action texts and the abort test through `ui`, with the
+// process's download library (opened on the first download) or the one given.
 TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui);
+TDownloadResult DownloadFile(const TDownloadRequest& request, IUpdaterUi& ui, const CurlLibrary& library);
 
 // SHA-256 of a whole open file, read from its start; false on a read error.
 bool Sha256OfFile(int fd, std::array<unsigned char, 32>& digest);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "addin/curl_library.h"
 #include "addin/update_download.h"
 #include "addin/web_updater.h"
 #include "loopback_server.h"
@@ -334,6 +336,26 @@ TEST(WebUpdater, OnlyHttpsOrTheTestLoopbackIsDownloaded) {
       {"not a url", false, false},
   };
   for (const auto& c : cases) EXPECT_EQ(DownloadUrlAllowed(c.url, c.loopback_switch), c.allowed) << c.url;
+}
+
+TEST(WebUpdater, WithoutTheDownloadLibraryNothingIsFetchedAndTheTraceSaysWhy) {
+  const CurlLibrary missing("libbrv-no-such-download-library.so.0");
+  ASSERT_EQ(missing.functions(), nullptr);
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("brv-nocurl-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  TDownloadRequest request;
+  request.Url = "https://www.brenvolta.example/update_info.ini";
+  request.Target = from_utf8((dir / "update_info.ini").string());
+  request.MaxBytes = 1000;
+  FakeUi ui;
+  const TDownloadResult result = DownloadFile(request, ui, missing);
+  EXPECT_EQ(result.Status, TDownloadStatus::Failed);
+  EXPECT_EQ(result.Error, msg("sUnableEstablishConnection"));
+  EXPECT_EQ(result.Detail.rfind("the download library could not be loaded: ", 0), 0u) << result.Detail;
+  EXPECT_NE(result.Detail.find("libbrv-no-such-download-library.so.0"), std::string::npos) << result.Detail;
+  EXPECT_TRUE(fs::is_empty(dir));
+  fs::remove_all(dir);
 }
 
 TEST(WebUpdater, VersionOrderAndTexts) {

@@ -1,7 +1,5 @@
 #include "engine/images/gd_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -20,43 +18,13 @@ void KeepGdMessage(int /*priority*/, const char* format, va_list args) {
   *gdMessages += text;
 }
 
-std::string LastLoaderError(const char* fallback) {
-  const char* text = dlerror();
-  return text ? text : fallback;
-}
-
 }  // namespace
 
-GdLibrary::GdLibrary(const char* soname) {
-  const char* const failed = "the picture library could not be loaded: ";
-  dlerror();
-  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    error_ = failed + LastLoaderError(soname);
-    return;
-  }
-  bool complete = true;
-#define BRV_GD_RESOLVE(name)                                                                              \
-  if (complete) {                                                                                         \
-    functions_.name = reinterpret_cast<decltype(functions_.name)>(dlsym(handle, #name));                  \
-    if (!functions_.name) {                                                                               \
-      error_ = failed + LastLoaderError(#name);                                                           \
-      complete = false;                                                                                   \
-    }                                                                                                     \
-  }
+GdLibrary::GdLibrary(const char* soname) : library_(soname, "the picture library") {
+#define BRV_GD_RESOLVE(name) library_.Resolve(functions_.name, #name);
   BRV_GD_FUNCTIONS(BRV_GD_RESOLVE)
 #undef BRV_GD_RESOLVE
-  if (!complete) {
-    functions_ = {};
-    dlclose(handle);
-    return;
-  }
-  handle_ = handle;
-  functions_.gdSetErrorMethod(&KeepGdMessage);
-}
-
-GdLibrary::~GdLibrary() {
-  if (handle_) dlclose(handle_);
+  if (library_.loaded()) functions_.gdSetErrorMethod(&KeepGdMessage);
 }
 
 const GdLibrary& ProcessGdLibrary() {

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/runtime_library.h"
+
 namespace brv::images {
 
 // The libgd functions the picture code uses.
@@ -41,24 +43,20 @@ struct GdFunctions {
 #undef BRV_GD_FIELD
 };
 
-// One opened copy of the library (RTLD_NOW | RTLD_LOCAL: its symbols stay out of the
-// process's look-up scope) and its function table.
+// One opened copy of the library and its function table; the images made with it keep
+// the table, so it outlives them.
 class GdLibrary {
  public:
   explicit GdLibrary(const char* soname);
-  ~GdLibrary();
-  GdLibrary(const GdLibrary&) = delete;
-  GdLibrary& operator=(const GdLibrary&) = delete;
 
   // Null when the library could not be opened or lacks one of the functions.
-  const GdFunctions* functions() const { return handle_ ? &functions_ : nullptr; }
+  const GdFunctions* functions() const { return library_.loaded() ? &functions_ : nullptr; }
   // Why not, in words; empty when the library is loaded.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return library_.error(); }
 
  private:
-  void* handle_ = nullptr;
+  RuntimeLibrary library_;
   GdFunctions functions_;
-  std::string error_;
 };
 
 // The library this process uses (the soname found when the code was configured), opened
