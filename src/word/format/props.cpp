@@ -46,10 +46,11 @@ struct Hasher {
 
 }  // namespace
 
-std::u16string RunProps::name() const {
-  if (!font_ascii.empty()) return font_ascii.str();
-  if (!font_hansi.empty()) return font_hansi.str();
-  return u"Times New Roman";
+const FontName& RunProps::name() const {
+  static const FontName kDefault(u"Times New Roman");
+  if (!font_ascii.empty()) return font_ascii;
+  if (!font_hansi.empty()) return font_hansi;
+  return kDefault;
 }
 
 int32_t FramePr::text_wrap() const { return (wrap == "none" || wrap == "notBeside") ? 0 : -1; }

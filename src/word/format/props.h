@@ -102,7 +102,7 @@ struct RunProps {
     else flags &= ~(1u << static_cast<unsigned>(f));
   }
   // Font.Name: ascii, else hAnsi, else "Times New Roman".
-  std::u16string name() const;
+  const FontName& name() const;
   bool operator==(const RunProps&) const = default;
 };
 
