@@ -1,12 +1,5 @@
 #include "word/package/encrypted.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -16,10 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "word/error.h"
+#include "word/package/gsf_library.h"
 
 namespace word::pkg {
 
@@ -173,27 +166,31 @@ const EVP_MD* hash_named(std::string_view name) {
 
 // ---- The compound file ----
 
+// The compound-file library, opened on first use.
+const GsfFunctions& Gsf() {
+  std::string why;
+  const GsfFunctions* functions = ProcessGsfLibrary(why);
+  if (!functions) throw Error(4198, ErrorKind::Other, "Encrypted documents cannot be handled: " + why + ".");
+  return *functions;
+}
+
 template <typename T>
 struct Unref {
   void operator()(T* p) const {
-    if (p) g_object_unref(p);
+    if (p) Gsf().g_object_unref(p);
   }
 };
 template <typename T>
 using GsfPtr = std::unique_ptr<T, Unref<T>>;
 
-void init_gsf() {
-  static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
-}
-
 Bytes read_stream(GsfInput* stream, uint64_t limit) {
-  const gsf_off_t size = gsf_input_size(stream);
+  const GsfFunctions& gsf = Gsf();
+  const gsf_off_t size = gsf.gsf_input_size(stream);
   if (size < 0 || static_cast<uint64_t>(size) > limit) damaged("stream is too large");
   Bytes out(static_cast<size_t>(size), '\0');
   for (size_t done = 0; done < out.size();) {
     const size_t n = std::min<size_t>(out.size() - done, 1 << 20);
-    if (!gsf_input_read(stream, n, reinterpret_cast<guint8*>(out.data() + done))) damaged("stream cannot be read");
+    if (!gsf.gsf_input_read(stream, n, reinterpret_cast<guint8*>(out.data() + done))) damaged("stream cannot be read");
     done += n;
   }
   return out;
@@ -204,14 +201,14 @@ struct EncryptedStreams {
 };
 
 std::optional<EncryptedStreams> read_streams(const char* data, size_t size) {
-  init_gsf();
-  GsfPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(data), static_cast<gsf_off_t>(size), FALSE));
+  const GsfFunctions& gsf = Gsf();
+  GsfPtr<GsfInput> input(gsf.gsf_input_memory_new(reinterpret_cast<const guint8*>(data), static_cast<gsf_off_t>(size), FALSE));
   GError* error = nullptr;
-  GsfPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
-  if (error) g_error_free(error);
+  GsfPtr<GsfInfile> ole(gsf.gsf_infile_msole_new(input.get(), &error));
+  if (error) gsf.g_error_free(error);
   if (!ole) throw Error(5792, ErrorKind::BadFormat, "The file appears to be corrupted: it is not a readable compound file.");
-  GsfPtr<GsfInput> info(gsf_infile_child_by_name(ole.get(), "EncryptionInfo"));
-  GsfPtr<GsfInput> package(gsf_infile_child_by_name(ole.get(), "EncryptedPackage"));
+  GsfPtr<GsfInput> info(gsf.gsf_infile_child_by_name(ole.get(), "EncryptionInfo"));
+  GsfPtr<GsfInput> package(gsf.gsf_infile_child_by_name(ole.get(), "EncryptedPackage"));
   if (!info || !package) return std::nullopt;
   // The description is small (certificates make it a few kilobytes); the package is
   // never larger than the file that holds it.
@@ -470,21 +467,22 @@ std::vector<DataSpaceStream> data_spaces() {
 }
 
 void write_child(GsfOutfile* parent, const char* name, std::string_view bytes) {
-  GsfPtr<GsfOutput> child(gsf_outfile_new_child(parent, name, FALSE));
-  if (!child || !gsf_output_write(child.get(), bytes.size(), reinterpret_cast<const guint8*>(bytes.data())) ||
-      !gsf_output_close(child.get()))
+  const GsfFunctions& gsf = Gsf();
+  GsfPtr<GsfOutput> child(gsf.gsf_outfile_new_child(parent, name, FALSE));
+  if (!child || !gsf.gsf_output_write(child.get(), bytes.size(), reinterpret_cast<const guint8*>(bytes.data())) ||
+      !gsf.gsf_output_close(child.get()))
     throw Error(4198, ErrorKind::Other, "The encrypted document cannot be written.");
 }
 
 Bytes compound_file(std::string_view info, std::string_view package) {
-  init_gsf();
-  GsfPtr<GsfOutput> memory(gsf_output_memory_new());
-  GsfPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
+  const GsfFunctions& gsf = Gsf();
+  GsfPtr<GsfOutput> memory(gsf.gsf_output_memory_new());
+  GsfPtr<GsfOutfile> ole(gsf.gsf_outfile_msole_new(memory.get()));
   if (!ole) throw Error(4198, ErrorKind::Other, "The encrypted document cannot be written.");
   write_child(ole.get(), "EncryptionInfo", info);
   write_child(ole.get(), "EncryptedPackage", package);
   {
-    GsfPtr<GsfOutput> spaces(gsf_outfile_new_child(ole.get(), "\x06" "DataSpaces", TRUE));
+    GsfPtr<GsfOutput> spaces(gsf.gsf_outfile_new_child(ole.get(), "\x06" "DataSpaces", TRUE));
     auto* root = reinterpret_cast<GsfOutfile*>(spaces.get());
     std::vector<std::pair<std::string, GsfPtr<GsfOutput>>> storages;  // opened once, closed in reverse
     for (const DataSpaceStream& s : data_spaces()) {
@@ -494,20 +492,20 @@ Bytes compound_file(std::string_view info, std::string_view package) {
         path += std::string("/") + s.path[i];
         auto it = std::find_if(storages.begin(), storages.end(), [&](const auto& e) { return e.first == path; });
         if (it == storages.end()) {
-          storages.emplace_back(path, GsfPtr<GsfOutput>(gsf_outfile_new_child(parent, s.path[i], TRUE)));
+          storages.emplace_back(path, GsfPtr<GsfOutput>(gsf.gsf_outfile_new_child(parent, s.path[i], TRUE)));
           it = storages.end() - 1;
         }
         parent = reinterpret_cast<GsfOutfile*>(it->second.get());
       }
       write_child(parent, s.path.back(), s.bytes);
     }
-    for (auto it = storages.rbegin(); it != storages.rend(); ++it) gsf_output_close(it->second.get());
-    gsf_output_close(spaces.get());
+    for (auto it = storages.rbegin(); it != storages.rend(); ++it) gsf.gsf_output_close(it->second.get());
+    gsf.gsf_output_close(spaces.get());
   }
-  if (!gsf_output_close(reinterpret_cast<GsfOutput*>(ole.get())))
+  if (!gsf.gsf_output_close(reinterpret_cast<GsfOutput*>(ole.get())))
     throw Error(4198, ErrorKind::Other, "The encrypted document cannot be written.");
-  const guint8* bytes = gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(memory.get()));
-  const gsf_off_t size = gsf_output_size(memory.get());
+  const guint8* bytes = gsf.gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(memory.get()));
+  const gsf_off_t size = gsf.gsf_output_size(memory.get());
   return Bytes(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
