@@ -277,16 +277,17 @@ namespace {
 // events of a process that still runs stay.
 TEST(NamedEvents, EventsOfEndedProcessesAreRemovedAsStale) {
   const std::u16string stale_name = u"brv-stale-test." + from_utf8(std::to_string(getpid()));
+  const std::string stale_path = "/dev/shm/brv-event." + to_utf8(stale_name);
   pid_t child = fork();
   if (child == 0) {
     new EventHandle(NamedEvent::create(stale_name, false));  // never closed: the process just ends
-    _exit(0);
+    _exit(access(stale_path.c_str(), F_OK) == 0 ? 0 : 1);
   }
-  ASSERT_EQ(wait_code(child), 0);
+  ASSERT_EQ(wait_code(child), 0) << "the child could not make its event";
   ClientEvents live;
-  const std::string stale_path = "/dev/shm/brv-event." + to_utf8(stale_name);
-  ASSERT_EQ(access(stale_path.c_str(), F_OK), 0);
-  EXPECT_GE(NamedEvent::remove_stale(), 1);
+  // Every client clears stale events when it starts, so a program of another test
+  // running beside this one may remove it first: whoever does, it must be gone.
+  NamedEvent::remove_stale();
   EXPECT_NE(access(stale_path.c_str(), F_OK), 0);
   for (const auto& name : live.names) EXPECT_TRUE(NamedEvent::open(name)) << to_utf8(name);
 }
