@@ -542,7 +542,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
       case 5: plain(info.Color, f.color); break;
       case 6: plain(info.BackgroundColor, f.shading_background); break;
       case 7:
-        info.Name = f.name.view();
+        info.Name = f.name;
         if (f.name.empty()) undefined = true;
         break;
       case 8:

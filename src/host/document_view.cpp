@@ -36,7 +36,7 @@ QTextCharFormat CharFormat(const word::FontValues& f) {
   if (f.underline != 0 && f.underline != kUndefined) c.setFontUnderline(true);
   if (f.strike == -1 || f.double_strike == -1) c.setFontStrikeOut(true);
   if (f.size > 0 && f.size < 1000) c.setFontPointSize(f.size);
-  if (!f.name.empty()) c.setFontFamilies({Q(f.name.str())});
+  if (!f.name.empty()) c.setFontFamilies({Q(f.name)});
   if (f.superscript == -1) c.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
   if (f.subscript == -1) c.setVerticalAlignment(QTextCharFormat::AlignSubScript);
   if (f.small_caps == -1) c.setFontCapitalization(QFont::SmallCaps);

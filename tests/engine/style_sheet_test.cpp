@@ -249,7 +249,7 @@ TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
   WordStyle plain, styled;
   plain.Para.line_spacing_rule = styled.Para.line_spacing_rule = 5;
   styled.Para = {1, 36, 18, 9, 6, 3, 1, 1, -1, 5, 2.5f, 1};
-  styled.Font = {-1, -1, -1, 0, -1, 0, 0, -1, -1, 1, 255, 16, 255, 65535, 2, 3, 90, word::FontName(u"Arial")};
+  styled.Font = {-1, -1, -1, 0, -1, 0, 0, -1, -1, 1, 255, 16, 255, 65535, 2, 3, 90, u"Arial"};
   auto paraOf = [](const TParagraphInfo& i) {
     return std::vector<int>{i.Alignment,    i.FirstLineIndent, i.RightIndent,     i.LeftIndent,
                             i.SpaceBefore,  i.SpaceBeforeAuto, i.SpaceAfter,      i.SpaceAfterAuto,

@@ -146,18 +146,18 @@ TEST(FormatCascade, ThemeFontsResolveToTypefaces) {
            <w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>a</w:t></w:r></w:p>
            <w:p><w:r><w:rPr><w:rFonts w:ascii="Courier New"/></w:rPr><w:t>a</w:t></w:r></w:p>)");
   EXPECT_EQ(d.run(0).name(), u"Calibri");
-  EXPECT_EQ(d.run(0).font_east_asia.view(), u"MS Mincho");
-  EXPECT_EQ(d.run(0).font_cs.view(), u"Arial");
+  EXPECT_EQ(d.run(0).font_east_asia, u"MS Mincho");
+  EXPECT_EQ(d.run(0).font_cs, u"Arial");
   EXPECT_FLOAT_EQ(d.run(0).size, 11);
   // The theme attribute wins over the plain one beside it.
   EXPECT_EQ(d.run(1).name(), u"Calibri Light");
   EXPECT_EQ(d.run(2).name(), u"Courier New");
-  EXPECT_EQ(d.run(2).font_hansi.view(), u"Calibri");
+  EXPECT_EQ(d.run(2).font_hansi, u"Calibri");
 
   Doc e("", R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="+mj-lt" w:hAnsi="+Body" w:eastAsia="+mn-ea"/></w:rPr><w:t>a</w:t></w:r></w:p>)");
   EXPECT_EQ(e.run(0).name(), u"Calibri Light");
-  EXPECT_EQ(e.run(0).font_hansi.view(), u"Calibri");
-  EXPECT_EQ(e.run(0).font_east_asia.view(), u"MS Mincho");
+  EXPECT_EQ(e.run(0).font_hansi, u"Calibri");
+  EXPECT_EQ(e.run(0).font_east_asia, u"MS Mincho");
 }
 
 TEST(FormatCascade, ThemeColoursWithTintAndShade) {
@@ -366,7 +366,7 @@ TEST(FormatCascade, ResolvedSetsAreInternedAndCached) {
 TEST(FormatCascade, MixedRangesAggregateToUndefined) {
   RunProps bold, plain;
   bold.set_flag(RunField::Bold, true);
-  plain.font_ascii = FontName(u"Arial");
+  plain.font_ascii = u"Arial";
   FontValues acc = font_values(bold);
   aggregate(acc, font_values(plain));
   EXPECT_EQ(acc.bold, kUndefined);

@@ -103,7 +103,7 @@ void aggregate(FontValues& acc, const FontValues& n) {
   fold(acc.spacing, n.spacing);
   fold(acc.position, n.position);
   fold(acc.scaling, n.scaling);
-  if (acc.name != n.name) acc.name = FontName();
+  if (acc.name != n.name) acc.name.clear();
 }
 
 void aggregate(ParaFormatValues& acc, const ParaFormatValues& n) {

@@ -21,7 +21,7 @@ struct FontValues {
   float spacing = 0;                                    // points
   float position = 0;                                   // points
   int32_t scaling = 100;
-  FontName name;                                        // "" when mixed
+  std::u16string name;                                  // "" when mixed
   bool operator==(const FontValues&) const = default;
 };
 

@@ -18,11 +18,6 @@ struct Hasher {
   // By bit pattern, with both zeros alike since they compare equal (std::hash<float>
   // goes through a byte hash for every non-zero value).
   void add(float v) { mix(v == 0.f ? 0u : std::bit_cast<uint32_t>(v)); }
-  void add(const FontName& v) { add(v.view()); }
-  template <class C>
-  void add(std::basic_string_view<C> v) {
-    h ^= std::hash<std::basic_string_view<C>>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  }
   template <class C>
   void add(const std::basic_string<C>& v) {
     h ^= std::hash<std::basic_string<C>>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -46,11 +41,10 @@ struct Hasher {
 
 }  // namespace
 
-const FontName& RunProps::name() const {
-  static const FontName kDefault(u"Times New Roman");
+std::u16string RunProps::name() const {
   if (!font_ascii.empty()) return font_ascii;
   if (!font_hansi.empty()) return font_hansi;
-  return kDefault;
+  return u"Times New Roman";
 }
 
 int32_t FramePr::text_wrap() const { return (wrap == "none" || wrap == "notBeside") ? 0 : -1; }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "word/format/font_name.h"
 #include "word/format/values.h"
 
 namespace word {
@@ -93,7 +92,7 @@ struct RunProps {
   int32_t scaling = 100;          // percent (w:w)
   int32_t highlight = 0;          // WdColorIndex, 0 none
   // Typefaces with theme references already resolved; empty = not set.
-  FontName font_ascii, font_hansi, font_east_asia, font_cs;
+  std::u16string font_ascii, font_hansi, font_east_asia, font_cs;
   std::string char_style;         // w:rStyle id as stored ("" none)
 
   bool flag(RunField f) const { return (flags >> static_cast<unsigned>(f)) & 1u; }
@@ -102,7 +101,7 @@ struct RunProps {
     else flags &= ~(1u << static_cast<unsigned>(f));
   }
   // Font.Name: ascii, else hAnsi, else "Times New Roman".
-  const FontName& name() const;
+  std::u16string name() const;
   bool operator==(const RunProps&) const = default;
 };
 

@@ -93,9 +93,9 @@ void merge_run(RunProps& acc, const RunProps& level, bool toggles) {
 }
 
 void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme, RunField field,
-               FontName& slot, RunProps& into) {
+               std::u16string& slot, RunProps& into) {
   if (t) {
-    const FontName& name = theme.font(t.value());
+    const std::u16string& name = theme.font(t.value());
     if (!name.empty()) {
       slot = name;
       into.set.set(field);
@@ -110,11 +110,11 @@ void read_font(pugi::xml_attribute t, pugi::xml_attribute a, const Theme& theme,
       bool major = v.substr(0, 3) == "+mj" || v == "+Headings";
       std::string_view script = v.size() > 4 ? v.substr(4) : std::string_view("lt");
       std::string key = std::string(major ? "major" : "minor") + (script == "ea" ? "EastAsia" : script == "cs" ? "Bidi" : "HAnsi");
-      const FontName& name = theme.font(key);
+      const std::u16string& name = theme.font(key);
       if (name.empty()) return;
       slot = name;
     } else {
-      slot = FontName::from_utf8(v);
+      slot = brv::from_utf8(v);
     }
     into.set.set(field);
   }

@@ -107,10 +107,10 @@ Theme Theme::parse(const pugi::xml_document* theme, const pugi::xml_document* se
       }
     }
     if (auto fonts = child(elements, "fontScheme")) {
-      auto read = [](pugi::xml_node font, FontName& latin, FontName& ea, FontName& cs) {
-        latin = FontName::from_utf8(attr(child(font, "latin"), "typeface").value());
-        ea = FontName::from_utf8(attr(child(font, "ea"), "typeface").value());
-        cs = FontName::from_utf8(attr(child(font, "cs"), "typeface").value());
+      auto read = [](pugi::xml_node font, std::u16string& latin, std::u16string& ea, std::u16string& cs) {
+        latin = brv::from_utf8(attr(child(font, "latin"), "typeface").value());
+        ea = brv::from_utf8(attr(child(font, "ea"), "typeface").value());
+        cs = brv::from_utf8(attr(child(font, "cs"), "typeface").value());
       };
       read(child(fonts, "majorFont"), t.major_latin_, t.major_ea_, t.major_cs_);
       read(child(fonts, "minorFont"), t.minor_latin_, t.minor_ea_, t.minor_cs_);
@@ -143,7 +143,7 @@ void Theme::map_colors(const pugi::xml_document* settings) {
   }
 }
 
-const FontName& Theme::font(std::string_view theme_font) const {
+const std::u16string& Theme::font(std::string_view theme_font) const {
   bool major = theme_font.substr(0, 5) == "major";
   std::string_view rest = theme_font.size() > 5 ? theme_font.substr(5) : std::string_view{};
   if (rest == "EastAsia") return major ? major_ea_ : minor_ea_;

@@ -9,8 +9,6 @@
 
 #include <pugixml.hpp>
 
-#include "word/format/font_name.h"
-
 namespace word {
 
 class Theme {
@@ -25,7 +23,7 @@ class Theme {
 
   // Typeface for a w:asciiTheme/w:hAnsiTheme/w:eastAsiaTheme/w:cstheme value
   // ("majorHAnsi", "minorEastAsia", ...); "" when the theme names none.
-  const FontName& font(std::string_view theme_font) const;
+  const std::u16string& font(std::string_view theme_font) const;
 
   // BGR colour of a w:themeColor value ("accent1", "text1", "background2",
   // "hyperlink", ...), mapping text/background through clrSchemeMapping;
@@ -46,8 +44,8 @@ class Theme {
   // Scheme mapping for bg1, tx1, bg2, tx2 (slot indexes).
   std::array<int, 4> mapping_{kLt1, kDk1, kLt2, kDk2};
   bool loaded_ = false;
-  FontName major_latin_, major_ea_, major_cs_;
-  FontName minor_latin_, minor_ea_, minor_cs_;
+  std::u16string major_latin_, major_ea_, major_cs_;
+  std::u16string minor_latin_, minor_ea_, minor_cs_;
 };
 
 }  // namespace word

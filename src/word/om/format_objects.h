@@ -76,7 +76,7 @@ class Font {
   float Spacing() const { return v_.spacing; }
   float Position() const { return v_.position; }
   int32_t Scaling() const { return v_.scaling; }
-  std::u16string Name() const { return v_.name.str(); }
+  std::u16string Name() const { return v_.name; }
   std::shared_ptr<word::Shading> Shading() const {
     return std::make_shared<word::Shading>(0, kColorAutomatic, v_.shading_background);
   }

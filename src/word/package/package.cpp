@@ -122,19 +122,18 @@ std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip, std::shar
   p->zip_ = std::move(zip);
   p->cache_ = std::move(cache);
   const auto& entries = p->zip_->entries();
-  p->opened_.reserve(entries.size());
   p->parts_.reserve(entries.size());
   p->by_name_.reserve(entries.size());
   for (const ZipEntry& e : entries) {
     if (e.name.empty() || e.name.back() == '/') continue;
     if (!safe_entry_name(e.name)) continue;  // never surfaces, never written back
-    Part* part = &p->opened_.emplace_back();
+    auto part = std::make_unique<Part>();
     part->name = e.name;
     fold_name(*part);
     part->from_zip = true;
     part->zip_index = e.index;
-    p->by_name_.emplace_back(key_of(*part), part);
-    p->parts_.push_back(part);
+    p->by_name_.emplace_back(key_of(*part), part.get());
+    p->parts_.push_back(std::move(part));
   }
   // Sorted once; of names that differ in case only, the first in package order is the part.
   std::sort(p->by_name_.begin(), p->by_name_.end(), [](const auto& a, const auto& b) {
@@ -150,7 +149,9 @@ std::unique_ptr<Package> Package::open(std::unique_ptr<ZipReader> zip, std::shar
     }
     p->by_name_.erase(kept + 1, p->by_name_.end());
     std::sort(dropped.begin(), dropped.end());
-    std::erase_if(p->parts_, [&](const Part* part) { return std::binary_search(dropped.begin(), dropped.end(), part); });
+    std::erase_if(p->parts_, [&](const std::unique_ptr<Part>& part) {
+      return std::binary_search(dropped.begin(), dropped.end(), part.get());
+    });
   }
   if (!p->has(kContentTypes))
     throw Error(5792, ErrorKind::BadFormat, "The file is not an Office Open XML package.");
@@ -168,8 +169,7 @@ std::unique_ptr<Package> Package::from_parts(
     part->bytes = data;
     part->dirty = true;
     p->index_part(part.get());
-    p->parts_.push_back(part.get());
-    p->added_.push_back(std::move(part));
+    p->parts_.push_back(std::move(part));
   }
   p->load_content_types();
   return p;
@@ -365,8 +365,7 @@ void Package::put(const std::string& name, std::string data, const std::string& 
     fold_name(*np);
     p = np.get();
     index_part(p);
-    parts_.push_back(p);
-    added_.push_back(std::move(np));
+    parts_.push_back(std::move(np));
   }
   p->xml.reset();
   p->pending.clear();
@@ -720,9 +719,8 @@ void Package::remove_part(const std::string& name) {
     if (it == by_name_.end()) continue;
     Part* part = it->second;
     by_name_.erase(it);
-    std::erase(parts_, part);
-    if (std::erase_if(added_, [&](const std::unique_ptr<Part>& p) { return p.get() == part; }) == 0)
-      *part = Part();  // one of the opened parts: its text and tree go now
+    parts_.erase(std::remove_if(parts_.begin(), parts_.end(), [&](const auto& p) { return p.get() == part; }),
+                 parts_.end());
   }
   rels_.erase(n);
 }
@@ -768,8 +766,8 @@ void Package::save(const std::string& path, const std::u16string* password) {
   };
   Part* ct = part(kContentTypes);
   if (ct) add(*ct);
-  for (Part* p : parts_)
-    if (p != ct) add(*p);
+  for (auto& p : parts_)
+    if (p.get() != ct) add(*p);
   if (!password) {
     write_zip(path, items);
     return;

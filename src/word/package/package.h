@@ -153,12 +153,7 @@ class Package {
   // The content types read from the stored bytes of the content-types part while that
   // part is not parsed (they were read from the same bytes in another package).
   std::shared_ptr<const ContentTypes> known_types_;
-  std::vector<Part*> parts_;                      // package order
-  // The parts the archive held when it was opened, made in one block: room for every
-  // entry is taken first and never grows, so each part keeps its place (by_name_'s keys
-  // view their names). A removed one is emptied and stays unused.
-  std::vector<Part> opened_;
-  std::vector<std::unique_ptr<Part>> added_;       // parts put in after opening
+  std::vector<std::unique_ptr<Part>> parts_;      // package order
   // Parts by lower-case name, sorted; each key views its part's name (or folded name).
   std::vector<std::pair<std::string_view, Part*>> by_name_;
   // The entry of a part name, whatever its case, or by_name_.end().
