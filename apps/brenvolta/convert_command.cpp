@@ -23,8 +23,10 @@
 #include <optional>
 #include <thread>
 
+#include "base/messages.h"
 #include "console_progress.h"
 #include "convert_names.h"
+#include "options_check.h"
 #include "options/ini_serializer.h"
 #include "options/option_classes.h"
 #include "options/options_files.h"
@@ -196,8 +198,10 @@ bool has_section(const std::vector<std::u16string>& lines, std::u16string_view s
   return false;
 }
 
-// The options of the run, or an error text.
-std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramOptions*& options) {
+// The options of the run, or an error text; `warnings` receives what an options file
+// holds that the options model skips.
+std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramOptions*& options,
+                         std::vector<std::string>& warnings) {
   options = &settings.Opt();
   if (args.have_template) {
     const int index = settings.IndexOfTemplate(from_utf8(args.template_name));
@@ -225,6 +229,7 @@ std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramO
     return "the options file '" + args.options_file + "' has no section [OPTIONS] (write one with brenvolta options)";
   }
   ReadProgramOptions(settings.Opt(), lines, kOptionsSection);
+  warnings = check_options_lines(lines, kOptionsSection, settings.Opt().GetClassInfo(), args.options_file);
   return {};
 }
 
@@ -233,20 +238,66 @@ std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramO
 struct FileStatistics {
   int error_code = 2;
   std::u16string message;  // the last problem report, on one line
+  std::string losses;      // what a conversion that succeeded lost, or empty
   std::vector<std::u16string> lines;
 };
 
+// True when UTF-16LE statistics text holds a problem report: only then is a successful
+// file's statistics worth reading.
+bool holds_report_item(std::string_view bytes) {
+  static const std::string needle = utf16le_bytes(u"[STATISTICS.ErrorMessages.0]");
+  return bytes.find(needle) != std::string_view::npos;
+}
+
+std::string one_line(std::u16string text);
+
+// A short account of what a successful conversion lost: its pictures that could not be
+// converted, with their reasons, and its other problem reports, each once.
+std::string describe_losses(const TStatistics& stat) {
+  static constexpr std::u16string_view kPicture = u"Picture #", kNotSaved = u" could not be saved: ",
+                                       kUnconvertible = u"Unable to convert picture. Exception message:";
+  const std::u16string summary = msg_fmt("sPicturesUnconverted", {stat.ImagesErrorsCount});
+  std::vector<std::string> reasons, others;
+  const auto add_once = [](std::vector<std::string>& to, std::string text) {
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    if (!text.empty() && std::find(to.begin(), to.end(), text) == to.end()) to.push_back(std::move(text));
+  };
+  for (std::size_t i = 0; i < stat.ErrorMessages.Count(); ++i) {
+    const TReportItem* item = stat.ErrorMessages.At(i);
+    if (!item || item->ShortDescription == summary) continue;
+    const std::u16string& text = item->ShortDescription;
+    const std::size_t cut = text.find(kNotSaved);
+    if (text.rfind(kPicture, 0) == 0 && cut != std::u16string::npos)
+      add_once(reasons, one_line(text.substr(cut + kNotSaved.size())));
+    else if (text.rfind(kUnconvertible, 0) == 0)
+      add_once(reasons, one_line(text.substr(kUnconvertible.size())));
+    else
+      add_once(others, one_line(text));
+  }
+  std::string out;
+  const auto append = [&out](const std::string& part) { out += (out.empty() ? "" : "; ") + part; };
+  if (const int lost = stat.ImagesErrorsCount; lost > 0) {
+    std::string pictures = std::to_string(lost) + (lost == 1 ? " picture" : " pictures") + " could not be converted";
+    for (std::size_t i = 0; i < reasons.size(); ++i) pictures += (i ? ", " : ": ") + reasons[i];
+    append(pictures);
+  }
+  for (const std::string& other : others) append(other);
+  return out;
+}
+
 // What a file's statistics give the run: the lines only for a statistics file, the
-// error and its message only for a file that failed (reading them is most of the
-// client's work per file).
+// error and its message only for a file that failed and its losses only for one that
+// succeeded with problem reports (reading them is most of the client's work per file).
 FileStatistics read_statistics(const com::Variant& options, bool want_lines, bool want_message) {
   FileStatistics s;
-  if (!want_lines && !want_message) return s;
   const com::SafeArray* array = options.array();
   if (!array || array->element_type() != com::VT_UI1) return s;
   const auto bytes = array->bytes();
-  s.lines = IniBytesToLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (!want_message) return s;
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const bool want_losses = !want_message && holds_report_item(text);
+  if (!want_lines && !want_message && !want_losses) return s;
+  s.lines = IniBytesToLines(text);
+  if (!want_message && !want_losses) return s;
   TStatistics stat;
   try {
     TIniSerializer().LoadFromStrings(stat, s.lines, u"STATISTICS", AcceptAllProperties);
@@ -254,6 +305,10 @@ FileStatistics read_statistics(const com::Variant& options, bool want_lines, boo
     return s;
   }
   s.error_code = stat.ErrorCode;
+  if (want_losses) {
+    s.losses = describe_losses(stat);
+    return s;
+  }
   if (stat.ErrorMessages.Count() > 0) {
     const TReportItem* item = stat.ErrorMessages.At(stat.ErrorMessages.Count() - 1);
     if (item) s.message = item->ShortDescription;
@@ -309,6 +364,24 @@ std::string write_statistics_file(const std::string& file, const std::vector<std
   return {};
 }
 
+// Why the statistics file cannot be written where the command line asks, or empty: it
+// would replace an input or an output of the same run.
+std::string statistics_target_error(const std::string& file, const std::vector<ConvertNames>& names) {
+  if (file.empty() || file == "-") return {};
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(file), ec);
+  if (ec) return {};
+  for (const ConvertNames& n : names) {
+    for (const std::string* other : {&n.output, &n.input}) {
+      const fs::path p = fs::weakly_canonical(*other, ec);
+      if (ec || p != target) continue;
+      return "--statistics " + printable_name(file) + " names the " + (other == &n.output ? "output" : "input") +
+             " of " + printable_name(n.input) + "; write the statistics to another file";
+    }
+  }
+  return {};
+}
+
 // What to give when a document needs a password the run did not have.
 std::string password_hint(const std::u16string& message) {
   if (message.find(u"The password is incorrect") != std::u16string::npos &&
@@ -319,11 +392,15 @@ std::string password_hint(const std::u16string& message) {
   return {};
 }
 
+// A report's lines joined into one: a line break (CR LF or a single one) becomes a blank.
 std::string one_line(std::u16string text) {
-  for (auto& c : text) {
-    if (c == u'\r' || c == u'\n') c = u' ';
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out += c == u'\r' || c == u'\n' ? u' ' : c;
   }
-  return to_utf8(text);
+  return to_utf8(out);
 }
 
 }  // namespace
@@ -407,6 +484,8 @@ std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs
   if (out.inputs.empty()) return "convert: no input file given";
   if (!out.output.empty() && !out.output_dir.empty()) return "convert: give either -o or --output-dir, not both";
   if (!out.output.empty() && out.inputs.size() > 1) return "convert: -o names one output file; use --output-dir for several inputs";
+  // The HTML comes with side files (pictures, style sheets, parts) beside it.
+  if (out.output == "-") return "convert: HTML cannot go to standard output (-o -); name a file or a folder";
   if (out.have_template && !out.options_file.empty()) return "convert: give either --options or --template, not both";
   if (out.password_file == "-" && out.unprotect_password_file == "-")
     return "convert: only one of the password files can be standard input";
@@ -478,8 +557,17 @@ int run_convert(const std::vector<std::string>& argv) {
   TSettings settings;
   // The event names go into these options for each file; they are the run's own copy.
   TProgramOptions* options = nullptr;
-  if (const std::string error = load_options(args, settings, options); !error.empty()) {
+  std::vector<std::string> warnings;
+  if (const std::string error = load_options(args, settings, options, warnings); !error.empty()) {
     std::cerr << "brenvolta: " << error << "\n";
+    return 2;
+  }
+  for (const std::string& warning : warnings) std::cerr << "brenvolta: " << printable_name(warning) << "\n";
+  std::string extension = to_utf8(options->OutputExtension);
+  if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
+  if (extension.empty()) extension = "html";
+  if (const std::string error = output_extension_error(extension); !error.empty()) {
+    std::cerr << "brenvolta: " << error << " (OutputExtension of the options)\n";
     return 2;
   }
   // The passwords come from files, never from the command line (other users see it).
@@ -505,6 +593,17 @@ int run_convert(const std::vector<std::string>& argv) {
     }
   }
 
+  // The working folder stays the same during the run: the output folder is made absolute once.
+  const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
+  std::vector<ConvertNames> all_names;
+  all_names.reserve(args.inputs.size());
+  for (const std::string& input : args.inputs)
+    all_names.push_back(convert_names(input, args.output, output_dir, extension));
+  std::vector<std::size_t> renamed = make_outputs_unique(all_names);
+  if (const std::string error = statistics_target_error(args.statistics_file, all_names); !error.empty()) {
+    std::cerr << "brenvolta: " << error << "\n";
+    return 2;
+  }
   const bool show_progress = !args.quiet && ::isatty(2);
   auto progress = std::make_shared<ConsoleProgress>(show_progress);
 
@@ -538,12 +637,6 @@ int run_convert(const std::vector<std::string>& argv) {
   if (ini.rfind("\xFF\xFE", 0) != 0) ini.insert(0, "\xFF\xFE");
   const std::span ini_bytes(reinterpret_cast<const std::uint8_t*>(ini.data()), ini.size());
 
-  // The working folder stays the same during the run: the output folder is made absolute once.
-  const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
-  std::vector<ConvertNames> all_names;
-  all_names.reserve(args.inputs.size());
-  for (const std::string& input : args.inputs) all_names.push_back(convert_names(input, args.output, output_dir));
-  std::vector<std::size_t> renamed = make_outputs_unique(all_names);
   for (std::size_t n = 0; n < args.inputs.size(); ++n) {
     if (watcher.interrupted()) break;
     const ConvertNames& names = all_names[n];
@@ -583,7 +676,10 @@ int run_convert(const std::vector<std::string>& argv) {
     ++converted;
     worst = worst_result(worst, result);
 
-    if (result == 0) {
+    if (result == 0 && !stat.losses.empty()) {
+      // A loss is worth a line even in a quiet run; the result stays the conversion's.
+      std::cout << shown_input << " -> " << printable_name(output) << ": converted; " << stat.losses << "\n";
+    } else if (result == 0) {
       if (!args.quiet)
         std::cout << shown_input << " -> " << printable_name(output) << ": " << to_utf8(GetResultCodeText(0)) << "\n";
     } else {

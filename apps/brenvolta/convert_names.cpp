@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The names through std::filesystem: any argument.
-ConvertNames by_path(const std::string& argument, const std::string& output, const fs::path& output_dir) {
+ConvertNames by_path(const std::string& argument, const std::string& output, const fs::path& output_dir,
+                     std::string_view extension) {
   std::error_code ec;
   const fs::path input = NormalPath(fs::absolute(argument, ec));
   ConvertNames names{input.string(), input.filename().string(), {}};
@@ -21,7 +22,7 @@ ConvertNames by_path(const std::string& argument, const std::string& output, con
     return names;
   }
   fs::path name = input.filename();
-  name.replace_extension(".html");
+  name.replace_extension("." + std::string(extension));
   const fs::path& folder = output_dir.empty() ? input.parent_path() : output_dir;
   names.output = NormalPath(folder / name).string();
   return names;
@@ -29,12 +30,13 @@ ConvertNames by_path(const std::string& argument, const std::string& output, con
 
 }  // namespace
 
-ConvertNames convert_names(const std::string& argument, const std::string& output, const fs::path& output_dir) {
+ConvertNames convert_names(const std::string& argument, const std::string& output, const fs::path& output_dir,
+                           std::string_view extension) {
   // The usual argument, an absolute normal name of a file, gives the same names by plain
   // text work: such a name is its own absolute normal form, and its file name follows
   // the last "/".
   if (!output.empty() || !IsNormalAbsolutePath(argument) || argument.back() == '/')
-    return by_path(argument, output, output_dir);
+    return by_path(argument, output, output_dir, extension);
   const std::size_t slash = argument.rfind('/');
   ConvertNames names{argument, argument.substr(slash + 1), {}};
   // The file name's extension starts at its last dot, unless that dot starts the name
@@ -46,10 +48,20 @@ ConvertNames convert_names(const std::string& argument, const std::string& outpu
   std::string result = output_dir.empty() ? argument.substr(0, slash == 0 ? 1 : slash) : output_dir.native();
   if (result.empty() || result.back() != '/') result += '/';
   result += stem;
-  result += ".html";
-  if (!IsNormalAbsolutePath(result)) return by_path(argument, output, output_dir);
+  result += '.';
+  result += extension;
+  if (!IsNormalAbsolutePath(result)) return by_path(argument, output, output_dir, extension);
   names.output = std::move(result);
   return names;
+}
+
+std::string output_extension_error(std::string_view extension) {
+  if (extension.empty()) return "the output extension is empty";
+  if (extension.find('/') != std::string_view::npos || extension.find('\0') != std::string_view::npos)
+    return "the output extension '" + std::string(extension) + "' holds a path separator";
+  if (extension.find_first_not_of('.') == std::string_view::npos)
+    return "the output extension '" + std::string(extension) + "' is no extension";
+  return {};
 }
 
 std::vector<std::size_t> make_outputs_unique(std::vector<ConvertNames>& names) {

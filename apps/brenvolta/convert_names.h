@@ -15,9 +15,14 @@ struct ConvertNames {
 };
 
 // `argument` as given; `output` the -o name (empty: none); `output_dir` the output folder
-// made absolute (empty: beside each input).
+// made absolute (empty: beside each input); `extension` that of the outputs, without
+// its dot (a plain file-name part, see output_extension_error).
 ConvertNames convert_names(const std::string& argument, const std::string& output,
-                           const std::filesystem::path& output_dir);
+                           const std::filesystem::path& output_dir, std::string_view extension = "html");
+
+// Why an output extension cannot be used (it would name another folder or no file of
+// its own), or empty when it can.
+std::string output_extension_error(std::string_view extension);
 
 // Gives each of the run's outputs a name of its own: an output whose name an earlier one
 // of the run already has (two inputs with one base name into one folder) becomes

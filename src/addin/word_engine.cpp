@@ -253,6 +253,9 @@ class WordEngine final : public IBatchEngine {
     TStatistics& s = *State.Stat;
     if (s.InputFileName.empty()) s.InputFileName = input_file_;
     s.InputFileSize = input_file_size(s.InputFileName);
+    // The statistics go out once a conversion has ended, whichever way it ended.
+    s.SetStartTime(start_time_);
+    s.SetEndTime(std::max(start_time_, DateTimeNow()));
     const std::string bytes = SaveObjectToVariant(s, u"STATISTICS");
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
@@ -288,6 +291,8 @@ class WordEngine final : public IBatchEngine {
     CheckAbort(code);
   }};
   std::shared_ptr<word::Application> app_;
+  // An engine serves one conversion: it starts when the engine is made.
+  const TDateTime start_time_ = DateTimeNow();
   std::shared_ptr<word::Document> doc_;
   std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;

@@ -46,6 +46,13 @@ std::string read_utf16_file(const fs::path& p) {
   return to_utf8(text);
 }
 
+void write_utf16_file(const fs::path& p, const std::string& utf8) {
+  const std::u16string wide = from_utf8(utf8);
+  std::ofstream out(p, std::ios::binary);
+  out.write("\xFF\xFE", 2);
+  for (char16_t c : wide) out.put(static_cast<char>(c & 0xFF)).put(static_cast<char>(c >> 8));
+}
+
 const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -119,6 +126,31 @@ class BrenvoltaConvert : public ::testing::Test {
     return test::write_docx(spec, (work / as).string());
   }
 
+  // An options file as `brenvolta options` writes it, with `values` set (key, value) and
+  // the text `from` replaced by `to`; a key not yet in it goes after the section header.
+  fs::path options_file(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values,
+                        const std::string& from = {}, const std::string& to = {}) {
+    const fs::path file = work / name;
+    EXPECT_EQ(client.run({"options", "-o", file.string()}).exit_code, 0);
+    std::string text = read_utf16_file(file);
+    for (const auto& [key, value] : values) {
+      const std::size_t at = text.find("\n" + key + "=");
+      if (at == std::string::npos) {
+        text.insert(text.find('\n') + 1, key + "=" + value + "\r\n");
+        continue;
+      }
+      const std::size_t begin = at + 2 + key.size();
+      text.replace(begin, text.find('\r', begin) - begin, value);
+    }
+    if (!from.empty()) {
+      const std::size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    write_utf16_file(file, text);
+    return file;
+  }
+
   // Later runs of the client use this library as the registered add-in.
   void register_library(const char* path) {
     ASSERT_EQ(com::ComLibrary::load(path)->register_server(), com::S_OK);
@@ -132,6 +164,7 @@ class BrenvoltaConvert : public ::testing::Test {
 TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
   const fs::path no_section = work / "no-section.ini";
   std::ofstream(no_section) << "[Other]\nKey=1\n";
+  const fs::path climbing = options_file("climbing.ini", {{"OutputExtension", "%002F..%002Fup"}});
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -147,6 +180,11 @@ TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
       {{"convert", "a.docx", "--timeout", "-3"}, "--timeout needs a positive number"},
       {{"convert", "a.docx", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"convert", "a.docx", "--options"}, "--options needs a value"},
+      // Nothing replaces what the run reads or writes, and HTML needs a folder for its pictures.
+      {{"convert", "a.docx", "-o", "-"}, "HTML cannot go to standard output"},
+      {{"convert", "a.docx", "-o", "x.html", "--statistics", "./x.html"}, "--statistics ./x.html names the output of"},
+      {{"convert", "a.docx", "--statistics", "a.docx"}, "--statistics a.docx names the input of"},
+      {{"convert", "a.docx", "--options", climbing.string()}, "holds a path separator"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -158,6 +196,7 @@ TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
   }
   // Nothing was registered or written for a run that never started.
   EXPECT_FALSE(fs::exists(home.registry_file()));
+  EXPECT_FALSE(fs::exists("-"));
 }
 
 TEST_F(BrenvoltaConvert, ConvertsThroughTheAddInItRegistersOnFirstUse) {
@@ -184,6 +223,71 @@ TEST_F(BrenvoltaConvert, ConvertsThroughTheAddInItRegistersOnFirstUse) {
   EXPECT_TRUE(contains(s, "ErrorCode=0")) << s;
   EXPECT_TRUE(contains(s, "[STATISTICS.Items]\r\nCount=1")) << s;
   EXPECT_FALSE(contains(s, "[STATISTICS]")) << s;
+  // The times of the conversion, in days: a moment of this century, ending after it began.
+  const auto time_of = [&](const std::string& key) {
+    const std::size_t at = s.find("\n" + key + "=");
+    return at == std::string::npos ? 0.0 : std::stod(s.substr(at + key.size() + 2));
+  };
+  EXPECT_GT(time_of("StartTime"), 36526.0) << s;
+  EXPECT_GE(time_of("EndTime"), time_of("StartTime")) << s;
+  EXPECT_LT(time_of("EndTime") - time_of("StartTime"), 1.0) << s;
+}
+
+// An options file's mistyped key or value keeps the default, as the options model reads
+// it, and each is named once for the whole run; the output extension is the options'.
+TEST_F(BrenvoltaConvert, OptionsFileMistakesAreNamedAndTheExtensionIsUsed) {
+  const fs::path options = options_file(
+      "typos.ini", {{"OutputFormat", "ofHTML5"}, {"OutputFormt", "ofHTML50"}, {"OutputExtension", "xhtm"}});
+  const std::string text = read_utf16_file(options);
+  const auto line_of = [&](const std::string& key) {
+    return std::to_string(line_count(text.substr(0, text.find("\n" + key + "=") + 1)) + 1);
+  };
+  const fs::path tables = sample("tables.docx", true);
+  const fs::path out = work / "out";
+  const ClientRun r =
+      client.run({"convert", simple.string(), tables.string(), "--options", options.string(), "--output-dir", out.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(line_count(r.err), 2u) << r.err;
+  EXPECT_TRUE(contains(r.err, options.string() + ":" + line_of("OutputFormat") +
+                                  ": the value 'ofHTML5' of OutputFormat is not one of its values (ofHTML401, "
+                                  "ofXML10, ofHTML50, ofXML20); the default is used"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, options.string() + ":" + line_of("OutputFormt") +
+                                  ": unknown option 'OutputFormt' is ignored (did you mean 'OutputFormat'?"))
+      << r.err;
+  EXPECT_TRUE(contains(r.out, "-> " + (out / "simple.xhtm").string() + ": No errors")) << r.out;
+  EXPECT_TRUE(contains(read_file(out / "tables.xhtm"), "HTML 4.01"));
+  EXPECT_FALSE(fs::exists(out / "simple.html"));
+}
+
+// What a successful conversion lost is on its line, even in a quiet run; the exit code
+// stays that of the result.
+TEST_F(BrenvoltaConvert, LossesOfASuccessfulConversionAreOnItsLine) {
+  test::DocxSpec spec;
+  const std::string picture =
+      "<w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"p\"/>"
+      "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
+      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  spec.body = test::para(test::run("Two broken pictures") + picture) + test::para(picture);
+  spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
+  spec.parts.push_back({"word/media/image1.png", std::string("\x89PNG\r\n\x1a\nnot a picture", 21)});
+  const fs::path broken = test::write_docx(spec, (work / "broken.docx").string());
+  const fs::path rules = options_file("rules.ini", {}, "[OPTIONS.ReplacementRules]\r\nCount=0\r\n",
+                                      "[OPTIONS.ReplacementRules]\r\nCount=1\r\n[OPTIONS.ReplacementRules.0]\r\n"
+                                      "__Type=TReplaceItem\r\nFindText=(unclosed\r\nReplaceText=x\r\n"
+                                      "SearchMethod=smPerlRegExp\r\nChecked=True\r\n");
+  const fs::path out = work / "out";
+  ClientRun r = client.run({"convert", broken.string(), simple.string(), "--output-dir", out.string(), "--quiet"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, broken.string() + " -> " + (out / "broken.html").string() +
+                       ": converted; 2 pictures could not be converted: unreadable image header\n");
+  EXPECT_TRUE(r.err.empty()) << r.err;
+
+  r = client.run({"convert", simple.string(), "--output-dir", out.string(), "--options", rules.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "simple.html: converted; Rule #1 cannot be compiled")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Message: missing closing parenthesis")) << r.out;
+  EXPECT_EQ(line_count(r.out), 1u) << r.out;
 }
 
 TEST_F(BrenvoltaConvert, OptionsFileAndTemplateChooseTheOutput) {
@@ -241,22 +345,26 @@ TEST_F(BrenvoltaConvert, EveryFileGetsItsResultAndTheWorstIsTheExitCode) {
   const fs::path empty = work / "empty-file.docx";
   std::ofstream(empty).flush();
   const fs::path missing = work / "missing.docx";
+  const fs::path folder = work / "folder.docx";
+  fs::create_directories(folder);
   const fs::path stats = work / "stats.ini";
   const fs::path out = work / "out";
   const ClientRun r = client.run({"convert", not_docx.string(), simple.string(), empty.string(), missing.string(),
-                            "--output-dir", out.string(), "--statistics", stats.string()});
+                            folder.string(), "--output-dir", out.string(), "--statistics", stats.string()});
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(line_count(r.out), 1u) << r.out;
   EXPECT_TRUE(contains(r.out, "simple.docx -> ")) << r.out;
-  EXPECT_EQ(line_count(r.err), 3u) << r.err;
-  for (const fs::path& f : {not_docx, empty, missing}) {
+  EXPECT_EQ(line_count(r.err), 4u) << r.err;
+  for (const fs::path& f : {not_docx, empty, missing, folder}) {
     EXPECT_TRUE(contains(r.err, f.string() + ": Error (1): Unable to open input file")) << r.err;
   }
+  EXPECT_TRUE(contains(r.err, folder.string() + " is a folder")) << r.err;
+  EXPECT_TRUE(contains(r.err, missing.string() + " Exception message: This file could not be found")) << r.err;
   EXPECT_TRUE(fs::exists(out / "simple.html"));
   EXPECT_FALSE(fs::exists(out / "notes.html"));
   const std::string s = read_utf16_file(stats);
-  EXPECT_TRUE(contains(s, "[STATISTICS.Items.3]")) << s;
-  EXPECT_TRUE(contains(s, "Count=4")) << s;
+  EXPECT_TRUE(contains(s, "[STATISTICS.Items.4]")) << s;
+  EXPECT_TRUE(contains(s, "Count=5")) << s;
 }
 
 TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) {

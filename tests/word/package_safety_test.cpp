@@ -1,5 +1,7 @@
 // Hostile packages: names leaving the package, entities, broken parts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <array>
@@ -315,6 +317,61 @@ TEST(PackageSafety, SharedTextsParseAsInflatedOnes) {
       ++k;
     }
     p.xml("word/styles.xml")->doc.document_element().append_child("changed");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The message of opening `path`, read in a child process that runs as an ordinary user
+// when the tests run as root (root may read any file).
+std::string open_message_as_user(const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    std::string message = "opened";
+    try {
+      word::Application app;
+      app.Documents()->Open(brv::from_utf8(path));
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    [[maybe_unused]] const ssize_t n = ::write(fds[1], message.data(), message.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return message;
+}
+
+// A document that cannot be opened is reported by the cause the user can act on.
+TEST(PackageSafety, AnInputThatCannotBeOpenedNamesWhy) {
+  // A folder every user may enter, so that the child sees its files.
+  const std::string base = temp_dir();
+  const std::filesystem::path dir = base + "/open-causes";
+  std::filesystem::create_directories(dir / "folder.docx");
+  std::filesystem::permissions(base, std::filesystem::perms::all);
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  const std::string unreadable = write_docx(DocxSpec{}, (dir / "unreadable.docx").string());
+  std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+  std::ofstream(dir / "text.docx") << "plain text";
+  struct Case {
+    std::string file, says;
+  };
+  for (const Case& c : {Case{"missing.docx", "could not be found"}, Case{"folder.docx", "is a folder"},
+                        Case{"unreadable.docx", "permission denied"}, Case{"text.docx", "corrupted"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string message = open_message_as_user((dir / c.file).string());
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
   }
 }
 

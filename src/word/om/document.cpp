@@ -1,5 +1,6 @@
 #include "word/om/document.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -593,8 +594,10 @@ class InputFile {
   explicit InputFile(const std::string& path) {
     // Not blocking: a FIFO at the path must not wait for a writer (it is refused below).
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) open_error_ = errno;
     struct stat st;
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+      folder_ = S_ISDIR(st.st_mode);
       regular_ = S_ISREG(st.st_mode);
       size_ = static_cast<uint64_t>(st.st_size);
       device_ = static_cast<uint64_t>(st.st_dev);
@@ -604,6 +607,7 @@ class InputFile {
       // Unreadable: whether it is a file at all still decides the error.
       std::error_code ec;
       regular_ = fs::is_regular_file(path, ec);
+      folder_ = fs::is_directory(path, ec);
     }
   }
   ~InputFile() {
@@ -613,6 +617,9 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool regular() const { return regular_; }
+  bool folder() const { return folder_; }
+  // The errno of an open that failed, 0 when it was opened.
+  int open_error() const { return open_error_; }
   // The file's identity, when it was opened and looked at.
   std::optional<Document::SourceFile> source(const std::u16string& name) const {
     if (!identified_) return std::nullopt;
@@ -638,7 +645,8 @@ class InputFile {
 
  private:
   int fd_ = -1;
-  bool regular_ = false;
+  int open_error_ = 0;
+  bool regular_ = false, folder_ = false;
   bool identified_ = false;
   uint64_t size_ = 0, device_ = 0, inode_ = 0;
   bool whole_ = false;
@@ -679,8 +687,13 @@ std::shared_ptr<Document> Documents::open(const std::u16string& file_name, const
   std::string path = brv::path_bytes(file_name);
   std::optional<InputFile> input;
   if (!path.empty()) input.emplace(path);
+  // The error names the cause the user can act on: a folder or a file they may not read
+  // is no missing file, and an unreadable file is no corrupted one.
+  if (input && input->folder()) throw Error(5174, ErrorKind::NotFound, path + " is a folder, not a document.");
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
+  if (input->open_error() == EACCES || input->open_error() == EPERM)
+    throw Error(5174, ErrorKind::Other, "The file cannot be read: permission denied. (" + path + ")");
   // A name that is its own absolute normal form (the usual one) is kept as it is.
   if (!brv::IsNormalAbsolutePath(path)) path = brv::NormalPath(fs::absolute(fs::path(path))).string();
   for (auto& d : docs_) {
