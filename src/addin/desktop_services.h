@@ -13,6 +13,13 @@ namespace brv {
 
 inline constexpr char kDesktopServicesTypeKey[] = "brv::IDesktopServices";
 
+// A window shown for the add-in carries this property (true): the add-in's translation
+// reaches it and the windows it owns, never the host's own windows.
+inline constexpr char kAddInWindowProperty[] = "brvAddInWindow";
+// A list or drop-down whose items are data (file names, names the user gave, code pages)
+// carries this property (true): its items are never looked up as captions.
+inline constexpr char kDataItemsProperty[] = "brvDataItems";
+
 // Message-box flags and answers, as the commands name them.
 enum : int {
   kMbOk = 0x0,
@@ -31,7 +38,8 @@ class IDesktopServices {
  public:
   virtual ~IDesktopServices() = default;
 
-  // A modal message box over the host's main window; the answer as kId*.
+  // A modal message box over the host's main window; the answer as kId*. It is the
+  // add-in's box, so it carries kAddInWindowProperty.
   virtual int message_box(const std::u16string& text, const std::u16string& caption, int flags) = 0;
   // Replaces the clipboard's content with `text` as plain text and, with `html`, the
   // same text as HTML as well. False when the clipboard cannot be used.

@@ -45,6 +45,8 @@ QWidget* QtDesktopServices::dialog_parent() const {
 
 int QtDesktopServices::message_box(const std::u16string& text, const std::u16string& caption, int flags) {
   QMessageBox box(dialog_parent());
+  // The add-in's message: its buttons follow the add-in's language.
+  box.setProperty(kAddInWindowProperty, true);
   box.setWindowTitle(Q(caption));
   box.setText(Q(text));
   switch (flags & 0xF0) {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -129,6 +130,15 @@ int Ribbon::set_tab(const QString& id, const QString& caption, const std::vector
     layout->addWidget(MakeGroup(groups[i], page));
   }
   layout->addStretch();
+  // A page wider than the window scrolls instead of widening the window: longer
+  // captions (another language) must not change the main window's size.
+  auto* scroller = new QScrollArea;
+  scroller->setProperty(kIdProperty, id);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->setWidget(page);
 
   const int existing = index_of(id);
   if (existing >= 0) {
@@ -136,13 +146,13 @@ int Ribbon::set_tab(const QString& id, const QString& caption, const std::vector
     QWidget* old = widget(existing);
     removeTab(existing);
     old->deleteLater();
-    insertTab(existing, page, caption);
+    insertTab(existing, scroller, caption);
     if (current) setCurrentIndex(existing);
     return existing;
   }
   const int after_index = after.isEmpty() ? -1 : index_of(after);
   const int at = after_index >= 0 ? after_index + 1 : count();
-  return insertTab(at, page, caption);
+  return insertTab(at, scroller, caption);
 }
 
 void Ribbon::remove_tab(const QString& id) {

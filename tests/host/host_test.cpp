@@ -131,6 +131,34 @@ TEST(Ribbon, TabsGoAfterTheTabTheyName) {
   EXPECT_EQ(ribbon.group_caption(QStringLiteral("G")), QStringLiteral("Group"));
 }
 
+// Longer captions (another language) make a tab wider than the window: the page
+// scrolls and the window keeps the size it has.
+TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
+  QMainWindow window;
+  auto* ribbon = new Ribbon;
+  window.setCentralWidget(ribbon);
+  ribbon->set_tab(QStringLiteral("TabHome"), QStringLiteral("Home"), {});
+  window.resize(640, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QSize before = window.size();
+  std::vector<RibbonGroupSpec> groups;
+  for (int g = 0; g < 6; ++g) {
+    RibbonGroupSpec group{QStringLiteral("G%1").arg(g), QStringLiteral("Eine recht lange Gruppenbeschriftung"), {}};
+    for (int b = 0; b < 3; ++b)
+      group.buttons.push_back({QStringLiteral("B%1%2").arg(g).arg(b), QStringLiteral("Als sauberes (X)HTML speichern"),
+                               {}, true, {}});
+    groups.push_back(group);
+  }
+  ribbon->set_tab(QStringLiteral("Long"), QStringLiteral("Brenvolta"), groups);
+  ribbon->setCurrentIndex(ribbon->index_of(QStringLiteral("Long")));
+  QTest::qWait(50);
+  EXPECT_EQ(window.size(), before);
+  EXPECT_LE(window.minimumSizeHint().width(), before.width());
+  EXPECT_EQ(ribbon->tab_id(ribbon->currentIndex()), QStringLiteral("Long"));
+  EXPECT_TRUE(ribbon->button(QStringLiteral("B52")));
+}
+
 TEST(DesktopServices, OnlyHttpsAndMailtoAddressesAreOpened) {
   const std::pair<const char16_t*, bool> rows[] = {
       {u"https://www.example.org/", true}, {u"HTTPS://EXAMPLE.ORG", true}, {u"mailto:a@b.example?subject=x", true},

@@ -4,15 +4,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 
+#include "addin/desktop_services.h"
 #include "services/language_manager.h"
 #include "base/messages.h"
 #include "ui/common/qt_text.h"
@@ -73,6 +77,21 @@ void TranslateWidget(QWidget* w) {
       Apply(w, "tab" + QByteArray::number(i), tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
   if (auto* menu = qobject_cast<QMenu*>(w))
     Apply(w, "text", menu->title(), [menu](const QString& t) { menu->setTitle(t); });
+  if (auto* list = qobject_cast<QListWidget*>(w); list && !list->property(kDataItemsProperty).toBool())
+    for (int i = 0; i < list->count(); ++i) {
+      QListWidgetItem* item = list->item(i);
+      Apply(w, "item" + QByteArray::number(i), item->text(), [item](const QString& t) { item->setText(t); });
+    }
+  if (auto* combo = qobject_cast<QComboBox*>(w);
+      combo && !combo->isEditable() && !combo->property(kDataItemsProperty).toBool())
+    for (int i = 0; i < combo->count(); ++i)
+      Apply(w, "item" + QByteArray::number(i), combo->itemText(i),
+            [combo, i](const QString& t) { combo->setItemText(i, t); });
+  if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+    QTreeWidgetItem* header = tree->headerItem();
+    for (int i = 0; i < header->columnCount(); ++i)
+      Apply(w, "head" + QByteArray::number(i), header->text(i), [header, i](const QString& t) { header->setText(i, t); });
+  }
   for (QAction* action : w->actions()) TranslateAction(action);
 }
 
@@ -82,13 +101,27 @@ class ShowWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow()) TranslateCaptions(w);
+      if (w->isWindow() && IsAddInWindow(w)) TranslateCaptions(w);
     }
     return false;
   }
 };
 
 }  // namespace
+
+void MarkAddInWindow(QWidget* window) {
+  if (window) window->setProperty(kAddInWindowProperty, true);
+}
+
+void MarkDataItems(QWidget* list) {
+  if (list) list->setProperty(kDataItemsProperty, true);
+}
+
+bool IsAddInWindow(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (w->property(kAddInWindowProperty).toBool()) return true;
+  return false;
+}
 
 void TranslateCaptions(QWidget* window) {
   if (!window) return;
@@ -104,7 +137,8 @@ void InstallCaptionTranslator() {
 }
 
 void RetranslateOpenWindows() {
-  for (QWidget* w : QApplication::topLevelWidgets()) TranslateCaptions(w);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (IsAddInWindow(w)) TranslateCaptions(w);
 }
 
 }  // namespace brv

@@ -9,16 +9,25 @@ class QWidget;
 
 namespace brv {
 
+// Marks a window as the add-in's; the windows of this library mark themselves.
+void MarkAddInWindow(QWidget* window);
+// Marks a list or drop-down whose items are data, not captions.
+void MarkDataItems(QWidget* list);
+// True for a marked window and for every widget owned, at any depth, by one.
+bool IsAddInWindow(const QWidget* widget);
+
 // Translates the captions of one window and everything in it: window titles, labels,
-// buttons, group boxes, tabs, menus and actions, tool tips and placeholder texts.
+// buttons, group boxes, tabs, menus and actions, tool tips, placeholder texts, the
+// items of lists and drop-down lists (not of editable ones, nor those marked as data:
+// kDataItemsProperty) and the headers of tree lists. Used on the add-in's windows.
 // A text that was translated before is translated again from its English form.
 void TranslateCaptions(QWidget* window);
 
-// Watches the application: every window is translated when it is shown, and texts
-// that windows take from tr() are answered from the same captions. Idempotent.
+// Watches the application: every window of the add-in is translated when it is shown.
+// Idempotent.
 void InstallCaptionTranslator();
 
-// After a language change: the open windows in the new language.
+// After a language change: the add-in's open windows in the new language.
 void RetranslateOpenWindows();
 
 }  // namespace brv

@@ -13,6 +13,7 @@
 
 #include "base/messages.h"
 #include "ui/app/app_messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {
@@ -59,6 +60,7 @@ TfmTranslation::TfmTranslation(std::vector<TLanguageInfo> languages, int current
   auto* layout = new QVBoxLayout(this);
   auto* caption = new QLabel(QStringLiteral("&Translation language"), this);
   cbxTranslationLanguage = new QComboBox(this);
+  MarkDataItems(cbxTranslationLanguage);
   cbxTranslationLanguage->setObjectName(QStringLiteral("cbxTranslationLanguage"));
   caption->setBuddy(cbxTranslationLanguage);
   layout->addWidget(caption);

@@ -22,6 +22,7 @@
 #include "services/debug_trace.h"
 #include "base/messages.h"
 #include "ui/app/app_messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/app/link_label.h"
 #include "ui/common/qt_text.h"
 
@@ -200,6 +201,7 @@ TfmChangeLog::TfmChangeLog(Mode mode, const TAppData& app, const TUpdateOffer& o
 }
 
 TUpdateProgressWindow::TUpdateProgressWindow(const TAppData& app, QWidget* owner) : QDialog(owner) {
+  MarkAddInWindow(this);
   EnsureAppMessages();
   setObjectName(QStringLiteral("fmUpdateProgress"));
   setWindowTitle(Q(msg_fmt("sUpdatingS", {app.ProductName})));

@@ -1,4 +1,5 @@
 #include "ui/common/brv_dialog.h"
+#include "ui/app/caption_translator.h"
 
 #include <QKeyEvent>
 
@@ -7,6 +8,7 @@ namespace brv {
 BrvDialog::BrvDialog(QWidget* owner, IDialogServices* services, int help_context)
     : QDialog(owner), services_(&ServicesOr(services)), help_context_(help_context) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  MarkAddInWindow(this);
 }
 
 void BrvDialog::done(int result) {

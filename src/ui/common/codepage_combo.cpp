@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "services/codepages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {
@@ -15,6 +16,7 @@ namespace brv {
 void FillCodePageCombo(QComboBox* combo, bool as_listed) {
   const QSignalBlocker block(combo);
   combo->clear();
+  MarkDataItems(combo);
   for (const InstalledCodePage& item : CodePageListItems(as_listed))
     combo->addItem(Q(item.text), QVariant::fromValue<uint>(item.value));
   combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "platform/app_data.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {
@@ -48,6 +49,7 @@ int QtDialogServices::MessageBox(QWidget* owner, const QString& text, const QStr
                                  int buttons, int default_button) {
   if (buttons == 0) buttons = mbOK;
   QMessageBox box(QtIcon(icon), caption.isEmpty() ? AppTitle() : caption, text, QMessageBox::NoButton, owner);
+  MarkAddInWindow(&box);
   for (const ButtonMap& b : kButtons)
     if (buttons & b.ours) box.addButton(b.qt);
   for (const ButtonMap& b : kButtons)
@@ -61,6 +63,7 @@ int QtDialogServices::MessageBox(QWidget* owner, const QString& text, const QStr
 
 std::vector<QString> QtDialogServices::OpenFiles(QWidget* owner, const FileDialogSpec& spec, bool multiple) {
   QFileDialog dialog(owner, spec.title, spec.folder, QtFileFilter(spec.filter));
+  MarkAddInWindow(&dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (!spec.file_name.isEmpty()) dialog.selectFile(spec.file_name);
@@ -71,6 +74,7 @@ std::vector<QString> QtDialogServices::OpenFiles(QWidget* owner, const FileDialo
 
 std::optional<QString> QtDialogServices::SaveFile(QWidget* owner, const FileDialogSpec& spec) {
   QFileDialog dialog(owner, spec.title, spec.folder, QtFileFilter(spec.filter));
+  MarkAddInWindow(&dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!spec.file_name.isEmpty()) dialog.selectFile(spec.file_name);
@@ -81,6 +85,7 @@ std::optional<QString> QtDialogServices::SaveFile(QWidget* owner, const FileDial
 std::optional<QString> QtDialogServices::SelectFolder(QWidget* owner, const QString& title, bool allow_new_folder,
                                                       const QString& initial_folder) {
   QFileDialog dialog(owner, title, initial_folder);
+  MarkAddInWindow(&dialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   dialog.setOption(QFileDialog::ReadOnly, !allow_new_folder);

@@ -14,6 +14,7 @@
 #include "services/codepages.h"
 #include "base/messages.h"
 #include "options/statistics.h"
+#include "ui/app/caption_translator.h"
 #include "ui/editor/editor_messages.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_text.h"
@@ -48,6 +49,7 @@ std::u16string Utf16Of(const char* text) {
 
 TfrmEditor::TfrmEditor(TSynEditObjects& objects, IEditorServices& services, QWidget* parent)
     : QWidget(parent), objects_(objects), services_(services), file_monitor_(this) {
+  MarkAddInWindow(this);
   RegisterEditorMessages();
   edSourceCode = new TSynEdit(this);
   edSourceCode->setObjectName(QStringLiteral("edSourceCode"));

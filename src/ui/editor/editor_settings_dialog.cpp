@@ -22,6 +22,7 @@
 #include "services/codepages.h"
 #include "base/messages.h"
 #include "services/utils.h"
+#include "ui/app/caption_translator.h"
 #include "ui/editor/color_combo.h"
 #include "ui/editor/editor_stub.h"
 #include "ui/editor/editor_text.h"
@@ -83,6 +84,7 @@ std::optional<std::string> HighlighterSample(const TSynCustomHighlighter& highli
 TfmEditorSettings::TfmEditorSettings(const TEditorSettingsRequest& request, IEditorServices& services,
                                      QWidget* parent)
     : QDialog(parent), request_(request), services_(services) {
+  MarkAddInWindow(this);
   resize(703, 354);
   npNavigation = new QListWidget;
   npNavigation->addItems({tr("Display"), tr("Edit"), tr("Highlight")});
@@ -273,6 +275,8 @@ QWidget* TfmEditorSettings::BuildHighlightPage() {
   auto* page = new QWidget;
   cbxHighlightScheme = new QComboBox;
   cbxAttribute = new QComboBox;
+  MarkDataItems(cbxHighlightScheme);
+  MarkDataItems(cbxAttribute);
   btnBold = StyleButton(tr("&B"));
   btnItalic = StyleButton(tr("&I"));
   btnUnderline = StyleButton(tr("&U"));

@@ -1,4 +1,5 @@
 #include "ui/editor/editor_stub.h"
+#include "ui/app/caption_translator.h"
 
 #include <QVBoxLayout>
 
@@ -6,6 +7,7 @@ namespace brv {
 
 TfmSynEditStub::TfmSynEditStub(TSynEditObjects& objects, IEditorServices& services, QWidget* parent)
     : QWidget(parent) {
+  MarkAddInWindow(this);
   setWindowTitle(QStringLiteral("SynEditor Stub Parent Window"));
   frmEditor = new TfrmEditor(objects, services, this);
   auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 
 #include "platform/app_data.h"
 #include "services/shell_utils.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/batch_dialog.h"
 #include "ui/editor/editor_settings_dialog.h"
 #include "ui/editor/search_dialogs.h"
@@ -20,6 +21,7 @@ QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 // One file dialog, set up from its description; an empty name when cancelled.
 std::u16string RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, bool save) {
   QFileDialog dlg(parent ? parent : QApplication::activeWindow(), Q(spec.Title));
+  MarkAddInWindow(&dlg);
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   const QStringList filters = QtFileFilter(Q(spec.Filter)).split(QStringLiteral(";;"));

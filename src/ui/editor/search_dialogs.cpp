@@ -16,6 +16,7 @@
 
 #include "services/codepages.h"
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/editor/editor_services.h"
 
 namespace brv {
@@ -97,6 +98,7 @@ QWidget* BuildPage(std::initializer_list<std::pair<QString, QComboBox*>> combos,
 TfmSearchReplaceDlg::TfmSearchReplaceDlg(TSearchReplaceSettings& settings, int page, bool read_only,
                                          IEditorServices& services, QWidget* parent)
     : QDialog(parent), settings_(settings), services_(services) {
+  MarkAddInWindow(this);
   setWindowTitle(tr("Find/Replace Text"));
   resize(432, 336);
   cbxSearchText = new QComboBox;
@@ -246,6 +248,7 @@ int ShowSearchReplaceDialog(TSearchReplaceSettings& settings, int& page, bool re
 TfmGoToLineNumber::TfmGoToLineNumber(TLineNumberSettings& settings, int base_line, int line_count,
                                      IEditorServices& services, QWidget* parent)
     : QDialog(parent), settings_(settings), services_(services), base_line_(base_line), line_count_(line_count) {
+  MarkAddInWindow(this);
   setWindowTitle(tr("Go To Line Number..."));
   resize(324, 103);
   cbxNewLineNumber = new QComboBox;
@@ -308,9 +311,11 @@ bool ShowGoToLineDialog(TLineNumberSettings& settings, int base_line, int line_c
 
 TfmEncodingSelection::TfmEncodingSelection(std::uint32_t encoding, IEditorServices& services, QWidget* parent)
     : QDialog(parent) {
+  MarkAddInWindow(this);
   setWindowTitle(tr("Select encoding"));
   resize(385, 167);
   cbxOutputEncoding = new QComboBox;
+  MarkDataItems(cbxOutputEncoding);
   for (const auto& cp : GetInstalledCodePages()) cbxOutputEncoding->addItem(Q(cp.text), QVariant::fromValue(cp.value));
   auto* label = new QLabel(tr("Output &Encoding"));
   label->setBuddy(cbxOutputEncoding);

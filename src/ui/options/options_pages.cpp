@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "ui/common/qt_text.h"
+#include "ui/app/caption_translator.h"
 #include "ui/options/option_widgets.h"
 #include "ui/options/options_dialog.h"
 
@@ -196,6 +197,7 @@ QWidget* TQuadel::BuildGeneralPage() {
   auto* templates = new QGroupBox(tr("Conversion template"), page);
   auto* tl = new QGridLayout(templates);
   cbxTemplate = new QComboBox(templates);
+  MarkDataItems(cbxTemplate);
   cbxTemplate->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   cbxTemplate->setMinimumContentsLength(20);
   auto* lbTemplate = new QLabel(tr("&Template:"), templates);

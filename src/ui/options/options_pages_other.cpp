@@ -14,6 +14,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "ui/options/editors/search_replace_frame.h"
+#include "ui/app/caption_translator.h"
 #include "ui/options/mso_encodings.h"
 #include "ui/options/option_widgets.h"
 #include "ui/options/options_dialog.h"
@@ -33,6 +34,7 @@ QWidget* TQuadel::BuildTemplatePage() {
   auto* place = new QHBoxLayout;
   auto* lbLocation = new QLabel(tr("&Insert:"), page);
   cbxTemplateLocation = new QComboBox(page);
+  MarkDataItems(cbxTemplateLocation);
   lbLocation->setBuddy(cbxTemplateLocation);
   cbActiveTemplate = NewBox(tr("&Active"), page);
   cbExpressions = NewBox(tr("E&xpressions"), page);

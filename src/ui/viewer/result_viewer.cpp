@@ -14,6 +14,7 @@
 #include "options/batch_list.h"
 #include "platform/app_data.h"
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/editor_text.h"
@@ -42,6 +43,7 @@ QWidget* FilePage(QLabel*& caption, QWidget* content) {
 
 TfmResultViewer::TfmResultViewer(TResultViewerEnvironment& env, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()), env_(env) {
+  MarkAddInWindow(this);
   setWindowTitle(tr("Result Viewer"));
   setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setGeometry(337, 177, 734, 513);

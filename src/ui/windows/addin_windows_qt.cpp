@@ -169,6 +169,7 @@ QMenu* QtAddInWindows::help_menu() {
   if (help_menu_) return help_menu_.get();
   help_menu_ = std::make_unique<QMenu>(QObject::tr("&Help"));
   QMenu& m = *help_menu_;
+  MarkAddInWindow(&m);
   m.addAction(QObject::tr("Help &Topics..."), QKeySequence(Qt::Key_F1), [this] { help(0); });
   m.addSeparator();
   m.addAction(QObject::tr("Debug Log Options"), [this] { show_debug_log_settings(); });

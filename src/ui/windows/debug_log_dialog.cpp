@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "ui/app/caption_translator.h"
 #include "ui/windows/window_thread.h"
 
 namespace brv::ui {
@@ -21,6 +22,7 @@ namespace brv::ui {
 DebugLogSettingsDialog::DebugLogSettingsDialog(const DebugLogSettings& settings, Apply apply,
                                                std::function<void(int)> help, QWidget* parent)
     : QDialog(parent), apply_(std::move(apply)), help_(std::move(help)) {
+  MarkAddInWindow(this);
   setObjectName(QStringLiteral("fmDebugLogSettings"));
   setWindowTitle(tr("Debug Log Settings"));
   output_ = new QCheckBox(tr("Enable &system log output"), this);

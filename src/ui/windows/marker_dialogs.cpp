@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/app/caption_translator.h"
 #include "ui/windows/window_thread.h"
 
 namespace brv::ui {
@@ -48,6 +49,7 @@ QDialogButtonBox* Buttons(QDialog* dialog, QPushButton*& ok, const HelpRequest& 
 InsertFieldEditor::InsertFieldEditor(int kind, const QString& value, bool kind_enabled, HelpRequest help,
                                      QWidget* parent)
     : QDialog(parent), help_(std::move(help)) {
+  MarkAddInWindow(this);
   setObjectName(QStringLiteral("fmInsertFieldEditor"));
   setWindowTitle(tr("Insert Field Editor"));
   auto* form = new QFormLayout;
@@ -91,6 +93,7 @@ void InsertFieldEditor::keyPressEvent(QKeyEvent* event) {
 SelectFieldEditor::SelectFieldEditor(const std::vector<FilenameMarker>& markers, int kind, bool kind_enabled,
                                      HelpRequest help, QWidget* parent)
     : QDialog(parent), markers_(markers), help_(std::move(help)) {
+  MarkAddInWindow(this);
   setObjectName(QStringLiteral("fmSelectFieldEditor"));
   setWindowTitle(tr("Select Field"));
   auto* layout = new QVBoxLayout(this);
@@ -100,6 +103,7 @@ SelectFieldEditor::SelectFieldEditor(const std::vector<FilenameMarker>& markers,
   layout->addWidget(kind_label);
   layout->addWidget(kind_);
   list_ = new QListWidget(this);
+  MarkDataItems(list_);
   list_->setObjectName(QStringLiteral("lbxFieldContent"));
   auto* list_label = new QLabel(tr("Field &Value"), this);
   list_label->setBuddy(list_);

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/app_data.h"
+#include "ui/app/caption_translator.h"
 #include "ui/windows/window_thread.h"
 
 namespace brv::ui {
@@ -38,6 +39,7 @@ QString Fitted(const QString& name, const QLabel* label) {
 }  // namespace
 
 ProgressWindow::ProgressWindow(IProgressControl& control, QWidget* parent) : QDialog(parent), control_(control) {
+  MarkAddInWindow(this);
   setObjectName(QStringLiteral("ProgressForm"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   setCursor(Qt::BusyCursor);

@@ -4,22 +4,28 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "addin/desktop_services.h"
 #include "ui/common/scripted_services.h"
 #include "platform/strings.h"
 #include "services/language_manager.h"
@@ -133,6 +139,7 @@ struct CaptionWindow : QWidget {
   QMenu* menu;
   QAction* action;
   CaptionWindow() {
+    MarkAddInWindow(this);
     setWindowTitle(QStringLiteral("Options"));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
@@ -189,6 +196,62 @@ TEST(CaptionTranslator, WindowsShowTheirCaptionsInTheCurrentLanguageAndFollowACh
   EXPECT_EQ(w.group->title(), QStringLiteral("Images"));
   EXPECT_EQ(w.tabs->tabText(0), QStringLiteral("General"));
   EXPECT_EQ(w.action->text(), QStringLiteral("Help &Topics..."));
+}
+
+// The host shares the process: its own windows keep their texts, while the add-in's
+// windows, the windows they own and the message boxes the host shows for the add-in
+// follow the add-in's language. Items of lists follow it too, unless they are data.
+TEST(CaptionTranslator, ReachesOnlyTheAddInsWindowsAndCaptionItems) {
+  InstallCaptionTranslator();
+  Translation german({{"Copy", u"Kopieren"}, {"&Yes", u"&Ja"}, {"General", u"Allgemein"}, {"Filename", u"Dateiname"}});
+  QWidget host;
+  auto* host_copy = new QPushButton(QStringLiteral("Copy"), &host);
+  host.show();
+  RetranslateOpenWindows();
+  EXPECT_EQ(host_copy->text(), QStringLiteral("Copy"));
+
+  QDialog dialog(&host);
+  MarkAddInWindow(&dialog);
+  auto* copy = new QPushButton(QStringLiteral("Copy"), &dialog);
+  auto* pages = new QListWidget(&dialog);
+  pages->addItems({QStringLiteral("General"), QStringLiteral("Unknown")});
+  auto* kinds = new QComboBox(&dialog);
+  kinds->addItem(QStringLiteral("Filename"));
+  auto* files = new QListWidget(&dialog);
+  files->addItem(QStringLiteral("General"));
+  MarkDataItems(files);
+  auto* typed = new QComboBox(&dialog);
+  typed->setEditable(true);
+  typed->addItem(QStringLiteral("Filename"));
+  auto* tree = new QTreeWidget(&dialog);
+  tree->setHeaderLabels({QStringLiteral("Filename")});
+  dialog.show();
+  EXPECT_EQ(copy->text(), QStringLiteral("Kopieren"));
+  EXPECT_EQ(pages->item(0)->text(), QStringLiteral("Allgemein"));
+  EXPECT_EQ(pages->item(1)->text(), QStringLiteral("Unknown"));
+  EXPECT_EQ(kinds->itemText(0), QStringLiteral("Dateiname"));
+  EXPECT_EQ(tree->headerItem()->text(0), QStringLiteral("Dateiname"));
+  EXPECT_EQ(files->item(0)->text(), QStringLiteral("General"));
+  EXPECT_EQ(typed->itemText(0), QStringLiteral("Filename"));
+  EXPECT_EQ(host_copy->text(), QStringLiteral("Copy"));
+
+  // A box owned by the host window but shown for the add-in (the host marks it).
+  QMessageBox box(&host);
+  box.setProperty(kAddInWindowProperty, true);
+  box.setStandardButtons(QMessageBox::Yes);
+  QTimer::singleShot(0, &box, [&box] {
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+    box.accept();
+  });
+  box.exec();
+  // An unmarked box of the host's own stays as it is.
+  QMessageBox own(&host);
+  own.setStandardButtons(QMessageBox::Yes);
+  QTimer::singleShot(0, &own, [&own] {
+    EXPECT_EQ(own.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
+    own.accept();
+  });
+  own.exec();
 }
 
 // The updater as a test sees it.

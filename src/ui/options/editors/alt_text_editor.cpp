@@ -18,6 +18,7 @@
 
 #include "platform/strings.h"
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/ui_messages.h"
 #include "ui/options/editors/replace_rule_editor.h"
@@ -59,6 +60,7 @@ TfmAltTextMatchingCriteriaEditor::TfmAltTextMatchingCriteriaEditor(
   auto* v = new QVBoxLayout(this);
   auto* top = new QGridLayout;
   clbParagraphTextMatchingCriteria = new QListWidget(this);
+  MarkDataItems(clbParagraphTextMatchingCriteria);
   auto* lbList = new QLabel(tr("&Paragraph text matching template caption"), this);
   lbList->setBuddy(clbParagraphTextMatchingCriteria);
   top->addWidget(lbList, 0, 0);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "services/utils.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/icon_list.h"
 #include "ui/common/qt_text.h"
 
@@ -24,6 +25,7 @@ TfrmFilesList::TfrmFilesList(IDialogServices& services, QWidget* parent) : QWidg
   gbMain = new QGroupBox(tr("Here you may edit the list of items"), this);
   auto* h = new QHBoxLayout(gbMain);
   lvItems = new QListWidget(gbMain);
+  MarkDataItems(lvItems);
   lvItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lvItems->setIconSize(QSize(16, 16));
