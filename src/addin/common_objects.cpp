@@ -8,6 +8,7 @@
 #include "addin/web_updater.h"
 #include "platform/app_data.h"
 #include "platform/files.h"
+#include "platform/install_layout.h"
 #include "platform/mem_ini.h"
 #include "platform/strings.h"
 #include "platform/text_file.h"
@@ -109,10 +110,7 @@ TWebUpdater& TCommonObjects::Updater() {
 }
 
 TCommonObjects& TCommonObjects::instance() {
-  // The help pages are installed beside the library: <prefix>/lib -> <prefix>/share.
-  static TCommonObjects objects(CodeFolderOf(reinterpret_cast<const void*>(&GetCheckedImageIndex)) +
-                                    "/../share/brenvolta/help",
-                                AppData().AppDataFolder);
+  static TCommonObjects objects((ThisInstallLayout().data / "help").string(), AppData().AppDataFolder);
   return objects;
 }
 

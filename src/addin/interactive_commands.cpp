@@ -21,6 +21,7 @@
 #include "options/settings.h"
 #include "platform/app_data.h"
 #include "platform/files.h"
+#include "platform/install_layout.h"
 #include "platform/strings.h"
 #include "base/messages.h"
 #include "services/progress.h"
@@ -41,11 +42,8 @@ const char16_t kCaption[] = u"Brenvolta";
 constexpr std::int32_t wdParagraph = 4, wdTable = 15;
 constexpr std::int32_t wdCollapseEnd = 0, wdCollapseStart = 1;
 
-// The folder of the programs installed with this library: <prefix>/bin beside <prefix>/lib.
-std::string ProgramFolder() {
-  const std::string here = CodeFolderOf(reinterpret_cast<const void*>(&ProgramFolder));
-  return here.empty() ? std::string() : (fs::path(here).parent_path() / "bin").string();
-}
+// The folder of the programs installed with this library.
+std::string ProgramFolder() { return ThisInstallLayout().programs.string(); }
 
 // The terminal program of the desktop (Debian's alternative names the user's choice).
 std::string TerminalProgram() {

@@ -18,6 +18,7 @@
 #include "engine/style_sheet.h"
 #include "services/debug_trace.h"
 #include "platform/files.h"
+#include "platform/install_layout.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
 
@@ -195,7 +196,7 @@ std::string WriteScriptField(word::Field& field, bool& isBlock) {
 
 std::u16string ScriptFolder() {
   if (State.AppPath.empty()) return {};
-  return State.AppPath + u"../share/brenvolta/SCRIPT/";
+  return from_path(InstallLayoutOf(to_path(State.AppPath)).data / "SCRIPT") + u"/";
 }
 
 std::u16string FindScriptFile(std::string_view name) {

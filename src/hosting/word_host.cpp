@@ -8,6 +8,7 @@
 #include "platform/com/error_info.h"
 #include "platform/com/hresult.h"
 #include "platform/com/registry.h"
+#include "platform/install_layout.h"
 #include "platform/strings.h"
 #include "word/package/part_cache.h"
 
@@ -42,7 +43,7 @@ fs::path default_add_in_library() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  return exe.parent_path().parent_path() / "lib" / "libtarquesso.so";
+  return InstallLayoutOf(exe.parent_path()).libraries / "libtarquesso.so";
 }
 
 WordHost::WordHost(const fs::path& library) : WordHost(library, Options{}) {}

@@ -65,8 +65,7 @@ class WordHost {
   std::vector<com::AddInHost::LoadFailure> failures_;
 };
 
-// The add-in library beside the running program: <prefix>/lib/libtarquesso.so for a
-// program in <prefix>/bin.
+// The add-in library installed with the running program (platform/install_layout.h).
 std::filesystem::path default_add_in_library();
 
 }  // namespace brv

@@ -1,6 +1,5 @@
 #include "services/language_manager.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <charconv>
@@ -10,6 +9,7 @@
 
 #include "options/property_ini_store.h"
 #include "platform/files.h"
+#include "platform/install_layout.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 #include "base/messages.h"
@@ -119,15 +119,7 @@ int TLanguageManager::SetCurrentLanguageId(int lang_id) {
   return current_;
 }
 
-std::u16string LanguageFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&LanguageFolder), &info) && info.dli_fname) {
-    std::error_code ec;
-    const auto library = std::filesystem::canonical(info.dli_fname, ec);
-    if (!ec) return from_path(library.parent_path() / "Language");
-  }
-  return ModuleFolder() + u"Language";
-}
+std::u16string LanguageFolder() { return from_path(ThisInstallLayout().data / "Language"); }
 
 int LoadLanguageId(const std::u16string& data_folder, int current) {
   const std::u16string file = IncludeTrailingPathDelimiter(data_folder) + kSettingsFile;

@@ -60,7 +60,7 @@ class TLanguageManager {
   std::once_flag deferred_once_;
 };
 
-// The folder "Language" beside the library that holds this code.
+// The folder "Language" of the program data (platform/install_layout.h).
 std::u16string LanguageFolder();
 
 // The saved language: "LangID" of section "Language" of "settings.ini" in the data

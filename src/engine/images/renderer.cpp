@@ -1,30 +1,22 @@
 #include "engine/images/renderer.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "engine/images/gd_library.h"
+#include "platform/install_layout.h"
 
 namespace brv::images {
 
 namespace fs = std::filesystem;
 
 std::string FindRendererProgram() {
-  Dl_info info{};
-  fs::path module;
+  const fs::path helpers = ThisInstallLayout().helpers;
+  if (helpers.empty()) return {};
+  const fs::path candidate = helpers / "brenvolta-render";
   std::error_code ec;
-  if (dladdr(reinterpret_cast<void*>(&FindRendererProgram), &info) && info.dli_fname && *info.dli_fname)
-    module = fs::canonical(info.dli_fname, ec);
-  if (module.empty() || ec) module = fs::read_symlink("/proc/self/exe", ec);
-  if (module.empty()) return {};
-  const fs::path dir = module.parent_path();
-  for (const fs::path& candidate : {dir / "brenvolta-render", dir / ".." / "bin" / "brenvolta-render",
-                                    dir / ".." / "libexec" / "brenvolta" / "brenvolta-render"}) {
-    if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate.lexically_normal().string();
-  }
+  if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
   return {};
 }
 

@@ -40,8 +40,8 @@ class LocalRenderer : public IPictureRenderer {
   const GdLibrary* library_;
 };
 
-// The metafile program installed with this code: beside the program or library that
-// holds it, in "../bin" or in "../libexec/brenvolta" from there. Empty when none is.
+// The metafile program installed with this code (the helpers' folder of
+// platform/install_layout.h). Empty when none is.
 std::string FindRendererProgram();
 
 }  // namespace brv::images
