@@ -42,12 +42,14 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brenvolta Host"));
+  QApplication::setApplicationVersion(QStringLiteral(BRV_VERSION));
   // The window hides while a conversion runs; the program ends when the window closes.
   QApplication::setQuitOnLastWindowClosed(false);
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Shows Word documents and runs the Brenvolta add-in on them."));
   parser.addHelpOption();
+  parser.addVersionOption();
   QCommandLineOption no_add_ins(QStringLiteral("no-add-ins"), QStringLiteral("Start without the add-ins."));
   parser.addOption(no_add_ins);
   QCommandLineOption register_library(QStringLiteral("register"),

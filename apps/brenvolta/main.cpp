@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kVersion = "0.1.0";
+const char* const kVersion = BRV_VERSION;
 
 void print_help(std::ostream& out) {
   out << "Usage: brenvolta COMMAND [ARGS...]\n"

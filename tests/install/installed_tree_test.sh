@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs the installed programs away from the build folder. "install" stages
+# `cmake --install` with DESTDIR and copies the staged prefix to another folder; "deb"
+# builds the Debian package with CPack, checks its fields and unpacks it. Either tree must
+# then work on its own: relative run paths, its own renderer, data and add-in.
+# Usage: installed_tree_test.sh install|deb BUILD_DIR WORK_DIR PICTURE_DOCUMENT_PROGRAM
+set -euo pipefail
+mode=$1
+build=$(cd "$2" && pwd)
+work=$3
+make_document=$4
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+case "$mode" in
+  install)
+    DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/brenvolta >"$work/install.log"
+    mkdir "$work/elsewhere"
+    cp -a "$work/stage/opt/brenvolta" "$work/elsewhere/tree"
+    root="$work/elsewhere/tree"
+    ;;
+  deb)
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+      { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+    deb=$(echo "$work"/package/*.deb)
+    [ -f "$deb" ] || fail "cpack made no .deb"
+    info=$(dpkg-deb --info "$deb")
+    echo "$info"
+    for field in "Package: brenvolta" "Version: [0-9]" "Maintainer: .*@" "Description: ." \
+                 "Depends: .*libc6" "Depends: .*libgd" "Depends: .*libqt6" "Recommends: .*libcurl.*libgsf" \
+                 "Suggests: .*libreoffice"; do
+      grep -q "^ $field" <<<"$info" || fail "no field matching '$field' in the package"
+    done
+    dpkg-deb -x "$deb" "$work/unpacked"
+    root="$work/unpacked/usr"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+# Nothing may lead back to the build folder: every run path is relative to the file.
+while IFS= read -r -d '' file; do
+  if readelf -h "$file" >/dev/null 2>&1; then
+    paths=$(readelf -d "$file" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
+    case "$paths" in
+      "" | '$ORIGIN'*) ;;
+      *) fail "$file has the run path $paths" ;;
+    esac
+  fi
+done < <(find "$root" -type f -print0)
+
+# A private user folder: the class registry there learns the tree's own add-in.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+unset LD_LIBRARY_PATH
+mkdir -p "$HOME"
+
+version=$("$root/bin/brenvolta" --version) || fail "brenvolta --version"
+grep -q "^brenvolta [0-9]" <<<"$version" || fail "brenvolta --version said: $version"
+host_version=$(QT_QPA_PLATFORM=offscreen "$root/bin/brenvolta-host" --version) || fail "brenvolta-host --version"
+grep -q "[0-9]\.[0-9]" <<<"$host_version" || fail "brenvolta-host --version said: $host_version"
+
+# A conversion with a PNG and an EMF picture: the metafile is drawn by the tree's renderer.
+"$make_document" "$work/pictures.docx"
+"$root/bin/brenvolta" convert "$work/pictures.docx" --output-dir "$work/out" --quiet ||
+  fail "the conversion failed"
+html="$work/out/pictures.html"
+[ "$(grep -o '<img [^>]*src="pictures/img[0-9]*\.png"' "$html" | wc -l)" -eq 2 ] ||
+  fail "the two pictures are not in $html: $(grep -o '<img [^>]*>' "$html")"
+[ -s "$work/out/pictures/img1.png" ] && [ -s "$work/out/pictures/img2.png" ] || fail "picture files missing"
+# Without the tree's renderer the metafile is not drawn: the one above was the tree's own.
+cp -a "$root" "$work/no-renderer"
+find "$work/no-renderer" -name brenvolta-render -delete
+rm -rf "$HOME"
+mkdir -p "$HOME"
+"$work/no-renderer/bin/brenvolta" convert "$work/pictures.docx" --output-dir "$work/out2" --quiet || true
+grep -q '_errimg' "$work/out2/pictures.html" || fail "a renderer outside the tree drew the metafile"
+
+echo "the $mode tree works from $root"
