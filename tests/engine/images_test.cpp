@@ -126,6 +126,37 @@ TEST(ImageFiles, JpegQualityIsHonoured) {
             images::Encode(noisy, TOutputImageType::itJPEG, 95).size() / 2);
 }
 
+TEST(ImageFiles, ResizingSpacerPicturesOfOneOrTwoRowsKeepsTheirColour) {
+  // Pictures one or two pixels high shown at any size, from every PNG colour type.
+  const struct {
+    test::PngColour type;
+    std::uint32_t argb;
+  } formats[] = {{test::PngColour::Palette, 0xFF2080C0},
+                 {test::PngColour::Gray, 0xFF808080},
+                 {test::PngColour::Rgb, 0xFF2080C0},
+                 {test::PngColour::Rgba, 0x802080C0}};
+  const PixelSize sources[] = {{1, 1}, {2, 2}, {3, 1}, {5, 1}, {10, 2}};
+  const int shown[] = {1, 2, 40, 500};
+  for (const auto& format : formats)
+    for (const PixelSize source : sources) {
+      const std::string png = test::PngFile(format.type, source.width, source.height, format.argb);
+      for (int w : shown)
+        for (int h : shown) {
+          SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(format.type) << ", " << source.width << "x"
+                                          << source.height << " to " << w << "x" << h);
+          auto decoded = images::DecodeRaster(png, PictureKind::Png);
+          ASSERT_TRUE(decoded.ok()) << decoded.error;
+          const auto out = images::Resize(std::move(decoded.image), w, h);
+          ASSERT_TRUE(out.ok()) << out.error;
+          ASSERT_EQ(out.image.Width(), w);
+          ASSERT_EQ(out.image.Height(), h);
+          for (const PixelSize at : {PixelSize{0, 0}, PixelSize{w - 1, h - 1}, PixelSize{w / 2, h / 2}})
+            EXPECT_TRUE(Near(out.image.Pixel(at.width, at.height), format.argb))
+                << std::hex << out.image.Pixel(at.width, at.height);
+        }
+    }
+}
+
 TEST(ImageFiles, NewSizeFollowsTheScalingOptions) {
   using M = TImagesScalingMethod;
   const struct {

@@ -3,6 +3,7 @@
 // and the smallest metafiles that draw one filled rectangle over their whole frame.
 #include <gd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,65 @@ inline void Put32(std::string& s, std::uint32_t v) {
   Put16(s, v >> 16);
 }
 }  // namespace detail
+
+// PNG colour types as the file stores them.
+enum class PngColour { Gray = 0, Rgb = 2, Palette = 3, Rgba = 6 };
+
+// A Width x Height PNG of one colour (0xAARRGGBB) in the given colour type, written by
+// hand so that every type libgd reads can be made (libgd writes no grayscale). The
+// image data goes in stored deflate blocks: fixtures are small.
+inline std::string PngFile(PngColour type, int width, int height, std::uint32_t argb) {
+  const auto big32 = [](std::string& s, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  };
+  const auto crc = [](const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+  };
+  std::string png = "\x89PNG\r\n\x1A\n";
+  const auto chunk = [&](const char* name, const std::string& data) {
+    big32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = name + data;
+    png += body;
+    big32(png, crc(body));
+  };
+  const char r = static_cast<char>(argb >> 16), g = static_cast<char>(argb >> 8), b = static_cast<char>(argb),
+             a = static_cast<char>(argb >> 24);
+  std::string pixel;
+  switch (type) {
+    case PngColour::Gray: pixel = {g}; break;
+    case PngColour::Rgb: pixel = {r, g, b}; break;
+    case PngColour::Palette: pixel = {'\0'}; break;
+    case PngColour::Rgba: pixel = {r, g, b, a}; break;
+  }
+  std::string header;
+  big32(header, static_cast<std::uint32_t>(width)), big32(header, static_cast<std::uint32_t>(height));
+  header += {8, static_cast<char>(type), 0, 0, 0};
+  chunk("IHDR", header);
+  if (type == PngColour::Palette) chunk("PLTE", std::string{r, g, b});
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) raw += pixel;
+  }
+  std::string z = "\x78\x01";
+  for (std::size_t at = 0; at == 0 || at < raw.size(); at += 65535) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
+    detail::Put16(z, static_cast<std::uint32_t>(n)), detail::Put16(z, static_cast<std::uint32_t>(~n & 0xFFFF));
+    z.append(raw, at, n);
+  }
+  std::uint32_t s1 = 1, s2 = 0;
+  for (unsigned char c : raw) s1 = (s1 + c) % 65521, s2 = (s2 + s1) % 65521;
+  big32(z, (s2 << 16) | s1);
+  chunk("IDAT", z);
+  chunk("IEND", "");
+  return png;
+}
 
 // An enhanced metafile of a 100 x 50 logical frame filled with one colour (0xRRGGBB).
 inline std::string EmfRectangle(std::uint32_t rgb) {

@@ -87,6 +87,9 @@ std::string EncodeGif(const Bitmap& image) {
   return Take(data, size, gd);
 }
 
+// The lowest source the bicubic scaler of libgd reads within bounds.
+constexpr int kBicubicMinHeight = 3;
+
 }  // namespace
 
 Bitmap::Bitmap(gdImageStruct* image, const GdFunctions& functions)
@@ -190,9 +193,17 @@ ImageOutcome Resize(Bitmap image, int width, int height) {
                                  " is beyond the limits");
   const GdFunctions& gd = image.functions();
   GdMessages messages;
-  gd.gdImageSetInterpolationMethod(image.gd(), GD_BICUBIC);
   ImageOutcome out;
-  out.image = Bitmap(gd.gdImageScale(image.gd(), static_cast<unsigned>(width), static_cast<unsigned>(height)), gd);
+  if (image.Height() < kBicubicMinHeight) {
+    // libgd's bicubic scaler reads rows beyond a source this low (garbage or a crash);
+    // area averaging needs no neighbours.
+    out.image = Bitmap(gd.gdImageCreateTrueColor(width, height), gd);
+    if (!out.image.empty())
+      gd.gdImageCopyResampled(out.image.gd(), image.gd(), 0, 0, 0, 0, width, height, image.Width(), image.Height());
+  } else {
+    gd.gdImageSetInterpolationMethod(image.gd(), GD_BICUBIC);
+    out.image = Bitmap(gd.gdImageScale(image.gd(), static_cast<unsigned>(width), static_cast<unsigned>(height)), gd);
+  }
   if (out.image.empty()) out.error = messages.Reason("resizing failed");
   return out;
 }

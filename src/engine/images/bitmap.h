@@ -72,7 +72,8 @@ ImageOutcome DecodeRaster(std::string_view bytes, PictureKind kind, const GdLibr
 // 0); the same image when nothing is cut.
 ImageOutcome Crop(Bitmap image, double left, double top, double right, double bottom);
 
-// Bicubic resampling to width x height, alpha kept; the same image when the size is its own.
+// Bicubic resampling to width x height (area averaging for a source under three pixels
+// high), alpha kept; the same image when the size is its own.
 ImageOutcome Resize(Bitmap image, int width, int height);
 
 // The encoded file: PNG with alpha; JPEG at Quality (1..100) on a white ground; GIF with a

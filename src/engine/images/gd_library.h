@@ -30,6 +30,7 @@ namespace brv::images {
   X(gdImageCrop)                                                                                                  \
   X(gdImageSetInterpolationMethod)                                                                                \
   X(gdImageScale)                                                                                                 \
+  X(gdImageCopyResampled)                                                                                         \
   X(gdImageCreatePaletteFromTrueColor)                                                                            \
   X(gdImageColorAllocate)                                                                                         \
   X(gdImageColorTransparent)                                                                                      \
