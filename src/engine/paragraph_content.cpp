@@ -86,6 +86,17 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
     std::u16string Address;
   };
   std::vector<Found> found;
+  // Matches are offsets in the displayed text; field codes and other hidden stretches
+  // lie between its characters in the document.
+  std::vector<int32_t> positions;
+  const auto position = [&](std::size_t offset, std::size_t length) {
+    if (positions.empty()) positions = range.TextPositions();
+    if (positions.size() != text.size()) {
+      // Not the range's text: positions count from the range's start.
+      return std::pair{range.Start() + static_cast<int>(offset), range.Start() + static_cast<int>(offset + length)};
+    }
+    return std::pair{static_cast<int>(positions[offset]), static_cast<int>(positions[offset + length - 1]) + 1};
+  };
   try {
   // The pattern never matches an empty text, so each search may go on from the end of
   // the last match; positions where no address can begin are passed over.
@@ -101,8 +112,8 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
     } else if (re.match_pos(12) == RegExprW::npos) {
       address = u"mailto:" + address;
     }
-    const int start = range.Start() + static_cast<int>(re.match_pos());
-    found.push_back({start, start + static_cast<int>(re.match_len()), address});
+    const auto [start, end] = position(re.match_pos(), re.match_len());
+    found.push_back({start, end, address});
   }
   } catch (const RegExprError&) {
     // A text the pattern cannot finish with keeps the addresses found so far.

@@ -307,6 +307,51 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
   }
 }
 
+// Field codes lie between the displayed characters: a link found in the displayed
+// text covers exactly the address, wherever fields stand before it.
+TEST(ParagraphContent, DetectedLinksCoverTheAddressAfterFields) {
+  auto field = [](const std::string& code, const std::string& result) {
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + code +
+           "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + result +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  };
+  const std::string target = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
+                             "<w:bookmarkEnd w:id=\"0\"/></w:p>";
+  const struct {
+    const char* name;
+    std::string before;
+  } fields[] = {
+      {"no field", ""},
+      {"SEQ", field(" SEQ Figure \\* ARABIC ", run("1"))},
+      {"PAGE", field(" PAGE ", run("7"))},
+      {"REF", field(" REF target \\h ", run("new"))},
+      {"nested", field(" IF 1 = 1 \"yes\" ", field(" SEQ Table ", run("2")) + run("yes"))},
+  };
+  const struct {
+    const char* text;
+    const char* shown;
+    std::u16string address;
+  } addresses[] = {
+      {" see http://example.com/a now", "http://example.com/a", u"http://example.com/a"},
+      {" see www.example.com now", "www.example.com", u"http://www.example.com"},
+      {" mail ann@example.org now", "ann@example.org", u"mailto:ann@example.org"},
+  };
+  for (const auto& f : fields)
+    for (const auto& a : addresses) {
+      SCOPED_TRACE(std::string(f.name) + ":" + a.text);
+      Conversion c(Body(para(run("Figure ") + f.before + run(a.text)) + target));
+      test::FreshState(Compact());
+      auto range = c.doc->Paragraphs()->Item(1)->Range();
+      const std::u16string before = range->Text();
+      ASSERT_NO_THROW(DetectHyperlinks(*range, before));
+      auto links = c.doc->Hyperlinks();
+      ASSERT_EQ(links->Count(), 1);
+      EXPECT_EQ(links->Item(1)->Address(), a.address);
+      EXPECT_EQ(to_utf8(links->Item(1)->Range()->Text()), a.shown);
+      EXPECT_EQ(c.doc->Paragraphs()->Item(1)->Range()->Text(), before);
+    }
+}
+
 TEST(ParagraphContent, ScriptAddressRecognition) {
   test::FreshState();
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x",
