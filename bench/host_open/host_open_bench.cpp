@@ -1,0 +1,137 @@
+// Opening documents in the desktop host: generated documents of growing length are
+// opened in the host's window (offscreen, no add-ins) until the window has painted,
+// then closed and opened again through the object model within one command, as a
+// conversion of the whole document does before the options dialog can come up again.
+// Prints the best of a few runs per size and the time per megabyte of unpacked
+// document, which stays flat when opening is linear.
+// Usage: host_open_bench --make-sample PROGRAM --work DIR [--repeats 250,500,...] [--runs N]
+#include <zip.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/document_view.h"
+#include "host/host_window.h"
+#include "platform/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The document's unpacked size: what the object model reads.
+double UnpackedMegabytes(const fs::path& file) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return 0;
+  zip_uint64_t bytes = 0;
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0) bytes += st.size;
+  }
+  zip_close(archive);
+  return static_cast<double>(bytes) / 1e6;
+}
+
+std::vector<int> ParseRepeats(const std::string& text) {
+  std::vector<int> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t comma = text.find(',', from);
+    out.push_back(std::atoi(text.substr(from, comma - from).c_str()));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  std::erase_if(out, [](int n) { return n <= 0; });
+  return out;
+}
+
+struct Timing {
+  double open = std::numeric_limits<double>::max();
+  double reopen = std::numeric_limits<double>::max();
+};
+
+// Opens the document in a fresh window until it is painted, then opens it again.
+Timing OpenOnce(const fs::path& file) {
+  brv::host::HostWindow::Options options;
+  options.load_add_ins = false;
+  brv::host::HostWindow window(std::move(options));
+  window.show();
+  QApplication::processEvents();
+  Timing t;
+  auto t0 = Clock::now();
+  window.run_command([&] { window.open_document(QString::fromStdString(file.string())); });
+  if (window.views().empty()) return t;
+  window.views().front()->repaint();
+  QApplication::processEvents();
+  t.open = SecondsSince(t0);
+  t0 = Clock::now();
+  window.run_command([&] {
+    window.views().front()->word_document()->Close();
+    window.application().Documents()->Open(brv::from_utf8(file.string()));
+  });
+  if (window.views().empty()) return t;
+  window.views().front()->repaint();
+  QApplication::processEvents();
+  t.reopen = SecondsSince(t0);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::map<std::string, std::string> a;
+  for (int i = 1; i + 1 < argc; i += 2) a[argv[i]] = argv[i + 1];
+  if (!a.count("--make-sample") || !a.count("--work")) {
+    std::fprintf(stderr, "Usage: host_open_bench --make-sample PROGRAM --work DIR [--repeats 250,500,...] [--runs N]\n");
+    return 2;
+  }
+  const fs::path work = a["--work"];
+  fs::create_directories(work / "config");
+  // A registry of its own: the window must not touch the user's files.
+  setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
+  const std::vector<int> repeats = ParseRepeats(a.count("--repeats") ? a["--repeats"] : "250,500,1000,2000,5000");
+  const int runs = a.count("--runs") ? std::max(1, std::atoi(a["--runs"].c_str())) : 3;
+
+  QApplication app(argc, argv);
+  std::printf("%8s %10s %10s %12s %12s\n", "repeat", "MB", "open s", "open s/MB", "reopen s");
+  for (int n : repeats) {
+    const fs::path doc = work / ("sample-" + std::to_string(n) + ".docx");
+    if (!fs::exists(doc)) {
+      const int rc = QProcess::execute(QString::fromStdString(a["--make-sample"]),
+                                       {QStringLiteral("--repeat"), QString::number(n), QString::fromStdString(doc.string())});
+      if (rc != 0) {
+        std::fprintf(stderr, "make-sample failed for --repeat %d\n", n);
+        return 1;
+      }
+    }
+    const double mb = UnpackedMegabytes(doc);
+    Timing best;
+    for (int r = 0; r < runs; ++r) {
+      const Timing t = OpenOnce(doc);
+      best.open = std::min(best.open, t.open);
+      best.reopen = std::min(best.reopen, t.reopen);
+    }
+    if (best.open == std::numeric_limits<double>::max()) {
+      std::fprintf(stderr, "%s did not open\n", doc.c_str());
+      return 1;
+    }
+    std::printf("%8d %10.2f %10.3f %12.3f %12.3f\n", n, mb, best.open, best.open / mb, best.reopen);
+    std::fflush(stdout);
+  }
+  return 0;
+}
