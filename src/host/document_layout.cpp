@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "word/interruption.h"
+
 namespace brv::host {
 
 namespace {
@@ -138,7 +140,10 @@ LayoutParagraph ReadParagraph(word::Document& document, std::int32_t start, std:
 
 std::vector<LayoutParagraph> ReadParagraphs(word::Document& document, std::int32_t start, std::int32_t end) {
   std::vector<LayoutParagraph> out;
-  for (const auto& [s, e] : document.Range(start, end)->paragraph_spans()) out.push_back(ReadParagraph(document, s, e));
+  for (const auto& [s, e] : document.Range(start, end)->paragraph_spans()) {
+    out.push_back(ReadParagraph(document, s, e));
+    word::check_interruption();
+  }
   return out;
 }
 
@@ -179,8 +184,11 @@ DocumentLayout BuildDocumentLayout(word::Document& document) {
   for (const auto& t : document.Tables()->Enumerate()) tables.push_back(t);
   std::size_t next_table = 0;
   std::int32_t skip_until = -1;
+  // A large document takes seconds: the host's check runs now and then meanwhile.
+  word::InterruptionCounter interruptions(64);
   for (const auto& [s, e] : content->paragraph_spans()) {
     if (s < skip_until) continue;
+    interruptions.tick();
     while (next_table < tables.size() && tables[next_table]->Range()->End() <= s) ++next_table;
     if (next_table < tables.size() && tables[next_table]->Range()->Start() <= s) {
       LayoutBlock block;

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "word/interruption.h"
+
 namespace brv::host {
 
 namespace {
@@ -81,18 +83,33 @@ DocumentView::DocumentView(std::shared_ptr<word::Document> document, QWidget* pa
 
 void DocumentView::rebuild() {
   showing_model_ = true;
-  layout_ = BuildDocumentLayout(*document_);
-  fill();
+  // The window shown so far keeps its layout until the new one is complete: a large
+  // document lets paint events through while it is read.
+  DocumentLayout layout = BuildDocumentLayout(*document_);
+  QTextDocument* doc = fill(layout);
+  // The editor deletes the document it made itself; the ones made here go at once, before
+  // their layout goes on in the background for nothing.
+  QTextDocument* old = document();
+  if (old && old->parent() != this) old = nullptr;
+  setDocument(doc);
+  delete old;
+  // Moving keeps the paragraphs where they are, so the blocks' links to them hold.
+  layout_ = std::move(layout);
   build_map();
   showing_model_ = false;
   show_model_selection();
 }
 
-void DocumentView::fill() {
+QTextDocument* DocumentView::fill(const DocumentLayout& layout) {
   auto* doc = new QTextDocument(this);
   doc->setUndoRedoEnabled(false);
+  // One edit for the whole document: after each edit of its own, the document scans all
+  // of its frames again, so a table inserted per edit costs the square of the length.
+  QTextCursor edit(doc);
+  edit.beginEditBlock();
   QTextCursor cursor(doc);
   int image_count = 0;
+  word::InterruptionCounter interruptions(64);
 
   auto add_paragraph = [&](QTextCursor& cursor, const LayoutParagraph& p, bool new_block) {
     const QTextBlockFormat format = BlockFormat(p);
@@ -123,12 +140,13 @@ void DocumentView::fill() {
       cursor.insertText(Q(run.text), CharFormat(run.font));
     }
     cursor.block().setUserData(new BlockInfo(&p, prefix));
+    interruptions.tick();
   };
 
   // A paragraph takes a block of its own, except the first one and the one after a table,
   // which take the empty block that is already there.
   bool need_block = false;
-  for (const auto& block : layout_.blocks) {
+  for (const auto& block : layout.blocks) {
     if (block.paragraph) {
       add_paragraph(cursor, *block.paragraph, need_block);
       need_block = true;
@@ -156,11 +174,8 @@ void DocumentView::fill() {
     cursor.movePosition(QTextCursor::NextBlock);
     need_block = false;
   }
-  // The editor deletes the document it made itself; the ones made here go with the view.
-  QTextDocument* old = document();
-  if (old && old->parent() != this) old = nullptr;
-  setDocument(doc);
-  if (old) old->deleteLater();
+  edit.endEditBlock();
+  return doc;
 }
 
 void DocumentView::build_map() {

@@ -42,7 +42,8 @@ class DocumentView : public QTextEdit {
   void selection_moved(int start, int end);
 
  private:
-  void fill();
+  // The screen document of `layout`, made apart from the one shown.
+  QTextDocument* fill(const DocumentLayout& layout);
   void build_map();
   void on_selection_changed();
 

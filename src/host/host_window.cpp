@@ -14,15 +14,19 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <chrono>
+#include <optional>
 
 #include "addin/identities.h"
 #include "host/desktop_services_qt.h"
 #include "host/document_view.h"
 #include "host/ribbon.h"
 #include "platform/strings.h"
+#include "word/interruption.h"
 
 namespace brv::host {
 
@@ -73,6 +77,37 @@ int32_t FormatFor(const QString& file) {
   if (ext == QStringLiteral("dotm")) return word::wd::wdFormatXMLTemplateMacroEnabled;
   return word::wd::wdFormatXMLDocument;
 }
+
+// While the window reads a document (opening it, reading it again after an edit), which
+// takes seconds for a large one, the user sees a busy cursor and a window that keeps
+// painting: the object model's and the view's long loops run the interruption check,
+// which lets paint and window-system events through, never input, every tenth of a
+// second. Commands that come meanwhile are refused, as during any command.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy, true), interruption_([this] { let_paint(); }) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    last_ = Clock::now();
+  }
+  ~BusyScope() { QApplication::restoreOverrideCursor(); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kPaintInterval = std::chrono::milliseconds(100);
+
+  void let_paint() {
+    if (Clock::now() - last_ < kPaintInterval) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    last_ = Clock::now();
+  }
+
+  QScopedValueRollback<bool> busy_;
+  word::InterruptionScope interruption_;
+  Clock::time_point last_ = Clock::now();
+};
 
 const QString kFileFilter = QStringLiteral("Word documents (*.docx *.docm *.dotx *.dotm);;All files (*)");
 
@@ -427,17 +462,24 @@ void HostWindow::sync_with_model() {
     if (sub) {
       sub->removeEventFilter(this);
       area_->removeSubWindow(sub);
+      // The view goes at once: its text would otherwise go on being laid out for
+      // nothing while the next document is read.
+      delete v;
       sub->deleteLater();
     }
   }
+  std::optional<BusyScope> reading;
   for (const auto& d : documents) {
-    if (!view_of(d.get())) add_view(d);
+    if (view_of(d.get())) continue;
+    if (!reading) reading.emplace(busy_);
+    add_view(d);
   }
   for (DocumentView* v : views()) {
     const std::size_t now = Signature(*v->word_document());
     auto& known = signatures_[v->word_document().get()];
     if (now != known) {
       known = now;
+      if (!reading) reading.emplace(busy_);
       v->rebuild();
       if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setWindowTitle(Q(v->word_document()->Name()));
     } else {
@@ -496,14 +538,19 @@ void HostWindow::update_status(int start, int end) {
 }
 
 bool HostWindow::open_document(const QString& file) {
-  try {
-    app_->Documents()->Open(U(QFileInfo(file).absoluteFilePath()));
-  } catch (const std::exception& e) {
-    QMessageBox::warning(this, kHostName, tr("Cannot open %1:\n%2").arg(file, QString::fromUtf8(e.what())));
-    return false;
+  std::optional<QString> failure;
+  {
+    BusyScope reading(busy_);
+    try {
+      app_->Documents()->Open(U(QFileInfo(file).absoluteFilePath()));
+    } catch (const std::exception& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    if (!failure) sync_with_model();
   }
-  sync_with_model();
-  return true;
+  // The message comes after the busy cursor has gone.
+  if (failure) QMessageBox::warning(this, kHostName, tr("Cannot open %1:\n%2").arg(file, *failure));
+  return !failure;
 }
 
 bool HostWindow::save_document(const std::shared_ptr<word::Document>& document) {

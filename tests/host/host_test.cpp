@@ -1,6 +1,7 @@
 // The desktop host: a document window's selection is the object model's, exactly; the
 // ribbon's tabs; and the whole host with the add-in library connected, as Word
 // connects it, running a command from its ribbon.
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
@@ -92,6 +93,37 @@ TEST(DocumentView, ASelectionAcrossCellsCoversThemInTheModel) {
   EXPECT_EQ(selection->Start(), a1);
   EXPECT_EQ(selection->End(), cells->Item(2)->Range()->End());
   EXPECT_EQ(selection->Cells()->Count(), 2);
+}
+
+// Tables among paragraphs: every character is shown in the model's order, at the place
+// that maps back to its position, also when the view is read again after an edit.
+TEST(DocumentView, TablesAmongParagraphsAreShownInOrderAndMapBack) {
+  word::Application app;
+  auto doc = Open(app, para(run("one")) + Table2x2() + para(run("two")) + Table2x2() + para(run("three")) + Table2x2());
+  DocumentView view(doc);
+  auto check = [&] {
+    const std::vector<std::int32_t> shown = ShownPositions(view.layout());
+    ASSERT_FALSE(shown.empty());
+    int last_place = -1;
+    for (std::int32_t p : shown) {
+      SCOPED_TRACE(p);
+      const int v = view.view_position(p);
+      EXPECT_GT(v, last_place);
+      last_place = v;
+      EXPECT_EQ(view.model_position(v), p);
+      const std::u16string character = doc->Range(p, p + 1)->Text();
+      const char16_t c = character.empty() ? 0 : character.front();
+      if (c >= u'a' && c <= u'z') {
+        EXPECT_EQ(view.document()->characterAt(v).unicode(), c);
+      }
+    }
+  };
+  check();
+  doc->Range(0, 0)->InsertAfter(u"new ");
+  doc->Tables()->Item(2)->Range()->Cells()->Item(1)->Range()->InsertAfter(u"x");
+  view.rebuild();
+  EXPECT_TRUE(view.document()->toPlainText().startsWith(QStringLiteral("new one")));
+  check();
 }
 
 TEST(DocumentView, ListTextIsShownButHasNoPositionOfItsOwn) {
@@ -195,6 +227,40 @@ TEST(DesktopServices, TheMainWindowsInputIsTakenAndGivenBack) {
   // An unmatched "give back" changes nothing.
   services.enable_main_window(true);
   EXPECT_FALSE(idle->isEnabled());
+}
+
+// Opening takes seconds for a large document: meanwhile the window paints, under a busy
+// cursor, and gives the normal cursor back afterwards.
+TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.show();
+  QApplication::processEvents();
+  struct PaintProbe : QObject {
+    HostWindow* window = nullptr;
+    bool painted_while_opening = false;
+    bool busy_cursor = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && window->views().empty()) {
+        painted_while_opening = true;
+        const QCursor* cursor = QApplication::overrideCursor();
+        busy_cursor = cursor && cursor->shape() == Qt::WaitCursor;
+      }
+      return false;
+    }
+  } probe;
+  probe.window = &w;
+  w.installEventFilter(&probe);
+  w.update();
+  ASSERT_TRUE(w.open_document(QString::fromStdString(test::docx_with_body(para(run("x")) + Table2x2()))));
+  w.removeEventFilter(&probe);
+  EXPECT_TRUE(probe.painted_while_opening);
+  EXPECT_TRUE(probe.busy_cursor);
+  EXPECT_EQ(w.views().size(), 1u);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // The host with the add-in library connected from the class registry.
