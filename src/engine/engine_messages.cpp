@@ -48,6 +48,13 @@ const MessageConst kEngineMessages[] = {
     {"sUnableToOpenResulting",
      u"Unable to open the resulting file in %s: its program file\r\n(%s)\r\nwas not found"},
     {"sProcessStart", u"%s process start"},
+    {"sUnsavedDocumentsPrompt",
+     u"The following open document(s) is (are) not saved:\r\n%s\r\n%s requires that it (they) should be saved\r\n"
+     u"before the process will start\r\n\r\nSave it (ALL OF THEM) now ?\r\n\r\nIf you will choose NO, the process "
+     u"will not proceed"},
+    {"sExceptionWhileSavingS", u"Exception while saving %s:\r\n(%s)\r\n%0:s is still unsaved"},
+    {"sDocumentStillUnsavedS",
+     u"One of the open documents\r\n(%s)\r\nis still unsaved\r\nTo start the process, you must save all of them."},
     {"sErrorTableProc",
      u"Error during table processing!!\r\nPlease send the Word document to the support e-mail address.\r\n%s"},
 };

@@ -240,11 +240,7 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
   std::u16string list;
   for (const auto& d : unsaved) list += u"\r\n" + d->FullName();
   const std::u16string caption = EngineMsgFmt("sProcessStart", {kProduct});
-  const std::u16string text = u"The following open document(s) is (are) not saved:\r\n" + list + u"\r\n" +
-                              std::u16string(kProduct) +
-                              u" requires that it (they) should be saved\r\nbefore the process will start"
-                              u"\r\n\r\nSave it (ALL OF THEM) now ?\r\n\r\nIf you will choose NO, the process "
-                              u"will not proceed";
+  const std::u16string text = EngineMsgFmt("sUnsavedDocumentsPrompt", {list, kProduct});
   if (dialogs.MessageBox(text, caption, mbYesNo | mbIconQuestion) != idYes) return false;
   for (const auto& d : unsaved) {
     try {
@@ -254,14 +250,11 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
         State.RI.OutputEncoding = State.Stat->OutputEncoding = Opt().OutputEncoding;
       }
     } catch (const std::exception& e) {
-      dialogs.MessageBox(u"Exception while saving " + d->FullName() + u":\r\n(" + from_utf8(e.what()) + u")\r\n" +
-                             d->FullName() + u" is still unsaved",
-                         caption, mbIconError);
+      dialogs.MessageBox(EngineMsgFmt("sExceptionWhileSavingS", {d->FullName(), from_utf8(e.what())}), caption,
+                         mbIconError);
     }
     if (!d->Saved()) {
-      dialogs.MessageBox(u"One of the open documents\r\n(" + d->FullName() +
-                             u")\r\nis still unsaved\r\nTo start the process, you must save all of them.",
-                         caption, mbIconError);
+      dialogs.MessageBox(EngineMsgFmt("sDocumentStillUnsavedS", {d->FullName()}), caption, mbIconError);
       return false;
     }
   }

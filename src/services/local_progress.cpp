@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "base/format.h"
 #include "base/messages.h"
+#include "services/language_manager.h"
 #include "services/request_events.h"
 
 namespace brv {
@@ -47,7 +48,11 @@ TIntfProgressIndicator::TIntfProgressIndicator(std::shared_ptr<IProgressView> vi
       ticks_(ticks ? std::move(ticks) : TProgressIndicator::TickSource(TickCount)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {
   start_ = clock_();
-  if (GlobalAppData) caption_ = GlobalAppData->ProgressCaption;
+  // The default caption is a window caption: it follows the translation of the captions.
+  if (GlobalAppData) {
+    const std::u16string& english = GlobalAppData->ProgressCaption;
+    caption_ = msg_translated(std::string(kCaptionKeyPrefix) + to_utf8(english)).value_or(english);
+  }
 }
 
 ProgressDisplay TIntfProgressIndicator::Display() const {

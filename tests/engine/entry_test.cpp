@@ -14,6 +14,7 @@
 #include "engine/entry.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 
@@ -121,9 +122,20 @@ TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {
   NonInteractiveDialogs dialogs;
   EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);
   ASSERT_FALSE(dialogs.messages.empty());
-  EXPECT_NE(dialogs.messages[0].find(u"not saved"), std::u16string::npos);
+  EXPECT_EQ(dialogs.messages[0], u"The following open document(s) is (are) not saved:\r\n\r\n" + other->FullName() +
+                                     u"\r\nBrenvolta requires that it (they) should be saved\r\nbefore the process will "
+                                     u"start\r\n\r\nSave it (ALL OF THEM) now ?\r\n\r\nIf you will choose NO, the "
+                                     u"process will not proceed");
   EXPECT_FALSE(fs::exists(s.dir / "doc.html"));
   EXPECT_EQ(s.app.Documents()->Count(), 2);
+
+  // The question follows the translation.
+  set_translation({{"sUnsavedDocumentsPrompt", u"Nicht gespeichert:%s\r\n%s"}});
+  NonInteractiveDialogs german;
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, german), -1);
+  clear_translation();
+  ASSERT_FALSE(german.messages.empty());
+  EXPECT_EQ(german.messages[0], u"Nicht gespeichert:\r\n" + other->FullName() + u"\r\nBrenvolta");
 }
 
 TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/app_data.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
+#include "services/language_manager.h"
 #include "services/local_progress.h"
 #include "base/messages.h"
 #include "services/progress.h"
@@ -66,6 +68,16 @@ TEST(ProgressIndicator, StageCaptionsFollowTheTranslation) {
   EXPECT_EQ(StageCaption(11), u"Hauptinhalt");
   clear_translation();
   EXPECT_EQ(StageCaption(11), u"Processing main content");
+}
+
+TEST(ProgressIndicator, TheWindowCaptionFollowsTheTranslation) {
+  if (!GlobalAppData) SetUpAppData();
+  set_translation({{std::string(kCaptionKeyPrefix) + to_utf8(GlobalAppData->ProgressCaption), u"Fortschritt"}});
+  TIntfProgressIndicator german;
+  clear_translation();
+  EXPECT_EQ(german.Display().WindowCaption, u"Fortschritt");
+  TIntfProgressIndicator english;
+  EXPECT_EQ(english.Display().WindowCaption, GlobalAppData->ProgressCaption);
 }
 
 TEST(ProgressIndicator, ActionTextsAndPositionsAreThrottledIndependently) {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
@@ -54,7 +55,7 @@ void Apply(QObject* object, const QByteArray& tag, const QString& current, const
 }
 
 void TranslateAction(QAction* action) {
-  if (action->isSeparator()) return;
+  if (action->isSeparator() || action->property(kDataItemsProperty).toBool()) return;
   Apply(action, "text", action->text(), [action](const QString& t) { action->setText(t); });
   Apply(action, "tip", action->toolTip() == action->text() ? QString() : action->toolTip(),
         [action](const QString& t) { action->setToolTip(t); });
@@ -92,7 +93,8 @@ void TranslateWidget(QWidget* w) {
     for (int i = 0; i < header->columnCount(); ++i)
       Apply(w, "head" + QByteArray::number(i), header->text(i), [header, i](const QString& t) { header->setText(i, t); });
   }
-  for (QAction* action : w->actions()) TranslateAction(action);
+  if (!w->property(kDataItemsProperty).toBool())
+    for (QAction* action : w->actions()) TranslateAction(action);
 }
 
 class ShowWatcher : public QObject {
@@ -101,7 +103,11 @@ class ShowWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      if (w->isWindow() && IsAddInWindow(w)) TranslateCaptions(w);
+      if (w->isWindow() && IsAddInWindow(w)) {
+        TranslateCaptions(w);
+        // Windows set some texts in their own show handlers, which run after this.
+        QTimer::singleShot(0, w, [window = QPointer<QWidget>(w)] { TranslateCaptions(window); });
+      }
     }
     return false;
   }
@@ -109,12 +115,14 @@ class ShowWatcher : public QObject {
 
 }  // namespace
 
+QString TrCaption(const QString& english) { return Lookup(english).value_or(english); }
+
 void MarkAddInWindow(QWidget* window) {
   if (window) window->setProperty(kAddInWindowProperty, true);
 }
 
-void MarkDataItems(QWidget* list) {
-  if (list) list->setProperty(kDataItemsProperty, true);
+void MarkDataItems(QObject* list_or_action) {
+  if (list_or_action) list_or_action->setProperty(kDataItemsProperty, true);
 }
 
 bool IsAddInWindow(const QWidget* widget) {

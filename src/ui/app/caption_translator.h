@@ -5,14 +5,18 @@
 // and the windows already open are translated again when the language changes, so no
 // window needs code of its own for it. Texts the program sets from message constants
 // are left as they are: they already follow the language.
+#include <QString>
+
+class QObject;
 class QWidget;
 
 namespace brv {
 
 // Marks a window as the add-in's; the windows of this library mark themselves.
 void MarkAddInWindow(QWidget* window);
-// Marks a list or drop-down whose items are data, not captions.
-void MarkDataItems(QWidget* list);
+// Marks a list, drop-down or menu whose items are data, not captions, or one action
+// that is (a code page in a menu of captions).
+void MarkDataItems(QObject* list_or_action);
 // True for a marked window and for every widget owned, at any depth, by one.
 bool IsAddInWindow(const QWidget* widget);
 
@@ -23,8 +27,12 @@ bool IsAddInWindow(const QWidget* widget);
 // A text that was translated before is translated again from its English form.
 void TranslateCaptions(QWidget* window);
 
-// Watches the application: every window of the add-in is translated when it is shown.
-// Idempotent.
+// A caption the program puts together or sets while a window is open (a title with a
+// suffix), in the current language: the English text, or its translation.
+QString TrCaption(const QString& english);
+
+// Watches the application: every window of the add-in is translated when it is shown,
+// and once more after its own show handlers have set their texts. Idempotent.
 void InstallCaptionTranslator();
 
 // After a language change: the add-in's open windows in the new language.

@@ -174,7 +174,7 @@ TfmChangeLog::TfmChangeLog(Mode mode, const TAppData& app, const TUpdateOffer& o
   btnNo = new QPushButton(this);
   if (log) {
     setWindowTitle(Q(msg_fmt("sChangeLogCaptionS", {app.ProductName})));
-    lbInfo->setText(QStringLiteral("Below you see what has changed in the new version.") +
+    lbInfo->setText(TrCaption(QStringLiteral("Below you see what has changed in the new version.")) +
                     Q(msg_fmt("sYourVersionIsS", {offer.RunningVersion})));
     btnYes->setText(QStringLiteral("Update Now"));
     btnNo->setText(QStringLiteral("Do not update"));

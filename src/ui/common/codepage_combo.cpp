@@ -36,6 +36,7 @@ int IndexOfCodePageItem(const QComboBox* combo, std::uint32_t value) {
 void FillCodePageMenu(QMenu* parent, QActionGroup* group, const std::function<void(std::uint32_t)>& on_click) {
   for (const InstalledCodePage& item : GetInstalledCodePages()) {
     QAction* action = parent->addAction(Q(item.text));
+    MarkDataItems(action);
     action->setCheckable(true);
     action->setData(QVariant::fromValue<uint>(item.value));
     if (group) group->addAction(action);

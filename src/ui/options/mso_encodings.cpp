@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {
@@ -141,6 +142,7 @@ const std::vector<TMsoEncodingInfo>& MsoEncodings() {
 void FillMsoEncodingComboBox(QComboBox* combo, bool include_auto_detect) {
   const QSignalBlocker block(combo);
   combo->clear();
+  MarkDataItems(combo);
   for (const TMsoEncodingInfo& row : MsoEncodings())
     if (include_auto_detect || !row.AutoDetect) combo->addItem(Q(row.Name), row.Encoding);
 }

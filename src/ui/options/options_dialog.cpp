@@ -26,6 +26,7 @@
 #include "options/options_files.h"
 #include "platform/strings.h"
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/popup_window.h"
 #include "ui/common/qt_text.h"
 #include "ui/common/ui_messages.h"
@@ -189,8 +190,9 @@ void TQuadel::LoadParams(TAggrState* params) {
 }
 
 QString TQuadel::Caption() const {
-  QString caption = QStringLiteral("Brenvolta - Conversion Options");
-  if (SelectionMode) caption += QStringLiteral(" (for selection)");
+  // Set again on every change while the dialog is open: in the current language.
+  QString caption = TrCaption(QStringLiteral("Brenvolta - Conversion Options"));
+  if (SelectionMode) caption += TrCaption(QStringLiteral(" (for selection)"));
   if (!HasResultInfoVariable() || Modified) caption += QStringLiteral(" *");
   return caption;
 }

@@ -15,6 +15,7 @@
 #include "platform/app_data.h"
 #include "base/messages.h"
 #include "ui/app/caption_translator.h"
+#include "ui/common/qt_text.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/editor_text.h"
@@ -185,8 +186,8 @@ void TfmResultViewer::showEvent(QShowEvent* e) {
   if (shown_once_) return;
   shown_once_ = true;
   if (item_) {
-    const std::u16string what = item_->ResultStream ? std::u16string(u"(Selected text)") : item_->RI().InputFileName;
-    setWindowTitle(QString::fromStdU16String(AppData().ProductName + u" - " + what));
+    const QString what = item_->ResultStream ? TrCaption(QStringLiteral("(Selected text)")) : Q(item_->RI().InputFileName);
+    setWindowTitle(Q(AppData().ProductName) + QStringLiteral(" - ") + what);
   }
   if (form_position_) {
     form_position_->SetForm(this);

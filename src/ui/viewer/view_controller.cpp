@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "services/statistics_tree.h"
 #include "services/utils.h"
+#include "ui/app/caption_translator.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_messages.h"
 #include "ui/editor/editor_text.h"
@@ -149,6 +150,7 @@ void TBrowserEditorTreeViewController::BuildEncodingMenu() {
   auto* group = new QActionGroup(EncodingMenu);
   for (const auto& cp : GetInstalledCodePages()) {
     QAction* a = EncodingMenu->addAction(Q(cp.text));
+    MarkDataItems(a);
     a->setCheckable(true);
     a->setData(cp.value);
     group->addAction(a);

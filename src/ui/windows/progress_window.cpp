@@ -122,7 +122,7 @@ ProgressWindow::ProgressWindow(IProgressControl& control, QWidget* parent) : QDi
   layout->addWidget(box);
   layout->addLayout(buttons);
   resize(487, 300);
-  setWindowTitle(GlobalAppData ? Q(GlobalAppData->ProgressCaption) : QStringLiteral("Brenvolta"));
+  setWindowTitle(GlobalAppData ? TrCaption(Q(GlobalAppData->ProgressCaption)) : QStringLiteral("Brenvolta"));
 }
 
 void ProgressWindow::refresh(const ProgressDisplay& d) {

@@ -10,6 +10,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 
 namespace brv {
@@ -107,7 +108,7 @@ void TfmFootnotesEndnotesOptions::StoreControls(TFootnotesEndnotesOptions& into)
 
 void TfmFootnotesEndnotesOptions::showEvent(QShowEvent* event) {
   FillControls(*work_);
-  setWindowTitle(Q(work_->GetNoteKind()) + tr(" options"));
+  setWindowTitle(TrCaption(Q(work_->GetNoteKind()) + tr(" options")));
   Changed = false;
   btnOK->setEnabled(false);
   BrvDialog::showEvent(event);
