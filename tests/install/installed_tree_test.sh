@@ -80,4 +80,27 @@ mkdir -p "$HOME"
 "$work/no-renderer/bin/brenvolta" convert "$work/pictures.docx" --output-dir "$work/out2" --quiet || true
 grep -q '_errimg' "$work/out2/pictures.html" || fail "a renderer outside the tree drew the metafile"
 
+# The options reference lists every key `brenvolta options` writes, in its section
+# (an item's section stands for all items of its list).
+reference="$root/share/brenvolta/help/options.html"
+[ -s "$reference" ] || fail "no options reference"
+"$root/bin/brenvolta" options -o "$work/options.ini"
+section=""
+missing=0
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  case "$line" in
+    "["*"]")
+      section=$(sed -E 's/\.[0-9]+(\.|$)/.N\1/g' <<<"${line:1:-1}")
+      ;;
+    *=*)
+      key=${line%%=*}
+      if ! grep -qF "id=\"$section.$key\"" "$reference"; then
+        echo "not in the options reference: [$section] $key" >&2
+        missing=1
+      fi
+      ;;
+  esac
+done < <(iconv -f UTF-16 -t UTF-8 "$work/options.ini")
+[ "$missing" -eq 0 ] || fail "the options reference misses options"
 echo "the $mode tree works from $root"
