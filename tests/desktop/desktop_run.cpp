@@ -1,8 +1,10 @@
 // A run of the desktop host on a real display (desktop_run.sh starts it under Xvfb): the
 // host's main window with the add-ins connected, driven by mouse clicks and key presses on
-// its real widgets. It opens a document, saves it as clean HTML from the ribbon, copies a
-// paragraph's HTML to the clipboard, inserts a filename marker, saves, reopens the document
-// and goes to the marker, and takes screenshots of the screen on the way. The bridge
+// its real widgets. It opens a document, leaves the options dialogs with Esc and checks the
+// next command still works, saves it as clean HTML from the ribbon, copies a paragraph's
+// HTML to the clipboard, opens the editor's settings from the result viewer and leaves them
+// with Esc, inserts a filename marker, saves, reopens the document and goes to the marker,
+// and takes screenshots of the screen on the way. The bridge
 // add-in is registered beside the main one, so its tab shows too.
 //
 //   desktop_run DOCUMENT OUTPUT_FOLDER
@@ -166,6 +168,22 @@ int main(int argc, char** argv) {
   ShowBrenvoltaTab(w);
   Screenshot(QString::fromStdString((out / "host-ribbon.png").string()));
 
+  // Esc in the options dialog (it has no Cancel button) leaves the add-in ready: the next
+  // command opens its window.
+  for (const auto command : {brv::AddInCommand::SaveDocumentAsHTML, brv::AddInCommand::SelectionOptions}) {
+    const std::string name = "\"" + RibbonButton(w, command)->text().simplified().toStdString() + "\"";
+    {
+      ModalAnswers answers({[](QWidget* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); }});
+      QTest::mouseClick(RibbonButton(w, command), Qt::LeftButton);
+      Settle();
+      Check(answers.answered() == 1 && !QApplication::activeModalWidget(), "the options dialog of " + name + " left with Esc");
+    }
+    ModalAnswers answers({Confirm});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::About), Qt::LeftButton);
+    Settle();
+    Check(answers.answered() == 1, "the about box opens after Esc in the options dialog of " + name);
+  }
+
   // Save as clean (X)HTML from the ribbon: the options are confirmed, the result boxes closed.
   {
     ModalAnswers answers({Confirm, Confirm, Confirm, Confirm});
@@ -213,6 +231,41 @@ int main(int argc, char** argv) {
     Settle();
     std::printf("  viewer: %s\n", viewer_title.toStdString().c_str());
     Check(viewer_title.contains(QStringLiteral("(Selected text)")), "the result viewer showed the selection's HTML");
+  }
+
+  // Esc in the editor's settings, opened from the result viewer, closes the settings only.
+  {
+    bool viewer_stayed = false;
+    ModalAnswers answers({[&](QWidget* viewer) {
+                            // Tools > Editor Options (Alt+E is also the Edit menu's key).
+                            for (QAction* a : viewer->findChildren<QAction*>())
+                              if (a->text() == QStringLiteral("&Editor Options...")) {
+                                a->trigger();
+                                break;
+                              }
+                            if (viewer->isVisible()) viewer->close();
+                          },
+                          [&](QWidget* settings) {
+                            QWidget* viewer = settings->parentWidget() ? settings->parentWidget()->window() : nullptr;
+                            std::printf("  settings: %s\n", settings->windowTitle().toStdString().c_str());
+                            QTest::keyClick(settings->windowHandle(), Qt::Key_Escape);
+                            Settle();
+                            std::printf("  after Esc: viewer %s, settings %s\n",
+                                        viewer && viewer->isVisible() ? "shown" : "closed",
+                                        settings->isVisible() ? "shown" : "closed");
+                            viewer_stayed = viewer && viewer->isVisible() && !settings->isVisible();
+                            if (viewer) viewer->close();
+                          }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::EditSelectionHTML), Qt::LeftButton);
+    Settle();
+    Check(answers.answered() >= 2, "the editor's settings were opened from the result viewer");
+    Check(viewer_stayed, "Esc in the editor's settings leaves the result viewer open");
+  }
+  {
+    ModalAnswers answers({Confirm});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::About), Qt::LeftButton);
+    Settle();
+    Check(answers.answered() == 1, "the about box opens after the result viewer");
   }
 
   // Insert a filename marker at the start of the last paragraph, save, close, reopen.

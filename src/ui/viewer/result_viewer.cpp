@@ -229,6 +229,23 @@ void TfmResultViewer::hideEvent(QHideEvent* e) {
   QDialog::hideEvent(e);
 }
 
+bool TfmResultViewer::event(QEvent* e) {
+  // A modal window opened from here (the editor's settings, a search) leaves this one the
+  // active window on some desktops, so its keys would still fire: Esc would close the
+  // viewer under the dialog. They are off until the dialog has gone.
+  if (e->type() == QEvent::WindowBlocked && keys_off_.empty()) {
+    for (QAction* a : actions())
+      if (a->isEnabled() && !a->shortcut().isEmpty()) {
+        a->setEnabled(false);
+        keys_off_.push_back(a);
+      }
+  } else if (e->type() == QEvent::WindowUnblocked) {
+    for (QAction* a : keys_off_) a->setEnabled(true);
+    keys_off_.clear();
+  }
+  return QDialog::event(e);
+}
+
 bool TfmResultViewer::CloseQuery() {
   if (!frmSourceCode->QuerySaveChanges()) return false;
   frmSourceCode->CloseFile(false);

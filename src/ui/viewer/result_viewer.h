@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/statistics_tree.h"
 #include "ui/viewer/browser_control.h"
@@ -102,6 +103,7 @@ class TfmResultViewer : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -122,6 +124,8 @@ class TfmResultViewer : public QDialog {
   bool merged_ = false;
   bool shown_once_ = false;
   bool closing_ = false;
+  // The window's own keys, switched off while a modal window opened from it is up.
+  std::vector<QAction*> keys_off_;
 };
 
 // Creates the viewer, shows it modally for the inputs and frees it; the modal result.

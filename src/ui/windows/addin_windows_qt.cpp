@@ -154,9 +154,16 @@ std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& s
   }
   options_params_.Settings = &settings;
   options_params_.ResultInfo = names ? &result_info_variable : nullptr;
+  // The record outlives this call: it must not keep pointers to these locals, whichever way
+  // the dialog ends.
+  struct Release {
+    TAggrState& params;
+    ~Release() {
+      params.Settings = nullptr;
+      params.ResultInfo = nullptr;
+    }
+  } release{options_params_};
   const bool confirmed = ShowOptionsDialog(&options_params_, mode);
-  options_params_.Settings = nullptr;
-  options_params_.ResultInfo = nullptr;
   if (!confirmed) return false;
   settings_ini.clear();
   WriteProgramOptions(settings->CurrentOpt(), settings_ini, kOptionsSection, true);
