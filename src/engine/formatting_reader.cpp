@@ -105,6 +105,19 @@ void BuildFontReadOrder(bool readAll, bool withLinks) {
   t.FontReadCount = n;
 }
 
+void ReadLinkStyleValues() {
+  TTableState& t = State.CurTable();
+  const TFontClearingParams& f = Opt().FontClear;
+  TFontReadRow& row = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
+  const auto add = [&](int id) {
+    if (RowHas(row, id) || row[0] >= kFontRowSize - 1) return;
+    row[static_cast<std::size_t>(++row[0])] = id;
+  };
+  if (f.ProcessUnderline) add(3);
+  if (f.ProcessColor) add(5);
+  t.FontReadCount = row[0];
+}
+
 void PushFontLevel() {
   TTableState& t = State.CurTable();
   const std::size_t next = static_cast<std::size_t>(t.FontLevel) + 1;

@@ -22,6 +22,10 @@ bool RowHas(const Row& row, int id) {
 // The rows of the current paragraph and font level, from that level's record.
 void BuildParagraphReadOrder(bool readAll);
 void BuildFontReadOrder(bool readAll, bool withLinks);
+// Adds colour and underline (as the options ask for them) to the current font row:
+// links added to a paragraph after the document-wide pass bring their style's values,
+// which that pass did not see vary.
+void ReadLinkStyleValues();
 
 // Font level stack of the current table level: push copies the current level
 // into the next one (the cache grows when needed); pop goes back.

@@ -354,7 +354,8 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
 
 }  // namespace
 
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange,
+                          bool linksAdded) {
   const TOpt& o = Opt();
   State.TagTop = 0;
   State.TagStack[0] = TTagInfo();
@@ -461,6 +462,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   TFontInfo& level = CurrentFontLevel();
   level = std::move(paraFont);
   BuildFontReadOrder(false, false);
+  if (linksAdded) ReadLinkStyleValues();
   FillUndefinedFont(level, styleFont);
   if (level.BackgroundColor == kUndefined) level.BackgroundColor = styleFont.BackgroundColor;
   if (level.Subscript == kUndefined) level.Subscript = styleFont.Subscript;

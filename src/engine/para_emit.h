@@ -9,8 +9,9 @@ namespace brv {
 
 // Text, when given, is the paragraph's range text as it stands (read again without it);
 // range, when given, is the paragraph's range as it stands (made again without it).
+// LinksAdded: links were just added to the paragraph's text.
 std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* text = nullptr,
-                          word::Range* range = nullptr);
+                          word::Range* range = nullptr, bool linksAdded = false);
 // A start tag that is exactly a division without attributes is dropped; its end
 // tag too at the end of a cell or in a list item, else a line break stands for it.
 void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList);

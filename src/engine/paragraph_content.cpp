@@ -72,8 +72,8 @@ std::size_t FirstAddressStart(std::u16string_view text, std::size_t from) {
 
 }  // namespace
 
-void DetectHyperlinks(word::Range& range, const std::u16string& text) {
-  if (!MayHoldAddress(text)) return;
+bool DetectHyperlinks(word::Range& range, const std::u16string& text) {
+  if (!MayHoldAddress(text)) return false;
   if (!State.UrlRegExpr) {
     State.UrlRegExpr = std::make_shared<RegExprW>(
         u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
@@ -130,6 +130,7 @@ void DetectHyperlinks(word::Range& range, const std::u16string& text) {
   }
   // The new links are fields among the paragraph's others: all show what they should.
   if (added) WalkItems<word::Field>(range.Fields()->Enumerate(), PrepareFieldCallback);
+  return added;
 }
 
 bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index*/) {
@@ -268,10 +269,10 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
     State.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
-    if (linksDetected) DetectHyperlinks(rangeOf(), text);
+    const bool linksAdded = linksDetected && DetectHyperlinks(rangeOf(), text);
     // The known range stands as a new one would only while the text is the known one.
     html = EmitParagraph(paragraph, linksDetected ? nullptr : &text,
-                         linksDetected ? nullptr : (knownRange ? knownRange : range.get()));
+                         linksDetected ? nullptr : (knownRange ? knownRange : range.get()), linksAdded);
   }
   ApplyOutputReplaceRules(html);
   if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);

@@ -28,8 +28,9 @@ std::string EmptyFiller(bool forced);
 bool AcceptLinkAddress(std::u16string_view address);
 bool IsScriptAddress(std::u16string_view address);
 
-// Turns the web and e-mail addresses in the paragraph's text into hyperlinks.
-void DetectHyperlinks(word::Range& range, const std::u16string& text);
+// Turns the web and e-mail addresses in the paragraph's text into hyperlinks; true when
+// it added any.
+bool DetectHyperlinks(word::Range& range, const std::u16string& text);
 // For a walk over fields: sets whether the field shows its code or its result
 // (the result, unless it is written as a script placeholder) and updates it when
 // the options ask. Always goes on.

@@ -307,6 +307,32 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
   }
 }
 
+// A link added for an address in the text is formatted as one the document holds
+// with the Hyperlink style, first paragraph or not: the runs are read again after
+// the edit.
+TEST(ParagraphContent, DetectedLinksAreWrittenAsStoredOnes) {
+  const std::string hyperlinkStyle =
+      "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/><w:rPr><w:color "
+      "w:val=\"0563C1\" w:themeColor=\"hyperlink\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
+  const std::string detected = para(run("see www.example.com now"));
+  const std::string stored = para(run("see ") + "<w:hyperlink r:id=\"rIdLink\"><w:r><w:rPr><w:rStyle "
+                                  "w:val=\"Hyperlink\"/></w:rPr><w:t>www.example.com</w:t></w:r></w:hyperlink>" +
+                                  run(" now"));
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first paragraph" : "later paragraph");
+    const std::string before = first ? "" : para(run("plain"));
+    DocxSpec withLink = Body(before + stored);
+    withLink.styles = hyperlinkStyle;
+    withLink.rels.push_back({"rIdLink", "hyperlink", "http://www.example.com", true});
+    DocxSpec withAddress = Body(before + detected);
+    withAddress.styles = hyperlinkStyle;
+    const std::string expected = Conversion(withLink).Body(Compact());
+    EXPECT_EQ(Conversion(withAddress).Body(Compact()), expected);
+    // Without the style in the document, the one the link brings gives the same.
+    EXPECT_EQ(Conversion(Body(before + detected)).Body(Compact()), expected);
+  }
+}
+
 // Field codes lie between the displayed characters: a link found in the displayed
 // text covers exactly the address, wherever fields stand before it.
 TEST(ParagraphContent, DetectedLinksCoverTheAddressAfterFields) {

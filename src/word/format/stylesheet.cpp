@@ -620,17 +620,20 @@ const StyleDef* StyleSheet::synthesise(int32_t wd_builtin) const {
   } else if (wd_builtin == -86 || wd_builtin == -87) {
     auto node = synth_doc_.append_child("w:style");
     auto rpr = node.append_child("w:rPr");
-    int32_t fallback = wd_builtin == -86 ? bgr(0, 0, 0xFF) : bgr(0x80, 0, 0x80);
-    int32_t color = fallback;
-    if (theme_.loaded())
-      color = theme_.color(wd_builtin == -86 ? "hyperlink" : "followedHyperlink").value_or(fallback);
-    rpr.append_child("w:color").append_attribute("w:val") = hex_rgb(color).c_str();
+    rpr.append_child("w:color").append_attribute("w:val") = builtin_link_color(wd_builtin == -87).c_str();
     rpr.append_child("w:u").append_attribute("w:val") = "single";
     s->own = read_nodes(node);
   }
   const StyleDef* raw = s.get();
   synthesised_.push_back(std::move(s));
   return raw;
+}
+
+std::string StyleSheet::builtin_link_color(bool followed) const {
+  const int32_t fallback = followed ? bgr(0x80, 0, 0x80) : bgr(0, 0, 0xFF);
+  int32_t color = fallback;
+  if (theme_.loaded()) color = theme_.color(followed ? "followedHyperlink" : "hyperlink").value_or(fallback);
+  return hex_rgb(color);
 }
 
 const StyleDef* StyleSheet::default_paragraph() const {

@@ -146,6 +146,10 @@ class StyleSheet {
   // Paragraph Font, -86 Hyperlink, -87 FollowedHyperlink ...); synthesises the
   // built-in when the file lacks it; nullptr for numbers it does not know.
   const StyleDef* builtin(int32_t wd_builtin) const;
+  // The colour (RRGGBB) of the built-in Hyperlink style (or FollowedHyperlink): the
+  // theme's, else Word's classic one. A style made for a new link takes it, so that
+  // the link looks as the built-in style said before it existed.
+  std::string builtin_link_color(bool followed) const;
 
   // Default styles of each kind (w:default="1"); a synthesised Normal /
   // Default Paragraph Font / Table Normal when the file has none.

@@ -45,9 +45,11 @@ std::string ensure_hyperlink_style(model::DocModel& m) {
   st.append_child(q("uiPriority").c_str()).append_attribute(q("val").c_str()) = "99";
   st.append_child(q("unhideWhenUsed").c_str());
   pugi::xml_node rpr = st.append_child(q("rPr").c_str());
+  // As the built-in style answered while the document lacked it.
+  const std::string shown = m.styles().builtin_link_color(false);
   pugi::xml_node color = rpr.append_child(q("color").c_str());
-  color.append_attribute(q("val").c_str()) = "0563C1";
-  color.append_attribute(q("themeColor").c_str()) = "hyperlink";
+  color.append_attribute(q("val").c_str()) = shown.c_str();
+  if (m.theme().loaded()) color.append_attribute(q("themeColor").c_str()) = "hyperlink";
   rpr.append_child(q("u").c_str()).append_attribute(q("val").c_str()) = "single";
   m.package().mark_dirty(m.related_part("styles"));
   m.styles_changed();
