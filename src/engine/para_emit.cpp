@@ -31,7 +31,11 @@
 namespace brv {
 namespace {
 
+// The marks that may end a paragraph's text; only the last unit is the paragraph's own
+// mark (a page break inside the text is written).
 bool IsMark(char16_t c) { return c == 7 || c == 12 || c == 13; }
+// Units that write nothing wherever they stand.
+bool IsCellOrParagraphMark(char16_t c) { return c == 7 || c == 13; }
 
 // Character units read at a time by the walk of a paragraph.
 constexpr std::size_t kUnitBatch = 4096;
@@ -264,7 +268,8 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       }
       return;
     case 11:
-      w.out += EscapeEntry(11);
+    case 12:
+      w.out += EscapeEntry(c);
       w.column = 0;
       return;
     case 40: {
@@ -551,7 +556,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
         });
         word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
         for (char16_t c : unit.text) {
-          if (IsMark(c)) continue;
+          if (IsCellOrParagraphMark(c)) continue;
           if (IsPlainUnit(w, c)) {
             CountUnit(w);
             w.prev = c;

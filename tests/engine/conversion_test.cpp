@@ -100,6 +100,33 @@ TEST(Conversion, SpacesTabsAndBreaks) {
   EXPECT_EQ(c.Body(), "\r\n<p>a &nbsp;b &nbsp; &nbsp;c&nbsp;&nbsp;d<br>e</p>\r\n");
 }
 
+// A page break inside a paragraph is a line break in the page; text on either side
+// stays apart. A break that ends a section ends its paragraph and follows it.
+TEST(Conversion, PageBreaksInsideParagraphs) {
+  const std::string page = "<w:r><w:br w:type=\"page\"/></w:r>";
+  const std::string sectionEnd = "<w:p><w:pPr><w:sectPr/></w:pPr>" + run("s") + "</w:p>";
+  const struct {
+    std::string body;
+    TOutputFormat format;
+    const char* expected;
+  } cases[] = {
+      {para(run("a") + page + run("b")), TOutputFormat::ofHTML401, "\r\n<p>a<br>b</p>\r\n"},
+      {para(run("a") + page + run("b")), TOutputFormat::ofXML10, "\r\n<p>a<br/>b</p>\r\n"},
+      {para(run("a") + page + page + run("b")), TOutputFormat::ofHTML401, "\r\n<p>a<br><br>b</p>\r\n"},
+      {para(run("c") + page) + para(run("d")), TOutputFormat::ofHTML401, "\r\n<p>c<br></p>\r\n<p>d</p>\r\n"},
+      {sectionEnd + para(run("e")), TOutputFormat::ofHTML401, "\r\n<p>s</p><br>\r\n<p>e</p>\r\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.expected);
+    Conversion c(Body(k.body));
+    TOpt o;
+    o.OutputFormat = k.format;
+    o.OutputEncoding = 65001;
+    ASSERT_EQ(c.Run(o), 0);
+    EXPECT_EQ(c.Body(), k.expected);
+  }
+}
+
 TEST(Conversion, XhtmlOutputIsWellFormed) {
   Conversion c(Body(para(run("one")) + para("") + para(run("x &amp; &lt;y&gt;"))));
   TOpt o;
