@@ -14,6 +14,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
+#include "engine/entry.h"
 #include "engine/post_conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
@@ -211,6 +212,7 @@ class WordEngine final : public IBatchEngine {
       app_->SetScreenUpdating(false);
       app_->SetDisplayAlerts(0);
     }
+    if (doc_) NameListTemplates(*doc_);
   }
 
   std::int32_t convert_to_output() override {

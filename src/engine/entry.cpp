@@ -118,21 +118,27 @@ void SetWordOptionsForConversion(word::Application& app) {
   }
   app.SetScreenUpdating(false);
   if (!State.Doc) return;
-  try {
-    auto templates = State.Doc->ListTemplates();
-    for (int i = 1; i <= templates->Count(); ++i) {
-      try {
-        templates->Item(i)->SetName(u"L" + from_utf8(std::to_string(i)));
-      } catch (const std::exception&) {
-      }
-    }
-  } catch (const std::exception&) {
-  }
+  NameListTemplates(*State.Doc);
   try {
     State.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
   } catch (const std::exception&) {
   }
   SaveTemporaryCopy();
+}
+
+void NameListTemplates(word::Document& document) {
+  try {
+    auto templates = document.ListTemplates();
+    for (int i = 1; i <= templates->Count(); ++i) {
+      try {
+        templates->Item(i)->SetName(u"L" + from_utf8(std::to_string(i)));
+      } catch (const word::Error& e) {
+        DebugOut(u"List template " + from_utf8(std::to_string(i)) + u" keeps its name: " + from_utf8(e.what()));
+      }
+    }
+  } catch (const word::Error& e) {
+    DebugOut(u"List templates keep their names: " + from_utf8(e.what()));
+  }
 }
 
 void RestoreWordOptions(const TWordOptionsState& state, word::Application& app) {

@@ -85,6 +85,9 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs);
 bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs);
 void RememberWordOptions(TWordOptionsState& state, word::Application& app);
 void SetWordOptionsForConversion(word::Application& app);
+// Names the document's list templates "L1".."Ln" in their order: the list classes
+// take these names. A template that cannot be named keeps its own.
+void NameListTemplates(word::Document& document);
 void RestoreWordOptions(const TWordOptionsState& state, word::Application& app);
 void SaveTemporaryCopy();
 void CloseTemporaryCopy();

@@ -210,6 +210,8 @@ TEST_F(BrenvoltaConvert, ConvertsThroughTheAddInItRegistersOnFirstUse) {
   const std::string html = read_file(out);
   EXPECT_TRUE(contains(html, "<html")) << html;
   EXPECT_TRUE(contains(html, "Apple")) << html;
+  // The list's classes carry the name the conversion gives the list template.
+  EXPECT_TRUE(contains(html, "<ul class=\"L1_1\">")) << html;
 
   // The add-in library beside the program registered itself as Word's add-in.
   const auto registry = com::ClassRegistry::open_default();
