@@ -220,8 +220,9 @@ std::u16string PictureFileName(int number) {
   const std::u16string extension = u"." + Extension(o.OutputImageType);
   std::u16string name;
   if (o.CustomImageFilenames) {
-    // The pattern gives the extension itself (its EXT variable).
-    name = ExpandTemplate(o.CustomImageFilenamePattern, u"Custom image filename", plain, nullptr);
+    // The pattern names the picture with the picture variables (its number, the padded
+    // name as FILENAME) and gives the extension itself (EXT).
+    name = ExpandImageTemplate(o.CustomImageFilenamePattern, u"Custom image filename", plain);
   } else {
     name = plain;
     if (o.SeparateImagesFolder && o.AppendFolderToImgName)

@@ -25,7 +25,8 @@ double WordPointsToPixels(bool vertical, float points);
 // 1 without pictures.
 int ImageNumberWidth(int count);
 
-// The file name (without folder) of picture Number as the options name it.
+// The file name (without folder) of picture Number as the options name it. A custom
+// pattern reads the conversion's picture counters, of which Number is the current one.
 std::u16string PictureFileName(int number);
 
 // A file name from a pattern or from the document, kept inside its folder: separators,

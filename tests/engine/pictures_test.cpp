@@ -84,6 +84,32 @@ TEST(Pictures, NumberingAndNames) {
   State.Opt->AppendFolderToImgName = false;
   EXPECT_EQ(to_utf8(PictureFileName(3)), "img03.jpeg");
 
+  // Custom names come from the picture's variables: its numbers, the padded name and
+  // the format's extension.
+  State.Opt->CustomImageFilenames = true;
+  const struct {
+    const char16_t* pattern;
+    TOutputImageType type;
+    const char* name;
+  } patterns[] = {
+      {u"img%IMAGE_NUMBER%%EXT%", TOutputImageType::itPNG, "img7.png"},
+      {u"img%IMAGE_NUMBER%%EXT%", TOutputImageType::itJPEG, "img7.jpeg"},
+      {u"%FILENAME%%EXT%", TOutputImageType::itGIF, "img07.gif"},
+      {u"part-%IMAGE_PART_NUMBER%_%IMAGE_NUMBER%.png", TOutputImageType::itPNG, "part-2_7.png"},
+      {u"%INPUT_FILENAME%-%IMAGE_NUMBER%%EXT%", TOutputImageType::itPNG, "in.docx-7.png"},
+      {u"../%IMAGE_NUMBER%%EXT%", TOutputImageType::itPNG, ".._7.png"},
+      {u"fixed", TOutputImageType::itPNG, "fixed"},
+  };
+  State.RI.InputFileName = u"/docs/in.docx";
+  State.ImageNumber = 7;
+  State.PartImageNumber = 2;
+  for (const auto& p : patterns) {
+    State.Opt->CustomImageFilenamePattern = p.pattern;
+    State.Opt->OutputImageType = p.type;
+    EXPECT_EQ(to_utf8(PictureFileName(7)), p.name) << to_utf8(p.pattern);
+  }
+  State.Opt->CustomImageFilenames = false;
+
   // Names from patterns or from the document never leave their folder.
   const struct {
     std::u16string in;
@@ -92,6 +118,20 @@ TEST(Pictures, NumberingAndNames) {
                {u"..", "fallback"},          {u".", "fallback"},         {u"", "fallback"},
                {std::u16string(u"a\0b", 3), "a_b"}, {u"caf\u00e9 1.png", "caf\xC3\xA9 1.png"}};
   for (const auto& n : names) EXPECT_EQ(to_utf8(ConfinedFileName(n.in, u"fallback")), n.out);
+}
+
+// Each picture gets a file of its own with the default custom pattern.
+TEST(Pictures, CustomNamesKeepEveryPicture) {
+  PictureDoc d(para(kPicture) + para(kPicture));
+  TOpt o;
+  o.CustomImageFilenames = true;
+  ASSERT_EQ(d.Convert(o), 0);
+  const auto images = d.Images();
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_NE(images[0].find("src=\"input/img1.png\""), std::string::npos) << images[0];
+  EXPECT_NE(images[1].find("src=\"input/img2.png\""), std::string::npos) << images[1];
+  EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
+  EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img2.png"));
 }
 
 TEST(Pictures, InlinePictureBecomesAFileAndAnImgElement) {
