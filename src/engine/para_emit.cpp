@@ -394,10 +394,30 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     MakeTag(startTag, endTag, tc.Element);
   startTag = TrimTagEnd(startTag);
 
+  // Without a style sheet, everything inline: a plain paragraph or a heading carries
+  // every defined property when asked to; any other style, whose class has no rule,
+  // is written as its difference from Normal.
+  const bool inlineAll = o.DontIncludeStyles && o.InlineStylesEverwhere;
+  const bool heading = IsHeadingTagOrClass(tc.Class, tc.Element);
+  const bool defaultsInline = inlineAll && ((ascii_equal_ci(tc.Element, "p") && o.InlineDefaultStyle) ||
+                                            (heading && o.InlineHeadingsStyle));
+  if (inlineAll && !defaultsInline && !heading) {
+    try {
+      if (auto doc = range->Document()) style = NormalStyleOf(*doc);
+    } catch (const word::Error&) {
+      // The paragraph's own style stays the base.
+    }
+  }
+
   // Paragraph CSS: what differs from the style.
   TParagraphInfo styleInfo = CurrentParaLevel();
-  ReadStyleParagraphFormat(styleInfo, style);
-  std::string css = ParagraphFormatToCss(styleInfo, info);
+  if (defaultsInline)
+    ResetParagraphInfo(styleInfo);
+  else
+    ReadStyleParagraphFormat(styleInfo, style);
+  // Outside tables the document's defaults, which no rule carries, come first.
+  std::string css = inlineAll && info.TableNesting == 0 ? State.DefaultFontCss : std::string();
+  css += ParagraphFormatToCss(styleInfo, info);
 
   // Fonts: the style's and the paragraph's (without its mark), against the current level.
   auto fontRange = range->Duplicate();
@@ -434,7 +454,11 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
   const ParagraphSpan span = OpenParagraphSpan(spanClass);
   if (UnderlineAsBorder(styleFont)) styleFont.BorderUnderline = true;
-  if (!o.ParaClear.DontMergeFontParamsWithP) css += FontFormatToCss(styleFont, paraFont, true);
+  if (!o.ParaClear.DontMergeFontParamsWithP) {
+    TFontInfo fontBase = styleFont;
+    if (defaultsInline) ResetFontInfo(fontBase, false);
+    css += FontFormatToCss(fontBase, paraFont, true);
+  }
 
   // What the block cannot carry (underline and background, or with separate
   // font elements every property) becomes elements around the whole paragraph,

@@ -148,6 +148,36 @@ TEST(FormattingConversion, HeadingsFromBuiltInStyles) {
             "\r\n<h1>One</h1>\r\n<h2>Two</h2>\r\n<p>Three</p>\r\n<p>Body</p>\r\n");
 }
 
+// Without a style sheet, everything inline: paragraphs and headings carry the
+// document's defaults and, when asked, every property of their own; another style is
+// written as its difference from Normal.
+TEST(FormattingConversion, EverythingInlineWithoutAStyleSheet) {
+  const std::string body = para(run("n")) + para(run("h"), "<w:pStyle w:val=\"Heading1\"/>") +
+                           para(run("r"), "<w:pStyle w:val=\"Red\"/>");
+  // The document's defaults, which no rule carries.
+  const std::string d = "margin-top:0pt;margin-bottom:0pt;line-height:normal;font-family:'Arial';";
+  const struct {
+    bool defaults, headings;
+    std::string p, h1, red;
+  } cases[] = {
+      {false, false, d, d, d + "color:#ff0000;"},
+      {true, false, d + "font-size:12pt;", d, d + "font-size:12pt;color:#ff0000;"},
+      {false, true, d, d + "font-weight:bold;font-size:16pt;", d + "color:#ff0000;"},
+  };
+  for (const auto& c : cases) {
+    TOpt o;
+    o.DontIncludeStyles = true;
+    o.InlineStylesEverwhere = true;
+    o.InlineDefaultStyle = c.defaults;
+    o.InlineHeadingsStyle = c.headings;
+    EXPECT_EQ(ConvertBody(body, o), "\r\n<p style=\"" + c.p + "\">n</p>\r\n<h1 style=\"" + c.h1 +
+                                        "\">h</h1>\r\n<p class=\"Red\" style=\"" + c.red + "\">r</p>\r\n")
+        << c.defaults << c.headings;
+  }
+  // With a style sheet its rules carry all of it.
+  EXPECT_EQ(ConvertBody(body), "\r\n<p>n</p>\r\n<h1>h</h1>\r\n<p class=\"Red\">r</p>\r\n");
+}
+
 TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
   TOpt o;
   o.FontClear.UseStrongInsteadOfBold = true;
