@@ -321,6 +321,24 @@ int main(int argc, char** argv) {
     const QString about = RibbonButton(w, brv::AddInCommand::About)->text();
     std::printf("  about button: %s\n", about.toStdString().c_str());
     Check(about == QStringLiteral("Über"), "the ribbon's captions in German");
+    // The host's own commands keep their texts, and the longer captions do not widen the window.
+    QToolButton* copy = w.ribbon()->button(QStringLiteral("Copy"));
+    Check(copy && copy->text() == QStringLiteral("Copy"), "the host's own Copy button is not translated");
+    Check(w.width() == 1366, "the window kept its width (" + std::to_string(w.width()) + ")");
+    ShowBrenvoltaTab(w);
+    Screenshot(QString::fromStdString((out / "host-ribbon-de.png").string()));
+  }
+  {
+    QString title;
+    ModalAnswers answers({[&](QWidget* dialog) {
+      title = dialog->windowTitle();
+      Screenshot(QString::fromStdString((out / "host-options-de.png").string()));
+      dialog->close();
+    }});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::SelectionOptions), Qt::LeftButton);
+    Settle();
+    std::printf("  options dialog: %s\n", title.toStdString().c_str());
+    Check(title.startsWith(QStringLiteral("Brenvolta - Konvertierungsoptionen")), "the options dialog in German");
   }
   {
     ModalAnswers answers({[&](QWidget* dialog) {

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -145,13 +146,23 @@ struct Opened {
   QStringList captions;
 };
 
-// Every window of the add-in, each shown (and so translated) and its captions taken.
-std::vector<Opened> OpenEveryWindow() {
+// A picture of a window for a person to look at, when `folder` is given.
+void Shoot(QWidget& w, const QString& folder, const std::string& name) {
+  if (folder.isEmpty()) return;
+  QString file = QString::fromStdString(name);
+  file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+  EXPECT_TRUE(w.grab().save(folder + u'/' + file + QStringLiteral("-de.png"))) << name;
+}
+
+// Every window of the add-in, each shown (and so translated) and its captions taken;
+// with `shots`, a picture of each is left there.
+std::vector<Opened> OpenEveryWindow(const QString& shots = {}) {
   std::vector<Opened> out;
-  auto take = [&out](const std::string& name, QWidget& w) {
+  auto take = [&out, &shots](const std::string& name, QWidget& w) {
     w.show();
     QApplication::processEvents();
     out.push_back({name, Captions(w)});
+    Shoot(w, shots, name);
     w.hide();
   };
   testing::ScriptedDialogServices services;
@@ -161,6 +172,15 @@ std::vector<Opened> OpenEveryWindow() {
     f.params.ShowAbout = [](QWidget*) {};
     auto d = f.Open(mode);
     take("options dialog, mode " + std::to_string(mode), *d);
+    if (!shots.isEmpty() && mode == odmItem) {
+      d->show();
+      for (int page = 0; page < kOptionsPageCount; ++page) {
+        d->SetActivePage(page);
+        QApplication::processEvents();
+        Shoot(*d, shots, "options page " + std::to_string(page));
+      }
+      d->hide();
+    }
   }
   TReplaceItem rule;
   rule.SetFindText(u"(\\d+) items");
@@ -244,7 +264,9 @@ std::vector<Opened> OpenEveryWindow() {
     ui::QtAddInWindows windows(context);
     QMenu* help = windows.help_menu();
     help->popup(QPoint(0, 0));
+    QApplication::processEvents();
     out.push_back({"help menu", Captions(*help)});
+    Shoot(*help, shots, "help menu");
     help->hide();
   }
 
@@ -296,7 +318,9 @@ TEST(GermanWindows, NoEnglishCaptionIsLeft) {
     return std::any_of(formatted.begin(), formatted.end(), [&](const auto& r) { return r.match(caption).hasMatch(); });
   };
   std::set<QString> left;
-  for (const Opened& w : OpenEveryWindow())
+  // BRV_SCREENSHOT_DIR: pictures of the German windows, to be looked at.
+  const char* shots = std::getenv("BRV_SCREENSHOT_DIR");
+  for (const Opened& w : OpenEveryWindow(shots ? QString::fromLocal8Bit(shots) : QString()))
     for (const QString& caption : w.captions)
       if (english.count(caption) && !german_texts.count(caption) && !IsName(caption) && !is_formatted(caption) && left.insert(caption).second)
         ADD_FAILURE() << w.name << ": \"" << caption.toStdString() << "\" is still English";

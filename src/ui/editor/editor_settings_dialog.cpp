@@ -461,6 +461,18 @@ void TfmEditorSettings::PageEntered(int page) {
   SelectHighlighter(cbxHighlightScheme->currentIndex());
 }
 
+void TfmEditorSettings::showEvent(QShowEvent* e) {
+  // The page names are in the user's language by now: the pane fits the longest.
+  int widest = 0;
+  const QFontMetrics metrics(npNavigation->font());
+  for (int i = 0; i < npNavigation->count(); ++i)
+    widest = std::max(widest, metrics.horizontalAdvance(npNavigation->item(i)->text()));
+  const int width = widest + 2 * npNavigation->frameWidth() + 16;
+  npNavigation->setMinimumWidth(width);
+  npNavigation->setMaximumWidth(std::max(140, width));
+  QDialog::showEvent(e);
+}
+
 void TfmEditorSettings::keyPressEvent(QKeyEvent* e) {
   const int count = pcOptions->count();
   if (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ControlModifier)) {

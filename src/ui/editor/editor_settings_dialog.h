@@ -79,6 +79,7 @@ class TfmEditorSettings : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   QWidget* BuildDisplayPage();

@@ -216,6 +216,8 @@ void TQuadel::StateChanged(QObject* sender) {
 }
 
 void TQuadel::showEvent(QShowEvent* event) {
+  // The captions are in the user's language by now, and may be longer than the English.
+  FitToPages();
   BrvDialog::showEvent(event);
   RunFormShowHandlers();
   if (!hint_filter_installed_) {

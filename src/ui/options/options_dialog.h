@@ -97,6 +97,8 @@ class TQuadel : public BrvDialog {
   QString Caption() const;
   // The size the largest page asks for.
   QSize LargestPageHint() const;
+  // Sizes the page list and the page area to their captions (again once translated).
+  void FitToPages();
 
   // ---- Form and handlers (options_dialog.cpp) ----
   void StateChanged(QObject* sender = nullptr);

@@ -76,6 +76,18 @@ QSize TQuadel::LargestPageHint() const {
   return largest;
 }
 
+void TQuadel::FitToPages() {
+  npNavigation->setFixedWidth(npNavigation->sizeHintForColumn(0) + 2 * npNavigation->frameWidth() + 16);
+  // Room for the largest page, so none needs its scroll bars on a screen of 1366 x 768 or
+  // more; a smaller screen scrolls.
+  QSize room = LargestPageHint() + QSize(8, 8);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize available = screen->availableSize();
+    room = room.boundedTo(QSize(available.width() - npNavigation->width() - 64, available.height() - 140));
+  }
+  pcOptions->setMinimumSize(room);
+}
+
 QCheckBox* TQuadel::NewBox(const QString& caption, QWidget* parent) { return new QCheckBox(caption, parent); }
 
 void TQuadel::BuildForm() {
@@ -89,7 +101,6 @@ void TQuadel::BuildForm() {
   npNavigation->setSelectionMode(QAbstractItemView::SingleSelection);
   npNavigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (int p = 0; p < kOptionsPageCount; ++p) npNavigation->addItem(PlainCaption(QString::fromUtf8(PageCaption(p))));
-  npNavigation->setFixedWidth(npNavigation->sizeHintForColumn(0) + 2 * npNavigation->frameWidth() + 16);
   pcOptions = new QStackedWidget(this);
   QWidget* (TQuadel::*const builders[kOptionsPageCount])() = {
       &TQuadel::BuildGeneralPage,   &TQuadel::BuildImagesPage,        &TQuadel::BuildMetaTagsPage,
@@ -107,14 +118,7 @@ void TQuadel::BuildForm() {
     scroll->setWidget(page);
     pcOptions->addWidget(scroll);
   }
-  // Room for the largest page, so none needs its scroll bars on a screen of 1366 x 768 or
-  // more; a smaller screen scrolls.
-  QSize room = LargestPageHint() + QSize(8, 8);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QSize available = screen->availableSize();
-    room = room.boundedTo(QSize(available.width() - npNavigation->width() - 64, available.height() - 140));
-  }
-  pcOptions->setMinimumSize(room);
+  FitToPages();
   body->addWidget(npNavigation);
   body->addWidget(pcOptions, 1);
   root->addLayout(body, 1);
