@@ -11,6 +11,7 @@
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
 #include "engine/field_codes.h"
+#include "engine/form_fields.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "engine/paragraph_content.h"
@@ -26,7 +27,7 @@ namespace brv {
 namespace {
 
 constexpr int kRefField = 3, kIndexEntryField = 4, kTocEntryField = 9, kEqField = 49, kEmbedField = 58,
-              kIncludePictureField = 67, kHyperlinkField = 88;
+              kIncludePictureField = 67, kFormCheckBoxField = 71, kHyperlinkField = 88;
 
 const char* BrowserFolder(TTargetBrowser browser) {
   switch (browser) {
@@ -147,6 +148,7 @@ std::string WriteFieldHtml(word::Field& field, bool& isBlock) {
   const TOpt& o = Opt();
   const int type = field.Type();
   const bool marked = o.UseJavaScript && o.IsJavaScriptField(type);
+  if (type == kFormCheckBoxField && !marked) return CheckBoxHtml(field);
   if (!marked && type != kRefField && type != kEqField && type != kEmbedField && type != kIncludePictureField &&
       type != kHyperlinkField)
     return {};

@@ -4,6 +4,7 @@
 #include "word/om/clipboard.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
+#include "word/om/form_fields.h"
 #include "word/om/format_objects.h"
 #include "word/om/objects.h"
 #include "word/om/range.h"

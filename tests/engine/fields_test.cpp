@@ -560,3 +560,39 @@ TEST(FieldConversion, CorpusDocumentsWithFields) {
 
 }  // namespace
 }  // namespace brv
+
+namespace brv {
+namespace {
+
+// A FORMCHECKBOX field as Word writes it: form data on the begin mark, no result.
+std::string CheckBoxField(const std::string& state) {
+  return "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Check1\"/><w:enabled/>"
+         "<w:calcOnExit w:val=\"0\"/><w:checkBox><w:sizeAuto/>" + state + "</w:checkBox></w:ffData></w:fldChar></w:r>"
+         "<w:r><w:instrText xml:space=\"preserve\"> FORMCHECKBOX </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// The box shows the state Word shows (w:checked over w:default), as a character the
+// output's code page can carry.
+TEST(FieldConversion, CheckBoxesShowTheirState) {
+  const std::string body = para(run("A ") + CheckBoxField("<w:default w:val=\"0\"/><w:checked/>")) +
+                           para(run("B ") + CheckBoxField("<w:default w:val=\"1\"/>")) +
+                           para(run("C ") + CheckBoxField("<w:default w:val=\"1\"/><w:checked w:val=\"0\"/>")) +
+                           para(run("D ") + CheckBoxField("<w:default w:val=\"0\"/>"));
+  TOpt latin;
+  latin.OutputEncoding = 1252;
+  const std::string html = ConvertBody(body, latin);
+  EXPECT_NE(html.find("<p>A &#9746;</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<p>B &#9746;</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<p>C &#9744;</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<p>D &#9744;</p>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("FORMCHECKBOX"), std::string::npos);
+  TOpt utf8;
+  utf8.OutputEncoding = 65001;
+  const std::string unicode = ConvertBody(body, utf8);
+  EXPECT_NE(unicode.find("<p>A \xE2\x98\x92</p>"), std::string::npos) << unicode;
+  EXPECT_NE(unicode.find("<p>D \xE2\x98\x90</p>"), std::string::npos) << unicode;
+}
+
+}  // namespace
+}  // namespace brv

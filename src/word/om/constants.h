@@ -52,6 +52,7 @@ inline constexpr int32_t wdFieldEmpty = -1, wdFieldRef = 3, wdFieldIndexEntry = 
                          wdFieldTOC = 13, wdFieldPage = 33, wdFieldFormula = 34,
                          wdFieldPageRef = 37, wdFieldExpression = 49, wdFieldLink = 56,
                          wdFieldEmbed = 58, wdFieldIncludePicture = 67, wdFieldIncludeText = 68,
+                         wdFieldFormTextInput = 70, wdFieldFormCheckBox = 71, wdFieldFormDropDown = 83,
                          wdFieldNoteRef = 72, wdFieldTOAEntry = 74, wdFieldPrivate = 77,
                          wdFieldHyperlink = 88, wdFieldListNum = 90;
 // WdLinkType

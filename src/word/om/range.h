@@ -48,6 +48,8 @@ class Range : public std::enable_shared_from_this<Range>, private model::EditLis
   std::vector<std::pair<int32_t, int32_t>> paragraph_spans();
   std::shared_ptr<word::Fields> Fields();
   std::shared_ptr<word::Hyperlinks> Hyperlinks();
+  // The form fields that begin in the range (word/om/form_fields.h).
+  std::shared_ptr<word::FormFields> FormFields();
   std::shared_ptr<word::Bookmarks> Bookmarks();
   // The names of the bookmarks the range collapsed to its end holds (Duplicate, Collapse to
   // the end, Bookmarks), in position order, without the objects.
