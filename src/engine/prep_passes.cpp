@@ -5,6 +5,7 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/field_codes.h"
+#include "engine/group_text_boxes.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
@@ -68,6 +69,8 @@ ShapeCounters ConvertFloatingShapes(word::Document& doc) {
               ++c.FailedPictures;
             }
           }
+        } else if (type == word::wd::msoGroup && o.FrameClear.ConvertTextBoxes) {
+          ConvertGroupTextBoxes(*shape, c.ConvertedTextBoxes, c.FailedTextBoxes);
         } else if (type == word::wd::msoTextBox && o.FrameClear.ConvertTextBoxes) {
           try {
             shape->ConvertToFrame();

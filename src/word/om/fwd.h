@@ -36,6 +36,7 @@ class InlineShapes;
 class InlineShape;
 class Shapes;
 class Shape;
+class GroupShapes;
 class TextFrame;
 class Tables;
 class Table;

@@ -9,6 +9,10 @@
 #include "word/om/fwd.h"
 #include "word/om/range.h"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace word {
 
 // Binding of a view to one element of a story's tables.
@@ -321,6 +325,8 @@ class TextFrame {
 class Shape {
  public:
   Shape(ModelPtr m, int32_t index);
+  // A member of the group shape at Index (from GroupItems); Member is its XML node's identity.
+  Shape(ModelPtr m, int32_t index, const void* member);
   int32_t Type() const;
   std::shared_ptr<Range> Anchor() const;
   std::shared_ptr<word::TextFrame> TextFrame() const;
@@ -328,8 +334,25 @@ class Shape {
   void Delete();
   std::shared_ptr<InlineShape> ConvertToInlineShape();
   std::shared_ptr<word::Frame> ConvertToFrame();
+  // The shapes of a group, those of the groups in it included; refused for other shapes.
+  std::shared_ptr<GroupShapes> GroupItems() const;
 
  private:
+  pugi::xml_node member_node() const;
+  std::shared_ptr<word::Frame> member_to_frame();
+  ElementRef ref_;
+  const void* member_ = nullptr;
+};
+
+class GroupShapes {
+ public:
+  GroupShapes(ModelPtr m, int32_t anchor_index, const void* key);
+  int32_t Count() const;
+  std::shared_ptr<Shape> Item(int32_t index) const;
+  Snapshot<Shape> Enumerate() const;
+
+ private:
+  std::vector<const void*> keys() const;
   ElementRef ref_;
 };
 

@@ -9,6 +9,7 @@
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/format_objects.h"
+#include "word/om/group_shapes.h"
 #include "word/om/resolve.h"
 
 namespace word {
@@ -82,7 +83,12 @@ void Shape::Delete() {
   internal::check_editable(m);
   Story& s = m.story(0);
   const auto& a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
-  remove_with_run(*s.ns, outer_item(*s.ns, a.container));
+  if (member_) {
+    pugi::xml_node member = member_node();
+    member.parent().remove_child(member);
+  } else {
+    remove_with_run(*s.ns, outer_item(*s.ns, a.container));
+  }
   m.package().mark_dirty(s.part);
   int frames = m.text_frame_story();
   m.rebuild(0);
@@ -155,18 +161,13 @@ std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() {
   throw Error(4198, ErrorKind::Other, "Command failed: the shape was not converted.");
 }
 
-std::shared_ptr<Frame> Shape::ConvertToFrame() {
-  model::DocModel& m = *ref_.model;
-  internal::check_editable(m);
-  if (Type() != wd::msoTextBox) throw_not_available("for this type of shape.");
-  Story& s = m.story(0);
-  const xml::NsMap& ns = *s.ns;
-  const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
-  if (!a.txbx) throw_not_available("because the text box is linked.");
-  for (pugi::xml_node c = a.txbx.first_child(); c; c = c.next_sibling())
-    if (xml::is(ns, c, Ns::W, "tbl")) throw_not_available("because the text box holds a table.");
-  // Frame properties from the drawing or the VML style.
-  std::vector<std::pair<std::string, std::string>> fp;
+namespace {
+
+using FrameProps = std::vector<std::pair<std::string, std::string>>;
+
+// Frame properties from the floating drawing or the VML style.
+FrameProps anchor_frame_props(const xml::NsMap& ns, const story::AnchorRec& a) {
+  FrameProps fp;
   if (xml::is(ns, a.node, Ns::WP, "anchor")) {
     pugi::xml_node ext = xml::child(ns, a.node, Ns::WP, "extent");
     fp.push_back({"w", twips_of_emu(emu_attr(ext, "cx"))});
@@ -200,10 +201,31 @@ std::shared_ptr<Frame> Shape::ConvertToFrame() {
     fp.push_back({"y", tw(xml::vml_style_length(style, "margin-top"))});
     fp.push_back({"wrap", "around"});
   }
+  return fp;
+}
+
+void set_prop(FrameProps& fp, const std::string& key, std::string value) {
+  for (auto& [k, v] : fp)
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  fp.push_back({key, std::move(value)});
+}
+
+// Moves the paragraphs of a text box before the anchor's paragraph as frames, removes
+// Item (the drawing, or a member of a group) and answers the first frame.
+std::shared_ptr<Frame> box_to_frames(model::DocModel& m, const ModelPtr& model, const story::AnchorRec& a,
+                                     pugi::xml_node txbx, const FrameProps& fp, pugi::xml_node item,
+                                     bool remove_run) {
+  Story& s = m.story(0);
+  const xml::NsMap& ns = *s.ns;
+  for (pugi::xml_node c = txbx.first_child(); c; c = c.next_sibling())
+    if (xml::is(ns, c, Ns::W, "tbl")) throw_not_available("because the text box holds a table.");
   pugi::xml_node anchor_para = s.paras[std::min<int32_t>(a.para, static_cast<int32_t>(s.paras.size()) - 1)].node;
   pugi::xml_node container = anchor_para.parent();
   pugi::xml_node first_moved;
-  for (pugi::xml_node c = a.txbx.first_child(); c;) {
+  for (pugi::xml_node c = txbx.first_child(); c;) {
     pugi::xml_node next = c.next_sibling();
     if (xml::is(ns, c, Ns::W, "p")) {
       pugi::xml_node moved = container.insert_move_before(c, anchor_para);
@@ -216,7 +238,8 @@ std::shared_ptr<Frame> Shape::ConvertToFrame() {
     }
     c = next;
   }
-  remove_with_run(ns, outer_item(ns, a.container));
+  if (remove_run) remove_with_run(ns, item);
+  else item.parent().remove_child(item);
   m.package().mark_dirty(s.part);
   edit::finish_bulk(m);
   if (!first_moved) throw Error(4198, ErrorKind::Other, "Command failed: the text box is empty.");
@@ -224,9 +247,55 @@ std::shared_ptr<Frame> Shape::ConvertToFrame() {
   int32_t first = -1;
   for (size_t i = 0; i < after.paras.size(); ++i)
     if (after.paras[i].node == first_moved) first = static_cast<int32_t>(i);
-  auto frames = std::make_shared<word::Frames>(ref_.model, 0, after.paras[first].start, after.paras[first].start, false);
+  auto frames = std::make_shared<word::Frames>(model, 0, after.paras[first].start, after.paras[first].start, false);
   if (frames->Count() == 0) throw Error(4198, ErrorKind::Other, "Command failed: no frame was made.");
   return frames->Item(1);
+}
+
+}  // namespace
+
+std::shared_ptr<Frame> Shape::ConvertToFrame() {
+  model::DocModel& m = *ref_.model;
+  internal::check_editable(m);
+  if (Type() != wd::msoTextBox) throw_not_available("for this type of shape.");
+  if (member_) return member_to_frame();
+  Story& s = m.story(0);
+  const xml::NsMap& ns = *s.ns;
+  const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  if (!a.txbx) throw_not_available("because the text box is linked.");
+  return box_to_frames(m, ref_.model, a, a.txbx, anchor_frame_props(ns, a), outer_item(ns, a.container), true);
+}
+
+// A text box of a group becomes frames at its own place in the group's frame; the rest of
+// the group stays.
+std::shared_ptr<Frame> Shape::member_to_frame() {
+  model::DocModel& m = *ref_.model;
+  Story& s = m.story(0);
+  const xml::NsMap& ns = *s.ns;
+  const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  pugi::xml_node member = member_node();
+  pugi::xml_node txbx = internal::member_text_box(ns, member);
+  if (!txbx) throw_not_available("because the text box is linked.");
+  FrameProps fp = anchor_frame_props(ns, a);
+  if (auto box = internal::member_box(ns, a.node, member)) {
+    auto tw = [](double pt) { return std::to_string(static_cast<long long>(std::llround(pt * 20))); };
+    auto offset = [&](const char* key) -> double {
+      for (const auto& [k, v] : fp)
+        if (k == key) return std::atof(v.c_str()) / 20;
+      return 0;
+    };
+    set_prop(fp, "w", tw(box->w));
+    set_prop(fp, "h", tw(box->h));
+    const bool fits = member.find_node([&](pugi::xml_node d) { return xml::is(ns, d, Ns::A, "spAutoFit"); }) ||
+                      std::string(member.attribute("style").value()).find("mso-fit-shape-to-text:t") != std::string::npos;
+    set_prop(fp, "hRule", fits ? "atLeast" : "exact");
+    // A group placed by alignment keeps it; one placed by offset moves each box to its place.
+    bool aligned_x = false, aligned_y = false;
+    for (const auto& [k, v] : fp) aligned_x = aligned_x || k == "xAlign", aligned_y = aligned_y || k == "yAlign";
+    if (!aligned_x) set_prop(fp, "x", tw(offset("x") + box->x));
+    if (!aligned_y) set_prop(fp, "y", tw(offset("y") + box->y));
+  }
+  return box_to_frames(m, ref_.model, a, txbx, fp, member, false);
 }
 
 }  // namespace word

@@ -5,6 +5,7 @@
 #include "word/xml/vml_style.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
+#include "word/om/group_shapes.h"
 #include "word/om/resolve.h"
 
 namespace word {
@@ -196,10 +197,28 @@ std::shared_ptr<Range> TextFrame::TextRange() const {
 
 Shape::Shape(ModelPtr m, int32_t index) { ref_ = make_ref(m, 0, index, anchor_key(m->story(0).anchors[index])); }
 
+Shape::Shape(ModelPtr m, int32_t index, const void* member) : Shape(std::move(m), index) { member_ = member; }
+
+pugi::xml_node Shape::member_node() const {
+  const Story& s = ref_.model->story(0);
+  const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
+  for (pugi::xml_node n : internal::group_members(*s.ns, a.node))
+    if (n.internal_object() == member_) return n;
+  throw_deleted();
+}
+
+std::shared_ptr<GroupShapes> Shape::GroupItems() const {
+  if (member_ || Type() != wd::msoGroup) throw_not_available("because this shape is not a group.");
+  const Story& s = ref_.model->story(0);
+  const int32_t i = resolve(ref_, s.anchors, anchor_key);
+  return std::make_shared<GroupShapes>(ref_.model, i, ref_.key);
+}
+
 int32_t Shape::Type() const {
   const Story& s = ref_.model->story(0);
   const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
   const xml::NsMap& ns = *s.ns;
+  if (member_) return internal::member_type(ns, member_node());
   if (xml::is(ns, a.container, Ns::W, "object")) {
     pugi::xml_node ole = xml::child(ns, a.container, Ns::O, "OLEObject");
     return std::string_view(ole.attribute("Type").value()) == "Link" ? wd::msoLinkedOLEObject : wd::msoEmbeddedOLEObject;
