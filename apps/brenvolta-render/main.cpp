@@ -1,6 +1,6 @@
 // brenvolta-render KIND WIDTH HEIGHT
 //
-// Reads a metafile (KIND "emf" or "wmf") from standard input and writes it, drawn to fill
+// Reads a metafile (KIND "emf" or "wmf") or a drawing's scene (KIND "drawing") from standard input and writes it, drawn to fill
 // WIDTH x HEIGHT pixels, as a PNG to standard output. The conversion runs it as a child
 // under limits of memory and time and with no file it may write, because the metafile
 // parsers are not trusted with the conversion's own process: whatever a document's
@@ -11,6 +11,8 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <unistd.h>
+
+#include "render_drawing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -139,17 +141,19 @@ bool RenderWmf(std::string& data, int width, int height) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: brenvolta-render emf|wmf WIDTH HEIGHT < metafile > picture.png\n");
+    std::fprintf(stderr, "usage: brenvolta-render emf|wmf|drawing WIDTH HEIGHT < input > picture.png\n");
     return 2;
   }
   const std::string kind = argv[1];
   const long width = std::strtol(argv[2], nullptr, 10), height = std::strtol(argv[3], nullptr, 10);
-  if ((kind != "emf" && kind != "wmf") || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
+  if ((kind != "emf" && kind != "wmf" && kind != "drawing") || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
       static_cast<long long>(width) * height > kMaxPixels)
     return 2;
   std::string data;
   if (!ReadAll(data) || data.empty()) return 3;
-  const bool ok = kind == "emf" ? RenderEmf(data, static_cast<int>(width), static_cast<int>(height))
-                                : RenderWmf(data, static_cast<int>(width), static_cast<int>(height));
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const bool ok = kind == "emf"   ? RenderEmf(data, w, h)
+                  : kind == "wmf" ? RenderWmf(data, w, h)
+                                  : RenderDrawing(data, w, h, &WritePng);
   return ok ? 0 : 1;
 }

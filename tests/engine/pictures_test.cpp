@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -456,6 +457,271 @@ TEST(Pictures, MetafilesAreDrawnAtTheirDisplayedSize) {
   const auto drawn = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img1.png"), PictureKind::Png);
   ASSERT_TRUE(drawn.ok());
   EXPECT_EQ(drawn.image.Pixel(50, 25) & 0xFFFFFF, 0xCC3300u);
+}
+
+// --- Drawings without a picture of their own: groups, shapes, charts, WordArt -----------
+
+std::string Emu(double pt) { return std::to_string(static_cast<long long>(std::llround(pt * 12700))); }
+
+// An inline drawing of W x H points whose graphic data is Graphic.
+std::string DrawingRun(double w, double h, const std::string& graphic) {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + Emu(w) + "\" cy=\"" + Emu(h) +
+         "\"/><wp:docPr id=\"7\" name=\"drawing\"/><a:graphic><a:graphicData>" + graphic +
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
+std::string Xfrm(double x, double y, double w, double h) {
+  return "<a:xfrm><a:off x=\"" + Emu(x) + "\" y=\"" + Emu(y) + "\"/><a:ext cx=\"" + Emu(w) + "\" cy=\"" + Emu(h) +
+         "\"/></a:xfrm>";
+}
+
+std::string ShapeXml(const std::string& prst, double w, double h, const std::string& text = "",
+                     const std::string& bodyPr = "<wps:bodyPr/>") {
+  return "<wps:wsp><wps:cNvSpPr/><wps:spPr>" + Xfrm(0, 0, w, h) + "<a:prstGeom prst=\"" + prst +
+         "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"00AA00\"/></a:solidFill><a:ln w=\"50800\">"
+         "<a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></wps:spPr>" +
+         (text.empty() ? std::string() : "<wps:txbx><w:txbxContent>" + text + "</w:txbxContent></wps:txbx>") + bodyPr +
+         "</wps:wsp>";
+}
+
+struct Drawn {
+  std::string img;
+  images::ImageOutcome picture;
+  std::string reason;  // the picture's report item, when it failed
+};
+
+// Converts a document whose only picture is Body's drawing and reads the picture back.
+Drawn DrawOne(const std::string& body, test::DocxSpec spec = {}) {
+  PictureDoc d(para(body), kPng, std::move(spec));
+  EXPECT_EQ(d.Convert(), 0);
+  Drawn out;
+  const auto imgs = d.Images();
+  if (imgs.size() != 1) return out;
+  out.img = imgs[0];
+  if (out.img.find("src=\"input/img1.png\"") != std::string::npos)
+    out.picture = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img1.png"), PictureKind::Png);
+  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
+    out.reason += to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
+  return out;
+}
+
+std::uint32_t Rgb(const images::ImageOutcome& p, int x, int y) { return p.image.Pixel(x, y) & 0xFFFFFF; }
+std::uint32_t Alpha(const images::ImageOutcome& p, int x, int y) { return p.image.Pixel(x, y) >> 24; }
+
+// Pixels close to a colour.
+int Count(const images::ImageOutcome& p, std::uint32_t rgb) {
+  int n = 0;
+  for (int y = 0; y < p.image.Height(); ++y)
+    for (int x = 0; x < p.image.Width(); ++x) {
+      const std::uint32_t c = p.image.Pixel(x, y);
+      if ((c >> 24) < 200) continue;
+      int far = 0;
+      for (int s = 0; s <= 16; s += 8) far += std::abs(static_cast<int>((c >> s) & 255) - static_cast<int>((rgb >> s) & 255));
+      if (far < 90) ++n;
+    }
+  return n;
+}
+
+#define SKIP_WITHOUT_RENDERER() \
+  if (images::FindRendererProgram().empty()) GTEST_SKIP() << "brenvolta-render is not built"
+
+TEST(Drawings, AGroupOfPicturesIsDrawnAtItsExtent) {
+  SKIP_WITHOUT_RENDERER();
+  test::DocxSpec spec;
+  test::AddMedia(spec, "rIdRed", "red.png", test::RasterFile(PictureKind::Png, 10, 10, 0xFF0000));
+  test::AddMedia(spec, "rIdBlue", "blue.jpeg", test::RasterFile(PictureKind::Jpeg, 20, 10, 0x0000FF));
+  const auto pic = [](const std::string& rid, double x, const std::string& crop) {
+    return "<pic:pic><pic:blipFill><a:blip r:embed=\"" + rid + "\"/>" + crop + "</pic:blipFill><pic:spPr>" +
+           Xfrm(x, 0, 100, 100) + "</pic:spPr></pic:pic>";
+  };
+  // The children's space is twice the extent: every member is drawn at half its size.
+  const std::string group = "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Emu(200) +
+                            "\" cy=\"" + Emu(100) + "\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + Emu(400) +
+                            "\" cy=\"" + Emu(200) + "\"/></a:xfrm></wpg:grpSpPr>" + pic("rIdRed", 0, "") +
+                            pic("rIdBlue", 200, "<a:srcRect l=\"50000\"/>") + "</wpg:wgp>";
+  const Drawn d = DrawOne(DrawingRun(200, 100, group), spec);
+  EXPECT_EQ(d.img, "<img alt=\"\" border=\"0\" width=\"267\" height=\"133\" src=\"input/img1.png\">") << d.reason;
+  ASSERT_TRUE(d.picture.ok());
+  EXPECT_EQ(Rgb(d.picture, 30, 30), 0xFF0000u);
+  EXPECT_LT(std::abs(static_cast<int>(Rgb(d.picture, 160, 30) & 0xFF) - 0xFF), 8);
+  EXPECT_EQ(Alpha(d.picture, 30, 100), 0u) << "below the members the picture is empty";
+  EXPECT_EQ(Alpha(d.picture, 250, 30), 0u);
+}
+
+TEST(Drawings, PresetShapesShowTheirFillLineAndOutline) {
+  SKIP_WITHOUT_RENDERER();
+  // Fill 00AA00, line 0000FF of 4 points, in a box of 120 x 80 points (160 x 107 pixels).
+  const struct {
+    const char* prst;
+    bool corner;  // whether the top left corner is inside the outline
+  } rows[] = {
+      {"rect", true},           {"roundRect", false},           {"ellipse", false},
+      {"triangle", false},      {"rightArrow", false},          {"leftArrow", false},
+      {"upArrow", false},       {"downArrow", false},           {"leftRightArrow", false},
+      {"upDownArrow", false},   {"wedgeRectCallout", true},     {"wedgeRoundRectCallout", false},
+      {"wedgeEllipseCallout", false}, {"borderCallout1", true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.prst);
+    const Drawn d = DrawOne(DrawingRun(120, 80, ShapeXml(r.prst, 120, 80)));
+    ASSERT_TRUE(d.picture.ok()) << d.img << d.reason;
+    EXPECT_EQ(d.picture.image.Width(), 160);
+    EXPECT_EQ(d.picture.image.Height(), 107);
+    EXPECT_EQ(Rgb(d.picture, 80, 53), 0x00AA00u);
+    if (r.corner) EXPECT_EQ(Alpha(d.picture, 1, 1), 255u);
+    else EXPECT_EQ(Alpha(d.picture, 1, 1), 0u);
+    EXPECT_GT(Count(d.picture, 0x0000FF), 40) << "the outline is drawn";
+  }
+  for (const char* line : {"line", "straightConnector1"}) {
+    SCOPED_TRACE(line);
+    const Drawn d = DrawOne(DrawingRun(120, 80, ShapeXml(line, 120, 80)));
+    ASSERT_TRUE(d.picture.ok()) << d.reason;
+    EXPECT_GT(Count(d.picture, 0x0000FF), 100);
+    EXPECT_EQ(Count(d.picture, 0x00AA00), 0) << "a line has no inside";
+    EXPECT_EQ(Alpha(d.picture, 150, 10), 0u);
+  }
+}
+
+TEST(Drawings, ShapeTextAndWordArtAreDrawnInTheirColours) {
+  SKIP_WITHOUT_RENDERER();
+  const std::string text = para("<w:r><w:rPr><w:color w:val=\"CC0000\"/><w:sz w:val=\"48\"/></w:rPr><w:t>Hello there</w:t></w:r>",
+                                "<w:jc w:val=\"center\"/>");
+  const Drawn shape = DrawOne(DrawingRun(200, 60, ShapeXml("rect", 200, 60, text, "<wps:bodyPr anchor=\"ctr\"/>")));
+  ASSERT_TRUE(shape.picture.ok()) << shape.reason;
+  EXPECT_GT(Count(shape.picture, 0xCC0000), 60) << "the text";
+  EXPECT_EQ(Rgb(shape.picture, 8, 8), 0x00AA00u) << "the fill around it";
+
+  const std::string art =
+      para("<w:r><w:rPr><w:b/><w:sz w:val=\"72\"/><w14:textFill><w14:solidFill><w14:srgbClr w14:val=\"FF6600\"/>"
+           "</w14:solidFill></w14:textFill></w:rPr><w:t>WORD</w:t></w:r>",
+           "<w:jc w:val=\"center\"/>");
+  const std::string wordart = "<wps:wsp><wps:cNvSpPr/><wps:spPr>" + Xfrm(0, 0, 200, 60) +
+                              "<a:prstGeom prst=\"rect\"/><a:noFill/><a:ln><a:noFill/></a:ln></wps:spPr><wps:txbx>"
+                              "<w:txbxContent>" + art + "</w:txbxContent></wps:txbx><wps:bodyPr wrap=\"none\" "
+                              "anchor=\"ctr\"><a:prstTxWarp prst=\"textPlain\"/></wps:bodyPr></wps:wsp>";
+  const Drawn dml = DrawOne(DrawingRun(200, 60, wordart));
+  ASSERT_TRUE(dml.picture.ok()) << dml.reason;
+  EXPECT_GT(Count(dml.picture, 0xFF6600), 200);
+  EXPECT_EQ(Alpha(dml.picture, 3, 3), 0u);
+
+  const Drawn vml = DrawOne(
+      "<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:150pt;height:50pt\" fillcolor=\"#3366cc\" "
+      "stroked=\"f\"><v:textpath style=\"font-family:&quot;Arial Black&quot;\" string=\"ART\"/></v:shape></w:pict></w:r>");
+  ASSERT_TRUE(vml.picture.ok()) << vml.reason;
+  EXPECT_EQ(vml.picture.image.Width(), 200);
+  EXPECT_GT(Count(vml.picture, 0x3366CC), 300);
+}
+
+std::string ChartPart(const std::string& plot, const std::string& extra = "") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>" + extra +
+         "<c:plotArea>" + plot + "</c:plotArea></c:chart></c:chartSpace>";
+}
+
+std::string Series(int idx, const std::string& name, const std::string& rgb, const std::vector<double>& values,
+                   const std::string& points = "") {
+  std::string s = "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>" +
+                  name + "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:spPr><a:solidFill><a:srgbClr val=\"" + rgb +
+                  "\"/></a:solidFill></c:spPr>" + points +
+                  "<c:cat><c:strRef><c:strCache>";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>Q" + std::to_string(i + 1) + "</c:v></c:pt>";
+  s += "</c:strCache></c:strRef></c:cat><c:val><c:numRef><c:numCache>";
+  for (std::size_t i = 0; i < values.size(); ++i)
+    s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(values[i]) + "</c:v></c:pt>";
+  return s + "</c:numCache></c:numRef></c:val></c:ser>";
+}
+
+Drawn DrawChart(const std::string& part, double w, double h) {
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdChart", "chart", "charts/chart1.xml", false});
+  spec.parts.push_back({"word/charts/chart1.xml", part});
+  return DrawOne(DrawingRun(w, h,
+                            "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>"),
+                 spec);
+}
+
+TEST(Drawings, ChartsAreDrawnFromTheirCachedValues) {
+  SKIP_WITHOUT_RENDERER();
+  const Drawn bars = DrawChart(
+      ChartPart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                    Series(0, "North", "FF0000", {1, 2, 3}) + Series(1, "South", "0000FF", {3, 2, 1}) +
+                    "</c:barChart><c:catAx/><c:valAx><c:majorGridlines/></c:valAx>",
+                "<c:title><c:tx><c:rich><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+                "<c:autoTitleDeleted val=\"0\"/>") +
+          "",
+      300, 200);
+  ASSERT_TRUE(bars.picture.ok()) << bars.reason;
+  EXPECT_EQ(bars.picture.image.Width(), 400);
+  EXPECT_GT(Count(bars.picture, 0xFF0000), 500);
+  EXPECT_GT(Count(bars.picture, 0x0000FF), 500);
+  // The two series hold the same values in all: about as many pixels each.
+  EXPECT_NEAR(Count(bars.picture, 0xFF0000), Count(bars.picture, 0x0000FF), 300);
+
+  const std::string slices =
+      "<c:dPt><c:idx val=\"0\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></c:spPr></c:dPt>";
+  const Drawn pie =
+      DrawChart(ChartPart("<c:pieChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {3, 1}, slices) +
+                          "</c:pieChart>"),
+                150, 150);
+  ASSERT_TRUE(pie.picture.ok()) << pie.reason;
+  // From twelve o'clock clockwise: three quarters red, then the top left quarter blue.
+  EXPECT_EQ(Rgb(pie.picture, 140, 100), 0xFF0000u);
+  EXPECT_EQ(Rgb(pie.picture, 100, 140), 0xFF0000u);
+  EXPECT_EQ(Rgb(pie.picture, 70, 70), 0x0000FFu);
+  EXPECT_EQ(Rgb(pie.picture, 3, 3), 0xFFFFFFu) << "the chart's white ground";
+
+  const Drawn radar = DrawChart(ChartPart("<c:radarChart>" + Series(0, "x", "FF0000", {1, 2}) + "</c:radarChart>"), 100, 100);
+  EXPECT_NE(radar.img.find("_errimg"), std::string::npos);
+  EXPECT_NE(radar.reason.find("radarChart"), std::string::npos) << radar.reason;
+}
+
+TEST(Drawings, WhatIsNotDrawnSaysWhyAndHostileDrawingsAreBounded) {
+  SKIP_WITHOUT_RENDERER();
+  const Drawn cloud = DrawOne(DrawingRun(100, 50, ShapeXml("cloud", 100, 50)));
+  EXPECT_NE(cloud.img.find("_errimg"), std::string::npos);
+  EXPECT_NE(cloud.reason.find("\"cloud\""), std::string::npos) << cloud.reason;
+
+  std::string deep = ShapeXml("rect", 10, 10);
+  for (int i = 0; i < 200; ++i)
+    deep = "<wpg:grpSp><wpg:grpSpPr>" + Xfrm(0, 0, 10, 10) + "</wpg:grpSpPr>" + deep + "</wpg:grpSp>";
+  const Drawn nested = DrawOne(DrawingRun(100, 50, "<wpg:wgp><wpg:grpSpPr/>" + deep + "</wpg:wgp>"));
+  EXPECT_NE(nested.reason.find("nested too deeply"), std::string::npos) << nested.reason;
+
+  std::string many;
+  for (int i = 0; i < 2500; ++i) many += ShapeXml("rect", 1, 1);
+  const Drawn crowd = DrawOne(DrawingRun(100, 50, "<wpg:wgp><wpg:grpSpPr/>" + many + "</wpg:wgp>"));
+  EXPECT_NE(crowd.reason.find("more than"), std::string::npos) << crowd.reason;
+
+  const Drawn huge = DrawOne(DrawingRun(1e7, 1e7, ShapeXml("rect", 1, 1)));
+  EXPECT_NE(huge.img.find("_errimg"), std::string::npos);
+}
+
+// A floating group's text boxes become frames; the group's other members go with it.
+TEST(Drawings, TextBoxesInFloatingGroupsKeepTheirText) {
+  const std::string box = [] {
+    std::string s = "<wps:wsp><wps:cNvSpPr txBox=\"1\"/><wps:spPr>" + Xfrm(0, 0, 100, 30) +
+                    "<a:prstGeom prst=\"rect\"/></wps:spPr><wps:txbx><w:txbxContent>";
+    return s;
+  }();
+  const std::string tail = "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>";
+  const std::string group =
+      "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+      "<wp:positionH relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"page\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"" + Emu(100) + "\" cy=\"" + Emu(60) + "\"/><wp:wrapNone/><wp:docPr id=\"9\" name=\"g\"/>"
+      "<a:graphic><a:graphicData><wpg:wgp><wpg:grpSpPr/>" + box + para(run("Jane Doe")) + tail + box +
+      para(run("Chief Engineer")) + tail + "</wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+  PictureDoc d(para(run("Cover") + group) + para(run("Body text")));
+  ASSERT_EQ(d.Convert(), 0);
+  const std::string html = d.Html();
+  const std::size_t name = html.find("Jane Doe"), job = html.find("Chief Engineer"), body = html.find("Body text");
+  ASSERT_NE(name, std::string::npos) << html;
+  ASSERT_NE(job, std::string::npos) << html;
+  EXPECT_LT(name, job);
+  EXPECT_LT(job, body);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ double Kept(double cut1, double cut2) {
 }  // namespace
 
 ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer) {
-  if (picture.media.empty()) return ImageOutcome::Failure("the picture has no image data");
+  if (picture.media.empty())
+    return ImageOutcome::Failure(picture.reason.empty() ? "the picture has no image data" : picture.reason);
   if (picture.media.size() > kMaxMediaBytes) return ImageOutcome::Failure("the picture's image data is too large");
   const int w = picture.width_px, h = picture.height_px;
   if (!WithinCaps(w, h))
@@ -34,7 +35,7 @@ ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRen
                                  " is empty or beyond the limits");
   const PictureKind kind = SniffPicture(picture.media);
   ImageOutcome whole;
-  if (IsMetafile(kind)) {
+  if (IsDrawn(kind)) {
     // Drawn at the size at which the kept part fills the displayed size.
     const double keptX = Kept(picture.crop_left, picture.crop_right);
     const double keptY = Kept(picture.crop_top, picture.crop_bottom);

@@ -139,6 +139,7 @@ std::optional<PixelSize> WebpSize(const Reader& r) {
 PictureKind SniffPicture(std::string_view bytes) {
   const Reader r{bytes};
   if (r.starts(0, "\x89PNG\r\n\x1a\n")) return PictureKind::Png;
+  if (r.starts(0, "BRVDRAWING1\n")) return PictureKind::Drawing;
   if (r.starts(0, "\xFF\xD8\xFF")) return PictureKind::Jpeg;
   if (r.starts(0, "GIF87a") || r.starts(0, "GIF89a")) return PictureKind::Gif;
   if (r.starts(0, "BM") && r.has(0, 26)) return PictureKind::Bmp;
@@ -154,6 +155,8 @@ PictureKind SniffPicture(std::string_view bytes) {
 }
 
 bool IsMetafile(PictureKind kind) { return kind == PictureKind::Emf || kind == PictureKind::Wmf; }
+
+bool IsDrawn(PictureKind kind) { return IsMetafile(kind) || kind == PictureKind::Drawing; }
 
 std::optional<PixelSize> RasterHeaderSize(std::string_view bytes, PictureKind kind) {
   const Reader r{bytes};

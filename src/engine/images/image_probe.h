@@ -7,7 +7,8 @@
 
 namespace brv::images {
 
-enum class PictureKind { Unknown, Png, Jpeg, Gif, Bmp, Tiff, Webp, Emf, Wmf };
+// Drawing: a drawing's scene (Range.Copy of a group, shape, chart or WordArt).
+enum class PictureKind { Unknown, Png, Jpeg, Gif, Bmp, Tiff, Webp, Emf, Wmf, Drawing };
 
 // The largest picture any step makes: more pixels, or a longer side, is refused.
 inline constexpr std::int64_t kMaxPixels = 50'000'000;
@@ -21,6 +22,8 @@ struct PixelSize {
 // From the first bytes (magic numbers), whatever the stored name or content type says.
 PictureKind SniffPicture(std::string_view bytes);
 bool IsMetafile(PictureKind kind);
+// Metafiles and drawings: pictures the renderer's child program draws at a size.
+bool IsDrawn(PictureKind kind);
 
 // The pixel size a raster header claims (for GIF the larger of the screen and the first
 // frame). None for metafiles, unknown kinds and headers cut short.

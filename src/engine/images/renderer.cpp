@@ -35,13 +35,16 @@ ImageOutcome LocalRenderer::Decode(std::string_view bytes, PictureKind kind) {
 }
 
 ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int width, int height) {
-  if (!IsMetafile(kind)) return ImageOutcome::Failure("not a metafile");
+  if (!IsDrawn(kind)) return ImageOutcome::Failure("not a metafile or drawing");
   // The drawing comes back as a PNG to decode: without the library, no child is started.
   if (!Library().functions()) return ImageOutcome::Failure(Library().error());
   if (!WithinCaps(width, height)) return ImageOutcome::Failure("drawing size beyond the limits");
   if (program_.empty()) return ImageOutcome::Failure("the metafile renderer brenvolta-render is not installed");
   const SandboxResult run = RunSandboxed(
-      program_, {kind == PictureKind::Emf ? "emf" : "wmf", std::to_string(width), std::to_string(height)}, bytes, limits_);
+      program_,
+      {kind == PictureKind::Emf ? "emf" : kind == PictureKind::Wmf ? "wmf" : "drawing", std::to_string(width),
+       std::to_string(height)},
+      bytes, limits_);
   if (run.status != SandboxStatus::Ok) return ImageOutcome::Failure("the metafile renderer " + DescribeSandboxResult(run));
   // The answer is a PNG of exactly the size asked for; anything else is refused.
   const auto size = RasterHeaderSize(run.output, SniffPicture(run.output));

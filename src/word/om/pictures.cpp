@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/strings.h"
+#include "word/drawing/drawing_picture.h"
 #include "word/om/clipboard.h"
 #include "word/xml/vml_style.h"
 #include "word/om/constants.h"
@@ -22,14 +23,6 @@ pugi::xml_node find_desc(const xml::NsMap& ns, pugi::xml_node n, Ns want, std::s
   return n.find_node([&](pugi::xml_node d) { return xml::is(ns, d, want, local); });
 }
 
-// VML crop values: a fraction ("0.1") or 1/65536 units ("6554f").
-float vml_fraction(const char* v) {
-  if (!v || !*v) return 0.f;
-  char* end = nullptr;
-  double x = std::strtod(v, &end);
-  if (end && *end == 'f') x /= 65536.0;
-  return static_cast<float>(x);
-}
 
 
 uint32_t be32(const std::string& b, size_t o) {
@@ -44,6 +37,14 @@ uint16_t le16(const std::string& b, size_t o) { return uint16_t(uint8_t(b[o]) | 
 uint16_t be16(const std::string& b, size_t o) { return uint16_t((uint8_t(b[o]) << 8) | uint8_t(b[o + 1])); }
 
 }  // namespace
+
+float vml_fraction(const char* v) {
+  if (!v || !*v) return 0.f;
+  char* end = nullptr;
+  double x = std::strtod(v, &end);
+  if (end && *end == 'f') x /= 65536.0;
+  return static_cast<float>(x);
+}
 
 std::optional<std::pair<float, float>> original_size_pt(const std::string& b) {
   auto px = [](double w, double h, double dpi_x, double dpi_y) {
@@ -389,6 +390,30 @@ void Range::Copy() {
   for (const auto& rec : s.inlines) {
     if (rec.pos < start_ || rec.pos >= std::max(end_, start_ + 1)) continue;
     PictureData d = internal::picture_data(*model_, story_, rec);
+    // A drawing has no picture of its own even where a member has one.
+    if (drawing::is_drawing(*s.ns, rec.node)) {
+      drawing::DrawingPicture drawn = drawing::drawing_picture(*model_, story_, rec);
+      if (drawn.fallback_picture) {
+        // Shown at the drawing's size.
+        const float w = d.width_pt, h = d.height_pt;
+        d = internal::picture_data(*model_, story_, story::InlineRec{rec.pos, drawn.fallback_picture, {}, {}});
+        d.width_pt = w;
+        d.height_pt = h;
+      } else {
+        // The drawing's scene, or the reason it has none, goes over as its picture.
+        ClipboardEntry e;
+        e.format = CF_BITMAP;
+        ClipboardPicture p;
+        p.media = std::move(drawn.scene);
+        p.reason = std::move(drawn.reason);
+        p.content_type = "image/svg+xml";
+        p.width_px = to_px(d.width_pt);
+        p.height_px = to_px(d.height_pt);
+        e.picture = std::move(p);
+        cb.Set(std::move(e));
+        break;
+      }
+    }
     // A shape without a picture of its own that holds a text box shows the picture in it.
     if (d.media_part.empty())
       if (pugi::xml_node inner = internal::text_box_picture(*s.ns, rec.node))

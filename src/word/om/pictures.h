@@ -25,6 +25,9 @@ std::optional<std::pair<float, float>> original_size_pt(const std::string& bytes
 // shape; none when the shape holds no text box or the box no picture.
 pugi::xml_node text_box_picture(const xml::NsMap& ns, pugi::xml_node shape);
 
+// VML fractions (crop, opacity): a fraction ("0.1") or 1/65536 units ("6554f").
+float vml_fraction(const char* v);
+
 // Word's Symbol-font characters (U+F020-U+F0FF) as Unicode; other values unchanged.
 char16_t symbol_to_unicode(char16_t c);
 

@@ -1,0 +1,486 @@
+#include "word/drawing/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/strings.h"
+#include "word/model/model.h"
+#include "word/om/pictures.h"
+#include "word/xml/vml_style.h"
+
+namespace word::drawing {
+
+using xml::Ns;
+
+namespace {
+
+double emu_pt(const char* v) { return std::atof(v) / 12700.0; }
+
+// a:xfrm of a DrawingML object: where it stands in its parent's space.
+struct Xfrm {
+  double x = 0, y = 0, w = 0, h = 0, rot = 0;
+  bool flip_h = false, flip_v = false;
+  double ch_x = 0, ch_y = 0, ch_w = 0, ch_h = 0;  // groups: their children's space
+};
+
+Xfrm read_xfrm(const xml::NsMap& ns, pugi::xml_node xfrm) {
+  Xfrm x;
+  pugi::xml_node off = xml::child(ns, xfrm, Ns::A, "off"), ext = xml::child(ns, xfrm, Ns::A, "ext");
+  x.x = emu_pt(off.attribute("x").value());
+  x.y = emu_pt(off.attribute("y").value());
+  x.w = emu_pt(ext.attribute("cx").value());
+  x.h = emu_pt(ext.attribute("cy").value());
+  x.rot = std::atof(xfrm.attribute("rot").value()) / 60000.0;
+  x.flip_h = xml::on_off(xfrm.attribute("flipH").value(), false);
+  x.flip_v = xml::on_off(xfrm.attribute("flipV").value(), false);
+  pugi::xml_node choff = xml::child(ns, xfrm, Ns::A, "chOff"), chext = xml::child(ns, xfrm, Ns::A, "chExt");
+  x.ch_x = emu_pt(choff.attribute("x").value());
+  x.ch_y = emu_pt(choff.attribute("y").value());
+  x.ch_w = emu_pt(chext.attribute("cx").value());
+  x.ch_h = emu_pt(chext.attribute("cy").value());
+  return x;
+}
+
+// From the object's own box [0, w] x [0, h] to its parent's space.
+Matrix placed(const Matrix& parent, double x, double y, double w, double h, double rot, bool fh, bool fv) {
+  const Matrix local = Matrix::translate(x + w / 2, y + h / 2)
+                           .then(Matrix::rotate(rot))
+                           .then(Matrix::scale(fh ? -1 : 1, fv ? -1 : 1))
+                           .then(Matrix::translate(-w / 2, -h / 2));
+  return parent.then(local);
+}
+
+// The children's space of a group mapped onto its box.
+Matrix children_space(const Matrix& box, double w, double h, double cx, double cy, double cw, double ch) {
+  const double sx = cw > 0 ? w / cw : 1, sy = ch > 0 ? h / ch : 1;
+  return box.then(Matrix::scale(sx, sy)).then(Matrix::translate(-cx, -cy));
+}
+
+bool sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e7; }
+
+// The MIME type of a picture that the renderer's SVG reader can show.
+std::string raster_type(std::string_view b) {
+  if (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") return "image/png";
+  if (b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8)
+    return "image/jpeg";
+  if (b.size() >= 6 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a")) return "image/gif";
+  if (b.size() >= 2 && b.substr(0, 2) == "BM") return "image/bmp";
+  return {};
+}
+
+pugi::xml_node graphic_child(const xml::NsMap& ns, pugi::xml_node inl) {
+  pugi::xml_node data = xml::child(ns, xml::child(ns, inl, Ns::A, "graphic"), Ns::A, "graphicData");
+  for (pugi::xml_node c = data.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) return c;
+  return {};
+}
+
+// The VML shape of an mc:Fallback beside the mc:Choice that holds Container.
+pugi::xml_node fallback_vml(const xml::NsMap& ns, pugi::xml_node container) {
+  pugi::xml_node choice = container.parent();
+  if (!xml::is(ns, choice, Ns::MC, "Choice")) return {};
+  for (pugi::xml_node f = choice.parent().first_child(); f; f = f.next_sibling()) {
+    if (!xml::is(ns, f, Ns::MC, "Fallback")) continue;
+    pugi::xml_node pict = xml::child(ns, f, Ns::W, "pict");
+    for (pugi::xml_node s = pict.first_child(); s; s = s.next_sibling())
+      if (xml::ns_of(ns, s) == Ns::V && xml::local_name(s.name()) != "shapetype") return s;
+  }
+  return {};
+}
+
+double default_size(model::DocModel& m) {
+  pkg::Package& p = m.package();
+  const pkg::Relationship* rel = p.first_rel_of_kind(p.main_part(), "styles");
+  if (!rel || rel->external || rel->resolved.empty() || !p.has(rel->resolved)) return 10;
+  try {
+    pkg::XmlPart* x = p.xml(rel->resolved);
+    if (!x) return 10;
+    pugi::xml_node root = x->doc.document_element();
+    pugi::xml_node rpr = xml::child(x->ns, xml::child(x->ns, xml::child(x->ns, root, Ns::W, "docDefaults"), Ns::W,
+                                                      "rPrDefault"),
+                                    Ns::W, "rPr");
+    const double half = std::atof(xml::attr(x->ns, xml::child(x->ns, rpr, Ns::W, "sz"), Ns::W, "val").value());
+    return half > 0 && half < 3200 ? half / 2 : 10;
+  } catch (const std::exception&) {
+    return 10;  // unreadable styles: Word's own default size
+  }
+}
+
+}  // namespace
+
+bool is_drawing(const xml::NsMap& ns, pugi::xml_node node) {
+  if (xml::ns_of(ns, node) == Ns::V) {
+    const std::string_view name = xml::local_name(node.name());
+    if (name == "group") return true;
+    if (xml::child(ns, node, Ns::V, "imagedata")) return false;
+    // A shape whose text box holds a picture is shown as that picture.
+    if (internal::text_box_picture(ns, node)) return false;
+    return name == "shape" || name == "rect" || name == "roundrect" || name == "oval" || name == "line";
+  }
+  if (!xml::is(ns, node, Ns::WP, "inline")) return false;
+  pugi::xml_node g = graphic_child(ns, node);
+  if (xml::is(ns, g, Ns::Wps, "wsp")) return !internal::text_box_picture(ns, node);
+  return xml::is(ns, g, Ns::Wpg, "wgp") || xml::is(ns, g, Ns::C, "chart") || xml::is(ns, g, Ns::Wpc, "wpc") ||
+         xml::is(ns, g, Ns::Dgm, "relIds");
+}
+
+Scene::Scene(model::DocModel& m, int story)
+    : m_(m), ns_(m.story(story).ns), part_(m.story(story).part), theme_(m), default_size_(default_size(m)) {}
+
+bool Scene::fail(std::string why) {
+  if (reason_.empty()) reason_ = std::move(why);
+  return false;
+}
+
+bool Scene::count_member() {
+  if (++members_ > kMaxMembers) return fail("the drawing has more than " + std::to_string(kMaxMembers) + " parts");
+  if (svg_.size() > kMaxSceneBytes) return fail("the drawing's pictures are too large");
+  return true;
+}
+
+DrawingPicture Scene::build(const story::InlineRec& rec) {
+  const xml::NsMap& ns = *ns_;
+  double w = 0, h = 0;
+  if (xml::ns_of(ns, rec.node) == Ns::V) {
+    const std::string style = rec.node.attribute("style").value();
+    w = xml::vml_style_length(style, "width");
+    h = xml::vml_style_length(style, "height");
+  } else {
+    pugi::xml_node ext = xml::child(ns, rec.node, Ns::WP, "extent");
+    w = emu_pt(ext.attribute("cx").value());
+    h = emu_pt(ext.attribute("cy").value());
+  }
+  DrawingPicture out;
+  if (!(w > 0 && h > 0 && sane(w) && sane(h))) {
+    out.reason = "the drawing has no size";
+    return out;
+  }
+  if (xml::ns_of(ns, rec.node) == Ns::V) vml_object(rec.node, Matrix{}, 0, true, w, h);
+  else dml_object(graphic_child(ns, rec.node), Matrix{}, 0, true, w, h);
+  if (failed()) {
+    // A shape Word also wrote in VML, or as a picture, may be drawn from that.
+    if (pugi::xml_node vml = fallback_vml(ns, rec.container)) {
+      if (xml::child(ns, vml, Ns::V, "imagedata")) {
+        out.fallback_picture = vml;
+        return out;
+      }
+      const std::string first = reason_;
+      reason_.clear();
+      svg_.clear();
+      members_ = 0;
+      vml_object(vml, Matrix{}, 0, true, w, h);
+      if (failed()) reason_ = first;
+    }
+  }
+  if (failed()) {
+    out.reason = reason_;
+    return out;
+  }
+  if (svg_.size() > kMaxSceneBytes) {
+    out.reason = "the drawing's pictures are too large";
+    return out;
+  }
+  out.scene.reserve(svg_.size() + 400);
+  out.scene = std::string(kSceneMagic);
+  out.scene += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
+               num(w) + "pt\" height=\"" + num(h) + "pt\" viewBox=\"0 0 " + num(w) + " " + num(h) +
+               "\" preserveAspectRatio=\"none\">";
+  out.scene += svg_;
+  out.scene += "</svg>";
+  return out;
+}
+
+void Scene::dml_object(pugi::xml_node obj, const Matrix& parent, int depth, bool top, double fw, double fh) {
+  const xml::NsMap& ns = *ns_;
+  if (depth > kMaxDepth) {
+    fail("the drawing's groups are nested too deeply");
+    return;
+  }
+  if (xml::is(ns, obj, Ns::MC, "AlternateContent")) {
+    if (pugi::xml_node branch = xml::choose_alternate(ns, obj))
+      for (pugi::xml_node c = branch.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) dml_object(c, parent, depth + 1, top, fw, fh);
+    return;
+  }
+  const bool group = xml::is(ns, obj, Ns::Wpg, "wgp") || xml::is(ns, obj, Ns::Wpg, "grpSp");
+  const bool shape = xml::is(ns, obj, Ns::Wps, "wsp");
+  const bool picture = xml::is(ns, obj, Ns::Pic, "pic");
+  const bool frame = xml::is(ns, obj, Ns::Wpg, "graphicFrame");
+  if (top && xml::is(ns, obj, Ns::C, "chart")) {
+    if (count_member()) chart(obj, parent, fw, fh);
+    return;
+  }
+  if (xml::is(ns, obj, Ns::Dgm, "relIds")) {
+    fail("SmartArt diagrams are not drawn");
+    return;
+  }
+  if (xml::is(ns, obj, Ns::Wpc, "wpc")) {
+    fail("drawing canvases are not drawn");
+    return;
+  }
+  if (!group && !shape && !picture && !frame) return;  // properties and unknown parts
+  if (!count_member()) return;
+  pugi::xml_node props = group     ? xml::child(ns, obj, Ns::Wpg, "grpSpPr")
+                         : shape   ? xml::child(ns, obj, Ns::Wps, "spPr")
+                         : picture ? xml::child(ns, obj, Ns::Pic, "spPr")
+                                   : obj;
+  Xfrm x = read_xfrm(ns, xml::child(ns, props, frame ? Ns::Wpg : Ns::A, "xfrm"));
+  if (top) {
+    // The frame's extent is where the whole drawing goes.
+    x.x = x.y = 0;
+    if (group && x.ch_w <= 0) x.ch_w = x.w, x.ch_h = x.h, x.ch_x = x.ch_y = 0;
+    x.w = fw;
+    x.h = fh;
+  }
+  if (!sane(x.x) || !sane(x.y) || !sane(x.w) || !sane(x.h) || !sane(x.ch_x) || !sane(x.ch_y) || !sane(x.ch_w) ||
+      !sane(x.ch_h) || !std::isfinite(x.rot)) {
+    fail("the drawing has a part of impossible size");
+    return;
+  }
+  const Matrix m = placed(parent, x.x, x.y, x.w, x.h, x.rot, x.flip_h, x.flip_v);
+  if (group) {
+    const Matrix inner = children_space(m, x.w, x.h, x.ch_x, x.ch_y, x.ch_w, x.ch_h);
+    for (pugi::xml_node c = obj.first_child(); c && !failed(); c = c.next_sibling())
+      if (c.type() == pugi::node_element) dml_object(c, inner, depth + 1, false, 0, 0);
+  } else if (shape) {
+    dml_shape(obj, m, x.w, x.h);
+  } else if (picture) {
+    pugi::xml_node fill = xml::child(ns, obj, Ns::Pic, "blipFill");
+    pugi::xml_node blip = xml::child(ns, fill, Ns::A, "blip");
+    pugi::xml_node src = xml::child(ns, fill, Ns::A, "srcRect");
+    const auto crop = [&](const char* side) { return std::atof(src.attribute(side).value()) / 100000.0; };
+    image(xml::attr(ns, blip, Ns::R, "embed").value(), m, x.w, x.h, crop("l"), crop("t"), crop("r"), crop("b"));
+  } else {
+    pugi::xml_node g = graphic_child(ns, obj);
+    if (xml::is(ns, g, Ns::C, "chart")) chart(g, m, x.w, x.h);
+    else if (xml::is(ns, g, Ns::Dgm, "relIds")) fail("SmartArt diagrams are not drawn");
+  }
+}
+
+void Scene::image(const std::string& rid, const Matrix& m, double w, double h, double cl, double ct, double cr,
+                  double cb) {
+  if (w <= 0 || h <= 0) return;
+  pkg::Package& p = m_.package();
+  const pkg::Relationship* rel = rid.empty() ? nullptr : p.rel(part_, rid);
+  if (!rel || rel->external || rel->resolved.empty() || !p.has(rel->resolved)) {
+    fail("a picture of the drawing has no image data");
+    return;
+  }
+  const std::string* bytes = nullptr;
+  try {
+    bytes = &p.bytes(rel->resolved);
+  } catch (const std::exception&) {
+    fail("a picture of the drawing cannot be read");
+    return;
+  }
+  const std::string type = raster_type(*bytes);
+  if (type.empty()) {
+    fail("a picture of the drawing is in a format drawings do not show (metafile or unknown)");
+    return;
+  }
+  if (svg_.size() + bytes->size() / 3 * 4 > kMaxSceneBytes) {
+    fail("the drawing's pictures are too large");
+    return;
+  }
+  const double kx = 1 - cl - cr, ky = 1 - ct - cb;
+  if (kx <= 0 || ky <= 0) return;  // cropped away
+  const double fw = w / kx, fh = h / ky;
+  svg_ += "<g" + transform_attr(m) + "><svg width=\"" + num(w) + "\" height=\"" + num(h) +
+          "\" overflow=\"hidden\"><image x=\"" + num(-cl * fw) + "\" y=\"" + num(-ct * fh) + "\" width=\"" + num(fw) +
+          "\" height=\"" + num(fh) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + type + ";base64,";
+  svg_ += base64(*bytes);
+  svg_ += "\"/></svg></g>";
+}
+
+void Scene::outline(const PresetPath& path, const Look& look, const Matrix& m) {
+  const auto paint = [](const std::optional<Color>& c) {
+    if (!c) return std::string("none");
+    return c->css() + (c->alpha < 1 ? "\" fill-opacity=\"" + num(c->alpha) : std::string());
+  };
+  std::string stroke = "none";
+  if (look.line && look.line_width > 0) {
+    stroke = look.line->css() + "\" stroke-width=\"" + num(look.line_width) + "\" stroke-linejoin=\"round";
+    if (look.line->alpha < 1) stroke += "\" stroke-opacity=\"" + num(look.line->alpha);
+    if (!look.dash.empty()) stroke += "\" stroke-dasharray=\"" + look.dash;
+  }
+  svg_ += "<g" + transform_attr(m) + ">";
+  svg_ += "<path d=\"" + path.fill + "\" fill=\"" + (path.filled ? paint(look.fill) : std::string("none")) +
+          "\" stroke=\"" + stroke + "\"/>";
+  if (!path.stroke.empty() && stroke != "none")
+    svg_ += "<path d=\"" + path.stroke + "\" fill=\"none\" stroke=\"" + stroke + "\"/>";
+  svg_ += "</g>";
+}
+
+namespace {
+
+// Units of UTF-8 text that begin a character.
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Lines of at most Chars characters, broken at blanks where there are some.
+std::vector<std::string> wrap_words(const std::string& text, double chars) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  const auto flush_word = [&]() {
+    if (word.empty()) return;
+    const std::string candidate = line.empty() ? word : line + " " + word;
+    if (!line.empty() && static_cast<double>(char_count(candidate)) > chars) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = candidate;
+    }
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ') flush_word();
+    else if (c == '\n') {
+      flush_word();
+      lines.push_back(line);
+      line.clear();
+    } else word += c;
+  }
+  flush_word();
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+void Scene::text(const TextBody& body, const Matrix& m, double w, double h, const std::optional<Color>& dflt) {
+  struct Line {
+    std::string text;
+    const TextPara* para;
+  };
+  std::vector<Line> lines;
+  const double room = std::max(1.0, w - body.l - body.r);
+  double height = 0;
+  for (const TextPara& p : body.paras) {
+    // Text is measured by an average width: the renderer has the fonts, this process not.
+    const double per = p.size * (p.bold ? 0.55 : 0.5);
+    const double chars = body.wrap ? std::max(1.0, room / per) : 1e9;
+    for (std::string& l : wrap_words(p.text, chars)) {
+      lines.push_back({std::move(l), &p});
+      height += p.size * 1.2;
+      if (lines.size() > 400) break;
+    }
+  }
+  double y = body.anchor == 'c' ? body.t + (h - body.t - body.b - height) / 2
+             : body.anchor == 'b' ? h - body.b - height
+                                  : body.t;
+  svg_ += "<g" + transform_attr(m) + ">";
+  for (const Line& l : lines) {
+    const TextPara& p = *l.para;
+    y += p.size * 1.2;
+    if (l.text.empty()) continue;
+    const double x = p.align == 'c' ? w / 2 : p.align == 'r' ? w - body.r : body.l;
+    const std::optional<Color> color = p.color ? p.color : dflt;
+    svg_ += "<text x=\"" + num(x) + "\" y=\"" + num(y - p.size * 0.28) + "\" font-size=\"" + num(p.size) +
+            "\" font-family=\"" + escape(p.font.empty() ? std::string("sans-serif") : p.font + ", sans-serif") +
+            "\" fill=\"" + (color ? color->css() : std::string("#000000")) + "\"";
+    if (p.bold) svg_ += " font-weight=\"bold\"";
+    if (p.italic) svg_ += " font-style=\"italic\"";
+    if (p.align != 'l') svg_ += std::string(" text-anchor=\"") + (p.align == 'c' ? "middle" : "end") + "\"";
+    svg_ += " xml:space=\"preserve\">" + escape(l.text) + "</text>";
+  }
+  svg_ += "</g>";
+}
+
+std::vector<TextPara> Scene::paragraphs(pugi::xml_node content, bool wordart) {
+  const xml::NsMap& ns = *ns_;
+  std::vector<TextPara> out;
+  std::vector<pugi::xml_node> paras;
+  // Paragraphs in order, also those of tables and content controls, but not of text
+  // boxes nested in the box.
+  struct Walk {
+    const xml::NsMap& ns;
+    std::vector<pugi::xml_node>& out;
+    void operator()(pugi::xml_node n, int depth) {
+      if (depth > 24) return;
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (xml::is(ns, c, Ns::W, "p")) out.push_back(c);
+        else if (!xml::is(ns, c, Ns::W, "txbxContent")) (*this)(c, depth + 1);
+      }
+    }
+  };
+  Walk{ns, paras}(content, 0);
+  for (pugi::xml_node p : paras) {
+    TextPara tp;
+    tp.size = default_size_;
+    const std::string_view jc = xml::attr(ns, xml::child(ns, xml::child(ns, p, Ns::W, "pPr"), Ns::W, "jc"), Ns::W,
+                                          "val").value();
+    tp.align = jc == "center" ? 'c' : (jc == "right" || jc == "end") ? 'r' : 'l';
+    bool first = true;
+    std::u16string text;
+    std::vector<pugi::xml_node> runs;
+    struct Runs {
+      const xml::NsMap& ns;
+      std::vector<pugi::xml_node>& out;
+      void operator()(pugi::xml_node n, int depth) {
+        if (depth > 24) return;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+          if (c.type() != pugi::node_element || xml::is(ns, c, Ns::W, "txbxContent")) continue;
+          if (xml::is(ns, c, Ns::W, "r")) out.push_back(c);
+          else (*this)(c, depth + 1);
+        }
+      }
+    };
+    Runs{ns, runs}(p, 0);
+    for (pugi::xml_node run : runs) {
+      bool has_text = false;
+      for (pugi::xml_node t = run.first_child(); t; t = t.next_sibling()) {
+        if (xml::is(ns, t, Ns::W, "t")) {
+          text += brv::from_utf8(t.text().get());
+          has_text = true;
+        } else if (xml::is(ns, t, Ns::W, "tab")) {
+          text += u' ';
+        } else if (xml::is(ns, t, Ns::W, "br") || xml::is(ns, t, Ns::W, "cr")) {
+          text += u'\n';
+        }
+      }
+      if (!has_text || !first) continue;
+      first = false;
+      pugi::xml_node rpr = xml::child(ns, run, Ns::W, "rPr");
+      const double half = std::atof(xml::attr(ns, xml::child(ns, rpr, Ns::W, "sz"), Ns::W, "val").value());
+      if (half > 0 && half < 3200) tp.size = half / 2;
+      tp.bold = xml::child(ns, rpr, Ns::W, "b") &&
+                xml::on_off(xml::attr(ns, xml::child(ns, rpr, Ns::W, "b"), Ns::W, "val").value(), true);
+      tp.italic = xml::child(ns, rpr, Ns::W, "i") &&
+                  xml::on_off(xml::attr(ns, xml::child(ns, rpr, Ns::W, "i"), Ns::W, "val").value(), true);
+      tp.font = xml::attr(ns, xml::child(ns, rpr, Ns::W, "rFonts"), Ns::W, "ascii").value();
+      if (auto rgb = parse_rgb(xml::attr(ns, xml::child(ns, rpr, Ns::W, "color"), Ns::W, "val").value()))
+        tp.color = Color{*rgb, 1};
+      if (wordart) {
+        // WordArt keeps its fill in the 2010 vocabulary.
+        pugi::xml_node fill = xml::child(ns, xml::child(ns, rpr, Ns::W14, "textFill"), Ns::W14, "solidFill");
+        for (pugi::xml_node c = fill.first_child(); c; c = c.next_sibling()) {
+          const std::string_view name = xml::local_name(c.name());
+          const char* val = xml::attr(ns, c, Ns::W14, "val").value();
+          if (name == "srgbClr") {
+            if (auto rgb = parse_rgb(val)) tp.color = Color{*rgb, 1};
+          } else if (name == "schemeClr") {
+            tp.color = Color{theme_.scheme(val), 1};
+          }
+        }
+      }
+    }
+    if (text_units_ + text.size() > kMaxTextUnits) text.resize(kMaxTextUnits > text_units_ ? kMaxTextUnits - text_units_ : 0);
+    text_units_ += text.size();
+    tp.text = brv::to_utf8(text);
+    out.push_back(std::move(tp));
+  }
+  return out;
+}
+
+DrawingPicture drawing_picture(model::DocModel& m, int story, const story::InlineRec& rec) {
+  Scene scene(m, story);
+  return scene.build(rec);
+}
+
+}  // namespace word::drawing
