@@ -11,6 +11,7 @@
 #include "engine/escape_table.h"
 #include "engine/html_writer.h"
 #include "platform/strings.h"
+#include "services/utils.h"
 
 namespace brv {
 namespace {
@@ -114,6 +115,22 @@ std::string AlignmentName(int alignment) {
 
 void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
   tag += " bgcolor=" + QuoteAttrValue(ColorToHtml(colour));
+}
+
+std::string FileUrl(std::u16string_view path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : UrlEncodeUtf8(path)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '"' || c == '#' || c == '?' || c == '&' || c == '<' || c == '>') {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 bool IsEmptyElement(std::string_view name) {

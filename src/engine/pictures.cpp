@@ -60,24 +60,6 @@ std::string AttributeText(std::u16string text) {
   return EscapeText(text);
 }
 
-// The picture's address as the result file sees it, percent-encoded where a file name's
-// character would end or change the address.
-std::string PictureUrl(const std::u16string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : UrlEncodeUtf8(path)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '"' || c == '#' || c == '?' || c == '&' || c == '<' || c == '>') {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // Word's own way of making a picture its original size before it is copied.
 void ScaleBeforeCopy(word::InlineShape& shape, int percent) {
   const auto tolerated = [](auto&& assignment) {
@@ -179,7 +161,7 @@ std::string SaveAndFinishTag(word::Range& range, word::InlineShape& shape, word:
     tag += " height=" + QuoteAttrValue(std::to_string(height));
   }
   if (saved) {
-    tag += " src=" + QuoteAttrValue(PictureUrl(MakeRelativeUrl(path, !State.ImagesFolderIsAbsolute).Path));
+    tag += " src=" + QuoteAttrValue(FileUrl(MakeRelativeUrl(path, !State.ImagesFolderIsAbsolute).Path));
   } else {
     ++State.Stat->ImagesErrorsCount;
     // Every format requires a source: an empty picture of its own, so that the element

@@ -125,7 +125,7 @@ void WriteStyleSheet() {
     const std::u16string file =
         slash == std::u16string::npos ? State.CssFileName : State.CssFileName.substr(slash + 1);
     State.StyleElementStart = IndentSpaces(1) + "<" + FormatTagName("link") + " rel=" + QuoteAttrValue("StyleSheet") +
-                              " type=" + QuoteAttrValue("text/css") + " href=" + QuoteAttrValue(UrlEncodeUtf8(file)) +
+                              " type=" + QuoteAttrValue("text/css") + " href=" + QuoteAttrValue(FileUrl(file)) +
                               State.EmptyTagEnd + br;
     State.StyleElementEnd.clear();
     return;

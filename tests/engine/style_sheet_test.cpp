@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pugixml.hpp>
 
 #include "engine/conversion_context.h"
 #include "engine/css_names.h"
@@ -32,9 +33,9 @@ struct StyleConversion {
   std::shared_ptr<word::Document> doc;
   fs::path dir, output;
 
-  explicit StyleConversion(const test::DocxSpec& spec) {
+  explicit StyleConversion(const test::DocxSpec& spec, const std::string& name = "input.docx") {
     dir = test::temp_dir();
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
+    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/" + name)));
   }
   ~StyleConversion() { fs::remove_all(dir); }
 
@@ -464,6 +465,23 @@ TEST(WriteStyleSheet, StyleElementOrLinkPerFormat) {
   EXPECT_TRUE(State.Stat->OutputFileNames2.At(0)->Filename.ends_with(u".css"));
   EXPECT_NE(State.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
   EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(css.size()));
+}
+
+// The link's address is encoded as picture addresses are, so that a file name's
+// markup characters leave the head parseable.
+TEST(WriteStyleSheet, LinkAddressOfAnOddFileName) {
+  test::DocxSpec spec;
+  spec.body = para(run("x"));
+  StyleConversion c(spec, "a<b&c#d.docx");
+  TOpt o;
+  o.OutputFormat = TOutputFormat::ofXML10;
+  o.ExternalCSS = true;
+  ASSERT_EQ(c.Run(o), 0);
+  const std::string html = c.Html();
+  EXPECT_NE(html.find("href=\"a%3Cb%26c%23d.css\""), std::string::npos) << html;
+  EXPECT_TRUE(fs::exists(c.dir / "a<b&c#d.css"));
+  pugi::xml_document xml;
+  EXPECT_TRUE(xml.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
 }
 
 // The options' CSS files: imported by address, or included by their text, both
