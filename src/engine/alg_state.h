@@ -241,6 +241,9 @@ struct TAlgState {
   std::string BlockScriptNames;
   bool ScriptStyleWritten = false, IndexEntryStyleWritten = false, TocEntryStyleWritten = false;
   int IndexEntryCount = 0, TocEntryCount = 0;
+  // Placeholders written per script name: the first keeps the bare id, later ones are
+  // numbered so that no id repeats.
+  std::map<std::string, int> ScriptPlaceholderCounts;
   // Local names of the built-in styles Normal and Heading 1 to 6, read once.
   std::array<std::u16string, 7> BuiltInStyleNames{};
   bool BuiltInStyleNamesRead = false;

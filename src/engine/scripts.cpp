@@ -187,7 +187,9 @@ std::string WriteScriptField(word::Field& field, bool& isBlock) {
   AppendRuleOnce(State.ScriptStyleWritten, ".script{color:red}");
   isBlock = ListHolds(State.BlockScriptNames, name);
   const std::string tag = FormatTagName(isBlock ? "div" : "span");
-  std::string html = "<" + tag + " class=" + QuoteAttrValue("script") + " id=" + QuoteAttrValue(name + "_") + ">" +
+  const int number = ++State.ScriptPlaceholderCounts[name];
+  const std::string id = name + "_" + (number > 1 ? std::to_string(number) : std::string());
+  std::string html = "<" + tag + " class=" + QuoteAttrValue("script") + " id=" + QuoteAttrValue(id) + ">" +
                      CodeText(field) + "</" + tag + ">";
   if (!code.empty()) {
     AppendToBuffer(State.ScriptBuffer, code, State.ScriptUsed);

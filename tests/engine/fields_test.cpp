@@ -86,8 +86,9 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
                        Field(" EQ \\f(1,2) ", "x") + Field(" SEQ Figure \\* ARABIC ", "1") +
                        Field(" HYPERLINK \"http://example.com/?a=1&amp;b=2\" ", "A &amp; B") +
                        Field(" HYPERLINK \"javascript:alert(1)\" ", "click") +
-                       Field(" HYPERLINK \\l \"bm\" ", "inside")));
-  ASSERT_EQ(d.doc->Fields()->Count(), 10);
+                       Field(" HYPERLINK \\l \"bm\" ", "inside") + Field(" EQ \\r(3,x) ", "y") +
+                       Field(" SEQ Table ", "2")));
+  ASSERT_EQ(d.doc->Fields()->Count(), 12);
   struct Case {
     int field;
     std::string off, on;
@@ -102,6 +103,9 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
       {8, "<a href=\"http://example.com/?a=1&amp;b=2\">A &amp; B</a>", "<a href=\"http://example.com/?a=1&amp;b=2\">A &amp; B</a>"},
       {9, "click", "click"},
       {10, "<a href=\"#bm\">inside</a>", "<a href=\"#bm\">inside</a>"},
+      // Ids never repeat: a later placeholder of one type is numbered.
+      {11, "<span class=\"script\" id=\"eq_2\"> EQ \\r(3,x) </span>", "<span class=\"script\" id=\"eq_2\"> EQ \\r(3,x) </span>"},
+      {12, "", "<span class=\"script\" id=\"seq_2\"> SEQ Table </span>"},
   };
   ScriptData data;  // no scripts: placeholders are written all the same
   for (bool scripts : {false, true}) {
@@ -440,7 +444,8 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
             std::string::npos)
       << html;
   // A paragraph that is only a block placeholder leaves no empty paragraphs around it.
-  EXPECT_NE(html.find("\r\n<div class=\"script\" id=\"toc_\"> TOC </div>\r\n<p>Page 7</p>"), std::string::npos) << html;
+  // The second placeholder of a type has an id of its own.
+  EXPECT_NE(html.find("\r\n<div class=\"script\" id=\"toc_2\"> TOC </div>\r\n<p>Page 7</p>"), std::string::npos) << html;
   EXPECT_NE(html.find("<p>Say <ruby>K<rt style=\"text-align: left; \">kan</rt></ruby> now</p>"), std::string::npos)
       << html;
   EXPECT_EQ(html.find("2024"), std::string::npos);

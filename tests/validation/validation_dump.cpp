@@ -171,13 +171,15 @@ std::vector<Fixture> Fixtures() {
       {"fx_controls", para(run("a&#x7F;b&#x80;c&#x81;d&#x8D;e&#x8F;f&#x90;g&#x9D;h&#x9F;i"))},
       // A title of blanks and controls only.
       {"fx_blank_title", para(run("text")), "", "<dc:title> &#x81; </dc:title>"},
-      // Fields of each kind the field writer knows, one of each type.
+      // Fields of each kind the field writer knows, two placeholders of a type.
       {"fx_fields",
-       para(run("Today ") + FieldRuns(" DATE \\@ \"d MMMM yyyy\" ", "1 May 2024") + run(", see ") +
+       para(run("Today ") + FieldRuns(" DATE \\@ \"d MMMM yyyy\" ", "1 May 2024") + run(", ") +
+            FieldRuns(" DATE ", "5/1/2024") + run(", see ") +
             FieldRuns(" REF target \\h ", "the target") + run(".")) +
            para(run("Contents: ") + FieldRuns(" TOC \\o \"1-3\" \\h ", "Heading") + run(" end")) +
            para(FieldRuns(" XE \"Entry &amp; more\" ", "") + run("Entry") + FieldRuns(" TC \"Part\" \\l 1 ", "") +
-                run(" figure ") + FieldRuns(" SEQ Figure \\* ARABIC ", "1")) +
+                run(" figure ") + FieldRuns(" SEQ Figure \\* ARABIC ", "1") + run(" and ") +
+                FieldRuns(" SEQ Figure \\* ARABIC ", "2")) +
            para(FieldRuns(" HYPERLINK \"http://example.com/a b?x=1&amp;y=2\" ", "a &amp; b") +
                 run(" target") + Mark("target", 3)),
        ""},
