@@ -200,6 +200,43 @@ TEST(TableEmission, OptionForms) {
   }
 }
 
+// Measures with their unit and percentages with their sign, as Strict documents write
+// them, give the widths their numbers in twips and fiftieths of a percent give.
+TEST(TableEmission, MeasuresWithUnits) {
+  const auto table = [](const std::string& grid, const std::string& cellWidth, const std::string& tableWidth) {
+    const std::string tcPr = "<w:tcW w:w=\"" + cellWidth + "\" w:type=\"" +
+                             (cellWidth.ends_with("%") || cellWidth == "2500" ? "pct" : "dxa") + "\"/>";
+    std::string cols;
+    if (!grid.empty()) cols = "<w:tblGrid><w:gridCol w:w=\"" + grid + "\"/><w:gridCol w:w=\"" + grid + "\"/></w:tblGrid>";
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"" + tableWidth + "\" w:type=\"dxa\"/></w:tblPr>" + cols +
+           Tr(Tc("a", tcPr) + Tc("b", tcPr)) + "</w:tbl>";
+  };
+  const auto section = [](const std::string& page, const std::string& margin) {
+    return "<w:sectPr><w:pgSz w:w=\"" + page + "\" w:h=\"15840\"/><w:pgMar w:top=\"" + margin + "\" w:bottom=\"" +
+           margin + "\" w:left=\"" + margin + "\" w:right=\"" + margin + "\"/></w:sectPr>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"twips", table("2000", "2000", "4000") + para("") + section("12240", "1440")},
+      {"points", table("100pt", "100pt", "200pt") + para("") + section("612pt", "72pt")},
+      {"other units", table("1.3889in", "35.278mm", "7.0556cm") + para("") + section("8.5in", "2.54cm")},
+      {"cell percentages, no grid", table("", "50%", "200pt") + para("") + section("612pt", "1in")},
+      {"cell fiftieths, no grid", table("", "2500", "4000") + para("") + section("12240", "1440")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(c.body);
+    TOpt o;
+    o.OutputEncoding = 65001;
+    ASSERT_EQ(conv.Run(o), 0);
+    const std::string body = Flat(conv.Body());
+    EXPECT_NE(body.find("<table width=\"42.7%\""), std::string::npos) << body;
+    EXPECT_NE(body.find("<td width=\"50%\">"), std::string::npos) << body;
+  }
+}
+
 // A whole document with a heading row, a merged cell and a nested table, written
 // with indentation and the default table options. Only the cells of the first row
 // that has a cell in every column carry widths.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "word/format/values.h"
 #include "word/layout/layout.h"
 #include "word/om/internal.h"
 
@@ -156,9 +157,8 @@ TEST(LayoutMeasures, TwipsValuesReadAsTheGeneralConversionReadsThem) {
   // Whole numbers take a shorter way: every text gives the same float, sign of zero included.
   auto general = [](const char* v, float dflt) {
     if (!v || !*v) return dflt;
-    char* end = nullptr;
-    const double x = std::strtod(v, &end);
-    return end == v ? dflt : static_cast<float>(x / 20.0);
+    const std::optional<double> x = twips_text(v);
+    return x ? static_cast<float>(*x / 20.0) : dflt;
   };
   for (const char* v : {"0", "-0", "+0", "1440", "-720", "+12", "007", "1", "4294967295", "9999999999",
                         "12345678901", "-12345678901", "12.5", "1e3", " 12", "12 ", "12pt", "abc", "-", "+", "",
@@ -167,4 +167,9 @@ TEST(LayoutMeasures, TwipsValuesReadAsTheGeneralConversionReadsThem) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(internal::twips(v, 7.f)), std::bit_cast<std::uint32_t>(general(v, 7.f)));
   }
   EXPECT_EQ(internal::twips(nullptr, 7.f), 7.f);
+  // Measures with their unit, as Strict documents write them, in points.
+  EXPECT_FLOAT_EQ(internal::twips("155.80pt", 7.f), 155.8f);
+  EXPECT_FLOAT_EQ(internal::twips("1in", 7.f), 72.f);
+  EXPECT_FLOAT_EQ(internal::twips("-2.54cm", 7.f), -72.f);
+  EXPECT_FLOAT_EQ(internal::twips("12furlongs", 7.f), 7.f);
 }

@@ -107,7 +107,10 @@ std::optional<double> number_value(pugi::xml_attribute a) {
 
 std::optional<double> twips_value(pugi::xml_attribute a) {
   if (!a) return std::nullopt;
-  std::string_view v = a.value();
+  return twips_text(a.value());
+}
+
+std::optional<double> twips_text(std::string_view v) {
   // Every unit ends in a letter: a value ending otherwise is a plain number.
   if (v.empty() || !((v.back() >= 'a' && v.back() <= 'z') || (v.back() >= 'A' && v.back() <= 'Z')))
     return parse_double(v);

@@ -68,6 +68,9 @@ std::optional<double> number_attr(pugi::xml_node node, std::string_view local);
 // Measurement attribute in twips that may carry a unit suffix ("1in", "2.5cm",
 // "12pt", "10mm", "1pc", "1pi"); nullopt when absent or unreadable.
 std::optional<double> twips_attr(pugi::xml_node node, std::string_view local);
+// The same reading of a value's text: a number of twips, or a measure with its unit
+// as Strict documents write them (ST_UniversalMeasure).
+std::optional<double> twips_text(std::string_view text);
 // The same readings of an attribute already found (nullopt when it is empty).
 std::optional<double> number_value(pugi::xml_attribute a);
 std::optional<double> twips_value(pugi::xml_attribute a);

@@ -6,6 +6,7 @@
 
 #include "platform/strings.h"
 #include "word/error.h"
+#include "word/format/values.h"
 #include "word/layout/layout.h"
 #include "word/interruption.h"
 #include "word/om/document.h"
@@ -26,15 +27,15 @@ float twips(const char* v, float dflt) {
   if (*p == '-' || *p == '+') ++p;
   const char* const digits = p;
   int64_t n = 0;
-  while (*p >= '0' && *p <= '9' && p - digits < 10) n = n * 10 + (*p++ - '0');
+  // Nine digits at most: larger values are clamped by the general reading.
+  while (*p >= '0' && *p <= '9' && p - digits < 9) n = n * 10 + (*p++ - '0');
   if (*p == '\0' && p > digits) {
     const double whole = negative ? -static_cast<double>(n) : static_cast<double>(n);
     return static_cast<float>(whole / 20.0);
   }
-  char* end = nullptr;
-  double x = std::strtod(v, &end);
-  if (end == v) return dflt;
-  return static_cast<float>(x / 20.0);
+  // Strict documents give measures with their unit ("155.80pt", "2.5cm").
+  const std::optional<double> x = twips_text(v);
+  return x ? static_cast<float>(*x / 20.0) : dflt;
 }
 
 std::shared_ptr<Document> document_of(const ModelPtr& m) { return m->owner.lock(); }
