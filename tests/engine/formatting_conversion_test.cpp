@@ -292,6 +292,23 @@ TEST(StoryWalk, HeaderFooterAndNotesInStoryOrder) {
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>Body</p>\r\n");
 }
 
+// A note with the custom mark "*" links both ways like a numbered one: the mark that
+// Word repeats at the note's start is the note's own mark.
+TEST(StoryWalk, CustomNoteMarkLinksBack) {
+  test::DocxSpec spec;
+  spec.footnotes = "<w:footnote w:id=\"1\">" + para(run("*") + run(" Starred")) + "</w:footnote>" +
+                   "<w:footnote w:id=\"2\">" + para("<w:r><w:footnoteRef/></w:r>" + run(" Numbered")) +
+                   "</w:footnote>";
+  spec.body = para(run("Body") + "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>" +
+                   run(" and") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>");
+  TOpt o;
+  o.FrameClear.ConvertHeaderFooter = false;
+  EXPECT_EQ(ConvertDocx(spec, o),
+            "\r\n<p>Body<a name=\"_FN_1\" href=\"#_FNR_1\">*</a> and<a name=\"_FN_2\" href=\"#_FNR_2\">2</a></p>"
+            "\r\n<hr>\r\n<p><a name=\"_FNR_1\" href=\"#_FN_1\">*</a> Starred</p>"
+            "\r\n<p><a name=\"_FNR_2\" href=\"#_FN_2\">2</a> Numbered</p>\r\n");
+}
+
 // The stages of a conversion begin in the order of the work, each with its text (the
 // shape passes first, also in a document without shapes); the style sheet, the main text and the notes move their stage's position on.
 TEST(StoryWalk, ProgressStagesInStoryOrder) {

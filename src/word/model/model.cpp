@@ -47,6 +47,28 @@ void carry_field_flags(const story::Story* old, story::Story& s) {
     if (it != flags.end()) f.show_codes = it->second;
   }
 }
+
+// A note with a custom mark has no footnoteRef of its own: Word repeats the mark as
+// text where the note begins, and that text is the note's own mark, where the link
+// back from the note goes. A mark of one character is taken, as own marks are one
+// position long.
+void add_custom_note_marks(story::Story& notes, const story::Story& main, const std::vector<int32_t>& of_ref,
+                           bool endnote, const xml::NsMap& ns) {
+  for (size_t i = 0; i < main.notes.size(); ++i) {
+    const story::NoteRefRec& n = main.notes[i];
+    if (n.endnote != endnote || n.len != 1 || of_ref[i] < 0 ||
+        of_ref[i] >= static_cast<int32_t>(notes.note_ranges.size()))
+      continue;
+    if (!xml::on_off(xml::attr(ns, n.node, Ns::W, "customMarkFollows").value(), false)) continue;
+    const auto [first, end] = notes.note_ranges[static_cast<size_t>(of_ref[i])];
+    const bool marked = std::any_of(notes.note_marks.begin(), notes.note_marks.end(),
+                                    [&](int32_t m) { return m >= first && m < end; });
+    if (marked || first >= end || first >= notes.length() || n.pos >= main.length()) continue;
+    if (notes.text[static_cast<size_t>(first)] == main.text[static_cast<size_t>(n.pos)])
+      notes.note_marks.push_back(first);
+  }
+  std::sort(notes.note_marks.begin(), notes.note_marks.end());
+}
 }  // namespace
 
 void DocModel::build_main() {
@@ -118,6 +140,7 @@ void DocModel::build_notes(bool endnote) {
       story::build_containers(endnote ? story::kEndnotes : story::kFootnotes, containers, ctx, &ranges));
   s->part = part;
   s->note_ranges = ranges;
+  add_custom_note_marks(*s, main, of_ref, endnote, main_xml_->ns);
   apply_view_flags(*s);
   int& slot = endnote ? endnotes_ : footnotes_;
   if (slot < 0) {
