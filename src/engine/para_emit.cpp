@@ -434,12 +434,15 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   // A bookmark right after the last character lies in no character's range: it
   // is taken from the paragraph's end and anchored after the characters.
   std::u16string endBookmark;
+  std::vector<std::u16string> moreEndBookmarks;
   if (o.FontClear.ProcessBookmarks) {
     try {
       for (const auto& name : fontRange->bookmark_names_at_end()) {
         if (!NeedBookmarkAnchor(name)) continue;
-        endBookmark = name;
-        break;
+        if (endBookmark.empty())
+          endBookmark = name;
+        else
+          moreEndBookmarks.push_back(name);
       }
     } catch (const word::Error& e) {
       AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
@@ -523,6 +526,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   const bool fontsRead = row[0] > 0;
   const bool perCharacter = fontsRead && hasChars;
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
+  // Several empty bookmarks where the paragraph begins are anchored before its text.
+  if (perCharacter && o.FontClear.ProcessBookmarks) w.out += EmptyBookmarkAnchors(*fontRange, fontRange->Start());
   if (hasChars) {
     // A character whose formatting is that of the last one read, and whose links and
     // bookmarks (when they are read) come out the same, would read the same values
@@ -602,6 +607,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       endAnchor = EmptyAnchor(endBookmark);
       State.WrittenAnchors.insert(endBookmark);
     }
+    // And the empty bookmarks no character carried.
+    if (o.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(*fontRange, -1, moreEndBookmarks);
     // An a element may not stand inside another: inside a link or another bookmark's
     // anchor, the anchor follows their end.
     bool anchorOpen = false;

@@ -5,6 +5,7 @@
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
 #include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
 #include "engine/escape_table.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
@@ -190,6 +191,36 @@ std::string BookmarkAnchors(word::Range& range) {
     }
     const std::u16string name = bookmark->Name();
     if (!NeedBookmarkAnchor(name)) continue;
+    State.WrittenAnchors.insert(name);
+    out += EmptyAnchor(name);
+  }
+  return out;
+}
+
+std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more) {
+  std::vector<std::u16string> names;
+  try {
+    if (range.meets_bookmark()) {
+      for (const auto& bookmark : range.Bookmarks()->Enumerate().items) {
+        const int start = bookmark->Start();
+        if (start == bookmark->End() && (at < 0 || start == at)) names.push_back(bookmark->Name());
+      }
+    }
+  } catch (const word::Error& e) {
+    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+  }
+  if (at >= 0 && names.size() < 2) return {};
+  names.insert(names.end(), more.begin(), more.end());
+  const auto open = [](const std::u16string& name) {
+    for (int i = State.TagTop; i >= 1; --i) {
+      const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+      if (e.Key == 15 && e.Bookmark == name) return true;
+    }
+    return false;
+  };
+  std::string out;
+  for (const std::u16string& name : names) {
+    if (!NeedBookmarkAnchor(name) || open(name)) continue;
     State.WrittenAnchors.insert(name);
     out += EmptyAnchor(name);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A paragraph's content: blank paragraphs, bookmark anchors, fillers.
 #include <string>
+#include <vector>
 
 #include "word/word.h"
 
@@ -13,6 +14,12 @@ bool NeedBookmarkAnchor(const std::u16string& name);
 std::string BookmarkAnchors(word::Range& range);
 // An empty anchor element for the bookmark (not marked as written).
 std::string EmptyAnchor(const std::u16string& name);
+// A character carries one bookmark, so of several empty bookmarks (start = end) at
+// one place the characters anchor only one. These are the anchors, marked as written,
+// of the range's empty bookmarks that still need one: those at position `at` when
+// two or more lie there, or with `at` < 0 all of them and the `more` named, except
+// anchors still open.
+std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more = {});
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);

@@ -318,7 +318,16 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
       para(Mark("1", 3, true) + run("digit") + Mark("2", 4, true) + run(" more") + Mark("2", 4, false) +
            Mark("1", 3, false)) +
       para("<w:hyperlink w:anchor=\"1\"><w:r><w:t>li</w:t></w:r>" + Mark("inlink", 5, true) +
-           "<w:r><w:t>nk</w:t></w:r>" + Mark("inlink", 5, false) + "</w:hyperlink>");
+           "<w:r><w:t>nk</w:t></w:r>" + Mark("inlink", 5, false) + "</w:hyperlink>") +
+      // Empty bookmarks side by side, as Word leaves them before a heading, in the
+      // middle of a paragraph and at its end.
+      para(Link("_Toc1", "f") + Link("_Ref2", "g") + Link("mid1", "h") + Link("mid2", "i") + Link("end1", "j") +
+           Link("end2", "k")) +
+      para(Mark("_Toc1", 6, true) + Mark("_Toc1", 6, false) + Mark("_Ref2", 7, true) + Mark("_Ref2", 7, false) +
+           run("Heading")) +
+      para(run("one") + Mark("mid1", 8, true) + Mark("mid1", 8, false) + Mark("mid2", 9, true) +
+           Mark("mid2", 9, false) + run("two") + Mark("end1", 10, true) + Mark("end1", 10, false) +
+           Mark("end2", 11, true) + Mark("end2", 11, false));
   Conversion c(Body(body));
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
@@ -336,7 +345,7 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
     }
     if (const std::string href = a.node().attribute("href").value(); !href.empty()) targets.insert(href.substr(1));
   }
-  EXPECT_EQ(targets.size(), 5u);
+  EXPECT_EQ(targets.size(), 11u);
   for (const std::string& t : targets) EXPECT_TRUE(ids.count(t)) << "no anchor for #" << t << "\n" << html;
 }
 
