@@ -7,6 +7,7 @@
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/escape_table.h"
+#include "engine/field_codes.h"
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "engine/word_walk.h"
@@ -140,8 +141,12 @@ bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index
   // These show their results, which the conversion writes; others show their code
   // only when they become script placeholders.
   const bool result = type == 3 || type == 58 || type == 67 || type == 88;
+  // A phonetic guide shows its code too: the walk writes it as ruby at the field's
+  // end, and a result Word stored for it is no more than the base text.
+  TPhoneticGuideParams guide;
+  const bool phoneticGuide = type == 49 && ParsePhoneticGuide(field->Code()->Text(), guide, 0);
   // Script placeholders only when scripts are written at all.
-  field->SetShowCodes(!result && o.UseJavaScript && o.IsJavaScriptField(type));
+  field->SetShowCodes(phoneticGuide || (!result && o.UseJavaScript && o.IsJavaScriptField(type)));
   if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
     try {
       field->Update();

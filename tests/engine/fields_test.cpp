@@ -429,7 +429,10 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
   const std::string body = para(run("Date: ") + Field(" DATE \\@ \"yyyy\" ", "2024") + run(" end")) +
                            para(run("Before ") + Field(" TOC \\o \"1-3\" ", "Contents") + run(" after")) +
                            para(Field(" TOC ", "Contents")) + para(run("Page ") + Field(" PAGE ", "7")) +
-                           para(run("Say ") + Ruby("kan", "K") + run(" now"));
+                           para(run("Say ") + Ruby("kan", "K") + run(" now")) +
+                           para(run("Read ") + Field(" EQ \\* jc3 \\* \"Font:A\" \\* hps10 \\o\\ad(\\s\\up 9(kun),R) ", "R") +
+                                run(" now")) +
+                           para(Field(" EQ \\f(1,2) ", "half"));
   TOpt o = ScriptOptions({31, 13});
   const std::string html = ConvertBody(body, o);
   const std::size_t script = html.find("<script type=\"text/javascript\">\r\nvar _main=\";date;toc;\";\r\n// Field scripts");
@@ -454,6 +457,14 @@ TEST(FieldConversion, PlaceholdersScriptsAndRuby) {
   const std::string plain = ConvertBody(body, TOpt());
   EXPECT_NE(plain.find("<p>Date: 2024 end</p>"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<p>Before Contents after</p>"), std::string::npos) << plain;
+  // A guide written as a field with a stored result is ruby as well; another EQ field
+  // keeps its result.
+  for (const std::string* out : {&html, &plain}) {
+    EXPECT_NE(out->find("<p>Read <ruby>R<rt style=\"font-family: 'A' ; text-align: left; \">kun</rt></ruby> now</p>"),
+              std::string::npos)
+        << *out;
+  }
+  EXPECT_NE(plain.find("<p>half</p>"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("<script"), std::string::npos);
 }
 
