@@ -129,10 +129,13 @@ int CloseLists(const TParagraphInfo& prev, const TParagraphInfo& cur, std::strin
         keep == open + 1 && IsNumberedListType(cur.ListType))
       keep = 0;
     if (prev.CellColumn != cur.CellColumn || prev.TableNesting != cur.TableNesting) keep = 0;
-    if (prev.ListTemplateName != cur.ListTemplateName)
-      keep = 0;
-    else if (prev.ListTemplateName.empty() && TemplatesDiffer(prev.ListTemplate, cur.ListTemplate))
-      keep = 0;
+    const bool otherList =
+        prev.ListTemplateName != cur.ListTemplateName ||
+        (prev.ListTemplateName.empty() && TemplatesDiffer(prev.ListTemplate, cur.ListTemplate));
+    // Another list ends the open one, unless it begins deeper: then it goes inside
+    // the open item, as Word shows it, rather than into an outer item of its own
+    // with a marker Word does not show.
+    if (otherList) keep = keep > open ? open : 0;
     for (int l = open; l > keep; --l) {
       if (!Level(l).ItemOmitted) {
         DecIndent(1);

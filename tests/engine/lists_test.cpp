@@ -156,6 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"DifferentTemplates", kNumbered + kBullets + Num(1, 0) + Num(2, 1),
                  Item("one", 1) + Item("x", 2),
                  "<ol><li>one</li></ol><ul><li>x</li></ul>"},
+        // Another list that begins deeper than the open one nests in its open item.
+        ListCase{"OtherListBeginsDeeper", kNumbered + Abstract(8, {"upperRoman", "lowerLetter"}) + Num(1, 0) + Num(9, 8),
+                 Item("one", 1) + Item("two", 1) + Item("a", 9, 1) + Item("b", 9, 1) + para(run("after")),
+                 "<ol><li>one</li><li>two<ol style=\"list-style-type:lower-latin;\"><li>a</li><li>b</li></ol></li></ol>"
+                 "<p>after</p>"},
         // A numbered level and a bulleted sub-level of one template: mixed on one level.
         ListCase{"MixedTypesOneTemplate", Abstract(3, {"decimal", "bullet"}) + Num(4, 3),
                  Item("one", 4) + Item("x", 4, 1) + Item("two", 4),
