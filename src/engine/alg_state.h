@@ -95,6 +95,8 @@ struct TAlgState {
   bool UserDocReadOnly = false;
   bool CommandsExecuted = false;
   bool SelectionInOneCell = false;
+  // The open frame division lies inside a table cell: it ends before the cell does.
+  bool FrameDivInCell = false;
   // Program folder, with a trailing separator.
   std::u16string AppPath;
   // Images.

@@ -9,6 +9,27 @@
 #include "engine/word_format.h"
 
 namespace brv {
+namespace {
+
+// Whether the frame that begins at the paragraph lies inside the paragraph's table
+// cell (a text box laid out in its cell): its division then belongs inside the cell.
+bool FrameOpensInCell(word::Paragraph* paragraph, const TParagraphInfo& prev, const TParagraphInfo& cur) {
+  if (!paragraph || cur.TableNesting == 0 || cur.FrameStart <= 0 || cur.FrameStart == prev.FrameStart) return false;
+  try {
+    auto range = paragraph->Range();
+    auto frames = range->Frames();
+    auto cell = range->first_cell();
+    if (!cell || frames->Count() == 0) return false;
+    auto frame = frames->Item(1)->Range();
+    auto cellRange = cell->Range();
+    return frame->Start() >= cellRange->Start() && frame->End() <= cellRange->End();
+  } catch (const word::Error&) {
+    // Unknown: the division stays outside the table structure, as for any frame.
+    return false;
+  }
+}
+
+}  // namespace
 
 std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
   const TParagraphInfo& prev = State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)];
@@ -19,14 +40,20 @@ std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, c
   State.ListItemTag.clear();
   // Closing half, innermost first: lists, then cells, rows and tables, column sections
   // and frames; then the text between; then the opening half, outermost first.
+  // A frame inside a table cell ends before its cell does and begins after it.
   const int keep = CloseLists(prev, cur, out);
+  const bool closeInCell = State.FrameDivInCell;
+  if (closeInCell) CloseFrameDiv(out);
   if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
   CloseColumnSection(out);
-  CloseFrameDiv(out);
+  if (!closeInCell) CloseFrameDiv(out);
   out += between;
-  OpenFrameDiv(paragraph, out);
+  const bool openInCell = FrameOpensInCell(paragraph, prev, cur);
+  if (prev.FrameStart != cur.FrameStart) State.FrameDivInCell = openInCell;
+  if (!openInCell) OpenFrameDiv(paragraph, out);
   OpenColumnSection(paragraph, out);
   if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
+  if (openInCell) OpenFrameDiv(paragraph, out);
   EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;
 }

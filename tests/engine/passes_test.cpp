@@ -315,6 +315,32 @@ TEST(PreparationPasses, TextBoxesBecomeFramedDivisions) {
   EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.ConvertTextBoxes = false; }).find("boxed"), std::string::npos);
 }
 
+// A text box laid out in its table cell, anchored in the cell's first paragraph: its
+// division stands inside that cell, not between the rows.
+TEST(PreparationPasses, TextBoxInACellStaysInTheCell) {
+  std::string box = kTextBox;
+  const std::string square = "<wp:wrapSquare wrapText=\"bothSides\"/>", anchor = "<wp:anchor ";
+  box.replace(box.find(square), square.size(), "<wp:wrapNone/>");
+  box.replace(box.find(anchor), anchor.size(), "<wp:anchor layoutInCell=\"1\" ");
+  const auto row = [](const std::string& content) {
+    return "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc></w:tr>";
+  };
+  const std::string body = "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid>" + row(para(run("one"))) +
+                           row(para(run("two") + box)) + row(para(run("three"))) + row(para(run("four"))) +
+                           "</w:tbl>" + para(run("after"));
+  const std::string html = Convert(body);
+  const std::size_t div = html.find("<div");
+  ASSERT_NE(div, std::string::npos) << html;
+  const std::size_t cellStart = html.rfind("<td", div), cellEnd = html.find("</td>", div);
+  ASSERT_NE(cellStart, std::string::npos) << html;
+  // Nothing ends or begins a row or cell between the cell's start and the division's.
+  EXPECT_EQ(html.substr(cellStart, div - cellStart).find("</t"), std::string::npos) << html;
+  EXPECT_LT(html.find("boxed words"), html.find("</div>")) << html;
+  EXPECT_LT(html.find("</div>"), cellEnd) << html;
+  EXPECT_LT(html.find("two"), cellEnd) << html;
+  EXPECT_GT(html.find("two"), cellStart) << html;
+}
+
 // --- Fields pass -----------------------------------------------------------------
 
 std::string Field(const std::string& code, const std::string& result) {
