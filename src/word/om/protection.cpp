@@ -1,9 +1,9 @@
 // Document.Unprotect: checks the password against w:documentProtection.
+#include <openssl/evp.h>
 #include <sodium.h>
 
-#include <array>
-#include <cmath>
-#include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/strings.h"
@@ -19,114 +19,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// SHA-1 (FIPS 180-4): the legacy protection hash still in use in documents.
-Bytes sha1(const Bytes& data) {
-  uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
-  Bytes msg = data;
-  uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
-  msg.push_back(0x80);
-  while (msg.size() % 64 != 56) msg.push_back(0);
-  for (int i = 7; i >= 0; --i) msg.push_back(static_cast<uint8_t>(bits >> (i * 8)));
-  auto rol = [](uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
-  for (size_t off = 0; off < msg.size(); off += 64) {
-    uint32_t w[80];
-    for (int i = 0; i < 16; ++i)
-      w[i] = (uint32_t{msg[off + 4 * i]} << 24) | (uint32_t{msg[off + 4 * i + 1]} << 16) |
-             (uint32_t{msg[off + 4 * i + 2]} << 8) | uint32_t{msg[off + 4 * i + 3]};
-    for (int i = 16; i < 80; ++i) w[i] = rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (int i = 0; i < 80; ++i) {
-      uint32_t f, k;
-      if (i < 20) f = (b & c) | (~b & d), k = 0x5A827999;
-      else if (i < 40) f = b ^ c ^ d, k = 0x6ED9EBA1;
-      else if (i < 60) f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
-      else f = b ^ c ^ d, k = 0xCA62C1D6;
-      uint32_t t = rol(a, 5) + f + e + k + w[i];
-      e = d, d = c, c = rol(b, 30), b = a, a = t;
-    }
-    h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
-  }
-  Bytes out;
-  for (uint32_t v : h)
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (i * 8)));
-  return out;
-}
-
-// MD5 (RFC 1321): the oldest hash the protection element names that documents still carry.
-Bytes md5(const Bytes& data) {
-  static const auto kK = [] {
-    std::array<uint32_t, 64> k{};
-    for (int i = 0; i < 64; ++i) k[i] = static_cast<uint32_t>(std::floor(std::fabs(std::sin(i + 1.0)) * 4294967296.0));
-    return k;
-  }();
-  static const int kS[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-  uint32_t h[4] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476};
-  Bytes msg = data;
-  uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
-  msg.push_back(0x80);
-  while (msg.size() % 64 != 56) msg.push_back(0);
-  for (int i = 0; i < 8; ++i) msg.push_back(static_cast<uint8_t>(bits >> (i * 8)));
-  auto rol = [](uint32_t x, int n) { return (x << n) | (x >> (32 - n)); };
-  for (size_t off = 0; off < msg.size(); off += 64) {
-    uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
-      x[i] = uint32_t{msg[off + 4 * i]} | (uint32_t{msg[off + 4 * i + 1]} << 8) | (uint32_t{msg[off + 4 * i + 2]} << 16) |
-             (uint32_t{msg[off + 4 * i + 3]} << 24);
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3];
-    for (int i = 0; i < 64; ++i) {
-      uint32_t f;
-      int g;
-      if (i < 16) f = (b & c) | (~b & d), g = i;
-      else if (i < 32) f = (d & b) | (~d & c), g = (5 * i + 1) % 16;
-      else if (i < 48) f = b ^ c ^ d, g = (3 * i + 5) % 16;
-      else f = c ^ (b | ~d), g = (7 * i) % 16;
-      uint32_t t = d;
-      d = c;
-      c = b;
-      b = b + rol(a + f + kK[i] + x[g], kS[i / 16][i % 4]);
-      a = t;
-    }
-    h[0] += a, h[1] += b, h[2] += c, h[3] += d;
-  }
-  Bytes out;
-  for (uint32_t v : h)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (i * 8)));
-  return out;
-}
-
-// SHA-384 is SHA-512 started from its own initial values and cut to 48 bytes.
-Bytes sha384(const Bytes& data) {
-  static const uint64_t kIv[8] = {0xcbbb9d5dc1059ed8ULL, 0x629a292a367cd507ULL, 0x9159015a3070dd17ULL,
-                                  0x152fecd8f70e5939ULL, 0x67332667ffc00b31ULL, 0x8eb44a8768581511ULL,
-                                  0xdb0c2e0d64f98fa7ULL, 0x47b5481dbefa4fa4ULL};
-  crypto_hash_sha512_state st;
-  crypto_hash_sha512_init(&st);
-  std::memcpy(st.state, kIv, sizeof kIv);
-  crypto_hash_sha512_update(&st, data.data(), data.size());
-  Bytes out(crypto_hash_sha512_BYTES);
-  crypto_hash_sha512_final(&st, out.data());
-  out.resize(48);
-  return out;
-}
-
 enum class Algo { None, Md5, Sha1, Sha256, Sha384, Sha512 };
 
-Bytes hash(Algo a, const Bytes& d) {
+const EVP_MD* digest_of(Algo a) {
   switch (a) {
-    case Algo::Md5: return md5(d);
-    case Algo::Sha1: return sha1(d);
-    case Algo::Sha384: return sha384(d);
-    case Algo::Sha256: {
-      Bytes out(crypto_hash_sha256_BYTES);
-      crypto_hash_sha256(out.data(), d.data(), d.size());
-      return out;
-    }
-    case Algo::Sha512: {
-      Bytes out(crypto_hash_sha512_BYTES);
-      crypto_hash_sha512(out.data(), d.data(), d.size());
-      return out;
-    }
-    default: return {};
+    case Algo::Md5: return EVP_md5();
+    case Algo::Sha1: return EVP_sha1();
+    case Algo::Sha256: return EVP_sha256();
+    case Algo::Sha384: return EVP_sha384();
+    case Algo::Sha512: return EVP_sha512();
+    default: return nullptr;
   }
 }
 
@@ -191,19 +93,35 @@ std::u16string legacy_key(std::u16string password) {
   return out;
 }
 
+[[noreturn]] void unsupported_hash() {
+  throw Error(5485, ErrorKind::Unsupported, "The password is incorrect: the protection uses an unsupported hash.");
+}
+
+// The salted hash, hashed again `spins` times with the round's number after it. One
+// context serves every round: documents commonly ask for 100,000 of them.
 Bytes iterated(Algo a, const Bytes& salt, const Bytes& secret, uint32_t spins) {
-  Bytes buf = salt;
-  buf.insert(buf.end(), secret.begin(), secret.end());
-  Bytes h = hash(a, buf);
+  const EVP_MD* md = digest_of(a);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!md || !ctx) unsupported_hash();
+  Bytes h(static_cast<size_t>(EVP_MD_get_size(md)));
+  unsigned int n = 0;
+  auto round = [&](const Bytes& first, const uint8_t* second, size_t size) {
+    // A digest the library refuses (MD5 under a FIPS configuration) is one we do not offer.
+    if (EVP_DigestInit_ex(ctx.get(), md, nullptr) != 1 || EVP_DigestUpdate(ctx.get(), first.data(), first.size()) != 1 ||
+        EVP_DigestUpdate(ctx.get(), second, size) != 1 || EVP_DigestFinal_ex(ctx.get(), h.data(), &n) != 1)
+      unsupported_hash();
+  };
+  round(salt, secret.data(), secret.size());
   for (uint32_t i = 0; i < spins; ++i) {
-    Bytes it = h;
-    for (int k = 0; k < 4; ++k) it.push_back(static_cast<uint8_t>(i >> (8 * k)));
-    h = hash(a, it);
+    const uint8_t counter[4] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i >> 16),
+                                static_cast<uint8_t>(i >> 24)};
+    round(h, counter, sizeof counter);  // the update has read h before the final writes it
   }
   return h;
 }
 
-// MD2, MD4, RIPEMD-128/160 and WHIRLPOOL are not supported: none of the libraries we link offers them.
+// MD2, MD4, RIPEMD-128/160 and WHIRLPOOL are not supported: OpenSSL lacks some of them and
+// keeps the others in its legacy provider, which we do not load.
 Algo algo_by_name(std::string_view n) {
   static const std::pair<std::string_view, Algo> kNames[] = {
       {"MD5", Algo::Md5}, {"SHA-1", Algo::Sha1}, {"SHA-256", Algo::Sha256}, {"SHA-384", Algo::Sha384},
@@ -259,10 +177,8 @@ void Document::Unprotect(const std::u16string& password) {
       spins = static_cast<uint32_t>(std::strtoul(a("cryptSpinCount"), nullptr, 10));
     }
     if (!expected.empty()) {
-      if (algo == Algo::None)
-        throw Error(5485, ErrorKind::Unsupported, "The password is incorrect: the protection uses an unsupported hash.");
+      if (algo == Algo::None) unsupported_hash();
       if (spins > 10'000'000) wrong_password();
-      if (sodium_init() < 0) wrong_password();
       // Word reduces the password to its legacy key first; the plain form is the standard's text.
       bool ok = iterated(algo, salt, utf16le(legacy_key(password)), spins) == expected ||
                 iterated(algo, salt, utf16le(password), spins) == expected;
