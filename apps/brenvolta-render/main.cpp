@@ -51,8 +51,17 @@ cairo_status_t WriteOut(void* /*closure*/, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Where the PNG goes instead of standard output while a drawing's member is drawn.
+std::string* g_capture = nullptr;
+
+cairo_status_t Capture(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
 bool WritePng(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
+  if (g_capture) return cairo_surface_write_to_png_stream(surface, &Capture, g_capture) == CAIRO_STATUS_SUCCESS;
   return cairo_surface_write_to_png_stream(surface, &WriteOut, nullptr) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -137,6 +146,13 @@ bool RenderWmf(std::string& data, int width, int height) {
   return written;
 }
 
+bool MetafilePng(std::string& data, bool emf, int width, int height, std::string& out) {
+  g_capture = &out;
+  const bool ok = emf ? RenderEmf(data, width, height) : RenderWmf(data, width, height);
+  g_capture = nullptr;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +170,6 @@ int main(int argc, char** argv) {
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   const bool ok = kind == "emf"   ? RenderEmf(data, w, h)
                   : kind == "wmf" ? RenderWmf(data, w, h)
-                                  : RenderDrawing(data, w, h, &WritePng);
+                                  : RenderDrawing(data, w, h, DrawingHelpers{&WritePng, &MetafilePng});
   return ok ? 0 : 1;
 }

@@ -56,14 +56,41 @@ struct Kind {
   std::string media;
   const char* extension;
   double widthPt, heightPt;  // as displayed
+  std::string drawing;       // the run of a drawing shown instead of the picture ("" none)
 };
+
+// A drawing of 300 x 150 points as documents make them: a group of a labelled box, an
+// arrow and a picture (the medium "rIdPic").
+std::string GroupDrawing() {
+  const auto xfrm = [](int x, int y, int w, int h) {
+    const auto emu = [](int pt) { return std::to_string(pt * 12700); };
+    return "<a:xfrm><a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(w) + "\" cy=\"" + emu(h) +
+           "\"/></a:xfrm>";
+  };
+  const auto shape = [&](const char* prst, int x, const std::string& text) {
+    return "<wps:wsp><wps:cNvSpPr/><wps:spPr>" + xfrm(x, 40, 100, 70) + "<a:prstGeom prst=\"" + prst +
+           "\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill>"
+           "<a:srgbClr val=\"2F528F\"/></a:solidFill></a:ln></wps:spPr>" +
+           (text.empty() ? std::string()
+                         : "<wps:txbx><w:txbxContent>" + brv::test::para(brv::test::run(text)) +
+                               "</w:txbxContent></wps:txbx>") +
+           "<wps:bodyPr anchor=\"ctr\"/></wps:wsp>";
+  };
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"3810000\" cy=\"1905000\"/><wp:docPr id=\"1\" name=\"g\"/>"
+         "<a:graphic><a:graphicData><wpg:wgp><wpg:grpSpPr>" + xfrm(0, 0, 300, 150) + "</wpg:grpSpPr>" +
+         shape("roundRect", 0, "Input data") + shape("rightArrow", 105, "") +
+         "<pic:pic><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill><pic:spPr>" + xfrm(210, 30, 90, 90) +
+         "</pic:spPr></pic:pic></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
 
 fs::path WriteDocument(const Kind& kind, const fs::path& folder) {
   brv::test::DocxSpec spec;
   brv::test::AddMedia(spec, "rIdPic", std::string("picture.") + kind.extension, kind.media);
   for (int i = 0; i < kCount; ++i)
     spec.body += brv::test::para(brv::test::run("Picture " + std::to_string(i + 1) + " shows the subject.")) +
-                 brv::test::para(brv::test::PictureRun("rIdPic", kind.widthPt, kind.heightPt, "a picture"));
+                 brv::test::para(kind.drawing.empty()
+                                     ? brv::test::PictureRun("rIdPic", kind.widthPt, kind.heightPt, "a picture")
+                                     : kind.drawing);
   return brv::test::write_docx(spec, (folder / (std::string(kind.name) + ".docx")).string());
 }
 
@@ -121,6 +148,8 @@ int main(int argc, char** argv) {
       {"icon-gif-64x64", brv::test::RasterFile(brv::images::PictureKind::Gif, 64, 64, 0x3366CC), "gif", 48, 48},
       {"diagram-emf", brv::test::EmfRectangle(0x3366CC), "emf", 300, 150},
       {"diagram-wmf", brv::test::WmfRectangle(0x3366CC), "wmf", 300, 150},
+      {"drawing-group", brv::test::RasterFile(brv::images::PictureKind::Png, 64, 64, 0x3366CC), "png", 300, 150,
+       GroupDrawing()},
   };
   InProcessConverter converter;
   if (!converter.ok()) {

@@ -530,21 +530,24 @@ TEST(Drawings, AGroupOfPicturesIsDrawnAtItsExtent) {
   test::DocxSpec spec;
   test::AddMedia(spec, "rIdRed", "red.png", test::RasterFile(PictureKind::Png, 10, 10, 0xFF0000));
   test::AddMedia(spec, "rIdBlue", "blue.jpeg", test::RasterFile(PictureKind::Jpeg, 20, 10, 0x0000FF));
-  const auto pic = [](const std::string& rid, double x, const std::string& crop) {
+  test::AddMedia(spec, "rIdGreen", "green.emf", test::EmfRectangle(0x00CC00));
+  const auto pic = [](const std::string& rid, double x, double y, const std::string& crop) {
     return "<pic:pic><pic:blipFill><a:blip r:embed=\"" + rid + "\"/>" + crop + "</pic:blipFill><pic:spPr>" +
-           Xfrm(x, 0, 100, 100) + "</pic:spPr></pic:pic>";
+           Xfrm(x, y, 100, 100) + "</pic:spPr></pic:pic>";
   };
   // The children's space is twice the extent: every member is drawn at half its size.
   const std::string group = "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Emu(200) +
                             "\" cy=\"" + Emu(100) + "\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"" + Emu(400) +
-                            "\" cy=\"" + Emu(200) + "\"/></a:xfrm></wpg:grpSpPr>" + pic("rIdRed", 0, "") +
-                            pic("rIdBlue", 200, "<a:srcRect l=\"50000\"/>") + "</wpg:wgp>";
+                            "\" cy=\"" + Emu(200) + "\"/></a:xfrm></wpg:grpSpPr>" + pic("rIdRed", 0, 0, "") +
+                            pic("rIdBlue", 200, 0, "<a:srcRect l=\"50000\"/>") + pic("rIdGreen", 0, 100, "") +
+                            "</wpg:wgp>";
   const Drawn d = DrawOne(DrawingRun(200, 100, group), spec);
   EXPECT_EQ(d.img, "<img alt=\"\" border=\"0\" width=\"267\" height=\"133\" src=\"input/img1.png\">") << d.reason;
   ASSERT_TRUE(d.picture.ok());
   EXPECT_EQ(Rgb(d.picture, 30, 30), 0xFF0000u);
   EXPECT_LT(std::abs(static_cast<int>(Rgb(d.picture, 160, 30) & 0xFF) - 0xFF), 8);
-  EXPECT_EQ(Alpha(d.picture, 30, 100), 0u) << "below the members the picture is empty";
+  EXPECT_EQ(Rgb(d.picture, 30, 100), 0x00CC00u) << "a metafile member";
+  EXPECT_EQ(Alpha(d.picture, 160, 100), 0u) << "beside the members the picture is empty";
   EXPECT_EQ(Alpha(d.picture, 250, 30), 0u);
 }
 

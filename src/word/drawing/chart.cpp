@@ -95,6 +95,7 @@ bool read_group(const xml::NsMap& ns, pugi::xml_node g, const Theme& theme, Char
   group.vary = vary ? xml::on_off(vary.attribute("val").value(), true) : group.kind == "pie";
   for (pugi::xml_node s = g.first_child(); s; s = s.next_sibling()) {
     if (!xml::is(ns, s, Ns::C, "ser")) continue;
+    if (--budget < 0) return false;  // every series counts, also one without values
     Series ser;
     const int idx = std::atoi(xml::child(ns, s, Ns::C, "idx").attribute("val").value());
     pugi::xml_node tx = xml::child(ns, s, Ns::C, "tx");

@@ -274,11 +274,6 @@ void Scene::image(const std::string& rid, const Matrix& m, double w, double h, d
     fail("a picture of the drawing cannot be read");
     return;
   }
-  const std::string type = raster_type(*bytes);
-  if (type.empty()) {
-    fail("a picture of the drawing is in a format drawings do not show (metafile or unknown)");
-    return;
-  }
   if (svg_.size() + bytes->size() / 3 * 4 > kMaxSceneBytes) {
     fail("the drawing's pictures are too large");
     return;
@@ -286,6 +281,24 @@ void Scene::image(const std::string& rid, const Matrix& m, double w, double h, d
   const double kx = 1 - cl - cr, ky = 1 - ct - cb;
   if (kx <= 0 || ky <= 0) return;  // cropped away
   const double fw = w / kx, fh = h / ky;
+  std::string type = raster_type(*bytes);
+  if (type.empty()) {
+    // The renderer draws a member metafile first, at about its size in the picture.
+    const std::string_view b = *bytes;
+    const auto le32 = [&](std::size_t o) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(b[o])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[o + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[o + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(b[o + 3])) << 24;
+    };
+    const bool emf = b.size() >= 44 && le32(0) == 1 && b.substr(40, 4) == " EMF";
+    const bool wmf = b.size() >= 22 && (le32(0) == 0x9AC6CDD7u || ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9));
+    if (!emf && !wmf) {
+      fail("a picture of the drawing is in a format drawings do not show");
+      return;
+    }
+    type = std::string(emf ? "image/x-emf" : "image/x-wmf") + ";pt=" + num(fw) + "," + num(fh);
+  }
   svg_ += "<g" + transform_attr(m) + "><svg width=\"" + num(w) + "\" height=\"" + num(h) +
           "\" overflow=\"hidden\"><image x=\"" + num(-cl * fw) + "\" y=\"" + num(-ct * fh) + "\" width=\"" + num(fw) +
           "\" height=\"" + num(fh) + "\" preserveAspectRatio=\"none\" xlink:href=\"data:" + type + ";base64,";
