@@ -58,14 +58,19 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-// Waits for the child's end until the deadline, then kills it. Returns the wait status.
-int Reap(pid_t pid, Clock::time_point deadline, bool& killed) {
+// How often the caller's stop request is looked at while the child runs.
+constexpr int kStopCheckMs = 20;
+
+// Waits for the child's end until the deadline or a stop request, then kills it.
+// Returns the wait status.
+int Reap(pid_t pid, Clock::time_point deadline, bool& killed, const std::function<bool()>& stop = {}) {
   int status = 0;
-  for (;;) {
+  for (int waited = 0;; ++waited) {
     const pid_t w = ::waitpid(pid, &status, WNOHANG);
     if (w == pid) return status;
     if (w < 0 && errno != EINTR) return 0;
     if (Clock::now() >= deadline) break;
+    if (stop && waited % kStopCheckMs == 0 && stop()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(pid, SIGKILL);
@@ -88,12 +93,14 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
   Fd fromChild(pipeFds[0]), childOut(pipeFds[1]);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
+  Fd errFromChild(pipeFds[0]), childErr(pipeFds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, childIn.get(), 0);
   posix_spawn_file_actions_adddup2(&actions, childOut.get(), 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, childErr.get(), 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -115,6 +122,7 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   posix_spawnattr_destroy(&attributes);
   childIn.Close();
   childOut.Close();
+  childErr.Close();
   if (rc != 0) return result;
 
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.wall_ms);
@@ -125,21 +133,36 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   }
 
   ::fcntl(fromChild.get(), F_SETFL, ::fcntl(fromChild.get(), F_GETFL) | O_NONBLOCK);
+  ::fcntl(errFromChild.get(), F_SETFL, ::fcntl(errFromChild.get(), F_GETFL) | O_NONBLOCK);
   std::size_t written = 0;
   if (input.empty()) toChild.Close();
   SandboxStatus ended = SandboxStatus::Ok;
   char buffer[65536];
   for (;;) {
-    pollfd fds[2] = {{fromChild.get(), POLLIN, 0}, {toChild.get(), POLLOUT, 0}};
-    const nfds_t count = toChild.get() >= 0 ? 2 : 1;
+    // The standard error is read as it comes, so that a chatty child never blocks on it;
+    // what goes beyond the kept part is read and dropped.
+    pollfd fds[3] = {{fromChild.get(), POLLIN, 0}, {errFromChild.get(), POLLIN, 0}, {toChild.get(), POLLOUT, 0}};
+    const nfds_t count = toChild.get() >= 0 ? 3 : 2;
     const int left = MillisecondsLeft(deadline);
-    const int ready = left == 0 ? 0 : ::poll(fds, count, left);
+    const int ready = left == 0 ? 0 : ::poll(fds, count, limits.stop ? std::min(left, kStopCheckMs) : left);
     if (ready < 0 && errno == EINTR) continue;
+    if (limits.stop && limits.stop()) {
+      ended = SandboxStatus::Stopped;
+      break;
+    }
+    if (ready == 0 && left > kStopCheckMs && limits.stop) continue;
     if (ready <= 0) {
       ended = SandboxStatus::TimedOut;
       break;
     }
-    if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+    if (errFromChild.get() >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::read(errFromChild.get(), buffer, sizeof buffer);
+      if (n > 0 && result.diagnostics.size() < kMaxDiagnostics)
+        result.diagnostics.append(buffer, std::min(static_cast<std::size_t>(n), kMaxDiagnostics - result.diagnostics.size()));
+      // At its end the descriptor leaves the poll (a negative descriptor is passed over).
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) errFromChild.Close();
+    }
+    if (count == 3 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const std::size_t chunk = std::min<std::size_t>(input.size() - written, 1u << 16);
       const ssize_t n = ::send(toChild.get(), input.data() + written, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n > 0) written += static_cast<std::size_t>(n);
@@ -162,11 +185,17 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   }
   toChild.Close();
   fromChild.Close();
-  const int status = Reap(pid, ended == SandboxStatus::Ok ? deadline : Clock::now(), killed);
+  bool stopped = false;
+  const int status = Reap(pid, ended == SandboxStatus::Ok ? deadline : Clock::now(), killed,
+                          [&] { return stopped = limits.stop && limits.stop(); });
+  // What the child wrote to its standard error after its answer.
+  for (ssize_t n; errFromChild.get() >= 0 && result.diagnostics.size() < kMaxDiagnostics &&
+                  (n = ::read(errFromChild.get(), buffer, sizeof buffer)) > 0;)
+    result.diagnostics.append(buffer, std::min(static_cast<std::size_t>(n), kMaxDiagnostics - result.diagnostics.size()));
   if (ended != SandboxStatus::Ok) {
     result.status = ended;
   } else if (killed) {
-    result.status = SandboxStatus::TimedOut;
+    result.status = stopped ? SandboxStatus::Stopped : SandboxStatus::TimedOut;
   } else if (WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
     result.status = result.exit_code == 0 ? SandboxStatus::Ok : SandboxStatus::Failed;
@@ -196,6 +225,8 @@ std::string DescribeSandboxResult(const SandboxResult& result) {
       return "timed out";
     case SandboxStatus::OutputTooLarge:
       return "gave too large an answer";
+    case SandboxStatus::Stopped:
+      return "was stopped";
   }
   return {};
 }

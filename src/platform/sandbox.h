@@ -7,6 +7,7 @@
 // a failure of the caller.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct SandboxLimits {
   int cpu_seconds = 20;                          // 0: not limited
   int wall_ms = 30000;
   std::size_t max_output = 256u << 20;           // a longer answer ends the child
+  // Asked about every few milliseconds while the child runs: true ends it at once (the
+  // caller was cancelled or ran out of time). Empty: the child runs to its limits.
+  std::function<bool()> stop;
 };
 
 enum class SandboxStatus {
@@ -27,6 +31,7 @@ enum class SandboxStatus {
   Crashed,         // ended by a signal (a limit of processor time or memory included)
   TimedOut,        // killed after its wall-clock time
   OutputTooLarge,  // killed for an answer above max_output
+  Stopped,         // killed because the caller asked to stop
 };
 
 struct SandboxResult {
@@ -34,7 +39,12 @@ struct SandboxResult {
   int exit_code = -1;  // when it exited
   int signal = 0;      // when a signal ended it
   std::string output;  // what it wrote (complete only with Ok)
+  // What it wrote to its standard error (warnings of the libraries it runs), up to
+  // kMaxDiagnostics bytes: for the caller's trace, never for the user's console.
+  std::string diagnostics;
 };
+
+inline constexpr std::size_t kMaxDiagnostics = 64u << 10;
 
 // Starts Program (a path, never searched) with Args, writes Input to it and collects
 // its output. The environment is passed on as it is.

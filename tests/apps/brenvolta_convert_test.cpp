@@ -265,15 +265,19 @@ TEST_F(BrenvoltaConvert, OptionsFileMistakesAreNamedAndTheExtensionIsUsed) {
 // What a successful conversion lost is on its line, even in a quiet run; the exit code
 // stays that of the result.
 TEST_F(BrenvoltaConvert, LossesOfASuccessfulConversionAreOnItsLine) {
-  test::DocxSpec spec;
-  const std::string picture =
-      "<w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"p\"/>"
-      "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
-      "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
-  spec.body = test::para(test::run("Two broken pictures") + picture) + test::para(picture);
-  spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
-  spec.parts.push_back({"word/media/image1.png", std::string("\x89PNG\r\n\x1a\nnot a picture", 21)});
-  const fs::path broken = test::write_docx(spec, (work / "broken.docx").string());
+  // A document showing one PNG twice.
+  const auto with_png = [&](const std::string& name, const std::string& png) {
+    test::DocxSpec spec;
+    const std::string picture =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"127000\" cy=\"127000\"/><wp:docPr id=\"1\" name=\"p\"/>"
+        "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
+        "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    spec.body = test::para(test::run("Two pictures") + picture) + test::para(picture);
+    spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
+    spec.parts.push_back({"word/media/image1.png", png});
+    return test::write_docx(spec, (work / name).string());
+  };
+  const fs::path broken = with_png("broken.docx", std::string("\x89PNG\r\n\x1a\nnot a picture", 21));
   const fs::path rules = options_file("rules.ini", {}, "[OPTIONS.ReplacementRules]\r\nCount=0\r\n",
                                       "[OPTIONS.ReplacementRules]\r\nCount=1\r\n[OPTIONS.ReplacementRules.0]\r\n"
                                       "__Type=TReplaceItem\r\nFindText=(unclosed\r\nReplaceText=x\r\n"
@@ -284,6 +288,18 @@ TEST_F(BrenvoltaConvert, LossesOfASuccessfulConversionAreOnItsLine) {
   EXPECT_EQ(r.out, broken.string() + " -> " + (out / "broken.html").string() +
                        ": converted; 2 pictures could not be converted: unreadable image header\n");
   EXPECT_TRUE(r.err.empty()) << r.err;
+
+  // A PNG that the picture library reads with a warning (a text chunk with a wrong
+  // checksum) converts without a word: the warning goes to the debug trace only.
+  const std::string warns(
+      "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x04\x08\x02"
+      "\x00\x00\x00\x26\x93\x09\x29\x00\x00\x00\x0D\x74\x45\x58\x74\x43\x6F\x6D\x6D\x65\x6E\x74\x00\x68\x65\x6C"
+      "\x6C\x6F\xE6\xFF\xAE\x25\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF\xC0\x00\x47\x0C\xC4\x71\x00"
+      "\xAE\x93\x0F\xF1\xD0\x5F\x23\x9E\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+      98);
+  r = client.run({"convert", with_png("warns.docx", warns), "--output-dir", out.string(), "--quiet"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
 
   r = client.run({"convert", simple.string(), "--output-dir", out.string(), "--options", rules.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;

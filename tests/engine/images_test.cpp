@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/strings.h"
 #include "services/utils.h"
 #include "word/docx_fixture.h"
+#include "word/interruption.h"
 
 namespace brv {
 namespace {
@@ -350,6 +352,43 @@ TEST_F(MetafileRendering, BrokenMetafilesFailWithoutHarm) {
   const auto missing = images::LocalRenderer("/nonexistent/brenvolta-render").Draw(test::EmfRectangle(0),
                                                                                   PictureKind::Emf, 5, 5);
   EXPECT_FALSE(missing.ok());
+}
+
+}  // namespace
+}  // namespace brv
+
+namespace brv {
+namespace {
+
+// A metafile child that never answers: the conversion's stop request ends it at once, and
+// all children of one conversion share one time limit.
+TEST(MetafileLimits, AStopRequestOrTheDocumentsTimeEndsTheChild) {
+  const std::string script = test::temp_dir() + "/hangs";
+  std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  using Clock = std::chrono::steady_clock;
+  const std::string wmf = test::WmfRectangle(0);
+
+  struct Stop {};
+  const Clock::time_point asked = Clock::now() + std::chrono::milliseconds(200);
+  {
+    word::InterruptionScope scope([&] {
+      if (Clock::now() >= asked) throw Stop{};
+    });
+    images::LocalRenderer renderer(script);
+    EXPECT_THROW(renderer.Draw(wmf, PictureKind::Wmf, 50, 50), Stop);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+  }
+
+  images::LocalRenderer renderer(script, SandboxLimits{}, nullptr, 300);
+  auto start = Clock::now();
+  const auto first = renderer.Draw(wmf, PictureKind::Wmf, 50, 50);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(first.error, "the metafile renderer was stopped at its limit (1 s for all metafiles of the document)");
+  // The time is used up: the next metafile starts no child.
+  start = Clock::now();
+  EXPECT_FALSE(renderer.Draw(wmf, PictureKind::Wmf, 50, 50).ok());
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
 }
 
 }  // namespace

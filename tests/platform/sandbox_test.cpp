@@ -46,6 +46,30 @@ TEST(Sandbox, EveryWayAChildCanGoWrongIsAResult) {
   EXPECT_FALSE(DescribeSandboxResult(crashed).empty());
 }
 
+TEST(Sandbox, TheCallersStopEndsTheChildAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  SandboxLimits limits;
+  limits.stop = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); };
+  // Stopped while it writes nothing, and while it is past its output.
+  EXPECT_EQ(Shell("sleep 30", {}, limits).status, SandboxStatus::Stopped);
+  EXPECT_EQ(Shell("exec >&-; sleep 30", {}, limits).status, SandboxStatus::Stopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  limits.stop = [] { return false; };
+  EXPECT_EQ(Shell("echo fine", {}, limits).output, "fine\n");
+}
+
+// A library's warnings in the child are kept for the caller's trace, never shown: a long
+// stream of them neither blocks the child nor grows without end.
+TEST(Sandbox, TheChildsStandardErrorIsKeptApart) {
+  const auto r = Shell("echo warning >&2; echo answer; echo late >&2");
+  EXPECT_EQ(r.status, SandboxStatus::Ok);
+  EXPECT_EQ(r.output, "answer\n");
+  EXPECT_EQ(r.diagnostics, "warning\nlate\n");
+  const auto chatty = Shell("yes warning | head -c 1000000 >&2; echo done");
+  EXPECT_EQ(chatty.output, "done\n");
+  EXPECT_EQ(chatty.diagnostics.size(), kMaxDiagnostics);
+}
+
 TEST(Sandbox, LimitsHoldInTheChild) {
   // No file may be written.
   char dir[] = "/tmp/brv_sandbox_XXXXXX";

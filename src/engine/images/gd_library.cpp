@@ -1,7 +1,15 @@
 #include "engine/images/gd_library.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
+
+#include "platform/strings.h"
+#include "services/debug_trace.h"
 
 namespace brv::images {
 namespace {
@@ -16,6 +24,56 @@ void KeepGdMessage(int /*priority*/, const char* format, va_list args) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!gdMessages->empty()) *gdMessages += "; ";
   *gdMessages += text;
+}
+
+// The libraries under libgd (libpng, libtiff) write their warnings to standard error
+// themselves: libgd gives them no handler of its own. While a picture library call runs,
+// standard error goes to a memory file instead, whose text then goes to the debug trace,
+// so that a batch run's console shows only what the run itself has to say.
+class StandardErrorToTrace {
+ public:
+  void Begin() {
+    std::lock_guard lock(mutex_);
+    if (depth_++ > 0) return;
+    std::fflush(stderr);
+    memory_ = ::memfd_create("brv-picture-warnings", MFD_CLOEXEC);
+    saved_ = memory_ >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+    if (saved_ < 0 || ::dup2(memory_, 2) < 0) Close();
+  }
+
+  void End() {
+    std::string text;
+    {
+      std::lock_guard lock(mutex_);
+      if (--depth_ > 0 || saved_ < 0) return;
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      char buffer[4096];
+      for (ssize_t n; text.size() < (64u << 10) && (n = ::pread(memory_, buffer, sizeof buffer,
+                                                               static_cast<off_t>(text.size()))) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+      Close();
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty() && DebugTraceActive()) DebugOut(u"Picture library: " + from_utf8(text));
+  }
+
+ private:
+  void Close() {
+    if (saved_ >= 0) ::close(saved_);
+    if (memory_ >= 0) ::close(memory_);
+    saved_ = memory_ = -1;
+  }
+
+  std::mutex mutex_;
+  int depth_ = 0;
+  int saved_ = -1, memory_ = -1;
+};
+
+StandardErrorToTrace& PictureWarnings() {
+  // Never destroyed: a picture may be handled while the process ends.
+  static StandardErrorToTrace* const warnings = new StandardErrorToTrace;
+  return *warnings;
 }
 
 }  // namespace
@@ -33,8 +91,14 @@ const GdLibrary& ProcessGdLibrary() {
   return *library;
 }
 
-GdMessages::GdMessages() : previous_(gdMessages) { gdMessages = &text_; }
+GdMessages::GdMessages() : previous_(gdMessages) {
+  gdMessages = &text_;
+  PictureWarnings().Begin();
+}
 
-GdMessages::~GdMessages() { gdMessages = previous_; }
+GdMessages::~GdMessages() {
+  PictureWarnings().End();
+  gdMessages = previous_;
+}
 
 }  // namespace brv::images

@@ -22,11 +22,22 @@ class IPictureRenderer {
   virtual ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) = 0;
 };
 
+// The time all metafile children of one renderer (one conversion) may take together: a
+// document full of hostile metafiles must not hold the run for its count times the
+// limit of one.
+inline constexpr int kDocumentRenderMs = 40000;
+
+// A renderer serves one conversion. While a metafile child runs, the object model's
+// interruption check (word::check_interruption) is asked every few milliseconds: a
+// cancel, skip or time-out of the conversion kills the child and goes on as the
+// check's exception.
 class LocalRenderer : public IPictureRenderer {
  public:
   // Program: the metafile program; empty: the one installed with this library. Library:
   // the picture library that decodes; null: the process's, opened on the first picture.
-  explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {}, const GdLibrary* library = nullptr);
+  // Total_ms: the time all metafile children may take together.
+  explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {}, const GdLibrary* library = nullptr,
+                         int total_ms = kDocumentRenderMs);
   ImageOutcome Decode(std::string_view bytes, PictureKind kind) override;
   ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) override;
   // Empty when the metafile program was not found.
@@ -38,6 +49,7 @@ class LocalRenderer : public IPictureRenderer {
   std::string program_;
   SandboxLimits limits_;
   const GdLibrary* library_;
+  int total_ms_, left_ms_;
 };
 
 // The metafile program installed with this code (the helpers' folder of
