@@ -599,3 +599,35 @@ TEST(Open, AStopAskedForWhileReadingEndsTheOpen) {
 }
 
 }  // namespace
+
+#include "word/package/package.h"
+
+namespace {
+
+// The main part of a very large document is read and parsed in pieces: a stop asked for
+// meanwhile is seen many times while that one part is read, not only before and after.
+TEST(Open, AStopIsSeenWhileALargePartIsReadAndParsed) {
+  std::string body;
+  body.reserve(20u << 20);
+  const std::string small = para(run("x"));
+  while (body.size() < (20u << 20)) body += small;
+  const std::string path = brv::test::docx_with_body(body);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "read whole");
+    auto package = word::pkg::Package::open(path);
+    const std::string main = package->main_part();
+    int checks = 0;
+    const word::InterruptionScope scope([&] {
+      if (++checks == 8 && stop) throw Stop();
+    });
+    if (stop) {
+      EXPECT_THROW(package->xml(main), Stop);
+      EXPECT_EQ(checks, 8);
+    } else {
+      EXPECT_NE(package->xml(main), nullptr);
+      EXPECT_GT(checks, 20);
+    }
+  }
+}
+
+}  // namespace

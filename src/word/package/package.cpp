@@ -1,6 +1,8 @@
 #include "word/package/package.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <sstream>
 
 #include "platform/files.h"
@@ -12,6 +14,52 @@
 namespace word::pkg {
 
 namespace {
+
+// pugixml parses a part in one call, which takes seconds for a large one. Its memory
+// pages are asked for every few thousand nodes: while a part is parsed, every few
+// pages look at the host's stop check, and a stop ends the parse as if memory had run
+// out (nothing may be thrown through the parser). The stop itself is kept, to be thrown
+// once the parser has returned.
+thread_local std::exception_ptr* parse_stop = nullptr;
+thread_local unsigned parse_pages = 0;
+
+void* parse_allocate(size_t size) {
+  if (parse_stop) {
+    if (!*parse_stop && ++parse_pages % 8 == 0) {
+      try {
+        check_interruption();
+      } catch (...) {
+        *parse_stop = std::current_exception();
+      }
+    }
+    if (*parse_stop) return nullptr;
+  }
+  return std::malloc(size);
+}
+
+// The parser's own defaults are malloc and free: memory from either side stays good.
+[[maybe_unused]] const bool parse_allocation_installed = [] {
+  pugi::set_memory_management_functions(&parse_allocate, &std::free);
+  return true;
+}();
+
+// Parses with `parse`; a stop asked for meanwhile is thrown when it returns.
+template <typename Parse>
+pugi::xml_parse_result parse_stoppably(Parse&& parse) {
+  std::exception_ptr stop;
+  parse_stop = &stop;
+  parse_pages = 0;
+  pugi::xml_parse_result r;
+  try {
+    r = parse();
+  } catch (...) {
+    parse_stop = nullptr;
+    throw;
+  }
+  parse_stop = nullptr;
+  if (stop) std::rethrow_exception(stop);
+  return r;
+}
 constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata | pugi::parse_eol;
@@ -267,14 +315,18 @@ size_t Package::parse_into(Part& p, XmlPart& x) {
     if (!buffer) throw std::bad_alloc();
     zip_->read_shared_into(*e, buffer.get(), size + kInflateRoom, cache_.get());
     const std::string_view text(buffer.get(), size);
+    // Each pass over a large part's text takes its while too.
+    check_interruption();
     declarations = xml::count_xmlns(text);
     look_at_text(p, x, text);
-    r = x.doc.load_buffer_inplace_own(buffer.release(), size, flags, pugi::encoding_auto);
+    check_interruption();
+    char* text_buffer = buffer.release();
+    r = parse_stoppably([&] { return x.doc.load_buffer_inplace_own(text_buffer, size, flags, pugi::encoding_auto); });
   } else {
     const std::string& data = bytes(p.name);
     declarations = xml::count_xmlns(data);
     look_at_text(p, x, data);
-    r = x.doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto);
+    r = parse_stoppably([&] { return x.doc.load_buffer(data.data(), data.size(), flags, pugi::encoding_auto); });
     // The tree is now the authority; text read from the package is read again if asked for.
     if (p.from_zip && !p.dirty) p.bytes.reset();
   }

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "word/error.h"
+#include "word/interruption.h"
 #include "word/package/part_cache.h"
 
 namespace word::pkg {
@@ -309,18 +310,33 @@ void ZipReader::read_shared_into(const ZipEntry& e, char* out, size_t capacity, 
 
 void ZipReader::read_part(const ZipEntry& e, char* out, size_t capacity, PartCache* cache) {
   check_limits(e);
-  if (inflate_whole(e, out, capacity, cache)) {
+  // The whole-part inflater cannot be stopped, and a very large part takes it a second
+  // or more: such a part is read in pieces instead (somewhat slower), and a stop asked
+  // for meanwhile is seen between them.
+  constexpr uint64_t kPiecewiseSize = 16u << 20;
+  constexpr uint64_t kPiece = 4u << 20;
+  const bool piecewise = e.size >= kPiecewiseSize;
+  if (!piecewise && inflate_whole(e, out, capacity, cache)) {
     total_read_ += e.size;
     return;
   }
   zip_file_t* f = zip_fopen_index(za_, e.index, 0);
   if (!f) bad_format("cannot read ", e.name);
-  zip_int64_t got = e.size ? zip_fread(f, out, e.size) : 0;
+  struct Closer {
+    zip_file_t* f;
+    ~Closer() { zip_fclose(f); }
+  } closer{f};
+  uint64_t got = 0;
+  while (got < e.size) {
+    const zip_int64_t n = zip_fread(f, out + got, piecewise ? std::min(kPiece, e.size - got) : e.size - got);
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+    if (piecewise) check_interruption();
+  }
   // A lying header must not let more than the stated size through.
   char extra;
   zip_int64_t more = zip_fread(f, &extra, 1);
-  zip_fclose(f);
-  if (got < 0 || static_cast<uint64_t>(got) != e.size || more > 0) bad_format("cannot read ", e.name);
+  if (got != e.size || more > 0) bad_format("cannot read ", e.name);
   total_read_ += e.size;
 }
 
