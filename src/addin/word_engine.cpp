@@ -129,6 +129,7 @@ class WordEngine final : public IBatchEngine {
     temp_file_name_ = opt.TempFileName;
     skip_format_checking_ = opt.SkipFormatChecking;
     specify_input_encoding_ = opt.SpecifyInputEncoding;
+    input_encoding_ = opt.InputEncoding;
     password_ = opt.DocumentPassword;
 
     // The caller's sink receives the conversion's stages, texts and positions.
@@ -192,6 +193,7 @@ class WordEngine final : public IBatchEngine {
     o.PasswordDocument = password_;
     o.Revert = false;
     o.Visible = true;
+    if (specify_input_encoding_) o.Encoding = input_encoding_;
     doc_ = app_->Documents()->Open(input_file, o);
   }
 
@@ -305,6 +307,7 @@ class WordEngine final : public IBatchEngine {
   std::span<const std::uint8_t> first_loading_bytes_;
   std::u16string input_file_, temp_file_name_, password_;
   bool skip_format_checking_ = false, specify_input_encoding_ = false;
+  std::int32_t input_encoding_ = 0;
   bool have_state_ = false, have_statistics_ = false;
 };
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/strings.h"
+#include "word/convert/libreoffice.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 
@@ -46,6 +48,48 @@ TEST(LibreOfficeRoute, ConvertsThroughTheConfiguredCommand) {
   doc->SaveAs(brv::from_utf8(dir + "/copy.docx"));
   EXPECT_EQ(doc->SaveFormat(), wd::wdFormatXMLDocument);
   doc->Close();
+}
+
+// The code page given for the open reaches an RTF input that declares none; a declared
+// one, or another character set, stays.
+TEST(LibreOfficeRoute, AnRtfWithoutCodePageGetsTheOneGiven) {
+  struct Case {
+    std::string rtf, read_as;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 text}", "{\\rtf1\\ansi\\ansicpg1251 text}"},
+      {"{\\rtf1\\ansi\\deff0 text}", "{\\rtf1\\ansi\\ansicpg1251\\deff0 text}"},
+      {"{\\rtf1\\ansi\\ansicpg1253\\deff0 text}", "{\\rtf1\\ansi\\ansicpg1253\\deff0 text}"},
+      {"{\\rtf1\\mac text}", "{\\rtf1\\mac text}"},
+      {"{\\rtf1\\pca text}", "{\\rtf1\\pca text}"},
+      {"PK not an rtf", "PK not an rtf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_EQ(word::convert::with_rtf_code_page(c.rtf, 1251), c.read_as);
+    EXPECT_EQ(word::convert::with_rtf_code_page(c.rtf, 0), c.rtf);
+  }
+
+  // Through the open: the converter reads the copy that carries it.
+  const std::string dir = temp_dir();
+  const std::string ready = docx_with_body(para(run("from rtf")));
+  const std::string seen = dir + "/seen.rtf";
+  const std::string script = stand_in(dir,
+                                      "out=''; prev=''\nfor a in \"$@\"; do if [ \"$prev\" = --outdir ]; then out=$a; fi; "
+                                      "prev=$a; last=$a; done\ncp \"$last\" '" + seen + "'\ncp '" + ready +
+                                          "' \"$out/input.docx\"\n");
+  const std::string input = dir + "/letter.rtf";
+  std::ofstream(input) << "{\\rtf1 text}";
+  for (const int encoding : {0, 1251}) {
+    word::Application app;
+    app.settings().soffice_path = script;
+    word::OpenOptions options;
+    options.Encoding = encoding;
+    app.Documents()->Open(brv::from_utf8(input), options)->Close();
+    std::ifstream in(seen);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, encoding ? "{\\rtf1\\ansi\\ansicpg1251 text}" : "{\\rtf1 text}");
+  }
 }
 
 TEST(LibreOfficeRoute, FailureAndTimeoutAreReported) {

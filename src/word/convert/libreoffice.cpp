@@ -7,9 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,7 +50,28 @@ void remove_work_dir(const std::string& dir) {
   fs::remove_all(dir, ec);
 }
 
-ConvertResult to_docx(const std::string& soffice, const std::string& input, int timeout_s) {
+std::string with_rtf_code_page(std::string rtf, int code_page) {
+  if (code_page <= 0 || code_page > 65535 || rtf.rfind("{\\rtf", 0) != 0) return rtf;
+  // The header's control words come first; a declaration further on is no declaration.
+  const std::string_view head = std::string_view(rtf).substr(0, 512);
+  if (head.find("\\ansicpg") != std::string_view::npos) return rtf;
+  const auto word_at = [&](std::size_t at, std::string_view word) {
+    return rtf.compare(at, word.size(), word) == 0 &&
+           (at + word.size() >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[at + word.size()])));
+  };
+  std::size_t at = 5;  // after "{\rtf"
+  while (at < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[at]))) ++at;
+  // Another character set than ANSI (\mac, \pc, \pca) has no ANSI code page.
+  if (word_at(at, "\\mac") || word_at(at, "\\pc") || word_at(at, "\\pca")) return rtf;
+  const std::string cpg = "\\ansicpg" + std::to_string(code_page);
+  if (word_at(at, "\\ansi"))
+    rtf.insert(at + 5, cpg);
+  else
+    rtf.insert(at, "\\ansi" + cpg);
+  return rtf;
+}
+
+ConvertResult to_docx(const std::string& soffice, const std::string& input, int timeout_s, int code_page) {
   ConvertResult r;
   std::string tmpl = (fs::temp_directory_path() / "brv-lo-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
@@ -68,6 +93,21 @@ ConvertResult to_docx(const std::string& soffice, const std::string& input, int 
   if (ec) {
     r.error = "cannot read the input: " + ec.message();
     return r;
+  }
+  if (code_page > 0) {
+    // The copy is what the converter reads: it carries the code page the caller gives.
+    std::ifstream in(local_input, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string declared = with_rtf_code_page(text, code_page);
+    if (declared.size() != text.size()) {
+      std::ofstream out(local_input, std::ios::binary | std::ios::trunc);
+      out << declared;
+      if (!out.flush()) {
+        r.error = "cannot prepare the input";
+        return r;
+      }
+    }
   }
   std::vector<std::string> args = {soffice, "--headless", "--norestore", "--nologo", profile, "--convert-to", "docx",
                                     "--outdir", out_dir.string(), local_input.string()};

@@ -729,7 +729,8 @@ std::shared_ptr<Document> Documents::open(const std::u16string& file_name, const
     if (soffice.empty())
       throw Error(4198, ErrorKind::Unsupported,
                   "Cannot open " + path + ": .doc/.rtf/.odt input needs LibreOffice (soffice), which is not installed");
-    convert::ConvertResult conv = convert::to_docx(soffice, path, app_->settings().soffice_timeout_s);
+    convert::ConvertResult conv =
+        convert::to_docx(soffice, path, app_->settings().soffice_timeout_s, options.Encoding);
     if (conv.docx.empty()) {
       convert::remove_work_dir(conv.work_dir);
       throw Error(4198, ErrorKind::Unsupported, "LibreOffice could not convert " + path + ": " + conv.error);

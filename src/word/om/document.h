@@ -105,6 +105,9 @@ struct OpenOptions {
   bool AddToRecentFiles = false;
   std::u16string PasswordDocument;
   bool Revert = false;
+  // The code page (an Office encoding number) of text the document does not declare its
+  // own for; 0: as the document says, else the system's.
+  int32_t Encoding = 0;
   bool Visible = true;
 };
 
