@@ -52,6 +52,10 @@ WordHost::WordHost(const fs::path& library, Options options) {
   try {
     ClassRegistry registry = ClassRegistry::open_default();
     library_path_ = registered_library(registry);
+    if (options.prefer_given_library && !library_path_.empty() && !library.empty()) {
+      std::error_code ec;
+      if (fs::is_regular_file(library, ec) && !fs::equivalent(library_path_, library, ec)) library_path_.clear();
+    }
     if (library_path_.empty()) {
       std::error_code ec;
       if (library.empty() || !fs::is_regular_file(library, ec)) {

@@ -28,6 +28,9 @@ class WordHost {
     std::shared_ptr<word::Application> application;
     // Called with the add-in host before anything is connected.
     std::function<void(com::AddInHost&)> before_load;
+    // The add-in is `library` itself when that exists: a registration that names another
+    // copy (another build or installation) is replaced by it, as installing would.
+    bool prefer_given_library = false;
     // Further objects the host offers beside Word's application, by type key.
     std::vector<std::pair<std::string, std::shared_ptr<void>>> natives;
   };

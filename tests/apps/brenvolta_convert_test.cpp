@@ -70,10 +70,12 @@ struct ClientRun {
 
 class Client {
  public:
-  explicit Client(const fs::path& folder) : folder_(folder) {}
+  // `command`: the program and the arguments before the run's own.
+  explicit Client(const fs::path& folder, std::vector<std::string> command = {BRENVOLTA_PROGRAM})
+      : folder_(folder), command_(std::move(command)) {}
 
   pid_t start(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    std::vector<std::string> all{BRENVOLTA_PROGRAM};
+    std::vector<std::string> all = command_;
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -104,6 +106,7 @@ class Client {
 
  private:
   fs::path folder_;
+  std::vector<std::string> command_;
 };
 
 class BrenvoltaConvert : public ::testing::Test {
@@ -151,7 +154,24 @@ class BrenvoltaConvert : public ::testing::Test {
     return file;
   }
 
-  // Later runs of the client use this library as the registered add-in.
+  // A copy of the client installed with `library` as the add-in beside it, the build's
+  // other libraries linked in beside that.
+  Client installed_with(const char* library) {
+    const fs::path prefix = home.folder() / "installed";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "lib");
+    fs::copy_file(BRENVOLTA_PROGRAM, prefix / "bin" / "brenvolta", fs::copy_options::overwrite_existing);
+    for (const auto& e : fs::directory_iterator(fs::path(TARQUESSO_LIBRARY).parent_path())) {
+      if (e.path().extension() == ".so" && e.path().filename() != "libtarquesso.so" &&
+          !fs::exists(prefix / "lib" / e.path().filename()))
+        fs::create_symlink(e.path(), prefix / "lib" / e.path().filename());
+    }
+    fs::remove(prefix / "lib" / "libtarquesso.so");
+    fs::create_symlink(library, prefix / "lib" / "libtarquesso.so");
+    return Client(home.folder(), {(prefix / "bin" / "brenvolta").string()});
+  }
+
+  // Later runs of the client find this library registered as the add-in.
   void register_library(const char* path) {
     ASSERT_EQ(com::ComLibrary::load(path)->register_server(), com::S_OK);
   }
@@ -260,6 +280,35 @@ TEST_F(BrenvoltaConvert, OptionsFileMistakesAreNamedAndTheExtensionIsUsed) {
   EXPECT_TRUE(contains(r.out, "-> " + (out / "simple.xhtm").string() + ": No errors")) << r.out;
   EXPECT_TRUE(contains(read_file(out / "tables.xhtm"), "HTML 4.01"));
   EXPECT_FALSE(fs::exists(out / "simple.html"));
+}
+
+// SpecifyInputEncoding gives an RTF input read through the converter (a stand-in for
+// LibreOffice here, found on the search path as the real one is) its code page.
+TEST_F(BrenvoltaConvert, TheInputEncodingOfTheOptionsReachesTheConverter) {
+  const fs::path bin = work / "bin";
+  fs::create_directories(bin);
+  const fs::path seen = work / "seen.rtf";
+  std::ofstream(bin / "soffice") << "#!/bin/sh\nout=''; prev=''\nfor a in \"$@\"; do\n"
+                                    "  if [ \"$prev\" = --outdir ]; then out=$a; fi; prev=$a; last=$a\ndone\n"
+                                    "cp \"$last\" '" << seen.string() << "'\ncp '" << simple.string()
+                                 << "' \"$out/input.docx\"\n";
+  fs::permissions(bin / "soffice", fs::perms::owner_all);
+  const fs::path input = work / "letter.rtf";
+  std::ofstream(input) << "{\\rtf1 text}";
+  const fs::path options = options_file("cyrillic.ini", {{"SpecifyInputEncoding", "True"}, {"InputEncoding", "1251"}});
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "/usr/bin:/bin";
+  ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+  const ClientRun plain = client.run({"convert", input.string(), "--output-dir", (work / "out").string()});
+  const std::string plain_seen = read_file(seen);
+  const ClientRun given =
+      client.run({"convert", input.string(), "--output-dir", (work / "out").string(), "--options", options.string()});
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain_seen, "{\\rtf1 text}");
+  EXPECT_EQ(given.exit_code, 0) << given.err;
+  EXPECT_EQ(read_file(seen), "{\\rtf1\\ansi\\ansicpg1251 text}");
+  EXPECT_TRUE(contains(read_file(work / "out" / "letter.html"), "Apple"));
 }
 
 // What a successful conversion lost is on its line, even in a quiet run; the exit code
@@ -386,21 +435,60 @@ TEST_F(BrenvoltaConvert, EveryFileGetsItsResultAndTheWorstIsTheExitCode) {
 }
 
 TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) {
-  register_library(TARQUESSO_SLOW_LIBRARY);
+  Client slow = installed_with(TARQUESSO_SLOW_LIBRARY);
   const fs::path wait = sample("wait-here.docx");
-  const ClientRun r = client.run({"convert", (work / "missing.docx").string(), wait.string(), "--timeout", "0.3",
+  const ClientRun r = slow.run({"convert", (work / "missing.docx").string(), wait.string(), "--timeout", "0.3",
                             "--output-dir", (work / "out").string()});
   EXPECT_EQ(r.exit_code, 5) << r.err;
   EXPECT_TRUE(contains(r.err, "Timeout value was exceeded (5)")) << r.err;
 }
 
-TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
+// The client runs the add-in installed beside it, even when the registry names another
+// copy (of another build or installation), and registers it as installing would.
+TEST_F(BrenvoltaConvert, TheAddInBesideTheProgramIsTheOneRun) {
   register_library(TARQUESSO_SLOW_LIBRARY);
+  // The slow copy would hold this document until the time-out.
+  const fs::path wait = sample("wait.docx");
+  const ClientRun r = client.run({"convert", wait.string(), "--timeout", "20", "--output-dir", (work / "out").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const auto registry = com::ClassRegistry::open_default();
+  const auto clsid = registry.find_prog_id(kServerProgId);
+  ASSERT_TRUE(clsid);
+  EXPECT_EQ(fs::path(registry.find_class(*clsid)->library_path), fs::canonical(TARQUESSO_LIBRARY));
+}
+
+// A configuration folder the user may not write does not stop the run: the add-in is
+// registered for the run only, the run says so once, and nothing is written there.
+TEST_F(BrenvoltaConvert, AReadOnlyConfigurationFolderIsReadButNotWritten) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "running the client as a user without write access needs root and setpriv";
+  const fs::path config = home.folder() / "Brenvolta";
+  fs::create_directories(config);
+  fs::permissions(home.folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(work, fs::perms::all);
+  Client user(home.folder(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", BRENVOLTA_PROGRAM});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const ClientRun r = user.run({"convert", simple.string(), "--output-dir", work.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "simple.html: No errors")) << r.out;
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_TRUE(contains(r.err, "'" + config.string() + "' cannot be written (Permission denied)")) << r.err;
+    EXPECT_TRUE(contains(r.err, "kept for this run only and not saved")) << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(config));
+}
+
+TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
+  Client slow = installed_with(TARQUESSO_SLOW_LIBRARY);
   const fs::path wait = sample("wait.docx");
   const fs::path out = work / "out";
   const fs::path stats = work / "stats.ini";
   const auto start = std::chrono::steady_clock::now();
-  const ClientRun r = client.run({"convert", wait.string(), simple.string(), "--timeout", "3", "--output-dir",
+  const ClientRun r = slow.run({"convert", wait.string(), simple.string(), "--timeout", "3", "--output-dir",
                             out.string(), "--statistics", stats.string()});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(r.exit_code, 5) << r.err;
@@ -414,7 +502,7 @@ TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
 }
 
 TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
-  register_library(TARQUESSO_SLOW_LIBRARY);
+  Client slow = installed_with(TARQUESSO_SLOW_LIBRARY);
   const fs::path wait = sample("wait.docx");
   const fs::path marker = wait.string() + ".waiting";
   // With --timeout a timer thread runs beside the conversion; the signal must still
@@ -428,12 +516,12 @@ TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
     std::vector<std::string> args{"convert", wait.string(), simple.string(), "--output-dir", out.string(),
                                   "--statistics", stats.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    const pid_t pid = client.start(args);
+    const pid_t pid = slow.start(args);
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(marker));
     ASSERT_EQ(kill(pid, SIGINT), 0);
-    const ClientRun r = client.finish(pid);
+    const ClientRun r = slow.finish(pid);
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_TRUE(contains(r.err, "wait.docx: User cancelled (3)")) << r.err;
     EXPECT_TRUE(contains(r.err, "1 file(s) not converted")) << r.err;

@@ -222,6 +222,7 @@ std::filesystem::path ClassRegistry::config_folder() {
 }
 
 ClassRegistry ClassRegistry::open_default() {
+  if (const char* own = std::getenv(kProcessRegistryVariable); own && own[0] == '/') return ClassRegistry(own);
   return ClassRegistry(config_folder() / "com-registry.ini");
 }
 

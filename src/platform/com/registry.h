@@ -31,12 +31,18 @@ struct AddInRecord {
   int command_line_safe = 0;
 };
 
+// A process whose configuration folder cannot be written names its own registry file
+// in this environment variable (an absolute path); every part of the process, and
+// every library it loads, then reads and writes that file instead.
+inline constexpr const char* kProcessRegistryVariable = "BRV_CLASS_REGISTRY";
+
 class ClassRegistry {
  public:
   explicit ClassRegistry(std::filesystem::path file);
   // The folder holding the system's per-user configuration; throws ComError when
   // neither XDG_CONFIG_HOME nor HOME gives an absolute folder.
   static std::filesystem::path config_folder();
+  // The registry of config_folder(), or the process's own (kProcessRegistryVariable).
   static ClassRegistry open_default();
 
   const std::filesystem::path& file() const { return file_; }
