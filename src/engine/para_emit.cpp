@@ -526,7 +526,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   const bool fontsRead = row[0] > 0;
   const bool perCharacter = fontsRead && hasChars;
   if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
-  // Several empty bookmarks where the paragraph begins are anchored before its text.
+  // Empty bookmarks where the paragraph begins that share the first character with
+  // another bookmark are anchored before the text.
   if (perCharacter && o.FontClear.ProcessBookmarks) w.out += EmptyBookmarkAnchors(*fontRange, fontRange->Start());
   if (hasChars) {
     // A character whose formatting is that of the last one read, and whose links and

@@ -14,11 +14,11 @@ bool NeedBookmarkAnchor(const std::u16string& name);
 std::string BookmarkAnchors(word::Range& range);
 // An empty anchor element for the bookmark (not marked as written).
 std::string EmptyAnchor(const std::u16string& name);
-// A character carries one bookmark, so of several empty bookmarks (start = end) at
-// one place the characters anchor only one. These are the anchors, marked as written,
-// of the range's empty bookmarks that still need one: those at position `at` when
-// two or more lie there, or with `at` < 0 all of them and the `more` named, except
-// anchors still open.
+// A character carries one bookmark, so an empty bookmark (start = end) that shares
+// its character with another gets no anchor from the characters. These are the
+// anchors, marked as written, of the range's empty bookmarks that still need one:
+// those at position `at` when another bookmark holds that character too, or with
+// `at` < 0 all of them and the `more` named, except anchors still open.
 std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more = {});
 
 // Whether the paragraph is the only one of its table cell.

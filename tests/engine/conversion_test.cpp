@@ -322,7 +322,9 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
       // Empty bookmarks side by side, as Word leaves them before a heading, in the
       // middle of a paragraph and at its end.
       para(Link("_Toc1", "f") + Link("_Ref2", "g") + Link("mid1", "h") + Link("mid2", "i") + Link("end1", "j") +
-           Link("end2", "k")) +
+           Link("end2", "k") + Link("toc3", "l") + Link("goback", "m")) +
+      para(Mark("toc3", 12, true) + Mark("goback", 13, true) + Mark("goback", 13, false) + run("Section") +
+           Mark("toc3", 12, false)) +
       para(Mark("_Toc1", 6, true) + Mark("_Toc1", 6, false) + Mark("_Ref2", 7, true) + Mark("_Ref2", 7, false) +
            run("Heading")) +
       para(run("one") + Mark("mid1", 8, true) + Mark("mid1", 8, false) + Mark("mid2", 9, true) +
@@ -345,7 +347,11 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
     }
     if (const std::string href = a.node().attribute("href").value(); !href.empty()) targets.insert(href.substr(1));
   }
-  EXPECT_EQ(targets.size(), 11u);
+  EXPECT_EQ(targets.size(), 13u);
+  // An empty bookmark where a paragraph begins is anchored there.
+  const std::size_t goback = html.find("goback\"></a>"), section = html.find(">Section<");
+  ASSERT_LT(goback, section) << html;
+  EXPECT_EQ(html.substr(goback, section - goback).find("</p>"), std::string::npos) << html;
   for (const std::string& t : targets) EXPECT_TRUE(ids.count(t)) << "no anchor for #" << t << "\n" << html;
 }
 
