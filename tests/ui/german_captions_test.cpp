@@ -103,8 +103,11 @@ QStringList Captions(QWidget& window) {
       for (int i = 0; i < l->count(); ++i) add(l->item(i)->text());
     if (auto* c = qobject_cast<QComboBox*>(w); c && !data && !c->isEditable())
       for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
-    if (auto* t = qobject_cast<QTreeWidget*>(w))
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) {
       for (int i = 0; i < t->headerItem()->columnCount(); ++i) add(t->headerItem()->text(i));
+      for (int i = 0; !data && i < t->topLevelItemCount(); ++i)
+        for (int c = 0; c < t->columnCount(); ++c) add(t->topLevelItem(i)->text(c));
+    }
     if (!data) add_actions(w->actions());
   }
   return out;
@@ -325,6 +328,29 @@ TEST(GermanWindows, NoEnglishCaptionIsLeft) {
       if (english.count(caption) && !german_texts.count(caption) && !IsName(caption) && !is_formatted(caption) && left.insert(caption).second)
         ADD_FAILURE() << w.name << ": \"" << caption.toStdString() << "\" is still English";
   manager.SetCurrentLanguageId(kBuiltInLangId);
+}
+
+// The field selector shows the field types' descriptions in German, and the options keep
+// them in English.
+TEST(GermanWindows, FieldDescriptionsAreShownTranslatedAndKeptInEnglish) {
+  TLanguageManager& manager = TLanguageManager::instance();
+  manager.RegisterFolder(from_utf8(BRV_SOURCE_DIR) + u"/share/brenvolta/language");
+  ASSERT_EQ(manager.SetCurrentLanguageId(kGerman), kGerman);
+  testing::ScriptedDialogServices services;
+  TOpt opt;
+  TfmJavaScriptFields fields(nullptr, &services, opt.JavaScriptFields);
+  manager.SetCurrentLanguageId(kBuiltInLangId);
+  QStringList shown;
+  for (int i = 0; i < fields.lvFields->topLevelItemCount(); ++i) shown << fields.lvFields->topLevelItem(i)->text(1);
+  EXPECT_TRUE(shown.contains(QStringLiteral("Autor")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Inhaltsverzeichnis")));
+  WideStringList stored;
+  fields.StoreRows(stored);
+  std::set<std::u16string> english;
+  for (const auto& item : opt.JavaScriptFields.items) english.insert(item.text);
+  ASSERT_GT(stored.Count(), 10u);
+  for (const auto& item : stored.items) EXPECT_TRUE(english.count(item.text)) << to_utf8(item.text);
+  EXPECT_TRUE(english.count(u"Author"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "services/statistics_tree.h"
+#include "ui/app/caption_translator.h"
 
 namespace brv {
 
@@ -15,6 +16,7 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 }  // namespace
 
 TStatTreeView::TStatTreeView(QWidget* parent) : QTreeWidget(parent) {
+  MarkDataItems(this);  // statistics: texts already in the current language, names and numbers
   setHeaderHidden(true);
   setColumnCount(1);
   setRootIsDecorated(true);

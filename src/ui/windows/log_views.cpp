@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "ui/app/caption_translator.h"
 #include "ui/windows/window_thread.h"
 
 namespace brv::ui {
@@ -22,6 +23,7 @@ QIcon LogLineIcon(int image_index) {
 // ---- The log ----
 
 LogView::LogView(QWidget* parent) : QTreeWidget(parent) {
+  MarkDataItems(this);  // log lines
   setObjectName(QStringLiteral("lvConversionLog"));
   setHeaderHidden(true);
   setRootIsDecorated(false);

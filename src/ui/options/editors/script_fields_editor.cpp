@@ -9,6 +9,7 @@
 
 #include "options/field_types.h"
 #include "options/opt.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/option_convert.h"
 
@@ -31,7 +32,9 @@ TfmJavaScriptFields::TfmJavaScriptFields(QWidget* owner, IDialogServices* servic
   lvFields->header()->setSectionResizeMode(0, QHeaderView::Fixed);
   lvFields->header()->resizeSection(0, 150);
   lvFields->header()->setStretchLastSection(true);
-  auto* all = new QTreeWidgetItem(lvFields, {tr("(ALL)"), tr("All selectable field types")});
+  // The rows are captions shown in the current language; the options keep the English
+  // description, which each row holds beside its text.
+  auto* all = new QTreeWidgetItem(lvFields, {TrCaption(tr("(ALL)")), TrCaption(tr("All selectable field types"))});
   all->setFlags(all->flags() | Qt::ItemIsUserCheckable);
   std::vector<bool> states;
   for (const auto& entry : fields.items) {
@@ -39,8 +42,9 @@ TfmJavaScriptFields::TfmJavaScriptFields(QWidget* owner, IDialogServices* servic
     bool selectable = false, checked = false;
     UnpackFieldTypeItem(entry.object, type, selectable, checked);
     if (!selectable) continue;
-    auto* row = new QTreeWidgetItem(lvFields, {Q(TOpt::GetFieldTypeKeyword(type)), Q(entry.text)});
+    auto* row = new QTreeWidgetItem(lvFields, {Q(TOpt::GetFieldTypeKeyword(type)), TrCaption(Q(entry.text))});
     row->setData(0, Qt::UserRole, type);
+    row->setData(1, Qt::UserRole, Q(entry.text));
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     states.push_back(checked);
@@ -80,7 +84,7 @@ void TfmJavaScriptFields::StoreRows(WideStringList& fields) const {
   fields.Clear();
   for (int i = 1; i < lvFields->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* row = lvFields->topLevelItem(i);
-    fields.Add(U(row->text(1)),
+    fields.Add(U(row->data(1, Qt::UserRole).toString()),
                PackFieldTypeItem(row->data(0, Qt::UserRole).toInt(), true, row->checkState(0) == Qt::Checked));
   }
 }
