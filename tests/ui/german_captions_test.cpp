@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,9 @@ QStringList Captions(QWidget& window) {
       for (int i = 0; !data && i < t->topLevelItemCount(); ++i)
         for (int c = 0; c < t->columnCount(); ++c) add(t->topLevelItem(i)->text(c));
     }
+    // Column titles of lists over a model of their own.
+    if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal && h->model())
+      for (int i = 0; i < h->count(); ++i) add(h->model()->headerData(i, Qt::Horizontal).toString());
     if (!data) add_actions(w->actions());
   }
   return out;

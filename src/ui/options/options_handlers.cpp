@@ -25,6 +25,7 @@
 #include "platform/strings.h"
 #include "services/codepages.h"
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/browser_list.h"
 #include "ui/common/codepage_combo.h"
 #include "ui/common/folder_picker.h"
@@ -493,7 +494,7 @@ void TQuadel::LoadCommands(const TOpt& opt) {
     const QSignalBlocker block(cbxCommandType);
     cbxCommandType->clear();
     for (size_t i = 0; i < Commands.Count(); ++i)
-      cbxCommandType->addItem(Q(TCommandToExecute::GetCommandCodeCaption(Commands.At(i)->CommandCode)));
+      cbxCommandType->addItem(TrCaption(Q(TCommandToExecute::GetCommandCodeCaption(Commands.At(i)->CommandCode))));
     command_shown_ = -1;
     cbxCommandType->setCurrentIndex(Commands.Count() > 0 ? 0 : -1);
   }
@@ -772,7 +773,8 @@ void TQuadel::ShowTemplateFragments(const TOpt& opt) {
       if (!source) continue;
       auto copy = std::make_unique<THTMLTemplateFragment>();
       copy->Assign(*source);
-      cbxTemplateLocation->addItem(QString::fromUtf8(copy->Caption.c_str()));
+      // Refilled while the dialog is open (another template): in the current language.
+      cbxTemplateLocation->addItem(TrCaption(QString::fromUtf8(copy->Caption.c_str())));
       Fragments.push_back(std::move(copy));
     }
     fragment_shown_ = -1;

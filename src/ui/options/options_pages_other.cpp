@@ -34,7 +34,6 @@ QWidget* TQuadel::BuildTemplatePage() {
   auto* place = new QHBoxLayout;
   auto* lbLocation = new QLabel(tr("&Insert:"), page);
   cbxTemplateLocation = new QComboBox(page);
-  MarkDataItems(cbxTemplateLocation);
   lbLocation->setBuddy(cbxTemplateLocation);
   cbActiveTemplate = NewBox(tr("&Active"), page);
   cbExpressions = NewBox(tr("E&xpressions"), page);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "base/messages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/editors/replace_rule_editor.h"
 #include "ui/options/option_widgets.h"
@@ -59,7 +60,7 @@ class ReplaceRulesModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const kTitles[] = {"", "Expression to find", "Replace with", "R", "Opts"};
-    return section >= 0 && section < 5 ? QString::fromLatin1(kTitles[section]) : QVariant();
+    return section >= 0 && section < 5 ? TrCaption(QString::fromLatin1(kTitles[section])) : QVariant();
   }
 
   void Reset() {
