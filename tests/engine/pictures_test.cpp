@@ -702,6 +702,26 @@ TEST(Drawings, WhatIsNotDrawnSaysWhyAndHostileDrawingsAreBounded) {
   EXPECT_NE(huge.img.find("_errimg"), std::string::npos);
 }
 
+// A shape that is not drawn gives way to the picture or VML shape Word wrote beside it.
+TEST(Drawings, TheFallbackServesForAShapeThatIsNotDrawn) {
+  SKIP_WITHOUT_RENDERER();
+  const auto alternate = [](const std::string& fallback) {
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:inline><wp:extent cx=\"" +
+           Emu(90) + "\" cy=\"" + Emu(60) + "\"/><wp:docPr id=\"8\" name=\"s\"/><a:graphic><a:graphicData>" +
+           ShapeXml("cloud", 90, 60) + "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice>"
+           "<mc:Fallback><w:pict>" + fallback + "</w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+  };
+  const Drawn picture =
+      DrawOne(alternate("<v:shape style=\"width:90pt;height:60pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape>"));
+  ASSERT_TRUE(picture.picture.ok()) << picture.reason;
+  EXPECT_EQ(picture.picture.image.Width(), 120);
+  EXPECT_GT(Count(picture.picture, 0x336699), 120 * 80 * 9 / 10) << "the fallback picture fills it";
+  const Drawn oval = DrawOne(alternate("<v:oval style=\"width:90pt;height:60pt\" fillcolor=\"#cc0066\"/>"));
+  ASSERT_TRUE(oval.picture.ok()) << oval.reason;
+  EXPECT_EQ(Rgb(oval.picture, 60, 40), 0xCC0066u);
+  EXPECT_EQ(Alpha(oval.picture, 1, 1), 0u);
+}
+
 // A floating group's text boxes become frames; the group's other members go with it.
 TEST(Drawings, TextBoxesInFloatingGroupsKeepTheirText) {
   const std::string box = [] {
