@@ -11,6 +11,7 @@
 #include "services/local_progress.h"
 #include "base/messages.h"
 #include "services/request_events.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 
@@ -45,7 +46,8 @@ bool CollectFilenameMarkers(word::Document& document, std::vector<FilenameMarker
     std::shared_ptr<word::Fields> fields;
     try {
       fields = document.Fields();
-    } catch (const std::exception&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Document's fields not read", e);
     }
     if (fields) {
       const int count = fields->Count();
@@ -88,7 +90,8 @@ bool CollectFilenameMarkers(word::Document& document, std::vector<FilenameMarker
       }
       try {
         if (selection) selection->SetRange(start, end);
-      } catch (const std::exception&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Selection not restored", e);
       }
     }
     bool abort_requested = false;

@@ -81,7 +81,9 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
     const MemIniFile ini = IniBytesToMemIni(text);
     keep = !HoldsEncipheredPassword(ini);
     ReadProgramOptions(*opt, ini, kOptionsSection);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Options text that cannot be read leaves the defaults, as its errors of detail do.
+    DebugOutError(u"Options text not read", e);
   }
   opt->AfterLoad();
   const TextOptions options{opt, keep};
@@ -103,7 +105,8 @@ class WordEngine final : public IBatchEngine {
     // A conversion left half-way must not keep the document or the record alive.
     try {
       if (doc_ && !doc_->is_closed()) doc_->Close(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      DebugOutError(u"Document not closed", e);
     }
   }
 

@@ -239,7 +239,9 @@ bool TParagraphTextMatcher::SearchHeadingBefore(word::Range& range, std::u16stri
     }
   } catch (const ERequestException&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The object model's errors and a pattern that cannot run: no heading text.
+    DebugOutError(u"Heading before the picture not read", e);
   }
   return false;
 }

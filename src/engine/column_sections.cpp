@@ -6,6 +6,7 @@
 #include "engine/alg_state.h"
 #include "engine/code_layout.h"
 #include "engine/html_strings.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -85,7 +86,8 @@ void OpenColumnSection(word::Paragraph* paragraph, std::string& out) {
     if (paragraph) {
       try {
         colgroup = ColumnWidthsColgroup(*paragraph);
-      } catch (const word::Error&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Column widths not read", e);
       }
     }
     out += BeginLine("!") + MakeOpenTag("table", "width", "100%") + colgroup + MakeOpenTag("tr") +

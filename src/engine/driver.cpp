@@ -31,6 +31,7 @@
 #include "platform/strings.h"
 #include "base/exceptions.h"
 #include "base/messages.h"
+#include "services/debug_trace.h"
 #include "services/progress.h"
 
 namespace fs = std::filesystem;
@@ -242,7 +243,8 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
   ScopeGuard endProgress([&] {
     try {
       if (showProgress && ConversionProgress) ConversionProgress->EndProgress();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      DebugOutError(u"Progress not ended", e);
     }
   });
   // The body's buffer goes on every path, and with it its temporary file.
@@ -258,7 +260,8 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     if (State.SelectionMode == 0) {
       try {
         doc.SetTrackRevisions(false);
-      } catch (const std::exception&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Tracking of revisions not turned off", e);
       }
       try {
         SettleRevisions(doc, o.RejectTrackedChanges);
@@ -273,14 +276,16 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     try {
       showFieldCodes = doc.ActiveWindow()->View()->ShowFieldCodes();
       showHidden = doc.Bookmarks()->ShowHidden();
-    } catch (const std::exception&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"View settings not read", e);
     }
     if (State.SelectionMode == 0) {
       ConvertFields(doc);
       try {
         doc.Bookmarks()->SetShowHidden(false);
         doc.Bookmarks()->SetShowHidden(true);
-      } catch (const std::exception&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Hidden bookmarks not refreshed", e);
       }
     }
     State.Stat->ImagesCount = doc.InlineShapes()->Count();
@@ -305,7 +310,8 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     try {
       doc.Bookmarks()->SetShowHidden(showHidden);
       doc.ActiveWindow()->View()->SetShowFieldCodes(showFieldCodes);
-    } catch (const std::exception&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"View settings not restored", e);
     }
     if (State.SelectionMode == 0) {
       ExecuteCommandsAfterConversion(false, u"", -1);

@@ -50,8 +50,9 @@ void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
     else
       LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
                            DataFolderFile(kOptionsFileName));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // Missing or unreadable options files leave the options as they are.
+    DebugOutError(u"Options file not read", e);
   }
   // The document's values read before this load stay with their tags.
   options.Assign(GlobalSettings->CurrentOpt());
@@ -121,7 +122,8 @@ void SetWordOptionsForConversion(word::Application& app) {
   NameListTemplates(*State.Doc);
   try {
     State.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
-  } catch (const std::exception&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Selection not moved to the start", e);
   }
   SaveTemporaryCopy();
 }
@@ -209,8 +211,9 @@ void CloseTemporaryCopy() {
     State.Doc.reset();
     try {
       copy->Close(word::wd::wdDoNotSaveChanges);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // A copy that does not close is left to Word; nothing of the user's is in it.
+      DebugOutError(u"Temporary copy not closed", e);
     }
   }
   std::error_code ec;
@@ -276,7 +279,8 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
     try {
       app.SetVisible(true);
       RequestEvents::instance().close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      DebugOutError(u"Word not shown again, or the request events not closed", e);
     }
     if (!documentMode) return;
     try {
@@ -285,7 +289,8 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
       try {
         dialogs.MessageBox(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}), EngineMsg("sErrorRestoring"),
                            mbIconError);
-      } catch (...) {
+      } catch (const std::exception& e) {
+        DebugOutError(u"Unable to reopen the original document", e);
       }
     }
     try {
@@ -293,7 +298,8 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
     } catch (...) {
       try {
         dialogs.MessageBox(EngineMsg("sUnableToRestoreOptions"), EngineMsg("sErrorRestoring"), mbIconError);
-      } catch (...) {
+      } catch (const std::exception& e) {
+        DebugOutError(u"Unable to restore Word's options", e);
       }
     }
   });
@@ -353,6 +359,7 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
   } catch (const ERequestException&) {
     // Cancel, time-out and skip end the command silently.
   } catch (const EOutputFilesAlreadyExist&) {
+    // The user, or the options, chose to keep the existing output: nothing to say.
   } catch (const EConvertException& e) {
     ShowConversionErrorBox(e, dialogs);
   }

@@ -15,6 +15,7 @@
 #include "engine/word_walk.h"
 #include "word/om/format_objects.h"
 #include "base/exceptions.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -83,7 +84,8 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         try {
           float pos = 0;
           if (FirstTabStop(range, pos)) info.TabPosition = RoundPoints(pos);
-        } catch (const word::Error&) {
+        } catch (const word::Error& e) {
+          DebugOutError(u"Tab stop not read", e);
         }
       }
       break;
@@ -318,7 +320,8 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
         State.RefFieldBookmark = name;
       }
       return;
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Reference field's bookmark not read", e);
     }
   }
 }
@@ -367,8 +370,9 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
         info.Bookmark = b.Bookmark;
         info.BookmarkName = name;
       }
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
       // One unreadable bookmark does not stop the others.
+      DebugOutError(u"Bookmark not read", e);
     }
   }
   if (!info.Bookmark) info.BookmarkCount = 0;
@@ -404,8 +408,9 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
         info.BookmarkName = name;
         if (!open || name != *open) return;
       }
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
       // One unreadable bookmark does not stop the others.
+      DebugOutError(u"Bookmark not read", e);
     }
   }
   if (info.Bookmark) return;
@@ -573,7 +578,8 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
             info.HyperlinkSubAddress = LinkSubAddress(found, cached);
             break;
           }
-        } catch (const word::Error&) {
+        } catch (const word::Error& e) {
+          DebugOutError(u"Hyperlink not read", e);
         }
         if (MayMeet(*range, false)) ReadRefFieldLink(info, *range);
         break;
@@ -706,10 +712,12 @@ TPageMargins ReadPageMargins(word::Document& document) {
         m.RightMargin = points(ps->RightMargin());
         m.BottomMargin = points(ps->BottomMargin());
         return m;
-      } catch (const word::Error&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Page setup of the selection not read", e);
       }
     }
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Page setup not read", e);
   }
   m = {595, 842, 85, 42, 57, 57};
   AddReportItem(3, EngineMsg("sUnableObtainPageMargins"));

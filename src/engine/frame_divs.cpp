@@ -10,6 +10,7 @@
 #include "engine/html_strings.h"
 #include "platform/strings.h"
 #include "base/messages.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -165,7 +166,8 @@ std::string FrameStyle(word::Paragraph& paragraph) {
     auto guarded = [&](auto&& piece) {
       try {
         css += piece();
-      } catch (const word::Error&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Frame property not read", e);
       }
     };
     if (c.UseHeight || c.UseAutoHeight || c.UseWidth || c.UseAutoWidth)

@@ -10,6 +10,7 @@
 #include "engine/html_strings.h"
 #include "engine/html_writer.h"
 #include "platform/strings.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -171,13 +172,15 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
   std::shared_ptr<word::ListTemplate> tmpl;
   try {
     tmpl = format ? format->ListTemplate() : nullptr;
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Paragraph's list template not read", e);
   }
   if (!tmpl) {
     AddReportItem(4, u"Can't access list template property");
     try {
       if (State.Doc) tmpl = State.Doc->ListTemplates()->Item(1);
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Document's first list template not read", e);
     }
     if (!tmpl) {
       AddReportItem(4, u"Can't access list template property #2");
@@ -192,7 +195,8 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
   if (!o.ParaClear.OmitPaddingLeftMarginLeftForLI) {
     try {
       State.ListTabPosition = tmpl->ListLevels()->Item(level)->TabPosition();
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"List level's tab position not read", e);
     }
   }
   for (int l = keep + 1; l <= level; ++l) {
@@ -329,7 +333,8 @@ std::string ListStyleRules() {
         auto level = used.Template->ListLevels()->Item(l);
         style = level->NumberStyle();
         position = level->TextPosition();
-      } catch (const word::Error&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"List level not read", e);
       }
       const bool defined = position != static_cast<float>(kUndefined);
       const int margin = defined && previousDefined ? RoundHalfEven(position - previous) : 20;

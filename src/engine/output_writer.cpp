@@ -19,6 +19,7 @@
 #include "platform/replace_file.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -97,7 +98,9 @@ OutputTarget::~OutputTarget() {
   if (fd_ >= 0 && !pending_.empty()) {
     try {
       Flush();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // The error that left the file unfinished is the one reported.
+      DebugOutError(u"Output file not flushed", e);
     }
   }
 }

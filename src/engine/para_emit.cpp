@@ -27,6 +27,7 @@
 #include "engine/style_sheet.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -123,8 +124,9 @@ void FieldStart(CharWalk& w, word::Range& charRange) {
     w.out += OpenInlineEndTags();
     w.blocks.push_back({w.out.size(), std::move(html), std::string::npos});
     w.fieldIsBlock = true;
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
     // A field that cannot be read writes nothing of its own.
+    DebugOutError(u"Field not read", e);
   }
 }
 

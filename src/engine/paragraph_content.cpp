@@ -16,6 +16,7 @@
 #include "engine/wrap_lines.h"
 #include "platform/regexpr.h"
 #include "platform/strings.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -117,8 +118,9 @@ bool DetectHyperlinks(word::Range& range, const std::u16string& text) {
     const auto [start, end] = position(re.match_pos(), re.match_len());
     found.push_back({start, end, address});
   }
-  } catch (const RegExprError&) {
+  } catch (const RegExprError& e) {
     // A text the pattern cannot finish with keeps the addresses found so far.
+    DebugOutError(u"Address detection stopped", e);
   }
   // From the last to the first, so that earlier positions stay valid.
   bool added = false;
@@ -150,8 +152,9 @@ bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index
   if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
     try {
       field->Update();
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
       // A field that cannot be updated keeps its last result.
+      DebugOutError(u"Field not updated", e);
     }
   }
   return true;

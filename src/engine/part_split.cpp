@@ -14,6 +14,7 @@
 #include "engine/word_format.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -115,7 +116,8 @@ bool IsSplittingHeading(int level, bool afterHeading, word::Paragraph& paragraph
   if (result) {
     try {
       State.HeadingOutline = range->ListFormat()->ListString();
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Heading's list number not read", e);
     }
   }
   return result;
@@ -136,8 +138,9 @@ bool FindParagraphMarker(word::Range& range, std::u16string& value) {
       if (read == MarkerCode::BadValue)
         AddReportItem(3, u"A filename marker that names no plain file name was ignored: " + data.Value);
     }
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
     // A marker that cannot be read counts as none.
+    DebugOutError(u"Filename marker not read", e);
   }
   return false;
 }
@@ -257,7 +260,8 @@ void FinishPart(TExtParaInfo& ext, word::Paragraph& heading) {
   if (TMetaTag* title = MutableOpt().MetaTags.Count() > 0 ? MutableOpt().MetaTags.At(0) : nullptr) {
     try {
       title->SetDocumentValue(Trimmed(StripNestedFields(heading.Range()->Text())));
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Part's title not read", e);
     }
   }
   ++ext.Info.PartNumber;

@@ -26,6 +26,7 @@
 #include "platform/strings.h"
 #include "base/exceptions.h"
 #include "services/utils.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -65,7 +66,8 @@ void ScaleBeforeCopy(word::InlineShape& shape, int percent) {
   const auto tolerated = [](auto&& assignment) {
     try {
       assignment();
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Picture not scaled before copying", e);
     }
   };
   tolerated([&] { shape.SetLockAspectRatio(-1); });
@@ -327,7 +329,8 @@ std::string EmitPicture(word::Range& range) {
   std::u16string alternativeText;
   try {
     alternativeText = shape->AlternativeText();
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Picture's alternative text not read", e);
   }
   std::string tag = "<" + FormatTagName("img");
   if (o.SetImgAlt) tag += " alt=" + QuoteAttrValue(PictureAltText(range, alternativeText, name, number));

@@ -12,6 +12,7 @@
 #include "base/format.h"
 #include "base/messages.h"
 #include "services/progress.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {
@@ -107,7 +108,8 @@ void DeleteAllShapes(word::Document& doc) {
     WalkItems<word::Shape>(doc.Shapes()->Enumerate(), [&](const std::shared_ptr<word::Shape>& shape, int index) {
       try {
         shape->Delete();
-      } catch (const word::Error&) {
+      } catch (const word::Error& e) {
+        DebugOutError(u"Shape not deleted", e);
       }
       StagePosition(index, count);
       return true;
@@ -149,7 +151,8 @@ void CollectReferencedBookmarks(word::Document* doc) {
         std::u16string sub = link->SubAddress();
         if (!sub.empty()) State.LinkedBookmarks.insert(std::move(sub));
       }
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Hyperlink not read", e);
     }
     StagePosition(index, linkCount);
     return true;
@@ -169,7 +172,8 @@ void CollectReferencedBookmarks(word::Document* doc) {
         std::u16string name = ReferencedBookmark(type, linkType, field->Code()->Text());
         if (!name.empty()) State.LinkedBookmarks.insert(std::move(name));
       }
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Field not read", e);
     }
     StagePosition(index, fieldCount);
     return true;
@@ -187,7 +191,8 @@ void CleanUpHyperlinks(word::Document& doc) {
   try {
     doc.Bookmarks()->SetShowHidden(false);
     doc.Bookmarks()->SetShowHidden(true);
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Hidden bookmarks not refreshed", e);
   }
   ActionText("sSecondPass");
   int k = 0;
@@ -199,7 +204,8 @@ void CleanUpHyperlinks(word::Document& doc) {
       const std::u16string sub = link->SubAddress();
       if (!sub.empty() && State.LinkedBookmarks.contains(sub)) continue;
       link->Delete();
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Broken hyperlink not deleted", e);
     }
   }
 }

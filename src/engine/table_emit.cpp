@@ -71,11 +71,13 @@ std::string RowOpenTag(word::Paragraph* paragraph) {
 WordStyle ElementStyle(word::Range& range) {
   try {
     if (auto style = range.Paragraphs()->Style()) return StyleOf(style);
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Style of the table's paragraphs not read", e);
   }
   try {
     if (State.Doc) return NormalStyleOf(*State.Doc);
-  } catch (const word::Error&) {
+  } catch (const word::Error& e) {
+    DebugOutError(u"Normal style not read", e);
   }
   return {};
 }
@@ -369,7 +371,8 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
     try {
       const int all = table.Rows()->HeadingFormat();
       if (all != 0 && all != kUndefined) t.HeadOpen = false;
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Heading rows of the table not read", e);
     }
   }
   t.PercentSum = 0;
@@ -464,7 +467,8 @@ void OpenRow(word::Paragraph* paragraph, std::string& out) {
         t.HeadOpen = false;
         t.BodyOpen = true;
       }
-    } catch (const word::Error&) {
+    } catch (const word::Error& e) {
+      DebugOutError(u"Heading format of the row not read", e);
     }
   }
   if (RowsByMarks(t)) {

@@ -1,4 +1,5 @@
 #include "host/document_layout.h"
+#include "platform/debug_output.h"
 
 #include <algorithm>
 #include <map>
@@ -51,8 +52,9 @@ std::map<std::int32_t, LayoutRun> PicturesOf(word::Document& document, std::int3
           run.image = bitmap->picture->media;
       }
       pictures.emplace(run.positions.front(), std::move(run));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // A picture that cannot be read is shown as a placeholder by the text walk.
+      brv::debug_output_error("Picture not read for the view", e);
     }
   }
   if (clipboard) {

@@ -26,6 +26,7 @@
 #include "host/document_view.h"
 #include "host/ribbon.h"
 #include "platform/strings.h"
+#include "platform/debug_output.h"
 #include "word/interruption.h"
 
 namespace brv::host {
@@ -405,7 +406,8 @@ QMdiSubWindow* HostWindow::add_view(const std::shared_ptr<word::Document>& docum
   QString caption = Q(document->Name());
   try {
     if (document->ActiveWindow()->Type() == 1) caption += tr(" (Template)");
-  } catch (const std::exception&) {
+  } catch (const word::Error& e) {
+    brv::debug_output_error("Window type not read", e);
   }
   sub->setWindowTitle(caption);
   sub->installEventFilter(this);
@@ -498,7 +500,8 @@ void HostWindow::sync_with_model() {
         activating_ = false;
       }
     }
-  } catch (const std::exception&) {
+  } catch (const word::Error& e) {
+    brv::debug_output_error("Active document not followed", e);
   }
   update_title();
 }
@@ -513,7 +516,8 @@ void HostWindow::on_subwindow_activated(QMdiSubWindow* window) {
       activating_ = true;
       try {
         v->word_document()->ActiveWindow()->Activate();
-      } catch (const std::exception&) {
+      } catch (const word::Error& e) {
+        brv::debug_output_error("Document window not activated", e);
       }
       activating_ = false;
     }
@@ -527,7 +531,8 @@ void HostWindow::update_title() {
   if (v && !v->word_document()->is_closed()) {
     try {
       caption = Q(v->word_document()->ActiveWindow()->Caption());
-    } catch (const std::exception&) {
+    } catch (const word::Error& e) {
+      brv::debug_output_error("Window caption not read", e);
     }
   }
   setWindowTitle(caption.isEmpty() ? kHostName : caption + Q(kHostTitleSuffix));

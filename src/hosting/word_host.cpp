@@ -8,6 +8,7 @@
 #include "platform/com/error_info.h"
 #include "platform/com/hresult.h"
 #include "platform/com/registry.h"
+#include "platform/debug_output.h"
 #include "platform/install_layout.h"
 #include "platform/strings.h"
 #include "word/package/part_cache.h"
@@ -110,8 +111,9 @@ void WordHost::shut_down() {
   if (host_) {
     try {
       host_->shutdown();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // Shutting down: nothing left to tell the user about.
+      brv::debug_output_error("Word's part not shut down cleanly", e);
     }
   }
 }

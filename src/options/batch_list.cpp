@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/debug_output.h"
 #include "platform/mem_ini.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
@@ -129,8 +130,9 @@ class RelativePathsScope {
     for (TAggrConvOpt* item : items_) {
       try {
         item->MakePathsAbsolute(base_);
-      } catch (...) {
+      } catch (const std::exception& e) {
         // A damaged statistics record must not stop the others from being restored.
+        debug_output_error("Statistics paths not made absolute again", e);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace brv {
 
@@ -28,6 +29,14 @@ void debug_output(std::string_view line) {
   }
   static const bool to_stderr = std::getenv("BRV_DEBUG_OUTPUT") != nullptr;
   if (to_stderr) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void debug_output_error(std::string_view what, const std::exception& error) noexcept {
+  try {
+    debug_output(std::string(what) + ": " + error.what());
+  } catch (const std::exception&) {
+    // A sink that fails must not replace the error the caller handled.
+  }
 }
 
 DebugSink set_debug_output_sink(DebugSink sink) {

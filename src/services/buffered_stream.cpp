@@ -1,4 +1,5 @@
 #include "services/buffered_stream.h"
+#include "services/debug_trace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,10 @@ TBufferedFileStream::TBufferedFileStream(const std::string& file_name) : name_(f
 TBufferedFileStream::~TBufferedFileStream() {
   try {
     Close();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // Writers that need the data call Close() themselves and see its error; this is
+    // the clean-up after an earlier failure.
+    DebugOutError(u"Buffered file not closed", e);
   }
 }
 

@@ -52,6 +52,16 @@ void close_file(TraceState& s) {
 
 bool DebugTraceActive() { return state().active.load(std::memory_order_acquire); }
 
+void DebugOutError(std::u16string_view what, const std::exception& error) noexcept {
+  if (!DebugTraceActive()) return;
+  try {
+    const auto* wide = dynamic_cast<const WideException*>(&error);
+    DebugOut(std::u16string(what) + u": " + (wide ? wide->message() : from_utf8(error.what())));
+  } catch (const std::exception&) {
+    // A log file that cannot be written must not replace the error the caller handled.
+  }
+}
+
 void DebugOut(const std::u16string& text) {
   auto& s = state();
   if (!s.active.load(std::memory_order_acquire)) return;

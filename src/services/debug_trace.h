@@ -2,9 +2,11 @@
 // The process-wide debug trace: off by default; each line can go to the system
 // log and, with file logging allowed and a file opened, to a plain text file in
 // the ANSI code page (one line per call, flushed at once).
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brv {
 
@@ -12,6 +14,9 @@ namespace brv {
 void DebugOut(const std::u16string& text);
 // Whether DebugOut writes anywhere now: a caller may skip building a line when not.
 bool DebugTraceActive();
+// The trace line of an error that the caller handles by going on without what failed:
+// "<what>: <the error's message>". Never throws, so clean-up and destructors may use it.
+void DebugOutError(std::u16string_view what, const std::exception& error) noexcept;
 
 void SetDebugOutputEnabled(bool value);
 bool IsDebugOutputEnabled();

@@ -129,8 +129,9 @@ int LoadLanguageId(const std::u16string& data_folder, int current) {
     int id = 0;
     const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), id);
     if (ec == std::errc() && ptr == value.data() + value.size()) return id;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // An unreadable file keeps the current language.
+    DebugOutError(u"Language setting not read", e);
   }
   return current;
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/exceptions.h"
+#include "full_disk.h"
 #include "platform/strings.h"
 
 namespace brv {
@@ -72,6 +74,33 @@ TEST(DebugTrace, LogFileAppendsOrStartsAnewAndClosesWhenForbidden) {
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->starts_with(u"Unable to set debug log file name to "));
   EXPECT_FALSE(ApplyDebugOptions(false, true, false, log));
+  fs::remove_all(dir);
+}
+
+TEST(DebugTrace, HandledErrorsLeaveOneLineAndNeverThrow) {
+  TraceReset reset;
+  std::vector<std::u16string> lines;
+  SetDebugOutputChannel([&](const std::u16string& l) { lines.push_back(l); });
+  SetDebugOutputEnabled(true);
+  DebugOutError(u"Bookmark not read", std::runtime_error("The object has been deleted."));
+  DebugOutError(u"Options file not read", EOSError(2, u"Cannot open file caf\u00e9.ini"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(u"[DLL]:Bookmark not read: The object has been deleted."));
+  EXPECT_TRUE(lines[1].ends_with(u"[DLL]:Options file not read: Cannot open file caf\u00e9.ini")) << "wide text kept";
+
+  // A log file that cannot be written makes DebugOut throw; the error line of a
+  // destructor or a clean-up must not.
+  SetDebugOutputEnabled(false);
+  SetFileLoggingAllowed(true);
+  char tmpl[] = "/tmp/brv-trace-XXXXXX";
+  fs::path dir = mkdtemp(tmpl);
+  ASSERT_TRUE(OpenLogFile(from_utf8((dir / "debuglog2.txt").string())));
+  {
+    test::FullDisk full(0);
+    EXPECT_THROW(DebugOut(u"line"), EOSError);
+    EXPECT_NO_THROW(DebugOutError(u"Document not closed", std::runtime_error("busy")));
+  }
+  EXPECT_TRUE(OpenLogFile(u""));
   fs::remove_all(dir);
 }
 

@@ -105,7 +105,8 @@ ImageOutcome PictureThroughWebPage(word::Application& app, IPictureRenderer& ren
   ScopeGuard closePage([&page] {
     try {
       page->Close(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      DebugOutError(u"Temporary web page not closed", e);
     }
   });
   const std::u16string htmlName = from_utf8(folder) + u"/tmp.html";

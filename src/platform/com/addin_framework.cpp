@@ -1,6 +1,7 @@
 #include "platform/com/addin_framework.h"
 
 #include "platform/strings.h"
+#include "platform/debug_output.h"
 
 namespace brv::com {
 
@@ -50,7 +51,10 @@ AddInObjectBase::~AddInObjectBase() {
   try {
     if (connected_) disconnect();
     module_->on_destroy();
+  } catch (const std::exception& e) {
+    debug_output_error("Add-in object not disconnected cleanly", e);
   } catch (...) {
+    debug_output("Add-in object not disconnected cleanly: not a standard exception");
   }
 }
 

@@ -21,6 +21,7 @@
 #include "ui/common/dialog_services.h"
 #include "ui/options/options_dialog.h"
 #include "options/property_ini_store.h"
+#include "services/debug_trace.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_stub.h"
 #include "ui/editor/qt_editor_services.h"
@@ -141,8 +142,9 @@ std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& s
   try {
     LoadSaveMainSettings(*settings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
                          DataFolderFile(kOptionsFileName));
-  } catch (const std::exception&) {
-    // No options file yet: the built-in templates.
+  } catch (const std::exception& e) {
+    // No options file yet, or an unreadable one: the built-in templates.
+    DebugOutError(u"Options file not read", e);
   }
   ReadProgramOptions(settings->CurrentOpt(), IniBytesToMemIni(settings_ini), kOptionsSection);
   TResultInfo result_info;
@@ -210,7 +212,8 @@ std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest& requ
   TFormPositionInfo position;
   try {
     SaveLoadObjectsIni({&position}, options_file, ismLoad, {u"FormPos"}, false, {});
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    DebugOutError(u"Result viewer's position not read", e);
   }
   TfmSynEditStub stub(*editor_objects_, *editor_services_);
   const TPropertyFilter skip = [](std::u16string_view, std::string_view property) {
@@ -234,8 +237,9 @@ std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest& requ
   LoadSaveEditorSettings(stub.frmEditor->SynEditor(), *editor_objects_, ismSave, skip, editor_services_.get(), owner());
   try {
     SaveLoadObjectsIni({&position}, options_file, ismSave, {u"FormPos"}, false, {});
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The window's place is not worth an error box.
+    DebugOutError(u"Result viewer's position not saved", e);
   }
   return true;
 }
