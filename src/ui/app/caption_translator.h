@@ -5,6 +5,11 @@
 // and the windows already open are translated again when the language changes, so no
 // window needs code of its own for it. Texts the program sets from message constants
 // are left as they are: they already follow the language.
+//
+// Only the add-in's windows follow it: a window marked with MarkAddInWindow (or by the
+// host with kAddInWindowProperty, for the message boxes it shows for the add-in) and the
+// windows and menus it owns. The host's own windows share the process and keep their
+// texts.
 #include <QString>
 
 class QObject;
