@@ -43,8 +43,7 @@ bool InteractiveDialogs::ShowOptionsDialog(TOpt& options) {
 
 void InteractiveDialogs::SaveOptions(const TOpt&) {
   if (!changed_ || !GlobalSettings) return;
-  LoadSaveMainSettings(*GlobalSettings, msmSave, TOpt::StaticClassInfo(), false, false, kOptionsSection,
-                       DataFolderFile(kOptionsFileName));
+  SaveOptionsAfterDialog(*GlobalSettings, TOpt::StaticClassInfo(), kOptionsSection, kOptionsFileName);
 }
 
 int InteractiveDialogs::MessageBox(const std::u16string& text, const std::u16string& caption, int flags) {

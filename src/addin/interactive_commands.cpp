@@ -278,7 +278,6 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     auto d = desktop();
     // The options a selection is converted with, read as a selection's conversion reads
     // them: the document's options without the head, then those kept for selections.
-    const std::u16string file = DataFolderFile(kSelectionFileName);
     {
       OptionsFileDialogs loader;
       TOpt options;
@@ -298,7 +297,7 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     if (!*confirmed) return S_OK;
     ReadProgramOptions(GlobalSettings->CurrentOpt(), IniBytesToMemIni(ini), kOptionsSection);
     try {
-      LoadSaveMainSettings(*GlobalSettings, msmSave, TOpt::StaticClassInfo(), false, false, kSelectionSection, file);
+      SaveOptionsAfterDialog(*GlobalSettings, TOpt::StaticClassInfo(), kSelectionSection, kSelectionFileName);
     } catch (const std::exception& e) {
       const std::u16string text = msg_fmt("sErrorSavingOptions", {exception_message(e)});
       if (d) d->message_box(text, msg("sBrenvoltaError"), kMbIconError);

@@ -46,10 +46,10 @@ void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
   try {
     if (mode == 1)
       LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
-                           DataFolderFile(kSelectionFileName));
+                           kSelectionFileName);
     else
       LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
-                           DataFolderFile(kOptionsFileName));
+                           kOptionsFileName);
   } catch (const std::exception& e) {
     // Missing or unreadable options files leave the options as they are.
     DebugOutError(u"Options file not read", e);

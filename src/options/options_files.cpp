@@ -73,6 +73,14 @@ void write_program_options(const TProgramOptions& options, std::string& stream, 
 
 std::u16string error_text(const std::exception& e) { return from_utf8(e.what()); }
 
+std::unique_ptr<TProgramOptions> NewOptions(const ClassInfo& opt_class) {
+  std::unique_ptr<Persistent> obj = opt_class.create();
+  auto* opts = dynamic_cast<TProgramOptions*>(obj.get());
+  if (!opts) throw std::logic_error("options class " + opt_class.name() + " cannot be created");
+  obj.release();
+  return std::unique_ptr<TProgramOptions>(opts);
+}
+
 }  // namespace
 
 std::u16string DataFolderFile(std::u16string_view file_name) { return concat(AppData().AppDataFolder, file_name); }
@@ -171,13 +179,7 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
     if (prop == "Opt" || prop == "Templates") return false;
     return context.AllowMetaTags || prop != "MetaTags";
   };
-  auto new_options = [&opt_class]() -> std::unique_ptr<TProgramOptions> {
-    std::unique_ptr<Persistent> obj = opt_class.create();
-    auto* opts = dynamic_cast<TProgramOptions*>(obj.get());
-    if (!opts) throw std::logic_error("options class " + opt_class.name() + " cannot be created");
-    obj.release();
-    return std::unique_ptr<TProgramOptions>(opts);
-  };
+  auto new_options = [&opt_class] { return NewOptions(opt_class); };
 
   const bool main_exists = FileExists(main_file);
   // Read and parsed once; an unreadable file raises to the caller.
@@ -283,6 +285,20 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
   if (std::error_code ec = ForceDirectories(ExtractFileDir(main_file)))
     throw std::system_error(ec, "cannot create \"" + to_utf8(ExtractFileDir(main_file)) + "\"");
   WriteFileAtomically(main_file, stream);
+}
+
+void SaveOptionsAfterDialog(TCommonSettings& settings, const ClassInfo& opt_class, std::u16string_view section,
+                            std::u16string_view file_name) {
+  // The options are held aside while the file's own state is read back around them.
+  std::unique_ptr<TProgramOptions> own = settings.ExchangeOpt(NewOptions(opt_class));
+  try {
+    LoadSaveMainSettings(settings, msmLoad, opt_class, false, false, kOptionsSection, kOptionsFileName);
+  } catch (const std::exception& e) {
+    // The save below reads the same file and reports what is wrong with it.
+    debug_output(std::string("Reading the dialog's state back: ") + e.what());
+  }
+  settings.ExchangeOpt(std::move(own));
+  LoadSaveMainSettings(settings, msmSave, opt_class, false, false, section, file_name);
 }
 
 }  // namespace brv

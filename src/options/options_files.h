@@ -48,13 +48,20 @@ void ReadProgramOptions(TProgramOptions& options, const std::vector<std::u16stri
                         std::u16string_view section);
 void ReadProgramOptions(TProgramOptions& options, const MemIniFile& ini, std::u16string_view section);
 
-// Loads or saves a whole settings object: "MAINSETTINGS", the options (section in file_name),
-// and the user templates. Saving rebuilds "options.ini" in one write (keeping only the
+// Loads or saves a whole settings object: "MAINSETTINGS", the options (section in file_name,
+// a file name in the data folder, not a path), and the user templates. Saving rebuilds "options.ini" in one write (keeping only the
 // source editor's sections of the old file); a failure to write or read "options.ini" throws
 // std::system_error to the caller. keep_stored_options writes the options stored in the file
 // back unchanged instead of the settings' own.
 void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& opt_class, bool keep_stored_options,
                           bool deny_meta_tags, std::u16string_view section, std::u16string_view file_name);
+
+// Saves the settings' options (section in file_name, as above) after the options dialog has
+// run. The dialog saves its own state ("MAINSETTINGS": the tab state; the user templates)
+// into "options.ini" while it is open; that state is read back first, so settings read
+// before the dialog opened do not undo it.
+void SaveOptionsAfterDialog(TCommonSettings& settings, const ClassInfo& opt_class, std::u16string_view section,
+                            std::u16string_view file_name);
 
 // Sections of "options.ini" that belong to the source editor and survive a settings save,
 // with their sub-sections ("SearchReplaceSettings.SearchSettings").

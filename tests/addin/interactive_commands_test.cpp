@@ -3,6 +3,7 @@
 // question, the clipboard text, the filename markers, links and help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,7 @@
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "platform/app_data.h"
 #include "platform/com/addin_framework.h"
 #include "platform/loaded_marker.h"
 #include "platform/strings.h"
@@ -196,6 +198,25 @@ void SetJpegQuality(std::string& ini, int quality) {
   WriteProgramOptions(opt, ini, kOptionsSection, true);
 }
 
+// What the options dialog does when "Show Tabs" is clicked: the tab state goes into
+// "options.ini" at once, the options stored there stay as they are.
+void SaveTabStateAsTheDialogDoes(bool shown) {
+  TSettings settings;
+  settings.ShowTabs = shown;
+  LoadSaveMainSettings(settings, msmSave, TOpt::StaticClassInfo(), true, false, kOptionsSection, kOptionsFileName);
+}
+
+// The option files are the data folder's own, not in a folder below it.
+void ExpectOnlyTheDataFolderFiles(const std::vector<std::u16string>& names) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(to_utf8(AppData().AppDataFolder)))
+    if (e.is_regular_file() && e.path().extension() == ".ini") found.push_back(e.path().string());
+  for (const std::u16string& name : names)
+    EXPECT_NE(std::find(found.begin(), found.end(), to_utf8(DataFolderFile(name))), found.end()) << to_utf8(name);
+  for (const std::string& file : found)
+    EXPECT_EQ(fs::path(file).parent_path(), fs::path(to_utf8(DataFolderFile(u""))).parent_path()) << file;
+}
+
 TEST(OptionsDialog, TheDocumentIsConvertedOnlyWhenConfirmedAndUnderTheNameChosen) {
   Commands c;
   const std::string folder = test::temp_dir();
@@ -215,15 +236,18 @@ TEST(OptionsDialog, TheDocumentIsConvertedOnlyWhenConfirmedAndUnderTheNameChosen
     EXPECT_EQ(names->result_file, from_utf8(folder + "/report.html"));
     names->result_file = from_utf8(folder + "/renamed.html");
     SetJpegQuality(ini, 42);
+    SaveTabStateAsTheDialogDoes(true);
   };
   ASSERT_EQ(c.stub->SaveActiveDocumentAsHTML(nullptr), S_OK);
   EXPECT_TRUE(fs::exists(folder + "/renamed.html"));
   EXPECT_FALSE(fs::exists(folder + "/report.html"));
-  // The changed options are kept for the next conversion.
+  // The changed options are kept for the next conversion, in the data folder's
+  // "options.ini", beside the tab state the dialog saved while it was open.
   TSettings saved;
-  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
-                       DataFolderFile(kOptionsFileName));
+  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection, kOptionsFileName);
   EXPECT_EQ(saved.CurrentOpt().JPEGQuality, 42);
+  EXPECT_TRUE(saved.ShowTabs);
+  ExpectOnlyTheDataFolderFiles({kOptionsFileName});
 }
 
 TEST(OptionsDialog, SelectionOptionsLiveInTheirOwnFile) {
@@ -239,13 +263,16 @@ TEST(OptionsDialog, SelectionOptionsLiveInTheirOwnFile) {
   c.windows.edit_options = [](std::string& ini, ResultNames* names) {
     EXPECT_EQ(names, nullptr);
     SetJpegQuality(ini, 33);
+    SaveTabStateAsTheDialogDoes(true);
   };
   ASSERT_EQ(c.stub->OnSelectionOptions(), S_OK);
   EXPECT_EQ(c.windows.options_modes, (std::vector<int>{3, 3}));
   TSettings saved;
-  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
-                       DataFolderFile(kSelectionFileName));
+  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection, kSelectionFileName);
   EXPECT_EQ(saved.CurrentOpt().JPEGQuality, 33);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(saved.ShowTabs);
+  ExpectOnlyTheDataFolderFiles({kOptionsFileName, kSelectionFileName});
 }
 
 TEST(CopySelection, PutsTheSelectedParagraphsHtmlOnTheClipboard) {

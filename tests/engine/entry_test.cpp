@@ -219,7 +219,7 @@ TEST(Entry, OptionsComeFromTheOptionsFile) {
     settings.CurrentOpt().OutputFormat = TOutputFormat::ofXML10;
     settings.CurrentOpt().OutputEncoding = 65001;
     LoadSaveMainSettings(settings, msmSave, TOpt::StaticClassInfo(), false, false, kOptionsSection,
-                         DataFolderFile(kOptionsFileName));
+                         kOptionsFileName);
   }
   Session s(para(run("x")));
   OptionsFileDialogs dialogs;

@@ -141,7 +141,7 @@ std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& s
   auto settings = std::make_unique<TSettings>();
   try {
     LoadSaveMainSettings(*settings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
-                         DataFolderFile(kOptionsFileName));
+                         kOptionsFileName);
   } catch (const std::exception& e) {
     // No options file yet, or an unreadable one: the built-in templates.
     DebugOutError(u"Options file not read", e);
