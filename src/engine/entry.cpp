@@ -37,7 +37,24 @@ bool HasFolder(const std::u16string& path) { return path.find_first_of(u"/\\") !
 // The private folder that holds the temporary copy, removed with it.
 std::string g_tempCopyFolder;
 
+// The table row around position p (with its end mark), or null outside tables.
+std::shared_ptr<word::Range> RowAt(word::Document& doc, std::int32_t p) {
+  auto row = doc.Range(p, p + 1);
+  if (row->Tables()->Count() == 0) return nullptr;
+  row->Expand(word::wd::wdRow);
+  return row;
+}
+
 }  // namespace
+
+void SelectWholeRowsAtTableEdges(word::Document& doc) {
+  auto selection = doc.ActiveWindow()->Selection();
+  std::int32_t start = selection->Start(), end = selection->End();
+  if (end <= start) return;
+  if (auto last = RowAt(doc, end - 1); last && last->Start() > start) end = std::max(end, last->End());
+  if (auto first = RowAt(doc, start); first && first->End() < end) start = std::min(start, first->Start());
+  selection->SetRange(start, end);
+}
 
 void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
   if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
@@ -337,6 +354,7 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
       MutableOpt().HTMLTemplate.SkipHead = true;
       dialogs.LoadOptions(1, MutableOpt());
     }
+    if (mode == 1 && State.Doc) SelectWholeRowsAtTableEdges(*State.Doc);
     if (!State.Doc) {
       dialogs.MessageBox(EngineMsg("sOpenDoc"), kProduct, mbOk);
       return -1;

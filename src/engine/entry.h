@@ -76,6 +76,10 @@ struct TWordOptionsState {
   std::optional<int> DisplayAlerts;
 };
 
+// Word's rule for a selection that runs beyond a table row: it holds the whole rows at its
+// ends, their end marks included, so that the table it converts is made of whole rows.
+void SelectWholeRowsAtTableEdges(word::Document& doc);
+
 // Converts Document (mode 0) or the selection (mode 1, into OutputStream).
 // Returns the driver's result code, or -1 when no conversion ran.
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "corpus.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
@@ -169,6 +170,55 @@ TEST(Entry, SelectionGoesToTheStreamAndLeavesTheDocumentAlone) {
   EXPECT_TRUE(s.doc->Saved());
   EXPECT_FALSE(s.doc->is_closed());
   EXPECT_EQ(s.app.Documents()->Count(), 1);
+}
+
+// A selection that ends inside a table's last row (where the host's select-all ends,
+// before the row's end mark) or in a cell of a later row converts whole rows, as the
+// document's conversion does, without table errors.
+TEST(Entry, SelectionEndingInsideATableRowTakesTheWholeRow) {
+  const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>";
+  const std::string row1 = "<w:tr>" + cell + para(run("a1")) + "</w:tc>" + cell + para(run("b1")) + "</w:tc></w:tr>";
+  const std::string row2 = "<w:tr>" + cell + para(run("a2")) + "</w:tc>" + cell + para(run("b2")) + "</w:tc></w:tr>";
+  const std::string table =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>" + row1 + row2 + "</w:tbl>";
+  Session s(para(run("before")) + table + para(run("after")));
+  auto convert = [&](std::int32_t start, std::int32_t end) {
+    s.doc->ActiveWindow()->Selection()->SetRange(start, end);
+    s.doc->ActiveWindow()->Selection()->Expand(word::wd::wdParagraph);
+    NonInteractiveDialogs dialogs;
+    std::string stream;
+    EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 1, &stream, dialogs), 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
+    return stream;
+  };
+  auto paragraphs = s.doc->Paragraphs();
+  const std::int32_t table_end = s.doc->Tables()->Item(1)->Range()->End();
+  const std::string whole = convert(paragraphs->Item(1)->Range()->Start(), table_end);
+  EXPECT_NE(whole.find("b2</p></td></tr>"), std::string::npos) << whole;
+  const struct {
+    const char* what;
+    std::int32_t end;
+  } cases[] = {
+      {"before the last row's end mark", table_end - 1},
+      {"in the last row's first cell", static_cast<std::int32_t>(s.doc->Content()->Text().find(u"a2")) + 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert(paragraphs->Item(1)->Range()->Start(), c.end), whole) << c.what;
+}
+
+TEST(Entry, SelectingAllOfADocumentThatIsATableConvertsItAsTheDocument) {
+  BRV_SKIP_WITHOUT_CORPUS();
+  word::Application app;
+  auto doc = app.Documents()->Open((test::corpus_docx_dir() / "pandoc/table_gridbefore.docx").u16string());
+  auto selection = doc->ActiveWindow()->Selection();
+  std::string streams[2];
+  for (int back : {0, 1}) {
+    selection->SetRange(doc->Content()->Start(), doc->Content()->End() - back);
+    selection->Expand(word::wd::wdParagraph);
+    NonInteractiveDialogs dialogs;
+    EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, 1, &streams[back], dialogs), 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
+  }
+  EXPECT_EQ(streams[1], streams[0]);
 }
 
 TEST(Entry, NoDocumentAsksToOpenOne) {
