@@ -133,7 +133,10 @@ void TCommonObjects::OnHelpRequest(int help_context, IDesktopServices& desktop) 
                         kMbIconError);
     return;
   }
-  desktop.open_help_page(page.file, page.anchor);
+  if (desktop.open_help_page(page.file, page.anchor)) return;
+  // No program took the page: the user can still open it by its address.
+  const std::string address = "file://" + page.file + (page.anchor.empty() ? "" : "#" + page.anchor);
+  desktop.message_box(msg_fmt("sUnableToOpen", {from_utf8(address)}), msg("sBrenvoltaError"), kMbIconError);
 }
 
 TBrowserExeData& TCommonObjects::Browser(TTargetBrowser browser) {

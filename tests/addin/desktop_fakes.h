@@ -28,6 +28,7 @@ class FakeDesktop : public IDesktopServices {
   std::vector<std::u16string> urls;
   bool urls_open = true;
   std::vector<std::pair<std::string, std::string>> help_pages;
+  bool help_pages_open = true;
   struct Started {
     std::string file;
     std::vector<std::string> arguments;
@@ -64,7 +65,7 @@ class FakeDesktop : public IDesktopServices {
   }
   bool open_help_page(const std::string& file, const std::string& anchor) override {
     help_pages.emplace_back(file, anchor);
-    return true;
+    return help_pages_open;
   }
   int start_program(const std::string& file, const std::vector<std::string>& arguments,
                     const std::string& folder) override {

@@ -389,10 +389,13 @@ TEST(Links, SupportAndHomePageAddresses) {
   EXPECT_EQ(c.desktop->urls[1].rfind(u"https://", 0), 0u);
   EXPECT_TRUE(c.desktop->boxes.empty());
 
+  // When the system cannot open them the user is told, with the address.
   c.desktop->urls_open = false;
   ASSERT_EQ(c.stub->OnEmailSupport(), S_OK);
-  ASSERT_EQ(c.desktop->boxes.size(), 1u);
+  ASSERT_EQ(c.stub->OnHomepage(), S_OK);
+  ASSERT_EQ(c.desktop->boxes.size(), 2u);
   EXPECT_NE(c.desktop->boxes[0].text.find(u"mailto:"), std::u16string::npos);
+  EXPECT_NE(c.desktop->boxes[1].text.find(c.desktop->urls[1]), std::u16string::npos);
 }
 
 TEST(Help, ContextsOpenTheirPagesOrSayWhereTheHelpWasExpected) {
@@ -412,6 +415,12 @@ TEST(Help, ContextsOpenTheirPagesOrSayWhereTheHelpWasExpected) {
   objects.OnHelpRequest(21, desktop);  // its page is not there
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_NE(desktop.boxes[0].text.find(u"debug-log.html"), std::u16string::npos);
+
+  desktop.help_pages_open = false;  // no program on the system takes the page
+  objects.OnHelpRequest(26, desktop);
+  ASSERT_EQ(desktop.boxes.size(), 2u);
+  EXPECT_NE(desktop.boxes[1].text.find(u"file://" + from_utf8(folder) + u"/filename-markers.html"), std::u16string::npos)
+      << to_utf8(desktop.boxes[1].text);
 }
 
 TEST(Browsers, FoundOnTheSystemAndKeptInTheirFile) {

@@ -109,6 +109,33 @@ TEST(DialogsLeaveReady, EveryWindowLeftByEscOrCloseBoxLetsTheNextCommandRun) {
   }
 }
 
+// The options dialog's "About" opens the about box over it; the dialog stays.
+TEST(DialogsLeaveReady, TheOptionsDialogsAboutButtonOpensTheAboutBox) {
+  QtAddInWindows windows(Context());
+  bool about_shown = false;
+  bool options_stayed = false;
+  QTimer::singleShot(50, [&] {
+    QWidget* options = QApplication::activeModalWidget();
+    ASSERT_TRUE(options);
+    QPushButton* about = nullptr;
+    for (QPushButton* b : options->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("About")) about = b;
+    ASSERT_TRUE(about && about->isVisible());
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<TfmAbout*>(QApplication::activeModalWidget());
+      about_shown = box != nullptr;
+      if (box) box->btnOK->click();
+    });
+    about->click();
+    options_stayed = options->isVisible();
+    QTest::keyClick(options, Qt::Key_Escape);
+  });
+  std::string ini;
+  EXPECT_EQ(windows.show_options_dialog(3, ini, nullptr), std::optional<bool>(false));
+  EXPECT_TRUE(about_shown);
+  EXPECT_TRUE(options_stayed);
+}
+
 // A key that reaches the result viewer's window while a modal dialog opened from it is up
 // (where the window system keeps the keyboard on the window behind) fires none of the
 // viewer's keys: its Esc (File > Exit) would close the viewer under the dialog. Once the

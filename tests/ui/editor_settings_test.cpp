@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <filesystem>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 #include "fake_editor_services.h"
@@ -141,6 +142,20 @@ TEST_F(EditorSettingsDialogTest, RememberedPageIsClampedToTheLastPage) {
   EXPECT_EQ(dlg.PageShown(), 2);
   dlg.done(QDialog::Rejected);
   EXPECT_EQ(page, 2);
+}
+
+TEST_F(EditorSettingsDialogTest, EveryPageNameFitsTheList) {
+  TfmEditorSettings dlg(Request(), services);
+  dlg.npNavigation->item(2)->setText(QStringLiteral("Syntaxhervorhebung"));  // a longer name, as a translation has
+  dlg.show();
+  const QFontMetrics metrics(dlg.npNavigation->font());
+  for (int i = 0; i < dlg.npNavigation->count(); ++i) {
+    QListWidgetItem* item = dlg.npNavigation->item(i);
+    EXPECT_GE(dlg.npNavigation->visualItemRect(item).width(), metrics.horizontalAdvance(item->text()) + 8)
+        << item->text().toStdString();
+    EXPECT_LE(dlg.npNavigation->visualItemRect(item).right(), dlg.npNavigation->viewport()->width());
+  }
+  dlg.done(QDialog::Rejected);
 }
 
 TEST_F(EditorSettingsDialogTest, OkWithoutChangesTouchesNothing) {

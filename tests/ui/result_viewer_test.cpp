@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
@@ -108,6 +109,18 @@ TEST_F(ResultViewerTest, TheEditorMenuIsMergedOnce) {
   for (int i = 0; i < 3; ++i) emit viewer->frmSourceCode->SynEditor()->FocusReceived();
   EXPECT_EQ(MenuTitles(*viewer), (std::vector<QString>{"&File", "&Edit", "&Tools", "&View"}));
   EXPECT_EQ(viewer->mmMenu->actions().first()->menu(), viewer->frmSourceCode->mnuFile);
+}
+
+TEST_F(ResultViewerTest, TheEditMenuComesBackWithTheSourcePage) {
+  auto viewer = Open("<p>x</p>");
+  const std::vector<QString> merged{"&File", "&Edit", "&Tools", "&View"};
+  for (int round = 0; round < 2; ++round) {
+    viewer->pcInfo->tabBar()->setFocus();  // as a click on the tab leaves it
+    viewer->pcInfo->setCurrentIndex(1);
+    EXPECT_EQ(MenuTitles(*viewer), (std::vector<QString>{"&File", "&Tools", "&View"}));
+    viewer->pcInfo->setCurrentIndex(0);
+    EXPECT_EQ(MenuTitles(*viewer), merged) << "round " << round;
+  }
 }
 
 TEST_F(ResultViewerTest, ClosingWithUnsavedTextAsks) {

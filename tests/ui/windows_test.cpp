@@ -68,12 +68,20 @@ TEST(ProgressWindow, PauseTogglesTheRunEventAndSkipSetsTheSkipEvent) {
   TIntfProgressIndicator sink;
   ProgressWindow window(sink);
   QPushButton* pause = Button(window, "sbtnPause");
+  auto* hint = window.findChild<QLabel*>(QStringLiteral("lbHint"));
+  ASSERT_TRUE(hint);
+  const QString caption = window.windowTitle();
   QTest::mouseClick(pause, Qt::LeftButton);
   EXPECT_FALSE(events.set(reRun));
   EXPECT_TRUE(pause->isChecked());
+  // The window says it is paused, in its caption and over the buttons.
+  EXPECT_EQ(window.windowTitle(), caption + QStringLiteral(" - Paused"));
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Paused")));
   QTest::mouseClick(pause, Qt::LeftButton);
   EXPECT_TRUE(events.set(reRun));
   EXPECT_FALSE(pause->isChecked());
+  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_TRUE(hint->text().isEmpty());
 
   QTest::mouseClick(pause, Qt::LeftButton);  // paused again: Skip wakes the conversion
   QTest::mouseClick(Button(window, "sbtnSkipThisFile"), Qt::LeftButton);
@@ -144,8 +152,10 @@ TEST(MarkerDialogs, HelpKeyAndButtonOpenTheMarkersTopic) {
   std::vector<int> contexts;
   InsertFieldEditor dialog(0, QStringLiteral("x"), false, [&](int c) { contexts.push_back(c); });
   QTest::keyClick(&dialog, Qt::Key_F1);
-  QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnHelp")), Qt::LeftButton);
+  QPushButton* help = dialog.findChild<QPushButton*>(QStringLiteral("btnHelp"));
+  QTest::mouseClick(help, Qt::LeftButton);
   EXPECT_EQ(contexts, (std::vector<int>{26, 26}));
+  EXPECT_TRUE(help->icon().isNull());  // the theme's help icon shows broken on most desktops
 }
 
 TEST(MarkerDialogs, SelectListsTheMarkersAndGivesTheChosenOne) {

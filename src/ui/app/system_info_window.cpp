@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,10 +143,23 @@ void TfmSystemInfo::BuildReport() {
     first = false;
     for (const TReportRun& run : line) cursor.insertText(Q(run.Text), Format(run.Style, base));
   }
+  AlignValues(base);
   reInfo->moveCursor(QTextCursor::Start);
   reInfo->ensureCursorVisible();
   reInfo->setUpdatesEnabled(true);
   QApplication::restoreOverrideCursor();
+}
+
+void TfmSystemInfo::AlignValues(const QFont& base) {
+  // Each value follows its bold name after a tab: one tab stop beyond the widest name lines
+  // all values up.
+  const QFontMetricsF metrics(Format(TReportStyle::Key, base).font());
+  qreal widest = 0;
+  for (const TReportLine& line : report_.Lines())
+    for (const TReportRun& run : line)
+      if (run.Style == TReportStyle::Key)
+        widest = std::max(widest, metrics.horizontalAdvance(Q(run.Text).section(u'\t', 0, 0)));
+  reInfo->setTabStopDistance(widest + 2 * metrics.averageCharWidth());
 }
 
 void TfmSystemInfo::SaveAs() {

@@ -2,6 +2,7 @@
 // TfmSystemInfo: the system-information report (product, operating system, processor,
 // screen, memory, the Word host, the current options or batch list) for the user to copy
 // or save and send with a problem report.
+#include <QFont>
 #include <QString>
 #include <functional>
 #include <string>
@@ -60,6 +61,8 @@ class TfmSystemInfo : public BrvDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void AlignValues(const QFont& base);
+
   TSystemInfoParams params_;
   TSystemReport report_;
   QString tool_;

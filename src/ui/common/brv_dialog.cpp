@@ -1,7 +1,9 @@
 #include "ui/common/brv_dialog.h"
 #include "ui/app/caption_translator.h"
 
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace brv {
 
@@ -29,6 +31,12 @@ void BrvDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+QPushButton* AddHelpButton(QDialogButtonBox& buttons) {
+  QPushButton* help = buttons.addButton(QDialogButtonBox::Help);
+  help->setIcon(QIcon());
+  return help;
 }
 
 }  // namespace brv

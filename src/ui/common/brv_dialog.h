@@ -3,6 +3,9 @@
 // Cancel, F1 for the dialog's help topic, and the " *" mark of unsaved edits.
 #include <QDialog>
 
+class QDialogButtonBox;
+class QPushButton;
+
 #include "ui/common/dialog_services.h"
 
 namespace brv {
@@ -36,5 +39,9 @@ class BrvDialog : public QDialog {
   IDialogServices* services_;
   int help_context_;
 };
+
+// Adds the Help button to a button box, as text only: the style's help icon is missing
+// from most desktop themes and shows as a broken picture.
+QPushButton* AddHelpButton(QDialogButtonBox& buttons);
 
 }  // namespace brv

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -92,9 +93,8 @@ TfmEditorSettings::TfmEditorSettings(const TEditorSettingsRequest& request, IEdi
   QFont nav = font();
   nav.setBold(true);
   npNavigation->setFont(nav);
-  npNavigation->setMaximumWidth(140);
   npNavigation->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  for (int i = 0; i < npNavigation->count(); ++i) npNavigation->item(i)->setSizeHint(QSize(90, 36));
+  FitPageList();
   pcOptions = new QStackedWidget;
   pcOptions->addWidget(BuildDisplayPage());
   pcOptions->addWidget(BuildEditPage());
@@ -461,15 +461,18 @@ void TfmEditorSettings::PageEntered(int page) {
   SelectHighlighter(cbxHighlightScheme->currentIndex());
 }
 
-void TfmEditorSettings::showEvent(QShowEvent* e) {
-  // The page names are in the user's language by now: the pane fits the longest.
-  int widest = 0;
+void TfmEditorSettings::FitPageList() {
   const QFontMetrics metrics(npNavigation->font());
+  int widest = 0;
   for (int i = 0; i < npNavigation->count(); ++i)
     widest = std::max(widest, metrics.horizontalAdvance(npNavigation->item(i)->text()));
-  const int width = widest + 2 * npNavigation->frameWidth() + 16;
-  npNavigation->setMinimumWidth(width);
-  npNavigation->setMaximumWidth(std::max(140, width));
+  const int item_width = std::max(90, widest + 3 * metrics.averageCharWidth());
+  for (int i = 0; i < npNavigation->count(); ++i) npNavigation->item(i)->setSizeHint(QSize(item_width, 36));
+  npNavigation->setFixedWidth(item_width + 2 * npNavigation->frameWidth());
+}
+
+void TfmEditorSettings::showEvent(QShowEvent* e) {
+  FitPageList();
   QDialog::showEvent(e);
 }
 

@@ -82,6 +82,9 @@ class TfmEditorSettings : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The page list as wide as its widest name in the bold font (names change with the
+  // language), so that none is cut short.
+  void FitPageList();
   QWidget* BuildDisplayPage();
   QWidget* BuildEditPage();
   QWidget* BuildHighlightPage();

@@ -1,4 +1,5 @@
 #include "ui/editor/search_dialogs.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,7 +323,8 @@ TfmEncodingSelection::TfmEncodingSelection(std::uint32_t encoding, IEditorServic
   stOutputEncoding = new QLabel;
   stOutputEncoding->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   stOutputEncoding->setWordWrap(true);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  AddHelpButton(*box);
   BoldDefault(box->button(QDialogButtonBox::Ok));
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -159,10 +159,14 @@ void TfmResultViewer::UnmergeEditorMenu() {
 }
 
 void TfmResultViewer::PageChanged() {
-  UnmergeEditorMenu();
-  if (pcInfo->currentWidget() != tsSourceCode) return;
+  if (pcInfo->currentWidget() != tsSourceCode) {
+    UnmergeEditorMenu();
+    return;
+  }
+  // Back on the source page its editor's menu returns, wherever the focus is (on the tab
+  // that was clicked, say), except in the list above, which has no Edit menu.
   QWidget* active = QApplication::focusWidget();
-  if (active == pcInfo || active == tsSourceCode || active == frmSourceCode->SynEditor()) MergeEditorMenu();
+  if (!active || (active != lvItemInfo && !lvItemInfo->isAncestorOf(active))) MergeEditorMenu();
 }
 
 bool TfmResultViewer::SingleFileMode() const { return item_ && item_->ResultStream; }

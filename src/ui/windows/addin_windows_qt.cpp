@@ -73,6 +73,14 @@ void HelpFromDialogs(QWidget*, int help_context) {
   if (the_windows) the_windows->help(help_context);
 }
 
+// Opens a link with the desktop's program for it; when there is none the user is told,
+// with the address, so that it can be opened by hand.
+void OpenOrSay(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return;
+  QMessageBox::critical(QApplication::activeWindow(), M("sBrenvoltaError"),
+                        Q(msg_fmt("sUnableToOpen", {U(url.toString())})));
+}
+
 }  // namespace
 
 QtAddInWindows::QtAddInWindows(WindowsContext context) : context_(std::move(context)) {
@@ -84,6 +92,7 @@ QtAddInWindows::QtAddInWindows(WindowsContext context) : context_(std::move(cont
   browsers_ = std::make_unique<ContextBrowserList>(context_);
   options_params_.Browsers = browsers_.get();
   options_params_.ShowDebugLogSettings = [this](QWidget*) { show_debug_log_settings(); };
+  options_params_.ShowAbout = [this](QWidget*) { show_about_box(); };
   the_windows = this;
   // Every dialog's Help button and F1 open the installed help pages.
   if (auto* services = dynamic_cast<QtDialogServices*>(&DefaultDialogServices()))
@@ -112,7 +121,7 @@ void QtAddInWindows::help(int help_context) const {
   }
   QUrl url = QUrl::fromLocalFile(name);
   if (!anchor.empty()) url.setFragment(QString::fromStdString(anchor));
-  QDesktopServices::openUrl(url);
+  OpenOrSay(url);
 }
 
 bool QtAddInWindows::ask_filename_marker(int& kind, std::u16string& file_name, bool kind_enabled) {
@@ -186,12 +195,12 @@ QMenu* QtAddInWindows::help_menu() {
   const TAppData& app = context_.app_data;
   m.addAction(Q(msg_fmt("sSHomepage", {app.ProductName})), [url = app.HomePageUrl] {
     // Only a web address of the product is opened.
-    if (url.rfind(u"https://", 0) == 0) QDesktopServices::openUrl(QUrl(Q(url), QUrl::StrictMode));
+    if (url.rfind(u"https://", 0) == 0) OpenOrSay(QUrl(Q(url), QUrl::StrictMode));
   });
   m.addAction(QObject::tr("&E-mail Support"), [app] {
     QString title = Q(app.Title);
     title.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Q(app.SupportEmail) + QStringLiteral("?subject=") + title));
+    OpenOrSay(QUrl(QStringLiteral("mailto:") + Q(app.SupportEmail) + QStringLiteral("?subject=") + title));
   });
   check_for_updates_ = m.addAction(QObject::tr("Check for Updates Now..."), [this] {
     if (check_for_updates_handler_) check_for_updates_handler_();
@@ -262,7 +271,7 @@ std::optional<bool> QtAddInWindows::show_about_box() {
     const QUrl target(url, QUrl::StrictMode);
     const QString scheme = target.scheme().toLower();
     if (scheme == QStringLiteral("https") || scheme == QStringLiteral("http") || scheme == QStringLiteral("mailto"))
-      QDesktopServices::openUrl(target);
+      OpenOrSay(target);
   };
   params.ShowSystemInfo = [this](QWidget* parent) {
     TSystemInfoParams info;
@@ -280,7 +289,7 @@ std::optional<bool> QtAddInWindows::run_update_check(const std::function<void(IU
   TUpdateDesktop desktop;
   desktop.OpenUrl = [](const QString& url) {
     const QUrl target(url, QUrl::StrictMode);
-    if (target.scheme().toLower() == QStringLiteral("https")) QDesktopServices::openUrl(target);
+    if (target.scheme().toLower() == QStringLiteral("https")) OpenOrSay(target);
   };
   RunUpdateCheck(owner(), context_.app_data, check, desktop);
   return true;

@@ -1,4 +1,5 @@
 #include "ui/windows/debug_log_dialog.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -49,7 +50,8 @@ DebugLogSettingsDialog::DebugLogSettingsDialog(const DebugLogSettings& settings,
   grid->addWidget(file_, 4, 0);
   grid->addWidget(browse_, 4, 1);
   grid->addWidget(view_, 4, 2);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  AddHelpButton(*buttons);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

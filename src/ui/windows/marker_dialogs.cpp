@@ -1,4 +1,5 @@
 #include "ui/windows/marker_dialogs.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,7 +35,7 @@ QDialogButtonBox* Buttons(QDialog* dialog, QPushButton*& ok, const HelpRequest& 
   ok->setDefault(true);
   QPushButton* cancel = buttons->addButton(QDialog::tr("Cancel"), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("btnCancel"));
-  QPushButton* help_button = buttons->addButton(QDialogButtonBox::Help);
+  QPushButton* help_button = AddHelpButton(*buttons);
   help_button->setObjectName(QStringLiteral("btnHelp"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

@@ -122,7 +122,8 @@ ProgressWindow::ProgressWindow(IProgressControl& control, QWidget* parent) : QDi
   layout->addWidget(box);
   layout->addLayout(buttons);
   resize(487, 300);
-  setWindowTitle(GlobalAppData ? TrCaption(Q(GlobalAppData->ProgressCaption)) : QStringLiteral("Brenvolta"));
+  caption_ = GlobalAppData ? TrCaption(Q(GlobalAppData->ProgressCaption)) : QStringLiteral("Brenvolta");
+  setWindowTitle(caption_);
 }
 
 void ProgressWindow::refresh(const ProgressDisplay& d) {
@@ -130,12 +131,19 @@ void ProgressWindow::refresh(const ProgressDisplay& d) {
   current_action_->setText(Q(d.CurrentAction));
   overall_->setValue(static_cast<int>(std::lround(std::clamp(d.Overall, 0.0f, 100.0f))));
   overall_label_->setText(Q(d.OverallText));
-  setWindowTitle(Q(d.WindowCaption));
-  if (tray_) tray_->setToolTip(windowTitle());
+  caption_ = Q(d.WindowCaption);
   elapsed_->setText(Q(d.Elapsed));
   time_left_->setText(Q(d.TimeLeft));
-  hint_->setText(Q(d.Hint));
-  pause_->setChecked(control_.Paused());
+  hint_text_ = Q(d.Hint);
+  show_pause_state();
+}
+
+void ProgressWindow::show_pause_state() {
+  const bool paused = control_.Paused();
+  pause_->setChecked(paused);
+  setWindowTitle(paused ? caption_ + QStringLiteral(" - ") + tr("Paused") : caption_);
+  if (tray_) tray_->setToolTip(windowTitle());
+  hint_->setText(paused ? tr("Paused: press Pause/Run to go on") : hint_text_);
 }
 
 void ProgressWindow::show_files(const QString& input, const QString& output) {
@@ -214,11 +222,12 @@ void ProgressWindow::abort_clicked() {
 
 void ProgressWindow::pause_clicked() {
   control_.TogglePause();
-  pause_->setChecked(control_.Paused());
+  show_pause_state();
 }
 
 void ProgressWindow::skip_clicked() {
   control_.SkipRequested();
+  show_pause_state();
   set_buttons_enabled(control_.AbortEnabled());
 }
 

@@ -54,9 +54,12 @@ class ProgressWindow : public QDialog {
  private:
   void show_file_labels();
   int ask(const QString& text, const QString& caption);
+  // The pause button, the caption and the hint line say whether the conversion is paused.
+  void show_pause_state();
 
   IProgressControl& control_;
   QString input_, output_;
+  QString caption_, hint_text_;  // as reported, without the pause note
   QLabel* header_;
   QLabel* input_caption_;
   QLabel* input_label_;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "addin/desktop_services.h"
 #include "ui/common/scripted_services.h"
@@ -367,6 +369,20 @@ TSystemInfoParams InfoParams() {
   };
   p.FindDetailedInfoTool = [] { return QString(); };
   return p;
+}
+
+TEST(SystemInfoWindow, ValuesLineUpWhateverTheirNamesWidths) {
+  ScriptedDialogServices services;
+  TfmSystemInfo window(InfoParams(), nullptr, &services);
+  window.show();
+  std::set<int> value_columns;
+  for (QTextBlock block = window.reInfo->document()->begin(); block.isValid(); block = block.next()) {
+    const int tab = block.text().indexOf(u'\t');
+    if (tab < 0 || !block.layout() || block.layout()->lineCount() == 0) continue;
+    value_columns.insert(qRound(block.layout()->lineForTextPosition(tab + 1).cursorToX(tab + 1)));
+  }
+  EXPECT_GT(window.Report().Lines().size(), 10u);
+  EXPECT_EQ(value_columns.size(), 1u) << "values start at " << value_columns.size() << " different places";
 }
 
 TEST(SystemInfoWindow, ShowsTheReportAndSavesAndCopiesItAsText) {

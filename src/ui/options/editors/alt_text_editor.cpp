@@ -1,4 +1,5 @@
 #include "ui/options/editors/alt_text_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -142,7 +143,7 @@ TfmAltTextMatchingCriteriaEditor::TfmAltTextMatchingCriteriaEditor(
   auto* box = new QDialogButtonBox(this);
   auto* ok = box->addButton(QDialogButtonBox::Ok);
   auto* cancel = box->addButton(QDialogButtonBox::Cancel);
-  auto* help = box->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*box);
   QFont bold = ok->font();
   bold.setBold(true);
   ok->setFont(bold);

@@ -1,4 +1,5 @@
 #include "ui/options/editors/filename_pattern_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,7 +27,7 @@ TfmPartFilenameEditor::TfmPartFilenameEditor(QWidget* owner, IDialogServices* se
   auto* buttons = new QDialogButtonBox(this);
   auto* ok = buttons->addButton(QDialogButtonBox::Ok);
   auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* help = buttons->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*buttons);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -1,4 +1,5 @@
 #include "ui/options/editors/note_options_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -62,7 +63,7 @@ TfmFootnotesEndnotesOptions::TfmFootnotesEndnotesOptions(QWidget* owner, IDialog
   btnSetDefaultValues = buttons->addButton(tr("Set all values to default"), QDialogButtonBox::ResetRole);
   btnOK = buttons->addButton(QDialogButtonBox::Ok);
   auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* help = buttons->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*buttons);
   QFont bold = btnOK->font();
   bold.setBold(true);
   btnOK->setFont(bold);

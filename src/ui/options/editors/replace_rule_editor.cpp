@@ -1,4 +1,5 @@
 #include "ui/options/editors/replace_rule_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -31,7 +32,7 @@ TfmReplaceRuleEditor::TfmReplaceRuleEditor(QWidget* owner, IDialogServices* serv
   auto* buttons = new QDialogButtonBox(this);
   btnOK = buttons->addButton(QDialogButtonBox::Ok);
   btnCancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* help = buttons->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*buttons);
   btnOK->setDefault(true);
   connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -1,4 +1,5 @@
 #include "ui/options/editors/script_fields_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -56,7 +57,7 @@ TfmJavaScriptFields::TfmJavaScriptFields(QWidget* owner, IDialogServices* servic
   auto* buttons = new QDialogButtonBox(this);
   auto* ok = buttons->addButton(QDialogButtonBox::Ok);
   auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* help = buttons->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*buttons);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

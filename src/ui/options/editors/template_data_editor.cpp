@@ -1,4 +1,5 @@
 #include "ui/options/editors/template_data_editor.h"
+#include "ui/common/brv_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +47,7 @@ TfmTemplateDataEditor::TfmTemplateDataEditor(QWidget* owner, IDialogServices* se
   auto* buttons = new QDialogButtonBox(this);
   btnOK = buttons->addButton(QDialogButtonBox::Ok);
   auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  auto* help = buttons->addButton(QDialogButtonBox::Help);
+  auto* help = AddHelpButton(*buttons);
   btnOK->setDefault(true);
   connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
