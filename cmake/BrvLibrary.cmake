@@ -67,8 +67,12 @@ endfunction()
 
 # brv_check_layers(): stops the configuration when a library of ours reaches itself
 # through the libraries it links: the libraries are layers, each above the ones it links.
+# It also writes <build>/layers.txt for the include check (cmake/check_includes.cmake),
+# which holds the headers to the same rule: one line per library, "NAME|FOLDER|LINKED"
+# with FOLDER below src/ and LINKED every library of ours it reaches, ","-separated.
 function(brv_check_layers)
   get_property(libs GLOBAL PROPERTY BRV_LIBRARIES)
+  set(lines "")
   foreach(lib IN LISTS libs)
     brv_linked_libraries(${lib} todo)
     set(seen "")
@@ -83,7 +87,12 @@ function(brv_check_layers)
         list(APPEND todo ${more})
       endif()
     endwhile()
+    get_target_property(dir ${lib} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${dir})
+    list(JOIN seen "," linked)
+    string(APPEND lines "${lib}|${folder}|${linked}\n")
   endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.txt "${lines}")
 endfunction()
 
 # brv_com_exports(TARGET): a shared library that is an in-process COM server exports

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/module_bitness.h"
 #include "addin/tarquesso_server.h"
 #include "addin/word_engine.h"

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/automation_server.h"
-#include "addin/identities.h"
+#include "addin/interfaces/automation_server.h"
+#include "addin/interfaces/identities.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "addin/automation_server.h"
-#include "addin/identities.h"
+#include "addin/interfaces/automation_server.h"
+#include "addin/interfaces/identities.h"
 #include "engine/picture_fixtures.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"

@@ -1,8 +1,8 @@
 #include "addin/addin_module.h"
 
-#include "addin/addin_windows.h"
-#include "addin/desktop_services.h"
-#include "addin/identities.h"
+#include "addin/interfaces/addin_windows.h"
+#include "addin/interfaces/desktop_services.h"
+#include "addin/interfaces/identities.h"
 #include "platform/app_data.h"
 #include "base/messages.h"
 #include "word/word.h"

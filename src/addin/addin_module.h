@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "addin/add_in_commands.h"
+#include "addin/interfaces/add_in_commands.h"
 #include "addin/batch_engine.h"
 #include "addin/brenvolta_stub.h"
 #include "platform/com/addin_framework.h"

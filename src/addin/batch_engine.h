@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "addin/automation_server.h"
+#include "addin/interfaces/automation_server.h"
 
 namespace brv {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <stdexcept>
 
-#include "addin/desktop_services.h"
-#include "addin/identities.h"
+#include "addin/interfaces/desktop_services.h"
+#include "addin/interfaces/identities.h"
 #include "services/request_events.h"
 #include "word/word.h"
 #include "base/exceptions.h"

@@ -1,10 +1,11 @@
 #pragma once
 // TBrenvoltaStub: the automation object through which every command of the add-in
-// and every batch conversion runs.
+// and every batch conversion runs (its interface: addin/interfaces/brenvolta_stub_interface.h).
 #include <cstdint>
 #include <string>
 
 #include "addin/batch_engine.h"
+#include "addin/interfaces/brenvolta_stub_interface.h"
 #include "platform/com/object.h"
 
 namespace word {
@@ -17,35 +18,6 @@ namespace brv {
 
 class IDesktopServices;
 class IAddInWindows;
-
-struct IBrenvoltaStub : com::IDispatch {
-  static constexpr com::Guid iid = com::make_guid("{E9D37FC6-6003-4BE2-8494-DB837312BD07}");
-  using base = com::IDispatch;
-  virtual com::HRESULT InsertFilenameMarker() = 0;
-  virtual com::HRESULT OnHelp() = 0;
-  virtual com::HRESULT OnAbout() = 0;
-  virtual com::HRESULT OnHomepage() = 0;
-  virtual com::HRESULT OnCheckForUpdates() = 0;
-  virtual com::HRESULT ConnectTo(com::IDispatch* word_app) = 0;
-  virtual com::HRESULT GoToFilenameMarker() = 0;
-  virtual com::HRESULT SaveActiveDocumentAsHTML(IAutomationServer* add_in) = 0;
-  virtual com::HRESULT OnLaunchBatchConverter() = 0;
-  virtual com::HRESULT OnStartupComplete() = 0;
-  virtual com::HRESULT CopySelectionToClipboard(IAutomationServer* add_in) = 0;
-  virtual com::HRESULT OnEmailSupport() = 0;
-  virtual com::HRESULT OnSelectionOptions() = 0;
-  virtual com::HRESULT OnEditSelectionHTML(IAutomationServer* add_in) = 0;
-  virtual com::HRESULT SetAbortRequest() = 0;
-  // Word's DocumentBeforeClose: while a conversion of `document` runs, offers to abort
-  // it and keeps the document open (*cancel).
-  virtual com::HRESULT DocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool* cancel) = 0;
-  virtual com::HRESULT Convert(const std::u16string& input_file, const std::u16string& output_file,
-                               IAutomationServer* add_in, com::Variant& options,
-                               const std::shared_ptr<IConversionProgress3>& progress, std::int32_t* result) = 0;
-
- protected:
-  ~IBrenvoltaStub() = default;
-};
 
 class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
  public:

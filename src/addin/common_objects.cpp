@@ -4,7 +4,7 @@
 #include <map>
 #include <unistd.h>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "addin/web_updater.h"
 #include "platform/app_data.h"
 #include "platform/files.h"

@@ -1,7 +1,7 @@
 #include "addin/conversion_dialogs.h"
 
-#include "addin/addin_windows.h"
-#include "addin/desktop_services.h"
+#include "addin/interfaces/addin_windows.h"
+#include "addin/interfaces/desktop_services.h"
 #include "engine/alg_state.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"

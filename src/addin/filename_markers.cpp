@@ -3,7 +3,7 @@
 #include <cassert>
 #include <stdexcept>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "engine/filename_marker.h"
 #include "platform/com/error_info.h"
 #include "base/exceptions.h"

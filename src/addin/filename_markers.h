@@ -3,7 +3,7 @@
 // at, with a progress window that can stop the search.
 #include <vector>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 #include "word/word.h"
 
 namespace brv {

@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 #include "addin/brenvolta_stub.h"
 #include "addin/clipboard_text.h"
 #include "addin/common_objects.h"
 #include "addin/conversion_dialogs.h"
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "addin/filename_markers.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/module_bitness.h"
 #include "addin/web_updater.h"
 #include "engine/alg_state.h"

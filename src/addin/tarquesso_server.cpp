@@ -1,6 +1,6 @@
 #include "addin/tarquesso_server.h"
 
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "platform/strings.h"
 
 namespace brv {

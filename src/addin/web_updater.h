@@ -16,7 +16,7 @@
 #include <string>
 
 #include "addin/update_description.h"
-#include "addin/updater_ui.h"
+#include "addin/interfaces/updater_ui.h"
 
 namespace brv {
 

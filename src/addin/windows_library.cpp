@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 #include "addin/common_objects.h"
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "addin/addin_windows.h"
-#include "addin/identities.h"
+#include "addin/interfaces/addin_windows.h"
+#include "addin/interfaces/identities.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 
 namespace brv::host {
 

@@ -21,7 +21,7 @@
 #include <chrono>
 #include <optional>
 
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "host/desktop_services_qt.h"
 #include "host/document_view.h"
 #include "host/ribbon.h"

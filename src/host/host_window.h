@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "hosting/word_host.h"
 
 class QMdiArea;

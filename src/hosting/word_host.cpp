@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "platform/com/activation.h"
 #include "platform/com/error_info.h"
 #include "platform/com/hresult.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/automation_server.h"
+#include "addin/interfaces/automation_server.h"
 #include "platform/com/addin_framework.h"
 #include "word/word.h"
 

@@ -4,8 +4,8 @@
 // to the main library's automation object.
 #include <memory>
 
-#include "addin/automation_server.h"
-#include "addin/brenvolta_stub.h"
+#include "addin/interfaces/automation_server.h"
+#include "addin/interfaces/brenvolta_stub_interface.h"
 #include "platform/com/addin_framework.h"
 #include "x64/bridge_module.h"
 

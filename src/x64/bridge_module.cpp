@@ -1,8 +1,8 @@
 #include "x64/bridge_module.h"
 
-#include "addin/add_in_commands.h"
-#include "addin/desktop_services.h"
-#include "addin/identities.h"
+#include "addin/interfaces/add_in_commands.h"
+#include "addin/interfaces/desktop_services.h"
+#include "addin/interfaces/identities.h"
 #include "platform/com/activation.h"
 #include "platform/com/error_info.h"
 #include "word/word.h"

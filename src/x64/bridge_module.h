@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "addin/brenvolta_stub.h"
+#include "addin/interfaces/brenvolta_stub_interface.h"
 #include "platform/com/addin_framework.h"
 
 namespace word {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "addin/addin_module.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/tarquesso_server.h"
 #include "desktop_fakes.h"
 #include "fake_com_add_in.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "addin/brenvolta_stub.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "com_temp_config.h"
 #include "fake_engine.h"
 #include "platform/com/addin_framework.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "addin/automation_server.h"
-#include "addin/identities.h"
+#include "addin/interfaces/automation_server.h"
+#include "addin/interfaces/identities.h"
 #include "engine/recording_progress.h"
 #include "com_temp_config.h"
 #include "options/options_files.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "addin/addin_windows.h"
-#include "addin/desktop_services.h"
+#include "addin/interfaces/addin_windows.h"
+#include "addin/interfaces/desktop_services.h"
 
 namespace brv::test {
 

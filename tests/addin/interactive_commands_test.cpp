@@ -10,7 +10,7 @@
 #include "addin/brenvolta_stub.h"
 #include "addin/clipboard_text.h"
 #include "addin/common_objects.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/web_updater.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "addin/brenvolta_stub.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/word_engine.h"
 #include "com_temp_config.h"
 #include "engine/alg_state.h"

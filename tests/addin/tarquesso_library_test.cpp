@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "addin/brenvolta_stub.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "addin/tarquesso_server.h"
 #include "com_temp_config.h"
 #include "platform/com/activation.h"

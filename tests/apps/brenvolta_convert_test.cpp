@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "com_temp_config.h"
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "addin/automation_server.h"
-#include "addin/identities.h"
+#include "addin/interfaces/automation_server.h"
+#include "addin/interfaces/identities.h"
 #include "com_temp_config.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"

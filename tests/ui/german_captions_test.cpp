@@ -23,7 +23,7 @@
 #include <set>
 #include <sstream>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "fake_browser_control.h"
 #include "fake_editor_services.h"
 #include "options/batch_list.h"

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "addin/add_in_commands.h"
+#include "addin/interfaces/add_in_commands.h"
 #include "addin/desktop_fakes.h"
-#include "addin/identities.h"
+#include "addin/interfaces/identities.h"
 #include "com_temp_config.h"
 #include "fake_com_add_in.h"
 #include "options/options_files.h"

@@ -17,7 +17,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "services/language_manager.h"
 #include "base/messages.h"
 #include "ui/common/qt_text.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <functional>
 
-#include "addin/updater_ui.h"
+#include "addin/interfaces/updater_ui.h"
 #include "platform/app_data.h"
 #include "ui/common/brv_dialog.h"
 

@@ -3,7 +3,7 @@
 // with (its texts, debug trace and help pages).
 #include <memory>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/syn_edit_objects.h"
 #include "ui/options/agg_state.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/addin_windows.h"
+#include "addin/interfaces/addin_windows.h"
 
 class QComboBox;
 class QLineEdit;

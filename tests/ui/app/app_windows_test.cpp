@@ -27,7 +27,7 @@
 #include <fstream>
 #include <set>
 
-#include "addin/desktop_services.h"
+#include "addin/interfaces/desktop_services.h"
 #include "ui/common/scripted_services.h"
 #include "platform/strings.h"
 #include "services/language_manager.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "addin/updater_ui.h"
+#include "addin/interfaces/updater_ui.h"
 #include "options/opt.h"
 #include "platform/app_data.h"
 #include "services/language_manager.h"
