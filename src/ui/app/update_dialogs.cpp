@@ -93,6 +93,12 @@ class QtUpdaterUi : public IUpdaterUi {
     if (DebugTraceActive()) DebugOut(text);
     if (!box) return;
     OnMainThread([&] {
+      // The window is painted whole before the box covers part of it: a check that fails
+      // at once would otherwise leave it half drawn (black) behind the box.
+      if (window_) {
+        QCoreApplication::sendPostedEvents(window_);
+        window_->repaint();
+      }
       services_.MessageBox(window_, Q(text), AppTitle(), error ? MsgIcon::Error : MsgIcon::Information, mbOK, mbOK);
     });
   }
