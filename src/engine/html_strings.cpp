@@ -117,12 +117,12 @@ void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
   tag += " bgcolor=" + QuoteAttrValue(ColorToHtml(colour));
 }
 
-std::string FileUrl(std::u16string_view path) {
+std::string PercentEncodedUrl(std::u16string_view path, std::string_view also) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : UrlEncodeUtf8(path)) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '"' || c == '#' || c == '?' || c == '&' || c == '<' || c == '>') {
+    if (u < 0x20 || u == 0x7F || c == '"' || c == '<' || c == '>' || also.find(c) != std::string_view::npos) {
       out += '%';
       out += kHex[u >> 4];
       out += kHex[u & 15];
@@ -132,6 +132,8 @@ std::string FileUrl(std::u16string_view path) {
   }
   return out;
 }
+
+std::string FileUrl(std::u16string_view path) { return PercentEncodedUrl(path, "#?&"); }
 
 bool IsEmptyElement(std::string_view name) {
   switch (name.size()) {

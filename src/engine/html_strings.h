@@ -18,6 +18,9 @@ void AppendCssDeclaration(std::string& out, std::string_view name, std::string_v
 // that no "text-align" is written for alignments without a CSS word.
 std::string AlignmentName(int alignment);
 void AppendBgColorAttr(std::uint32_t colour, std::string& tag);
+// UrlEncodeUtf8's address with controls, quotes, angle brackets and the characters
+// of `also` percent-encoded as well.
+std::string PercentEncodedUrl(std::u16string_view path, std::string_view also);
 // A file's address as the result file sees it, percent-encoded where a file name's
 // character would end or change the address or the markup around it.
 std::string FileUrl(std::u16string_view path);

@@ -31,21 +31,7 @@ std::u16string FullName(const std::u16string& name) { return ExpandFileNameAgain
 
 // An address for a quoted CSS url(): characters that would end the string or
 // the style element are percent-encoded as well.
-std::string CssUrl(const std::u16string& path) {
-  std::string out;
-  static const char kHex[] = "0123456789ABCDEF";
-  for (char c : UrlEncodeUtf8(path)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '"' || c == '\\' || c == '<' || c == '>') {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string CssUrl(const std::u16string& path) { return PercentEncodedUrl(path, "\\"); }
 
 std::vector<std::u16string> Components(const std::u16string& path) {
   std::vector<std::u16string> parts;

@@ -26,6 +26,7 @@
 #include "addin/interfaces/desktop_services.h"
 #include "fake_browser_control.h"
 #include "fake_editor_services.h"
+#include "ui/sample_app.h"
 #include "options/batch_list.h"
 #include "base/messages.h"
 #include "platform/strings.h"
@@ -137,16 +138,7 @@ bool IsName(const QString& caption) {
          version.match(text).hasMatch() || file_or_address.match(text).hasMatch() || names.count(text) > 0;
 }
 
-TAppData App() {
-  TAppData app;
-  app.ProductName = u"Brenvolta";
-  app.Title = u"Brenvolta v 3.05";
-  app.Build = 7;
-  app.HomePageUrl = u"https://www.brenvolta.example/";
-  app.SupportEmail = u"support@brenvolta.example";
-  app.FileDate = std::chrono::system_clock::now();
-  return app;
-}
+TAppData App() { return test::SampleApp(); }
 
 struct Opened {
   std::string name;

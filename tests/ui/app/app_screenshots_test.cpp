@@ -17,6 +17,7 @@
 #include "ui/app/system_info_window.h"
 #include "ui/app/update_dialogs.h"
 #include "ui/common/qt_text.h"
+#include "ui/sample_app.h"
 
 namespace brv {
 namespace {
@@ -36,16 +37,7 @@ void Save(QWidget& w, const QString& name) {
   w.hide();
 }
 
-TAppData App() {
-  TAppData app;
-  app.ProductName = u"Brenvolta";
-  app.Title = u"Brenvolta v 3.05";
-  app.Build = 7;
-  app.HomePageUrl = u"https://www.brenvolta.example/";
-  app.SupportEmail = u"support@brenvolta.example";
-  app.FileDate = std::chrono::system_clock::now();
-  return app;
-}
+TAppData App() { return test::SampleApp(); }
 
 struct Updater : IAboutUpdater {
   Settings Get() const override { return {true, false, 7, std::chrono::system_clock::now()}; }
