@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "addin/interfaces/desktop_services.h"
-#include "engine/filename_marker.h"
+#include "engine/output/filename_marker.h"
 #include "platform/com/error_info.h"
 #include "base/exceptions.h"
 #include "services/iterate.h"

@@ -15,7 +15,7 @@
 #include "addin/web_updater.h"
 #include "engine/alg_state.h"
 #include "engine/entry.h"
-#include "engine/filename_marker.h"
+#include "engine/output/filename_marker.h"
 #include "options/options_files.h"
 #include "platform/com/addin_framework.h"
 #include "options/settings.h"

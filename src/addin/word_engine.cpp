@@ -15,7 +15,7 @@
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/entry.h"
-#include "engine/post_conversion.h"
+#include "engine/output/post_conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"

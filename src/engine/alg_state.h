@@ -11,11 +11,11 @@
 
 #include <memory>
 
-#include "engine/body_buffer.h"
-#include "engine/escape_table.h"
+#include "engine/output/body_buffer.h"
+#include "engine/output/escape_table.h"
 #include "engine/images/renderer.h"
-#include "engine/formatting_types.h"
-#include "engine/replace_rules.h"
+#include "engine/paragraph/formatting_types.h"
+#include "engine/output/replace_rules.h"
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "options/opt.h"

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "engine/alg_state.h"
-#include "engine/codepage_port.h"
+#include "engine/output/codepage_port.h"
 #include "engine/engine_messages.h"
-#include "engine/escape_table.h"
+#include "engine/output/escape_table.h"
 #include "options/meta_tags.h"
 #include "options/settings.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
 #include "base/messages.h"
 #include "options/statistics.h"
-#include "engine/html_strings.h"
+#include "engine/output/html_strings.h"
 
 namespace brv {
 namespace {

@@ -1,4 +1,8 @@
 #pragma once
+// The run (this folder's top): sets up a conversion, drives the stages in the folders
+// below (prepare, walk, paragraph, table, style, images, output) and turns the outcome
+// into a result code.
+//
 // One conversion of State.Doc from beginning to end, turned into a result code.
 #include <optional>
 #include <string>

@@ -10,7 +10,7 @@
 #include "engine/engine_messages.h"
 #include "engine/scope_guard.h"
 #include "platform/files.h"
-#include "engine/word_walk.h"
+#include "engine/walk/word_walk.h"
 #include "word/interruption.h"
 #include "platform/strings.h"
 #include "options/options_files.h"

@@ -14,7 +14,7 @@
 #include "addin/web_updater.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
-#include "engine/filename_marker.h"
+#include "engine/output/filename_marker.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"

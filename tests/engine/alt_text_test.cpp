@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/alt_text.h"
+#include "engine/images/alt_text.h"
 #include "engine_test_util.h"
 #include "picture_fixtures.h"
 #include "platform/strings.h"

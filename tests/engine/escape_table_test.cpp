@@ -2,8 +2,8 @@
 
 #include <bitset>
 
-#include "engine/codepage_port.h"
-#include "engine/escape_table.h"
+#include "engine/output/codepage_port.h"
+#include "engine/output/escape_table.h"
 #include "platform/strings.h"
 #include "engine_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/filename_marker.h"
+#include "engine/output/filename_marker.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"

@@ -6,7 +6,7 @@
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/field_codes.h"
+#include "engine/walk/field_codes.h"
 #include "engine_test_util.h"
 #include "recording_progress.h"
 #include "platform/strings.h"

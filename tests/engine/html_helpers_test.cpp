@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/escape_table.h"
-#include "engine/html_strings.h"
-#include "engine/html_writer.h"
+#include "engine/output/escape_table.h"
+#include "engine/output/html_strings.h"
+#include "engine/output/html_writer.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 

@@ -6,10 +6,10 @@
 #include <pugixml.hpp>
 
 #include "engine/conversion_context.h"
-#include "engine/css_names.h"
+#include "engine/style/css_names.h"
 #include "engine/driver.h"
-#include "engine/lists.h"
-#include "engine/structure.h"
+#include "engine/paragraph/lists.h"
+#include "engine/walk/structure.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

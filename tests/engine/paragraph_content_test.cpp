@@ -6,8 +6,8 @@
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/paragraph_content.h"
-#include "engine/wrap_lines.h"
+#include "engine/walk/paragraph_content.h"
+#include "engine/output/wrap_lines.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

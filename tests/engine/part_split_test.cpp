@@ -9,8 +9,8 @@
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/filename_marker.h"
-#include "engine/part_split.h"
+#include "engine/output/filename_marker.h"
+#include "engine/output/part_split.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"

@@ -6,12 +6,12 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/column_sections.h"
+#include "engine/walk/column_sections.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/frame_divs.h"
-#include "engine/paragraph_content.h"
-#include "engine/prep_passes.h"
+#include "engine/walk/frame_divs.h"
+#include "engine/walk/paragraph_content.h"
+#include "engine/prepare/prep_passes.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/alg_state.h"
-#include "engine/picture_link.h"
+#include "engine/images/picture_link.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

@@ -10,7 +10,7 @@
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/images/gd_library.h"
-#include "engine/pictures.h"
+#include "engine/images/pictures.h"
 #include "engine_test_util.h"
 #include "picture_fixtures.h"
 #include "platform/strings.h"

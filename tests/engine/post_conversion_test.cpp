@@ -1,5 +1,5 @@
 // Warnings, post-conversion commands and browsers after a run.
-#include "engine/post_conversion.h"
+#include "engine/output/post_conversion.h"
 
 #include <gtest/gtest.h>
 

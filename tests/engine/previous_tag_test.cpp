@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/body_buffer.h"
-#include "engine/output_writer.h"
-#include "engine/para_emit.h"
+#include "engine/output/body_buffer.h"
+#include "engine/output/output_writer.h"
+#include "engine/paragraph/para_emit.h"
 #include "engine_test_util.h"
 
 namespace brv {

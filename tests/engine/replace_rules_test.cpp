@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/escape_table.h"
-#include "engine/replace_rules.h"
+#include "engine/output/escape_table.h"
+#include "engine/output/replace_rules.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 

@@ -7,11 +7,11 @@
 #include <utility>
 #include <pugixml.hpp>
 
-#include "engine/code_layout.h"
-#include "engine/output_writer.h"
-#include "engine/skeleton.h"
-#include "engine/style_rules.h"
-#include "engine/html_writer.h"
+#include "engine/output/code_layout.h"
+#include "engine/output/output_writer.h"
+#include "engine/output/skeleton.h"
+#include "engine/style/style_rules.h"
+#include "engine/output/html_writer.h"
 #include "engine_test_util.h"
 #include "full_disk.h"
 #include "base/exceptions.h"

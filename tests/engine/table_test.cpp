@@ -10,9 +10,9 @@
 
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/table_attrs.h"
-#include "engine/table_emit.h"
-#include "engine/table_grid.h"
+#include "engine/table/table_attrs.h"
+#include "engine/table/table_emit.h"
+#include "engine/table/table_grid.h"
 #include "engine_test_util.h"
 #include "recording_progress.h"
 #include "platform/strings.h"

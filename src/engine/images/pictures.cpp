@@ -1,0 +1,349 @@
+#include "engine/images/pictures.h"
+
+#include <climits>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "engine/alg_state.h"
+#include "engine/images/alt_text.h"
+#include "engine/conversion_context.h"
+#include "engine/driver.h"
+#include "engine/engine_messages.h"
+#include "engine/output/escape_table.h"
+#include "engine/output/html_strings.h"
+#include "engine/output/html_writer.h"
+#include "engine/images/image_files.h"
+#include "engine/images/web_page_route.h"
+#include "engine/images/picture_link.h"
+#include "engine/scope_guard.h"
+#include "engine/style/style_rules.h"
+#include "engine/output/template_vars.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "base/exceptions.h"
+#include "services/utils.h"
+#include "services/debug_trace.h"
+
+namespace brv {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// A transparent GIF of one pixel.
+constexpr const char* kEmptyPicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
+images::IPictureRenderer& Renderer() {
+  if (!State.PictureRenderer) State.PictureRenderer = std::make_unique<images::LocalRenderer>();
+  return *State.PictureRenderer;
+}
+
+std::u16string Padded(int number, int width) {
+  std::u16string digits = from_utf8(std::to_string(number));
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), u'0');
+  return digits;
+}
+
+std::u16string Extension(TOutputImageType type) {
+  return OutputImageFormats[static_cast<int>(type)].Extension;
+}
+
+// Text for an attribute value: line breaks and other control characters would become
+// markup in the escape table, so they are blanks here.
+std::string AttributeText(std::u16string text) {
+  for (char16_t& c : text)
+    if (c < u' ') c = u' ';
+  return EscapeText(text);
+}
+
+// Word's own way of making a picture its original size before it is copied.
+void ScaleBeforeCopy(word::InlineShape& shape, int percent) {
+  const auto tolerated = [](auto&& assignment) {
+    try {
+      assignment();
+    } catch (const word::Error& e) {
+      DebugOutError(u"Picture not scaled before copying", e);
+    }
+  };
+  tolerated([&] { shape.SetLockAspectRatio(-1); });
+  shape.SetScaleWidth(100);
+  tolerated([&] { shape.SetScaleHeight(100); });
+  shape.SetScaleWidth(static_cast<float>(percent));
+  tolerated([&] { shape.SetScaleHeight(static_cast<float>(percent)); });
+  auto format = shape.PictureFormat();
+  tolerated([&] { format->SetCropLeft(0); });
+  format->SetCropRight(0);
+  tolerated([&] { format->SetCropTop(0); });
+  format->SetCropBottom(0);
+}
+
+// A linked picture's file, read as Word would show it, but only from the document's own
+// folder or below it: a relative link without "..", no scheme, no drive, no address on the
+// web. A document may not make the conversion copy any other file of the disk into its
+// output.
+std::optional<word::ClipboardPicture> LinkedPicture(word::InlineShape& shape, std::string& why) {
+  auto link = shape.LinkFormat();
+  if (!link) return std::nullopt;
+  std::u16string target = link->SourceFullName();
+  const auto hex = [](char16_t h) { return (h >= u'0' && h <= u'9') || (h >= u'a' && h <= u'f') || (h >= u'A' && h <= u'F'); };
+  std::string path;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    const char16_t c = target[i];
+    if (c == u'%' && i + 2 < target.size() && hex(target[i + 1]) && hex(target[i + 2])) {
+      path += static_cast<char>(std::stoi(to_utf8(target.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      path += to_utf8(std::u16string(1, c == u'\\' ? u'/' : c));
+    }
+  }
+  why = "the picture is linked to " + to_utf8(target) + ", which is not read";
+  const fs::path relative(path);
+  if (path.empty() || path.find(':') != std::string::npos || path.find('\0') != std::string::npos ||
+      relative.is_absolute())
+    return std::nullopt;
+  for (const fs::path& part : relative)
+    if (part == "..") return std::nullopt;
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(fs::path(to_utf8(State.RI.InputFileName)).parent_path(), ec);
+  const fs::path file = fs::weakly_canonical(folder / relative, ec);
+  // A symbolic link may not lead out of the folder either.
+  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  if (ec || folder.empty() || end != folder.end() || !fs::is_regular_file(file, ec) ||
+      fs::file_size(file, ec) > images::kMaxMediaBytes) {
+    why = "the linked picture " + to_utf8(target) + " is not in the document's folder";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  word::ClipboardPicture picture;
+  picture.media.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  picture.width_px = RoundHalfEven(shape.Width() * 96.0 / 72.0);
+  picture.height_px = RoundHalfEven(shape.Height() * 96.0 / 72.0);
+  return picture;
+}
+
+// The folder of the converted document ("/" for a document at the root).
+std::u16string InputFolder() {
+  const std::u16string& input = State.RI.InputFileName;
+  std::u16string folder = ExtractFileDir(input);
+  if (folder.empty() && !input.empty() && input[0] == u'/') folder = u"/";
+  return folder;
+}
+
+// Word's displayed size of the shape, in pixels.
+void WordSize(word::InlineShape& shape, int& width, int& height) {
+  width = RoundHalfEven(WordPointsToPixels(false, shape.Width()));
+  height = RoundHalfEven(WordPointsToPixels(true, shape.Height()));
+}
+
+// Steps from the copy to the element's end: any failure here costs this picture only.
+std::string SaveAndFinishTag(word::Range& range, word::InlineShape& shape, word::Application& app,
+                             const std::u16string& name, std::string tag) {
+  const TOpt& o = Opt();
+  if (o.ScaleImagesBefore) ScaleBeforeCopy(shape, o.ScalingValueBefore);
+  range.Copy();
+  int width = 0, height = 0;
+  if (o.ResizeImages) WordSize(shape, width, height);
+  std::u16string savedName;
+  std::string why;
+  const std::u16string path = State.ImagesFolder + u"/" + name;
+  bool saved = false;
+  if (EnsureImagesFolder())
+    saved = SaveClipboardPictureToFile(app, path, o.OutputImageType, o.ResizeImages, height, width, savedName,
+                                       o.JPEGQuality, why, &shape);
+  else
+    why = "the images folder could not be created";
+  if (o.UseImgWidthHeight && o.GetImageSizeFromWord) WordSize(shape, width, height);
+  if (width != -1 && height != -1 && o.UseImgWidthHeight) {
+    tag += " width=" + QuoteAttrValue(std::to_string(width));
+    tag += " height=" + QuoteAttrValue(std::to_string(height));
+  }
+  if (saved) {
+    tag += " src=" + QuoteAttrValue(FileUrl(MakeRelativeUrl(path, !State.ImagesFolderIsAbsolute).Path));
+  } else {
+    ++State.Stat->ImagesErrorsCount;
+    // Every format requires a source: an empty picture of its own, so that the element
+    // stays valid and shows only the style sheet's mark of the class.
+    tag += " class=" + QuoteAttrValue("_errimg") + " src=" + QuoteAttrValue(kEmptyPicture);
+    AddReportItem(3, EngineMsgFmt("sPictureNotSaved", {State.ImageNumber, from_utf8(why)}));
+  }
+  tag += State.EmptyTagEnd;
+  if (o.InsertBrAroundImgTag) return MakeEmptyTag("br") + tag + MakeEmptyTag("br");
+  return tag;
+}
+
+}  // namespace
+
+double WordPointsToPixels(bool vertical, float points) {
+  word::Application* app = State.App;
+  if (!app && State.Doc) app = State.Doc->Application();
+  return app ? app->PointsToPixels(points, vertical) : points * 96.0 / 72.0;
+}
+
+int ImageNumberWidth(int count) {
+  if (count <= 0) return 1;
+  int digits = 0;
+  for (int n = count; n > 0; n /= 10) ++digits;
+  return digits + (count % 10 == 0 ? 1 : 0);
+}
+
+std::u16string ConfinedFileName(std::u16string name, const std::u16string& fallback) {
+  for (char16_t& c : name)
+    if (c == u'/' || c == u'\\' || c < u' ' || c == 0x7F) c = u'_';
+  if (name.empty() || name == u"." || name == u"..") return fallback;
+  return name;
+}
+
+std::u16string PictureFileName(int number) {
+  const TOpt& o = Opt();
+  const std::u16string plain = u"img" + Padded(number, State.ImageNumberWidth);
+  const std::u16string extension = u"." + Extension(o.OutputImageType);
+  std::u16string name;
+  if (o.CustomImageFilenames) {
+    // The pattern names the picture with the picture variables (its number, the padded
+    // name as FILENAME) and gives the extension itself (EXT).
+    name = ExpandImageTemplate(o.CustomImageFilenamePattern, u"Custom image filename", plain);
+  } else {
+    name = plain;
+    if (o.SeparateImagesFolder && o.AppendFolderToImgName)
+      name = from_utf8(fs::path(to_utf8(State.RI.ResultFileName)).stem().string()) + u"_" + name;
+    name += extension;
+  }
+  return ConfinedFileName(std::move(name), plain + extension);
+}
+
+std::string AltTextFromSource(TAltText source, word::Range& range, const std::u16string& alternativeText, bool second,
+                              int imageNumber, const std::u16string& fileName) {
+  switch (source) {
+    case TAltText::atEmpty:
+      return {};
+    case TAltText::atImageFilename:
+      return AttributeText(fileName);
+    case TAltText::atAlternativeText:
+      return AttributeText(alternativeText);
+    case TAltText::atImageCaption: {
+      TParagraphTextMatcher matcher(second ? &MutableOpt().AltSearchPatterns2 : &MutableOpt().AltSearchPatterns,
+                                    [](int kind, const std::u16string& text) {
+                                      if (kind == 0) ++State.Stat->MissingAlts;
+                                      AddReportItem(kind, text);
+                                    });
+      std::u16string text;
+      matcher.FindAlt(range, text, imageNumber);
+      return AttributeText(text);
+    }
+    case TAltText::atDocTitle:
+      return AttributeText(MutableOpt().MetaTags.GetTag(0).GetEffectiveValue());
+  }
+  return {};
+}
+
+std::string PictureAltText(word::Range& range, const std::u16string& alternativeText, const std::u16string& fileName,
+                           int imageNumber) {
+  std::string alt = AltTextFromSource(Opt().UseAltText, range, alternativeText, false, imageNumber, fileName);
+  if (alt.empty()) alt = AltTextFromSource(Opt().UseAltText2, range, alternativeText, true, imageNumber, fileName);
+  return alt;
+}
+
+void SaveRestoreClipboard(word::VirtualClipboard& clipboard, TClpbData& data, bool restore) {
+  if (Opt().DontPreserveClipboard) {
+    clipboard.Empty();
+    return;
+  }
+  if (restore) {
+    clipboard = std::move(data);
+    data.Empty();
+  } else {
+    data = clipboard;
+    clipboard.Empty();
+  }
+}
+
+bool SaveClipboardPictureToFile(word::Application& app, const std::u16string& fileName, TOutputImageType imageType,
+                                bool resize, int& height, int& width, std::u16string& savedName, int quality,
+                                std::string& why, word::InlineShape* shape) {
+  const TOpt& o = Opt();
+  images::ImageOutcome picture;
+  const word::ClipboardEntry* entry = app.clipboard().Get(word::CF_BITMAP);
+  // A picture that is only linked, or whose media part is missing, hands over nothing.
+  std::optional<word::ClipboardPicture> linked;
+  if ((!entry || !entry->picture) && shape) linked = LinkedPicture(*shape, why);
+  if (linked) {
+    picture = images::DisplayedPicture(*linked, Renderer());
+  } else if (!entry || !entry->picture) {
+    picture = images::ImageOutcome::Failure(why.empty() ? "the document holds no image data for it" : why);
+  } else if (o.AlternativeImageSavingMethod) {
+    picture = images::PictureThroughWebPage(app, Renderer());
+  } else {
+    picture = images::DisplayedPicture(*entry->picture, Renderer());
+  }
+  if (!picture.ok()) {
+    why = picture.error;
+    return false;
+  }
+  savedName = fileName;
+  images::SaveRequest request;
+  request.FileName = fileName;
+  request.ImageType = imageType;
+  request.Quality = quality;
+  request.Resize = resize;
+  request.WordWidth = width;
+  request.WordHeight = height;
+  request.Scale = {o.ImagesScalingMethod, o.ScalingValue, o.ScaleRelativeToWordSize};
+  const images::SaveOutcome saved = images::SaveImage(std::move(picture.image), request);
+  if (saved.Recorded)
+    State.Stat->SavedImages2.Add(std::make_unique<TImageFileInfo>(
+        fileName, TOutputFileType::oftImage, static_cast<std::int32_t>(std::min<std::int64_t>(saved.FileSize, INT32_MAX)),
+        0, nullptr, imageType, saved.Width, saved.Height));
+  if (!saved.Saved) {
+    why = saved.Error;
+    return false;
+  }
+  const images::PixelSize size = images::GetImageFileSize(savedName);
+  width = size.width;
+  height = size.height;
+  return true;
+}
+
+std::string EmitPicture(word::Range& range) {
+  const TOpt& o = Opt();
+  // A picture linked to a local file that is gone is left out, its number unused.
+  if (!CheckPictureField(range, InputFolder(), State.ImageNumber + 1)) return {};
+  auto shapes = range.InlineShapes();
+  if (shapes->Count() == 0) return EscapeText(range.Text());
+  auto document = range.Document();
+  word::Application* app = document ? document->Application() : nullptr;
+  if (!app) return {};
+  word::VirtualClipboard& clipboard = app->clipboard();
+  TClpbData saved;
+  SaveRestoreClipboard(clipboard, saved, false);
+  ScopeGuard restore([&] { SaveRestoreClipboard(clipboard, saved, true); });
+
+  const int number = ++State.ImageNumber;
+  ++State.PartImageNumber;
+  const std::u16string name = PictureFileName(number);
+  auto shape = shapes->Item(1);
+  std::u16string alternativeText;
+  try {
+    alternativeText = shape->AlternativeText();
+  } catch (const word::Error& e) {
+    DebugOutError(u"Picture's alternative text not read", e);
+  }
+  std::string tag = "<" + FormatTagName("img");
+  if (o.SetImgAlt) tag += " alt=" + QuoteAttrValue(PictureAltText(range, alternativeText, name, number));
+  if (o.SetImgBorder) tag += " border=" + QuoteAttrValue("0");
+  try {
+    return SaveAndFinishTag(range, *shape, *app, name, std::move(tag));
+  } catch (const ERequestException&) {
+    throw;
+  } catch (const std::exception& e) {
+    ++State.Stat->ImagesErrorsCount;
+    AddReportItem(4, EngineMsg("sUnableConvertPicture") + from_utf8(e.what()));
+    return {};
+  }
+}
+
+}  // namespace brv

@@ -1,0 +1,59 @@
+#pragma once
+// The assembly stage (this folder): takes the options, the body buffer, the head, style
+// and script pieces; gives the output files in their code page (part files included)
+// and runs the steps after the walk.
+//
+// The body buffer and the writer that puts the output file together: head pieces,
+// template fragments, the buffered body and the closing pieces.
+#include <cstdint>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "options/html_template.h"
+
+namespace brv {
+
+struct TParagraphInfo2;
+
+// Where the writer's bytes go: the output file, or the caller's buffer of a
+// selection conversion. Counts what it was given.
+// A file's bytes are gathered in memory and written in blocks of up to kFileBlock
+// bytes: most outputs take one write call. Flush writes what is gathered (a write
+// error throws); the file descriptor stays the caller's.
+class OutputTarget {
+ public:
+  static constexpr std::size_t kFileBlock = 256 * 1024;
+  explicit OutputTarget(std::string* memory) : memory_(memory) {}
+  explicit OutputTarget(int fd) : fd_(fd) {}
+  ~OutputTarget();
+  OutputTarget(const OutputTarget&) = delete;
+  OutputTarget& operator=(const OutputTarget&) = delete;
+  void Write(std::string_view bytes);
+  void Flush();
+  std::uint64_t Written() const { return written_; }
+
+ private:
+  std::string* memory_ = nullptr;
+  int fd_ = -1;
+  std::string pending_;
+  std::uint64_t written_ = 0;
+};
+
+bool IsUtf16Output();
+void WriteToBufferFile(std::string_view text);
+void WriteOutputFile(bool isPart);
+void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules);
+std::string EncodeOutputText(std::string_view text, bool withByteOrderMark);
+void WriteByteOrderMark(OutputTarget& file);
+void CopyBufferToFile(OutputTarget& file);
+// Gives the run's HTML template its four places of insertion, whatever its text left.
+void EnsureTemplateFragments();
+// A fragment is written only when it is active and has text.
+inline bool FragmentCounts(const THTMLTemplateFragment& f) { return f.Active && !f.Text.empty(); }
+std::string ExpandTemplateFragment(OutputTarget* file, const THTMLTemplateFragment& fragment,
+                                   const TParagraphInfo2* partInfo);
+std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
+                               const TParagraphInfo2* partInfo, std::string_view caption);
+
+}  // namespace brv

@@ -1,0 +1,22 @@
+#pragma once
+// The pieces that frame the body: xml declaration, DOCTYPE and html tag, the
+// head's meta elements, the head and body tags and the page-margin layout.
+#include <string>
+
+#include "engine/paragraph/formatting_types.h"
+
+namespace brv {
+
+std::string GetDoctype();
+std::u16string OutputCharsetName();
+void BuildDocumentStart();
+void WriteHeadMeta();
+void BuildBodyStart(const TPageMargins& margins);
+// The text of the title element: the document's title, or, when it shows nothing (none,
+// blanks, characters that are left out), the output file's name without its extension,
+// as a browser shows a page without a title. Never empty: every format needs a title.
+std::u16string DocumentTitle();
+// Screen pixels of a length in points (Word's conversion at 96 dots per inch).
+double WordPointsToPixels(double points, bool vertical);
+
+}  // namespace brv

@@ -1,0 +1,123 @@
+#include "engine/paragraph/para_format.h"
+
+#include "engine/alg_state.h"
+#include "engine/paragraph/char_format.h"
+#include "engine/output/code_layout.h"
+#include "engine/paragraph/formatting_reader.h"
+#include "engine/paragraph/formatting_word.h"
+#include "engine/output/html_strings.h"
+
+namespace brv {
+namespace {
+
+bool Defined(int v) { return v != kUndefined; }
+bool Differs(int a, int b) { return Defined(a) && a != b; }
+
+std::string SpaceToCss(int space, int spaceAuto) {
+  if ((Defined(spaceAuto) && spaceAuto != 0) || !Defined(space)) return "auto";
+  return std::to_string(space) + "pt";
+}
+
+bool SpaceDiffers(int space, int spaceAuto, int baseSpace, int baseAuto, bool option) {
+  const bool spaceSame = space == baseSpace || !Defined(space);
+  const bool autoSame = spaceAuto == baseAuto || !Defined(spaceAuto) || (spaceAuto == 0 && !Defined(baseAuto));
+  if (spaceSame && autoSame) return false;
+  return option;
+}
+
+}  // namespace
+
+std::string SpaceBeforeToCss(const TParagraphInfo& i) { return SpaceToCss(i.SpaceBefore, i.SpaceBeforeAuto); }
+std::string SpaceAfterToCss(const TParagraphInfo& i) { return SpaceToCss(i.SpaceAfter, i.SpaceAfterAuto); }
+
+bool SpaceBeforeDiffers(const TParagraphInfo& i, const TParagraphInfo& b) {
+  return SpaceDiffers(i.SpaceBefore, i.SpaceBeforeAuto, b.SpaceBefore, b.SpaceBeforeAuto,
+                      Opt().ParaClear.ProcessSpaceBefore);
+}
+
+bool SpaceAfterDiffers(const TParagraphInfo& i, const TParagraphInfo& b) {
+  return SpaceDiffers(i.SpaceAfter, i.SpaceAfterAuto, b.SpaceAfter, b.SpaceAfterAuto, Opt().ParaClear.ProcessSpaceAfter);
+}
+
+std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInfo& info) {
+  const TParagraphClearingParams& p = Opt().ParaClear;
+  const TParaReadRow& row = CurrentParaRow();
+  const bool inList = info.ListType != 0;
+  std::string decls;
+  for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
+    switch (row[static_cast<std::size_t>(k)]) {
+      case 4:
+        if (p.ProcessAlignment && Differs(info.Alignment, base.Alignment)) {
+          const std::string name = AlignmentName(info.Alignment);
+          if (!name.empty()) AppendCssDeclaration(decls, "text-align", name, "");
+        }
+        break;
+      case 5:
+        if (p.ProcessFirstLineIndent && !inList && Differs(info.FirstLineIndent, base.FirstLineIndent))
+          AppendCssDeclaration(decls, "text-indent", std::to_string(info.FirstLineIndent), "pt");
+        break;
+      case 6:
+        if (p.ProcessRightIndent && Differs(info.RightIndent, base.RightIndent))
+          AppendCssDeclaration(decls, "margin-right", std::to_string(info.RightIndent), "pt");
+        break;
+      case 7:
+        if (p.ProcessLeftIndent && !inList && Differs(info.LeftIndent, base.LeftIndent))
+          AppendCssDeclaration(decls, "margin-left", std::to_string(info.LeftIndent), "pt");
+        break;
+      case 8:
+        if (SpaceBeforeDiffers(info, base)) AppendCssDeclaration(decls, "margin-top", SpaceBeforeToCss(info), "");
+        break;
+      case 9:
+        if (SpaceAfterDiffers(info, base)) AppendCssDeclaration(decls, "margin-bottom", SpaceAfterToCss(info), "");
+        break;
+      case 10:
+        if (p.ProcessPageBreakBefore && Differs(info.PageBreakBefore, base.PageBreakBefore))
+          AppendCssDeclaration(decls, "page-break-before", info.PageBreakBefore ? "always" : "auto", "");
+        break;
+      case 11:
+        if (p.ProcessLineSpacing && Defined(info.LineSpacingRule) &&
+            (info.LineSpacing != base.LineSpacing || info.LineSpacingRule != base.LineSpacingRule) &&
+            !(!Defined(info.LineSpacing) && info.LineSpacingRule > 2))
+          AppendCssDeclaration(decls, "line-height",
+                                  LineHeightToCss(info.LineSpacing, info.LineSpacingRule, info.LineSpacingFontSize), "");
+        break;
+      default:
+        break;
+    }
+  }
+  return decls;
+}
+
+std::string NormalStyleToCss(const WordStyle& normal) {
+  TParagraphInfo para = CurrentParaLevel();
+  ReadStyleParagraphFormat(para, normal);
+  std::string decls = ParagraphFormatToCss(CurrentParaLevel(), para);
+  TFontInfo& level = CurrentFontLevel();
+  if (UnderlineAsBorder(level)) level.BorderUnderline = true;
+  TFontInfo font = level;
+  ReadFontFormat(font, normal.Font, true, false);
+  decls += FontFormatToCss(level, font, false);
+  return decls;
+}
+
+bool IsOnlyTags(std::string_view text) {
+  bool inTag = false, inQuote = false;
+  for (char c : text) {
+    if (inTag) {
+      if (c == '"')
+        inQuote = !inQuote;
+      else if (c == '>' && !inQuote)
+        inTag = false;
+      continue;
+    }
+    if (c == '<') {
+      inTag = true;
+      inQuote = false;
+    } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace brv

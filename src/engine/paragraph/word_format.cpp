@@ -1,0 +1,59 @@
+#include "engine/paragraph/word_format.h"
+
+#include "word/om/format_objects.h"
+
+namespace brv {
+
+WordStyle StyleOf(const std::shared_ptr<word::Style>& style) {
+  WordStyle s;
+  if (!style) return s;
+  s.Object = style;
+  s.Name = style->NameLocal();
+  s.Type = style->Type();
+  s.Para = style->paragraph_values();
+  s.Font = style->run_values();
+  return s;
+}
+
+word::FontValues FontOf(word::Range& range) { return range.font(); }
+
+word::ParaFormatValues ParagraphFormatOf(word::Range& range) { return range.paragraph_format(); }
+
+WordStyle ParagraphStyleOf(word::Paragraph& paragraph) {
+  auto style = paragraph.Style();
+  if (!style) {
+    auto doc = paragraph.Range()->Document();
+    if (doc) return NormalStyleOf(*doc);
+  }
+  return StyleOf(style);
+}
+
+WordStyle NormalStyleOf(word::Document& document) {
+  WordStyle s = StyleOf(document.Styles()->Item(-1));
+  if (s.Name.empty()) s.Name = u"Normal";
+  return s;
+}
+
+WordListFormat ListFormatOf(word::Range& range) {
+  WordListFormat l;
+  // Most paragraphs are in no list: their type is all that is asked.
+  l.ListType = range.list_format(l.ListString, l.ListLevelNumber, l.Template);
+  if (l.Template) l.TemplateName = l.Template->Name();
+  return l;
+}
+
+void SettleRevisions(word::Document& document, bool reject) {
+  if (reject)
+    document.RejectAllRevisions();
+  else
+    document.AcceptAllRevisions();
+}
+
+bool FirstTabStop(word::Range& range, float& position) {
+  auto tabs = range.ParagraphFormat()->TabStops();
+  if (!tabs || tabs->Count() == 0) return false;
+  position = tabs->Item(1)->Position();
+  return true;
+}
+
+}  // namespace brv

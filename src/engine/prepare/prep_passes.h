@@ -1,0 +1,29 @@
+#pragma once
+// The preparation stage (this folder): takes the temporary copy of the document and
+// the options; gives the same copy changed so that the walk finds only what it converts.
+//
+// Passes over the temporary copy before the walk, so that the walk finds what it can
+// convert: floating pictures made inline, text boxes made frames, the other floating
+// shapes deleted; the bookmarks that links and references point to collected, and
+// links without a target removed (their text stays).
+#include <string>
+
+#include "word/word.h"
+
+namespace brv {
+
+// What one ConvertFloatingShapes call did.
+struct ShapeCounters {
+  int FailedPictures = 0, ConvertedPictures = 0, ConvertedTextBoxes = 0, FailedTextBoxes = 0, Shapes = 0;
+};
+
+ShapeCounters ConvertFloatingShapes(word::Document& doc);
+void DeleteAllShapes(word::Document& doc);
+void CollectReferencedBookmarks(word::Document* doc);
+void CleanUpHyperlinks(word::Document& doc);
+
+// The bookmark a field's code refers to: REF (as a reference) and PAGEREF fields;
+// empty for any other field.
+std::u16string ReferencedBookmark(int fieldType, int linkType, std::u16string_view code);
+
+}  // namespace brv

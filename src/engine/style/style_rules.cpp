@@ -1,0 +1,169 @@
+#include "engine/style/style_rules.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/alg_state.h"
+#include "engine/output/code_layout.h"
+#include "engine/walk/field_codes.h"
+#include "engine/output/html_strings.h"
+#include "engine/output/html_writer.h"
+#include "engine/paragraph/lists.h"
+#include "engine/style/style_sheet.h"
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "services/utils.h"
+
+namespace brv {
+namespace {
+
+void AppendRules(const std::string& rules) {
+  if (!rules.empty()) AppendToBuffer(State.StyleBuffer, rules, State.StyleUsed);
+}
+
+std::u16string CurrentFolder() {
+  std::error_code ec;
+  const auto cwd = std::filesystem::current_path(ec);
+  return ec ? std::u16string(u"/") : from_path(cwd);
+}
+
+std::u16string FullName(const std::u16string& name) { return ExpandFileNameAgainst(name, CurrentFolder()); }
+
+// An address for a quoted CSS url(): characters that would end the string or
+// the style element are percent-encoded as well.
+std::string CssUrl(const std::u16string& path) { return PercentEncodedUrl(path, "\\"); }
+
+std::vector<std::u16string> Components(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  for (const auto& p : to_path(path).lexically_normal().relative_path()) {
+    const std::u16string s = from_path(p);
+    if (!s.empty()) parts.push_back(s);
+  }
+  return parts;
+}
+
+}  // namespace
+
+RelativeUrl MakeRelativeUrl(const std::u16string& fileName, bool relative) {
+  RelativeUrl r;
+  const std::u16string& result = State.RI.ResultFileName;
+  if (fileName.size() <= 3 || result.size() <= 3) return r;
+  if (fileName[0] != u'/' || result[0] != u'/') {
+    // Not on one file system tree: the name as it stands.
+    r.Path = fileName;
+  } else if (relative) {
+    // Whole folder names are compared: the result's folders below the common
+    // ones are climbed, then the file's own folders follow.
+    const std::vector<std::u16string> from = Components(result);
+    const std::vector<std::u16string> to = Components(fileName);
+    std::size_t common = 0;
+    while (common + 1 < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+    for (std::size_t i = common; i + 1 < from.size(); ++i) r.Path += u"../";
+    for (std::size_t i = common; i < to.size(); ++i) {
+      if (i > common) r.Path += u'/';
+      r.Path += to[i];
+    }
+  } else {
+    r.Path = from_path(to_path(fileName).lexically_normal());
+  }
+  r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + State.LineBreak;
+  return r;
+}
+
+void WriteCssImports() {
+  const TOpt& o = Opt();
+  if (!o.IncludeLinksToCSSFiles) return;
+  for (const auto& item : o.IncludeLinkToCSSFiles.items) {
+    const std::u16string& entry = item.text;
+    if (entry.empty()) continue;
+    const std::u16string full = FullName(entry);
+    if (!FileExists(full)) continue;
+    const RelativeUrl url = MakeRelativeUrl(full, true);
+    if (!url.ImportLine.empty()) AppendRules(IndentSpaces(2) + url.ImportLine);
+  }
+}
+
+void IncludeCssFiles() {
+  const TOpt& o = Opt();
+  if (!o.IncludeCSSFiles) return;
+  for (const auto& item : o.IncludedCSSFiles.items) {
+    const std::u16string& entry = item.text;
+    if (entry.empty()) continue;
+    const std::u16string full = FullName(entry);
+    if (!FileExists(full)) continue;
+    std::string text;
+    // A file that cannot be read is left out.
+    if (LoadTextFileForOutput(to_utf8(full), text) != 0) continue;
+    AppendRules(text + State.LineBreak);
+  }
+}
+
+void WriteStyleSheet() {
+  BuildStyleRules();
+  const TOpt& o = Opt();
+  const std::string& br = State.LineBreak;
+  if (o.ExternalCSS || o.SplittingLevel != 0) {
+    std::u16string name = State.RI.ResultFileName;
+    const std::size_t slash = name.find_last_of(u"/\\");
+    const std::size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) name.resize(dot);
+    State.CssFileName = name + u".css";
+    const std::u16string file =
+        slash == std::u16string::npos ? State.CssFileName : State.CssFileName.substr(slash + 1);
+    State.StyleElementStart = IndentSpaces(1) + "<" + FormatTagName("link") + " rel=" + QuoteAttrValue("StyleSheet") +
+                              " type=" + QuoteAttrValue("text/css") + " href=" + QuoteAttrValue(FileUrl(file)) +
+                              State.EmptyTagEnd + br;
+    State.StyleElementEnd.clear();
+    return;
+  }
+  std::string open, close;
+  MakeTag(open, close, "style", "type", "text/css");
+  const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
+  State.StyleElementStart = IndentSpaces(1) + open + br;
+  if (cdata) State.StyleElementStart += IndentSpaces(1) + "/* <![CDATA[ */" + br;
+  if (o.CommentStyleScript) State.StyleElementStart += IndentSpaces(1) + "<!--" + br;
+  State.StyleElementEnd.clear();
+  if (o.CommentStyleScript) State.StyleElementEnd += IndentSpaces(1) + "-->" + br;
+  if (cdata) State.StyleElementEnd += IndentSpaces(1) + "/* ]]> */" + br;
+  State.StyleElementEnd += IndentSpaces(1) + close + br;
+}
+
+void AddExtraStyleRules() {
+  const TOpt& o = Opt();
+  if (o.DontIncludeStyles) return;
+  if (State.RubyStylesNeeded) {
+    AppendStyleLine(std::string("span.ruby ") + "{" + kRubyContainerStyle + "}");
+    AppendStyleLine(std::string("span.rt ") + "{" + kRubyTextStyle + "}");
+    AppendStyleLine(std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
+  }
+  // Pictures and tables that could not be converted are marked in red.
+  // (Pictures of headers and notes count too, also where the main text has none.)
+  if (State.Stat->ImagesErrorsCount > 0)
+    AppendStyleLine(".\\5f errimg{border:red solid medium}");
+  if (State.Stat->TablesErrorsCount > 0) AppendStyleLine(".errtable{border:red solid medium}");
+
+  bool usedInCell = false;
+  for (const TNeedStyleInfo& need : State.NeedStyles) usedInCell = usedInCell || need.UsedInCell;
+  for (std::size_t level = 1; level < State.NeedStyles.size(); ++level) {
+    const TNeedStyleInfo& need = State.NeedStyles[level];
+    if (need.Css.empty()) continue;
+    AppendStyleRule((need.UsedInCell ? "." + need.Name + ", " : std::string()) + need.Name, need.Css);
+  }
+  if (!State.NeedStyles[0].Css.empty())
+    AppendStyleRule(FormatTagName("p") + (usedInCell ? ", table" : "") + (State.ListsUsed ? ", li" : ""),
+                    State.NeedStyles[0].Css);
+  if (State.CellBordersInherit)
+    AppendStyleLine(std::string("table ") + (State.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");
+
+  AppendRules(ListStyleRules());
+  if (State.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
+    AppendStyleLine(std::string("#HEADER, #FOOTER ") + "{width: 100%; border: black solid 1px; }");
+  // HTML5 knows no default style language declaration (CSS is the only one).
+  if (State.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
+    AppendToBuffer(State.HeadBuffer,
+                   IndentSpaces(1) + MakeElementW("meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
+                       State.LineBreak,
+                   State.HeadUsed);
+}
+
+}  // namespace brv

@@ -1,0 +1,671 @@
+#include "engine/table/table_emit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/alg_state.h"
+#include "engine/paragraph/char_format.h"
+#include "engine/output/code_layout.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/paragraph/formatting_reader.h"
+#include "engine/paragraph/formatting_word.h"
+#include "engine/output/html_strings.h"
+#include "engine/output/html_writer.h"
+#include "engine/paragraph/para_format.h"
+#include "engine/style/style_sheet.h"
+#include "engine/table/table_attrs.h"
+#include "engine/table/table_grid.h"
+#include "services/debug_trace.h"
+#include "base/exceptions.h"
+
+namespace brv {
+namespace {
+
+const char* const kElementNames[] = {"table", "tr", "td", "tbody", "thead"};
+
+TParagraphInfo& Cur() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
+TParagraphInfo& Prev() { return State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)]; }
+
+bool IsRowEnd(const TParagraphInfo& p) { return p.TableNesting != 0 && p.CellColumn == 0; }
+
+// Rows follow Word's end-of-row marks unless the grid knows where each row starts;
+// a table whose grid failed has no such knowledge and falls back to the marks.
+bool RowsByMarks(const TTableAggrInfo& t) { return t.Uniform || !t.Analysed; }
+
+bool NextCellStartsRow(const TTableAggrInfo& t) {
+  const std::size_t next = static_cast<std::size_t>(t.CellIndex + 1);
+  return t.CellIndex + 1 >= 0 && next < t.Cells.size() && t.Cells[next].FirstInRow;
+}
+
+float ParentWidth(int level) {
+  if (level <= 0) return static_cast<float>(State.OuterAvailableWidth);
+  if (static_cast<std::size_t>(level) >= State.TableStack.size()) return 0;
+  return State.TableStack[static_cast<std::size_t>(level)].CellWidth;
+}
+
+bool IsUndefinedF(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
+
+std::string Attr(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=" + QuoteAttrValue(value);
+}
+
+void EndRow(int place, std::string& out) {
+  DebugOut(u"Leave row " + from_utf8(std::to_string(place)));
+  out += EmitTableElementTag(tekRow, true, nullptr);
+}
+
+// The row start tag with its height.
+std::string RowOpenTag(word::Paragraph* paragraph) {
+  std::string css;
+  std::string text = EmitTableElementTag(tekRow, false, paragraph, nullptr, nullptr, &css);
+  text += RowHeightAttr(css);
+  if (!css.empty()) text += Attr("style", css);
+  text += ">";
+  ++State.CurTable().RowIndex;
+  return text;
+}
+
+// The style common to the range's paragraphs, else the document's Normal style.
+WordStyle ElementStyle(word::Range& range) {
+  try {
+    if (auto style = range.Paragraphs()->Style()) return StyleOf(style);
+  } catch (const word::Error& e) {
+    DebugOutError(u"Style of the table's paragraphs not read", e);
+  }
+  try {
+    if (State.Doc) return NormalStyleOf(*State.Doc);
+  } catch (const word::Error& e) {
+    DebugOutError(u"Normal style not read", e);
+  }
+  return {};
+}
+
+std::shared_ptr<word::Cell> FirstCellOf(word::Range& range) { return range.first_cell(); }
+
+}  // namespace
+
+std::string FormatPercent(int kind, double v) {
+  bool noDecimals = false;
+  switch (kind) {
+    case 0: noDecimals = Opt().BodyClear.NoDecimalsPercents; break;
+    case 1: noDecimals = Opt().TableClear.NoDecimalsPercentsTable; break;
+    case 2: noDecimals = Opt().TableClear.NoDecimalsPercentsCells; break;
+    default: {
+      char msg[64];
+      std::snprintf(msg, sizeof msg, "Invalid argument for GetTableWidth (%d)", kind);
+      throw EConvertException(from_utf8(msg));
+    }
+  }
+  if (!std::isfinite(v)) v = 0;
+  if (noDecimals) return std::to_string(static_cast<long long>(std::nearbyint(v))) + "%";
+  const int d = std::max(0, 2 - (v < 1.01 ? 0 : static_cast<int>(std::floor(std::log10(v)))));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s + "%";
+}
+
+std::string RowHeightAttr(std::string& css) {
+  const TTableAggrInfo& t = State.CurTable();
+  if (!Opt().TableClear.ProcessRowsHeight) return {};
+  const std::size_t i = static_cast<std::size_t>(t.RowIndex + 1);
+  if (t.RowIndex + 1 < 0 || i >= t.RowHeights.size() || !t.RowHeights[i].HeightSet) return {};
+  // No document type has a height attribute on rows: the height goes into the row's CSS.
+  css += CssDeclaration("height", std::to_string(t.RowHeights[i].Height), "px");
+  return {};
+}
+
+void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells) {
+  info.CellVerticalAlignment = cells.alignment;
+  // Automatic shading (a negative colour) is the page's white.
+  info.CellBackgroundColor = cells.background >= 0 ? cells.background : 0xFFFFFF;
+}
+
+std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, word::Range* range, word::Cell* cell,
+                                std::string* styleText) {
+  if (kind < tekTable || kind > tekHead) throw EConvertException(u"Invalid table element kind");
+  const std::string name = kElementNames[kind];
+  TTableAggrInfo& t = State.CurTable();
+  if (kind == tekBody || kind == tekHead) {
+    if (!Opt().TableClear.ProcessTHeadTBody) return {};
+    if (end) {
+      DecIndent(1);
+      return BeginLine(MakeCloseTag(name));
+    }
+    std::string text = BeginLine(MakeOpenTag(name));
+    IncIndent(1);
+    return text;
+  }
+  if (end) {
+    if (!t.Elements.empty() && t.Elements.back().Kind == kind) {
+      t.Elements.pop_back();
+      t.ElementCount = static_cast<int>(t.Elements.size());
+      PopFontLevel();
+      PopParaLevel();
+    }
+    DecIndent(1);
+    return kind == tekTable ? BeginLine(MakeCloseTag(name)) : BeginLineWhenIndenting(MakeCloseTag(name));
+  }
+  std::string head = BeginLine("!") + TrimTagEnd(MakeOpenTag(name));
+  IncIndent(1);
+  // The element's Word range.
+  std::shared_ptr<word::Range> own;
+  // The paragraph's cell, whose range's first cell is that cell again.
+  std::shared_ptr<word::Cell> ownCell;
+  if (!range && paragraph) {
+    try {
+      auto pr = paragraph->Range();
+      if (kind == tekTable) {
+        auto tables = pr->Tables();
+        if (tables->Count() > 0) own = tables->Item(1)->Range();
+      } else if (kind == tekRow) {
+        auto rows = pr->Rows();
+        if (rows->Count() > 0) own = rows->Item(1)->Range();
+      } else if (auto c = FirstCellOf(*pr)) {
+        own = c->Range();
+        ownCell = std::move(c);
+      }
+    } catch (const word::Error&) {
+      own.reset();
+      ownCell.reset();
+    }
+    range = own.get();
+  }
+  // Every open element keeps one cache level, so that its end tag can give it back.
+  auto push = [&](const std::string& classText) {
+    t.Elements.push_back({kind, classText});
+    t.ElementCount = static_cast<int>(t.Elements.size());
+    PushParaLevel();
+    PushFontLevel();
+  };
+  if (!range) {
+    push({});
+    return head;
+  }
+  if (kind == tekCell) {
+    t.CellWidth = 0;
+    try {
+      if (cell) t.CellWidth = cell->Width();
+      else if (ownCell) t.CellWidth = ownCell->Width();
+      else if (auto c = FirstCellOf(*range)) t.CellWidth = c->Width();
+    } catch (const word::Error&) {
+      AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));
+    }
+  }
+  // Element text from the paragraphs' common style (the Normal style when they have none).
+  const WordStyle style = ElementStyle(*range);
+  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+  const std::string elementText = style.Name.empty() ? std::string("p") : tc.Class;
+  const TOpt& opt = Opt();
+  std::string attrs;
+  bool styleNamed = false;  // the element carries the style (its class, or "p")
+  if (elementText == "div") {
+    push({});
+  } else {
+    push(elementText);
+    if (elementText[0] == '.') {
+      if (opt.ParaClear.ProcessClass) attrs += Attr("class", elementText.substr(1));
+      styleNamed = opt.ParaClear.ProcessClass;
+    } else if (elementText == "p" || IsHeadingTagOrClass(elementText, elementText)) {
+      // The style sheet writes this element's rule for cells too.
+      TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
+      need.UsedInCell = true;
+      need.Name = elementText;
+      if (elementText == "p") {
+        styleNamed = true;
+      } else if (opt.ParaClear.ProcessClass) {
+        attrs += Attr("class", elementText);
+        styleNamed = true;
+      }
+    }
+  }
+  const bool inlineAll = opt.InlineStylesEverwhere && opt.DontIncludeStyles;
+  const bool useStyle = styleNamed && (elementText == "p" || !inlineAll);
+  const bool headingText = IsHeadingTagOrClass(elementText, elementText);
+  const bool defaultsInline =
+      inlineAll && ((elementText == "p" && opt.InlineDefaultStyle) || (headingText && opt.InlineHeadingsStyle));
+
+  // The element's formatting against its style's (or the enclosing level's),
+  // on the level its start pushed.
+  std::string css = inlineAll && kind == tekTable ? State.DefaultFontCss : std::string();
+  const std::size_t level = static_cast<std::size_t>(t.ParaLevel);
+  TParagraphInfo& mine = t.ParaInfos[level];
+  const TParagraphInfo& outer = t.ParaInfos[level - 1];
+  TParagraphInfo paraBase = outer;
+  if (useStyle) ReadStyleParagraphFormat(paraBase, style);
+  mine = paraBase;
+  bool cellsRead = false;
+  try {
+    ReadRangeParagraphFormat(mine, *range, &cellsRead);
+  } catch (const word::Error&) {
+    mine = paraBase;
+    cellsRead = false;
+  }
+  // The range read has read the cell format when its row asked for the table:
+  // reading it again would give the same.
+  if (!cellsRead) {
+    try {
+      ReadCellFormat(mine, range->cells_answers_or_refuse(false, true));
+    } catch (const word::Error&) {
+      mine.CellBackgroundColor = kUndefined;
+      mine.CellVerticalAlignment = kUndefined;
+    }
+  }
+  if (kind == tekTable) mine.CellVerticalAlignment = kUndefined;
+  const TTableClearingParams& o = opt.TableClear;
+  if (mine.CellBackgroundColor != outer.CellBackgroundColor && mine.CellBackgroundColor != kUndefined &&
+      o.ProcessBgColor) {
+    State.CellBordersInherit = true;
+    if (o.UseStyledBgColor)
+      css += CssDeclaration("background-color", ColorToHtml(static_cast<std::uint32_t>(mine.CellBackgroundColor)), "");
+    else
+      AppendBgColorAttr(static_cast<std::uint32_t>(mine.CellBackgroundColor), attrs);
+  }
+  if (mine.CellVerticalAlignment != outer.CellVerticalAlignment && mine.CellVerticalAlignment != kUndefined &&
+      o.ProcessValign && mine.CellVerticalAlignment >= 0 && mine.CellVerticalAlignment <= 3) {
+    static const char* const kValign[] = {"top", "middle", "middle", "bottom"};
+    const std::string word = kValign[mine.CellVerticalAlignment];
+    if (o.CSSValign) css += CssDeclaration("vertical-align", word, "");
+    else attrs += Attr("valign", word);
+  }
+  if (defaultsInline) ResetParagraphInfo(paraBase);
+  css += ParagraphFormatToCss(paraBase, mine);
+
+  TFontInfo& font = t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
+  TFontInfo fontBase = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
+  if (useStyle) ReadFontFormat(fontBase, style.Font, true, false);
+  font = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
+  try {
+    ReadFontFormat(font, FontOf(*range), true, false);
+  } catch (const word::Error&) {
+    font = fontBase;
+  }
+  if (defaultsInline) ResetFontInfo(fontBase, false);
+  TFontInfo fontCopy = font;
+  css += FontFormatToCss(fontBase, fontCopy, true);
+
+  std::string result = head + attrs;
+  if (styleText) *styleText = css;
+  else if (!css.empty()) result += Attr("style", css);
+  return result;
+}
+
+void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph, std::string& out) {
+  const int n = std::max(1, table.NestingLevel());
+  if (static_cast<std::size_t>(n) >= State.TableStack.size()) State.TableStack.resize(static_cast<std::size_t>(n) + 1);
+  State.TableStack[static_cast<std::size_t>(n)] = State.TableStack[0];
+  State.CurTableIndex = static_cast<std::size_t>(n);
+  TTableAggrInfo& t = State.CurTable();
+  // The level starts from normal text's formatting but with its own grid and elements.
+  static_cast<TTableEmission&>(t) = TTableEmission();
+  static_cast<TTableInfo&>(t) = TTableInfo();
+  AnalyseTable(table, t);
+  t.RowIndex = -1;
+  t.CellIndex = -1;
+  std::string css;
+  auto tableRange = table.Range();
+  std::string text = EmitTableElementTag(tekTable, false, paragraph, tableRange.get(), nullptr, &css);
+  bool errClass = false;
+  auto markError = [&] {
+    if (!errClass) text += Attr("class", "errtable");
+    errClass = true;
+  };
+  if (!t.Analysed && !t.Uniform) {
+    ++State.Stat->TablesErrorsCount;
+    markError();
+  }
+  if (t.Analysed) {
+    t.TableWidth = t.ColumnEdges.back();
+  } else {
+    try {
+      auto cells = tableRange->Cells();
+      if (cells->Count() > 0) {
+        int w = kUndefined;
+        try {
+          w = GetRowWidth(*table.Cell(1, 1));
+        } catch (const word::Error&) {
+          w = GetRowWidth(*cells->Item(1));
+        }
+        t.TableWidth = static_cast<float>(w);
+      } else {
+        markError();
+      }
+    } catch (const word::Error&) {
+      markError();
+      t.TableWidth = static_cast<float>(kUndefined);
+    }
+  }
+  const float parent = ParentWidth(n - 1);
+  const TTableClearingParams& o = Opt().TableClear;
+  if (t.TableWidth < kUndefined && t.TableWidth > 0 && parent != 0 && !IsUndefinedF(parent) &&
+      o.ProcessTableWidth) {
+    double p = static_cast<double>(t.TableWidth) * 100.0 / parent;
+    if (o.RestrictWidthTo100percents) p = std::min(p, 100.0);
+    text += Attr("width", FormatPercent(1, p));
+  }
+  const TableAttributeText a = TableAttributes(table);
+  text += a.Attributes;
+  if (!css.empty() || !a.Css.empty()) text += Attr("style", css + a.Css);
+  text += ">";
+  t.HeadOpen = false;
+  try {
+    t.HeadOpen = table.Rows()->Item(1)->HeadingFormat() != 0;
+  } catch (const word::Error&) {
+    try {
+      t.HeadOpen = table.Rows()->HeadingFormat() != 0;
+    } catch (const word::Error&) {
+      t.HeadOpen = false;
+    }
+  }
+  if (t.HeadOpen && !o.ProcessTHeadTBody) t.HeadOpen = false;
+  // A table made only of heading rows would leave its body element empty, which
+  // no document type allows: its rows are written as plain rows.
+  if (t.HeadOpen) {
+    try {
+      const int all = table.Rows()->HeadingFormat();
+      if (all != 0 && all != kUndefined) t.HeadOpen = false;
+    } catch (const word::Error& e) {
+      DebugOutError(u"Heading rows of the table not read", e);
+    }
+  }
+  t.PercentSum = 0;
+  if (o.UseColTagForCellsWidth) t.WidthRow = -1;
+  // Column widths when no row has a cell in every column.
+  if (t.Analysed && t.WidthRow == -1 && o.ProcessCellsWidth && t.ColumnCount >= 2 && t.TableWidth > 0 &&
+      t.TableWidth < kUndefined) {
+    // A hidden row may not stand before the heading rows' element: col elements say the same there.
+    const bool cols = o.UseColTagForCellsWidth || t.HeadOpen;
+    if (cols) {
+      text += BeginLine(MakeOpenTag("colgroup"));
+    } else {
+      text += BeginLine(MakeOpenTag("tr", "style", CssDeclaration("display", "none", "")));
+    }
+    for (int i = 0; i < t.ColumnCount; ++i) {
+      double q;
+      if (i + 1 < t.ColumnCount) {
+        q = (t.ColumnEdges[static_cast<std::size_t>(i) + 1] - t.ColumnEdges[static_cast<std::size_t>(i)]) * 100.0 /
+            t.TableWidth;
+        t.PercentSum += static_cast<float>(q);
+      } else {
+        q = 100.0 - t.PercentSum;
+        if (q <= 0.1) break;
+      }
+      std::string open = TrimTagEnd(MakeOpenTag(cols ? "col" : "td")) + Attr("width", FormatPercent(2, q));
+      text += cols ? BeginLine(open + State.EmptyTagEnd) : BeginLine(open + ">" + MakeCloseTag("td"));
+    }
+    text += BeginLine(MakeCloseTag(cols ? "colgroup" : "tr"));
+  }
+  if (t.HeadOpen) text += EmitTableElementTag(tekHead, false, paragraph);
+  t.BodyOpen = false;
+  out += text;
+  if (openFirstRow) {
+    OpenRow(paragraph, out);
+    std::shared_ptr<word::Cell> first;
+    try {
+      first = table.Cell(1, 1);
+    } catch (const word::Error&) {
+      try {
+        first = FirstCellOf(*tableRange);
+      } catch (const word::Error&) {
+        first.reset();
+      }
+    }
+    OpenCell(first.get(), paragraph, out);
+  }
+}
+
+void OpenEnclosingTables(int count, word::Paragraph& paragraph, std::string& out) {
+  std::vector<std::shared_ptr<word::Table>> kept;
+  auto r = paragraph.Range()->Duplicate();
+  for (int i = 0; i < count; ++i) {
+    r->Expand(word::wd::wdTable);
+    r->Collapse(word::wd::wdCollapseEnd);
+    auto tables = r->Tables();
+    if (tables->Count() == 0) break;
+    kept.push_back(tables->Item(1));
+  }
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) OpenTable(**it, true, &paragraph, out);
+}
+
+void EnterTables(word::Paragraph* paragraph, std::string& out) {
+  TParagraphInfo& cur = Cur();
+  const TParagraphInfo& prev = Prev();
+  if (cur.TableNesting == prev.TableNesting) return;
+  CurrentParaLevel().TableNesting = cur.TableNesting;
+  if (cur.TableNesting > prev.TableNesting) {
+    if (State.TableStack.size() < static_cast<std::size_t>(cur.TableNesting) + 1)
+      State.TableStack.resize(static_cast<std::size_t>(cur.TableNesting) + 1);
+    if (!paragraph) return;
+    if (cur.TableNesting - prev.TableNesting > 1) OpenEnclosingTables(cur.TableNesting - prev.TableNesting - 1, *paragraph, out);
+    auto tables = paragraph->Range()->Tables();
+    if (tables->Count() > 0) OpenTable(*tables->Item(1), false, paragraph, out);
+  } else {
+    State.CurTableIndex = static_cast<std::size_t>(std::max(0, cur.TableNesting));
+  }
+}
+
+void OpenRow(word::Paragraph* paragraph, std::string& out) {
+  const TParagraphInfo& cur = Cur();
+  const TParagraphInfo& prev = Prev();
+  if (cur.TableNesting == 0 || cur.TableNesting < prev.TableNesting) return;
+  const bool deeper = cur.TableNesting > prev.TableNesting;
+  if (!(deeper || IsRowEnd(cur) || cur.CellColumn != prev.CellColumn)) return;
+  TTableAggrInfo& t = State.CurTable();
+  if (t.HeadOpen && paragraph) {
+    try {
+      auto rows = paragraph->Range()->Rows();
+      if (rows->Count() > 0 && rows->HeadingFormat() == 0) {
+        out += EmitTableElementTag(tekHead, true, nullptr);
+        out += EmitTableElementTag(tekBody, false, nullptr);
+        t.HeadOpen = false;
+        t.BodyOpen = true;
+      }
+    } catch (const word::Error& e) {
+      DebugOutError(u"Heading format of the row not read", e);
+    }
+  }
+  if (RowsByMarks(t)) {
+    if (IsRowEnd(prev) || prev.TableNesting < cur.TableNesting) out += RowOpenTag(paragraph);
+  } else if (!IsRowEnd(cur) && NextCellStartsRow(t)) {
+    out += RowOpenTag(paragraph);
+  }
+}
+
+void OpenCell(word::Cell* cell, word::Paragraph* paragraph, std::string& out) {
+  const TParagraphInfo& cur = Cur();
+  const TParagraphInfo& prev = Prev();
+  if (cur.CellColumn == 0) return;
+  const bool deeper = cur.TableNesting > prev.TableNesting;
+  if (!(deeper || (cur.TableNesting >= prev.TableNesting && cur.CellColumn != prev.CellColumn))) return;
+  std::shared_ptr<word::Range> cellRange = cell ? cell->Range() : nullptr;
+  std::string text = EmitTableElementTag(tekCell, false, paragraph, cellRange.get(), cell);
+  TTableAggrInfo& t = State.CurTable();
+  ++t.CellIndex;
+  if (t.Analysed) {
+    if (t.CellIndex >= 0 && static_cast<std::size_t>(t.CellIndex) < t.Cells.size()) {
+      t.CurCell = t.Cells[static_cast<std::size_t>(t.CellIndex)];
+      if (t.CurCell.RowSpan != 1) text += Attr("rowspan", std::to_string(t.CurCell.RowSpan));
+      if (t.CurCell.ColSpan != 1) text += Attr("colspan", std::to_string(t.CurCell.ColSpan));
+    } else {
+      ++State.Stat->TablesErrorsCount;
+    }
+  }
+  if (t.RowIndex == t.WidthRow && t.ColumnCount != 1) {
+    t.WidthRowCellWidth = 0;
+    try {
+      if (cell) t.WidthRowCellWidth = cell->Width();
+      else if (paragraph) {
+        if (auto c = FirstCellOf(*paragraph->Range())) t.WidthRowCellWidth = c->Width();
+      }
+    } catch (const word::Error&) {
+      t.WidthRowCellWidth = 0;
+      AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));
+    }
+    if (t.TableWidth > 0 && !IsUndefinedF(t.TableWidth)) {
+      t.LastPercent = t.WidthRowCellWidth * 100.0f / t.TableWidth;
+      if (!IsUndefinedF(t.WidthRowCellWidth) && Opt().TableClear.ProcessCellsWidth)
+        text += Attr("width", FormatPercent(2, t.LastPercent));
+    }
+  }
+  out += text + ">";
+}
+
+int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn, std::shared_ptr<word::Cell>& cell) {
+  cell.reset();
+  auto r = paragraph.Range()->Duplicate();
+  const int own = Cur().TableNesting;
+  for (int i = level; i < own; ++i) {
+    r->Expand(word::wd::wdTable);
+    r->Collapse(word::wd::wdCollapseEnd);
+  }
+  try {
+    auto cells = r->Cells();
+    if (cells->Count() == 0) return defaultColumn;
+    auto tables = r->Tables();
+    const int found = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
+    if (found != level) {
+      // Word's answers disagree; the table is written as well as it can be.
+      AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
+      ++State.Stat->TablesErrorsCount;
+      return defaultColumn;
+    }
+    cell = cells->Item(1);
+    return cell->ColumnIndex();
+  } catch (const word::Error&) {
+    return defaultColumn;
+  }
+}
+
+void CloseCellsAndRows(word::Paragraph* paragraph, std::string& out) {
+  TParagraphInfo& cur = Cur();
+  const TParagraphInfo& prev = Prev();
+  TTableAggrInfo& t = State.CurTable();
+  if (cur.TableNesting != 0 && cur.TableNesting <= prev.TableNesting) {
+    if (prev.CellColumn != cur.CellColumn && prev.CellColumn != 0) out += EmitTableElementTag(tekCell, true, nullptr);
+    if (cur.TableNesting == prev.TableNesting) {
+      if (IsRowEnd(cur) || cur.CellColumn != prev.CellColumn) {
+        if (RowsByMarks(t)) {
+          if (IsRowEnd(prev)) EndRow(1, out);
+        } else if (!IsRowEnd(cur) && NextCellStartsRow(t)) {
+          EndRow(2, out);
+        }
+      }
+    } else {
+      EndRow(3, out);
+    }
+    return;
+  }
+  if (cur.TableNesting == 0) {
+    if (prev.TableNesting != 0) EndRow(4, out);
+    return;
+  }
+  // Deeper than the previous paragraph.
+  if (prev.TableNesting == 0 || !paragraph) return;
+  std::shared_ptr<word::Cell> cell;
+  const int c = EnclosingCellColumn(*paragraph, prev.TableNesting, prev.CellColumn, cell);
+  if (c == prev.CellColumn) return;
+  if (prev.CellColumn != 0) {
+    out += EmitTableElementTag(tekCell, true, nullptr);
+    const TParagraphInfo saved = cur;
+    cur.TableNesting = prev.TableNesting;
+    cur.CellColumn = c;
+    OpenCell(cell.get(), paragraph, out);
+    cur.TableNesting = saved.TableNesting;
+    cur.CellColumn = saved.CellColumn;
+  } else {
+    EndRow(5, out);
+    out += RowOpenTag(paragraph);
+    const TParagraphInfo saved = cur;
+    cur.TableNesting = prev.TableNesting;
+    cur.CellColumn = c;
+    TParagraphInfo& p = Prev();
+    const int prevColumn = p.CellColumn;
+    p.CellColumn = -1;  // the enclosing cell is new
+    OpenCell(cell.get(), paragraph, out);
+    p.CellColumn = prevColumn;
+    cur.TableNesting = saved.TableNesting;
+    cur.CellColumn = saved.CellColumn;
+  }
+}
+
+void CloseTable(word::Paragraph* /*paragraph*/, std::string& out) {
+  if (Prev().TableNesting <= Cur().TableNesting) return;
+  TTableAggrInfo& t = State.CurTable();
+  if (t.HeadOpen) {
+    // Each call moves the indentation: they run in this order.
+    out += EmitTableElementTag(tekHead, true, nullptr);
+    out += EmitTableElementTag(tekBody, false, nullptr);
+    out += EmitTableElementTag(tekBody, true, nullptr);
+  }
+  if (t.BodyOpen) out += EmitTableElementTag(tekBody, true, nullptr);
+  out += EmitTableElementTag(tekTable, true, nullptr);
+  t.HeadOpen = false;
+  t.BodyOpen = false;
+}
+
+namespace {
+
+// Closes whatever is still open on the levels deeper than Depth: the end tags
+// follow what was opened, so the markup stays balanced whatever Word reported.
+void CloseLevelsDeeperThan(int depth, std::string& out) {
+  bool reported = false;
+  for (std::size_t level = State.TableStack.size(); level-- > static_cast<std::size_t>(std::max(0, depth)) + 0;) {
+    if (level == 0 || static_cast<int>(level) <= depth) break;
+    State.CurTableIndex = level;
+    TTableAggrInfo& t = State.CurTable();
+    if (t.Elements.empty()) continue;
+    if (!reported) {
+      AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
+      ++State.Stat->TablesErrorsCount;
+      reported = true;
+    }
+    while (!t.Elements.empty()) {
+      const int kind = t.Elements.back().Kind;
+      if (kind == tekTable) {
+        if (t.HeadOpen) out += EmitTableElementTag(tekHead, true, nullptr);
+        if (t.BodyOpen) out += EmitTableElementTag(tekBody, true, nullptr);
+        t.HeadOpen = t.BodyOpen = false;
+      }
+      out += EmitTableElementTag(kind, true, nullptr);
+    }
+  }
+  State.CurTableIndex = static_cast<std::size_t>(std::clamp<int>(depth, 0, static_cast<int>(State.TableStack.size()) - 1));
+}
+
+}  // namespace
+
+void EmitTableClosing(word::Paragraph* paragraph, std::string& out) {
+  if (!paragraph) {
+    Cur().TableNesting = 0;
+    Cur().CellColumn = 0;
+  }
+  CloseCellsAndRows(paragraph, out);
+  CloseTable(paragraph, out);
+  // A table left open below the current level (Word reported a jump of more
+  // than one level) is closed here rather than left unbalanced.
+  const int target = Cur().TableNesting < Prev().TableNesting ? Cur().TableNesting : Prev().TableNesting;
+  if (Cur().TableNesting < Prev().TableNesting) {
+    for (std::size_t level = static_cast<std::size_t>(target) + 1; level < State.TableStack.size(); ++level)
+      if (level != State.CurTableIndex && !State.TableStack[level].Elements.empty()) {
+        CloseLevelsDeeperThan(target, out);
+        break;
+      }
+  }
+  if (!paragraph) CloseLevelsDeeperThan(0, out);
+}
+
+void EmitTableOpening(word::Paragraph* paragraph, std::string& out) {
+  if (!paragraph) return;
+  EnterTables(paragraph, out);
+  OpenRow(paragraph, out);
+  OpenCell(nullptr, paragraph, out);
+}
+
+}  // namespace brv

@@ -1,0 +1,330 @@
+#include "engine/walk/paragraph_content.h"
+
+#include <algorithm>
+
+#include "engine/alg_state.h"
+#include "engine/output/code_layout.h"
+#include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
+#include "engine/output/escape_table.h"
+#include "engine/walk/field_codes.h"
+#include "engine/output/html_strings.h"
+#include "engine/output/html_writer.h"
+#include "engine/walk/word_walk.h"
+#include "engine/paragraph/para_emit.h"
+#include "engine/output/replace_rules.h"
+#include "engine/output/wrap_lines.h"
+#include "platform/regexpr.h"
+#include "platform/strings.h"
+#include "services/debug_trace.h"
+
+namespace brv {
+namespace {
+
+const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
+
+// Every address the pattern below finds holds "://", "www." (in any case) or "@":
+// a text without them is not searched.
+bool MayHoldAddress(std::u16string_view text) {
+  // One pass over the text for the three marks.
+  const auto isW = [](char16_t c) { return c == u'w' || c == u'W'; };
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c > u'@') continue;  // letters, most of any text
+    if (c == u'@') return true;
+    if (c == u':' && i + 2 < n && text[i + 1] == u'/' && text[i + 2] == u'/') return true;
+    if (c == u'.' && i >= 3 && isW(text[i - 3]) && isW(text[i - 2]) && isW(text[i - 1])) return true;
+  }
+  return false;
+}
+
+// A unit that may stand in the local part of a mail address or in "mailto:" before
+// it. Beyond ASCII every unit may: the pattern matches caselessly, and its digits and
+// some case folds are not ASCII.
+bool MayPrecedeAt(char16_t c) {
+  return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'_' || c == u'-' || c == u'.' || c == u':';
+}
+
+// The first position at or after from where an address of the pattern below can
+// begin: a scheme ending with "://", "www." or the run of units before an "@". No
+// match starts before it, so the search may start there; npos when none can start.
+std::size_t FirstAddressStart(std::u16string_view text, std::size_t from) {
+  std::size_t first = std::u16string_view::npos;
+  // A scheme has three to five units: "ftp", "http", "https".
+  if (const std::size_t at = text.find(u"://", from); at != std::u16string_view::npos) {
+    first = std::max(from, at >= 5 ? at - 5 : 0);
+    // No scheme begins inside a surrogate pair (nor may a search).
+    while (first < at && text[first] >= 0xDC00 && text[first] <= 0xDFFF) ++first;
+  }
+  for (std::size_t at = text.find(u'.', from + 3); at != std::u16string_view::npos && at - 3 < first;
+       at = text.find(u'.', at + 1)) {
+    bool www = true;
+    for (std::size_t k = at - 3; k < at; ++k) www = www && (text[k] == u'w' || text[k] == u'W');
+    if (www) first = at - 3;
+  }
+  for (std::size_t at = text.find(u'@', from); at != std::u16string_view::npos && at < first;
+       at = text.find(u'@', at + 1)) {
+    std::size_t begin = at;
+    while (begin > from && MayPrecedeAt(text[begin - 1])) --begin;
+    if (begin < at) first = begin;
+  }
+  return first;
+}
+
+}  // namespace
+
+bool DetectHyperlinks(word::Range& range, const std::u16string& text) {
+  if (!MayHoldAddress(text)) return false;
+  if (!State.UrlRegExpr) {
+    State.UrlRegExpr = std::make_shared<RegExprW>(
+        u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
+        u"(((/[%+\\w\\d\\-\\\\\\.]*)+)*)(\\?[^\\s=&]+=[^\\s=&]+(&[^\\s=&]+=[^\\s=&]+)*)?"
+        u"(#[\\w\\d\\-%+]+)?|(mailto:)?([_a-zA-Z\\d\\-\\.]+)@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+");
+  }
+  RegExprW& re = *State.UrlRegExpr;
+  struct Found {
+    int Start, End;
+    std::u16string Address;
+  };
+  std::vector<Found> found;
+  // Matches are offsets in the displayed text; field codes and other hidden stretches
+  // lie between its characters in the document.
+  std::vector<int32_t> positions;
+  const auto position = [&](std::size_t offset, std::size_t length) {
+    if (positions.empty()) positions = range.TextPositions();
+    if (positions.size() != text.size()) {
+      // Not the range's text: positions count from the range's start.
+      return std::pair{range.Start() + static_cast<int>(offset), range.Start() + static_cast<int>(offset + length)};
+    }
+    return std::pair{static_cast<int>(positions[offset]), static_cast<int>(positions[offset + length - 1]) + 1};
+  };
+  try {
+  // The pattern never matches an empty text, so each search may go on from the end of
+  // the last match; positions where no address can begin are passed over.
+  std::size_t from = FirstAddressStart(text, 0);
+  for (bool ok = from != std::u16string::npos && re.exec(text, from); ok;
+       ok = (from = FirstAddressStart(text, re.match_pos() + re.match_len())) != std::u16string::npos &&
+            re.exec_from(from)) {
+    if (re.match_len() == 0) break;
+    std::u16string address = re.match();
+    const bool web = re.match_pos(1) != RegExprW::npos;
+    if (web) {
+      if (wide_equal_ci(re.match(1), u"www.")) address = u"http://" + address;
+    } else if (re.match_pos(12) == RegExprW::npos) {
+      address = u"mailto:" + address;
+    }
+    const auto [start, end] = position(re.match_pos(), re.match_len());
+    found.push_back({start, end, address});
+  }
+  } catch (const RegExprError& e) {
+    // A text the pattern cannot finish with keeps the addresses found so far.
+    DebugOutError(u"Address detection stopped", e);
+  }
+  // From the last to the first, so that earlier positions stay valid.
+  bool added = false;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    auto target = range.Duplicate();
+    target->SetStart(it->Start);
+    target->SetEnd(it->End);
+    if (target->Hyperlinks()->Count() > 0) continue;
+    range.Document()->Hyperlinks()->Add(target, it->Address);
+    added = true;
+  }
+  // The new links are fields among the paragraph's others: all show what they should.
+  if (added) WalkItems<word::Field>(range.Fields()->Enumerate(), PrepareFieldCallback);
+  return added;
+}
+
+bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index*/) {
+  const TOpt& o = Opt();
+  const int type = field->Type();
+  // These show their results, which the conversion writes; others show their code
+  // only when they become script placeholders.
+  const bool result = type == 3 || type == 58 || type == 67 || type == 88;
+  // A phonetic guide shows its code too: the walk writes it as ruby at the field's
+  // end, and a result Word stored for it is no more than the base text.
+  TPhoneticGuideParams guide;
+  const bool phoneticGuide = type == 49 && ParsePhoneticGuide(field->Code()->Text(), guide, 0);
+  // Script placeholders only when scripts are written at all.
+  field->SetShowCodes(phoneticGuide || (!result && o.UseJavaScript && o.IsJavaScriptField(type)));
+  if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
+    try {
+      field->Update();
+    } catch (const word::Error& e) {
+      // A field that cannot be updated keeps its last result.
+      DebugOutError(u"Field not updated", e);
+    }
+  }
+  return true;
+}
+
+bool IsScriptAddress(std::u16string_view address) {
+  // Browsers skip leading blanks and controls and drop tabs and line breaks
+  // inside the scheme, so they are skipped here too.
+  std::u16string scheme;
+  for (char16_t c : address) {
+    if (c <= u' ' && scheme.empty()) continue;
+    if (c == u'\t' || c == u'\r' || c == u'\n') continue;
+    if (c == u':') break;
+    if (scheme.size() > 10) return false;
+    scheme += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  }
+  return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript" || scheme == u"data");
+}
+
+bool AcceptLinkAddress(std::u16string_view address) {
+  if (!IsScriptAddress(address)) return true;
+  if (State.ScriptLinksDropped.insert(std::u16string(address)).second)
+    AddReportItem(3, u"A script address was written as plain text, not as a link: " + std::u16string(address));
+  return false;
+}
+
+bool NeedBookmarkAnchor(const std::u16string& name) {
+  if (Opt().DeleteWastedBookmarks && !State.LinkedBookmarks.contains(name)) return false;
+  return !State.WrittenAnchors.contains(name);
+}
+
+std::string BookmarkAnchors(word::Range& range) {
+  std::string out;
+  if (!range.meets_bookmark()) return out;
+  auto bookmarks = range.Bookmarks();
+  if (!bookmarks || bookmarks->Count() == 0) return out;
+  auto items = bookmarks->Enumerate();
+  int index = 0;
+  for (const auto& bookmark : items.items) {
+    if (++index % 100 == 0) {
+      if (auto doc = range.Document()) doc->UndoClear();
+    }
+    const std::u16string name = bookmark->Name();
+    if (!NeedBookmarkAnchor(name)) continue;
+    State.WrittenAnchors.insert(name);
+    out += EmptyAnchor(name);
+  }
+  return out;
+}
+
+std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more) {
+  std::vector<std::u16string> names;
+  int holding = 0;  // bookmarks that need an anchor and hold the character at `at`
+  try {
+    if (range.meets_bookmark()) {
+      for (const auto& bookmark : range.Bookmarks()->Enumerate().items) {
+        const int start = bookmark->Start(), end = bookmark->End();
+        if (at < 0) {
+          if (start == end) names.push_back(bookmark->Name());
+          continue;
+        }
+        if (start == end ? start != at : !(start <= at && at < end)) continue;
+        const std::u16string name = bookmark->Name();
+        if (!NeedBookmarkAnchor(name)) continue;
+        ++holding;
+        if (start == end) names.push_back(name);
+      }
+    }
+  } catch (const word::Error& e) {
+    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+  }
+  if (at >= 0 && holding < 2) return {};
+  names.insert(names.end(), more.begin(), more.end());
+  const auto open = [](const std::u16string& name) {
+    for (int i = State.TagTop; i >= 1; --i) {
+      const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+      if (e.Key == 15 && e.Bookmark == name) return true;
+    }
+    return false;
+  };
+  std::string out;
+  for (const std::u16string& name : names) {
+    if (!NeedBookmarkAnchor(name) || open(name)) continue;
+    State.WrittenAnchors.insert(name);
+    out += EmptyAnchor(name);
+  }
+  return out;
+}
+
+std::string EmptyAnchor(const std::u16string& name) {
+  const std::string escaped = EscapeText(AnchorId(name));
+  std::string open, close;
+  if (State.CompatAnchorAttr.empty())
+    MakeTag(open, close, "a", State.AnchorAttr, escaped);
+  else
+    MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
+  return open + close;
+}
+
+bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
+  try {
+    auto range = paragraph.Range();
+    return IsOnlyParagraphInCell(*range);
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
+  try {
+    if (paragraphRange.first_table_nesting() == 0) return false;
+    auto cells = paragraphRange.cells_if_in_table();
+    if (!cells || cells->Count() < 1) return false;
+    return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+std::string EmptyFiller(bool forced) {
+  const std::string filler = CurrentInfo().ListType != 0 ? std::string("&nbsp;") : MakeEmptyTag("br");
+  if (forced) return filler;
+  std::string out;
+  switch (Opt().ParaClear.EmptyParagraphOptions) {
+    case TEmptyParagraphOptions::epoLeaveAsIs:
+    case TEmptyParagraphOptions::epoReplaceEachWithBr: out = filler; break;
+    case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
+      if (!State.EmptyParagraphRun) out = filler;
+      break;
+    case TEmptyParagraphOptions::epoOmitCompletely: break;
+  }
+  State.EmptyParagraphRun = true;
+  return out;
+}
+
+std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
+  const TOpt& o = Opt();
+  // The paragraph's range is made only for what reads it.
+  std::shared_ptr<word::Range> range;
+  const auto rangeOf = [&]() -> word::Range& {
+    if (knownRange) return *knownRange;
+    if (!range) range = paragraph.Range();
+    return *range;
+  };
+  std::u16string readText;
+  const std::u16string& text = knownText ? *knownText : (readText = rangeOf().Text());
+  std::string html;
+  if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
+    const bool inList = CurrentInfo().ListType != 0;
+    const bool onlyInCell = IsOnlyParagraphInCell(rangeOf());
+    if (!o.IndentHTMLCode && onlyInCell) {
+      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
+    } else if (!inList || o.IndentContentOfPLI) {
+      const std::string content = BookmarkAnchors(rangeOf()) + EmptyFiller(onlyInCell || inList);
+      if (!content.empty()) html = BeginLine(content);
+    } else {
+      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
+    }
+  } else {
+    State.EmptyParagraphRun = false;
+    // Links detected in the text change the document: its text is read again then.
+    const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
+    const bool linksAdded = linksDetected && DetectHyperlinks(rangeOf(), text);
+    // The known range stands as a new one would only while the text is the known one.
+    html = EmitParagraph(paragraph, linksDetected ? nullptr : &text,
+                         linksDetected ? nullptr : (knownRange ? knownRange : range.get()), linksAdded);
+  }
+  ApplyOutputReplaceRules(html);
+  if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);
+  return html;
+}
+
+}  // namespace brv
