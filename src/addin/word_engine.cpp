@@ -13,7 +13,7 @@
 #include "addin/interfaces/identities.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "engine/convert.h"
 #include "engine/entry.h"
 #include "engine/output/post_conversion.h"
 #include "options/ini_serializer.h"
@@ -97,6 +97,18 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
 
 // ---- The engine ----
 
+// The batch entry's own step inside the set-up: the debug trace follows the batch options.
+class BatchSetupSteps final : public IConversionSetupSteps {
+ public:
+  explicit BatchSetupSteps(const TOpt& options) : options_(options) {}
+  void Started(ConversionRun& run) override {
+    if (auto problem = ApplyDebugOptions(options_)) run.Report(3, *problem);
+  }
+
+ private:
+  const TOpt& options_;
+};
+
 class WordEngine final : public IBatchEngine {
  public:
   explicit WordEngine(std::shared_ptr<word::Application> app) : app_(std::move(app)) {}
@@ -119,7 +131,6 @@ class WordEngine final : public IBatchEngine {
                     const std::u16string& output_file, IAutomationServer*,
                     const std::shared_ptr<IConversionProgress3>& progress, bool with_document) override {
     input_file_ = input_file;
-    progress_ = progress;
     // The second loading of a conversion reads the very argument the first one read,
     // which nothing changes in between: its options are the first loading's.
     const bool same_argument = with_document && first_loading_.opt && first_loading_.shared &&
@@ -135,41 +146,26 @@ class WordEngine final : public IBatchEngine {
     input_encoding_ = opt.InputEncoding;
     password_ = opt.DocumentPassword;
 
+    ConversionRequest request;
+    request.document = with_document ? doc_ : nullptr;
+    request.app = app_.get();
+    request.inputFileName = input_file;
+    // An empty output name keeps the default: the input's name with ".html" beside it.
+    request.resultFileName = output_file;
     // The caller's sink receives the conversion's stages, texts and positions.
-    if (with_document && first_loading_.opt && first_loading_.opt == options.opt) {
+    request.services.progress = progress;
+    request.services.showProgress = progress != nullptr;
+    request.services.batch = true;
+    BatchSetupSteps steps(opt);
+    if (with_document && first_loading_.opt && first_loading_.opt == options.opt && run_) {
       // The record is still the first loading's: nothing between the two loadings of a
-      // conversion touches it, and the first one changed only its options, its
-      // statistics and its names, which go back to the fresh record's here. Of the
-      // options it changed the meta tags' document values (which the document gives
-      // below) and the values XHTML forces (forced again below from the same options),
-      // so the options object stays instead of being copied again.
-      State.Opt->MetaTags.ClearDocumentValues();
-      State.Stat = std::make_unique<TStatistics>();
-      State.RI = EngineResultInfo();
-      GlobalSettings.reset();
-      AttachConversionDocument(doc_, false, progress);
+      // conversion touches it.
+      run_ = std::make_unique<ConversionRun>(std::move(request), std::move(*run_), &steps);
     } else {
-      InitConversionContext(with_document ? doc_ : nullptr, app_.get(), 0, nullptr, false, progress,
-                            options.opt.get());
+      run_ = std::make_unique<ConversionRun>(std::move(request), options.opt.get(), &steps);
     }
     first_loading_ = {};
     first_loading_bytes_ = {};
-    // The debug trace follows the batch options.
-    if (auto problem = ApplyDebugOptions(opt)) {
-      AddReportItem(3, *problem);
-    }
-    State.Stat->InputFileName = input_file;
-    State.Stat->OutputEncoding = Opt().OutputEncoding;
-    // A result name given by the caller replaces the default one below.
-    InitResultFileName(output_file.empty());
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    // The output tokens (with their escape table, the costly part of a small document)
-    // belong to the conversion, which the second pass with the document sets up anew.
-    if (with_document) InitOutputTokens();
-    State.RI.InputFileName = input_file;
-    // An empty output name keeps the default: the input's name with ".html" beside it.
-    if (!output_file.empty()) State.RI.ResultFileName = output_file;
     have_state_ = true;
     if (!with_document) {
       first_loading_ = options;
@@ -221,9 +217,8 @@ class WordEngine final : public IBatchEngine {
   }
 
   std::int32_t convert_to_output() override {
-    State.BatchRun = true;
-    const int result = ConvertToOutput(progress_ != nullptr);
-    State.Stat->ErrorCode = result;
+    const int result = run_->Run();
+    run_->Statistics().ErrorCode = result;
     return result;
   }
   std::size_t output_file_count() override { return State.Stat->OutputFileNames2.Count(); }
@@ -234,6 +229,7 @@ class WordEngine final : public IBatchEngine {
     ExecuteCommandsAfterConversion(true, input_file, result, have_statistics_);
   }
   void reset_context() override {
+    run_.reset();
     ReleaseConversionContext();
     have_state_ = false;
   }
@@ -301,9 +297,10 @@ class WordEngine final : public IBatchEngine {
   // An engine serves one conversion: it starts when the engine is made.
   const TDateTime start_time_ = DateTimeNow();
   std::shared_ptr<word::Document> doc_;
-  std::shared_ptr<IConversionProgress3> progress_;
   std::array<std::u16string, 4> data_;
   std::shared_ptr<const TOpt> opt_;
+  // The conversion the loadings of the options set up.
+  std::unique_ptr<ConversionRun> run_;
   // The options of a first loading that went through, and the argument it read, for
   // the second loading.
   TextOptions first_loading_;

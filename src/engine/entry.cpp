@@ -7,6 +7,7 @@
 
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
+#include "engine/convert.h"
 #include "engine/engine_messages.h"
 #include "engine/scope_guard.h"
 #include "platform/files.h"
@@ -287,7 +288,7 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
   return true;
 }
 
-int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
+int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run) {
   TWordOptionsState saved;
   const bool documentMode = State.SelectionMode == 0;
   // Whatever happens, Word is shown again, the copy goes, the user's document
@@ -330,13 +331,58 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs) {
   const auto started = std::chrono::steady_clock::now();
   // The object model's long steps (counting pages, say) see the requests too.
   const word::InterruptionScope interruption([] { RequestCheck(); });
-  const int result = ConvertToOutput(true);
+  const int result = run.Run();
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   DebugOut(u"Conversion time: " + from_utf8(std::to_string(elapsed)) + u" ms");
   ShowConversionErrors(dialogs);
   return result;
 }
+
+namespace {
+
+// The interactive command's own steps inside the set-up: the per-user options, then
+// (with the document's values in them) the options dialog and the unsaved documents.
+class InteractiveSetupSteps final : public IConversionSetupSteps {
+ public:
+  InteractiveSetupSteps(IConversionDialogs& dialogs, word::Application& app, std::shared_ptr<word::Document> document,
+                        int mode, bool documentSaved)
+      : dialogs_(dialogs), app_(app), document_(std::move(document)), mode_(mode), documentSaved_(documentSaved) {}
+
+  void NamesSet(ConversionRun&, TOpt& options) override { dialogs_.LoadOptions(0, options); }
+
+  bool DocumentRead(ConversionRun& run, TOpt& options) override {
+    if (mode_ == 1) {
+      options.HTMLTemplate.SkipHead = true;
+      dialogs_.LoadOptions(1, options);
+    }
+    if (mode_ == 1 && document_) SelectWholeRowsAtTableEdges(*document_);
+    if (!document_) {
+      dialogs_.MessageBox(EngineMsg("sOpenDoc"), kProduct, mbOk);
+      return false;
+    }
+    ClearOuterMetaValues();
+    if (mode_ == 0) {
+      if (!dialogs_.ShowOptionsDialog(options)) return false;
+      try {
+        dialogs_.SaveOptions(options);
+      } catch (const std::exception& e) {
+        run.Report(4, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
+      }
+      if (!CheckUnsavedDocuments(app_, documentSaved_, dialogs_)) return false;
+    }
+    return true;
+  }
+
+ private:
+  IConversionDialogs& dialogs_;
+  word::Application& app_;
+  const std::shared_ptr<word::Document> document_;
+  const int mode_;
+  const bool documentSaved_;
+};
+
+}  // namespace
 
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
                                word::Application& app, std::uint32_t* codePageOut, int mode,
@@ -345,35 +391,20 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
   int result = -1;
   ScopeGuard reset([] { ResetConversionContext(nullptr, false); });
   try {
-    InitConversionContext(document, &app, mode, outputStream, documentSaved);
-    State.Prompts = &dialogs;
-    InitResultFileName();
-    dialogs.LoadOptions(0, MutableOpt());
-    InitPageCountAndMetaTags(true);
-    if (mode == 1) {
-      MutableOpt().HTMLTemplate.SkipHead = true;
-      dialogs.LoadOptions(1, MutableOpt());
-    }
-    if (mode == 1 && State.Doc) SelectWholeRowsAtTableEdges(*State.Doc);
-    if (!State.Doc) {
-      dialogs.MessageBox(EngineMsg("sOpenDoc"), kProduct, mbOk);
-      return -1;
-    }
-    ClearOuterMetaValues();
-    if (mode == 0) {
-      if (!dialogs.ShowOptionsDialog(MutableOpt())) return -1;
-      try {
-        dialogs.SaveOptions(Opt());
-      } catch (const std::exception& e) {
-        AddReportItem(4, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
-      }
-      if (!CheckUnsavedDocuments(app, documentSaved, dialogs)) return -1;
-    }
-    EnforceXhtmlOptions();
-    AdjustOptionsForSelection();
-    InitOutputTokens();
-    if (codePageOut) *codePageOut = Opt().OutputEncoding;
-    result = RunConversionInWord(app, dialogs);
+    ConversionRequest request;
+    request.document = document;
+    request.app = &app;
+    request.mode = static_cast<ConversionMode>(mode);
+    request.selectionOutput = outputStream;
+    request.documentSaved = documentSaved;
+    request.clearUserMetaValues = true;
+    request.services.prompts = &dialogs;
+    request.services.showProgress = true;
+    InteractiveSetupSteps steps(dialogs, app, document, mode, documentSaved);
+    ConversionRun run(std::move(request), nullptr, &steps);
+    if (!run.Ready()) return -1;
+    if (codePageOut) *codePageOut = run.Options().OutputEncoding;
+    result = RunConversionInWord(app, dialogs, run);
   } catch (const ERequestException&) {
     // Cancel, time-out and skip end the command silently.
   } catch (const EOutputFilesAlreadyExist&) {

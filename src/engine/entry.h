@@ -11,6 +11,7 @@
 
 namespace brv {
 
+class ConversionRun;
 class WideException;
 
 // Message-box flags and answers the entry uses.
@@ -85,7 +86,9 @@ void SelectWholeRowsAtTableEdges(word::Document& doc);
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
                                word::Application& app, std::uint32_t* codePageOut, int mode,
                                std::string* outputStream, IConversionDialogs& dialogs);
-int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs);
+// Word's session around Run: Word's settings for the conversion and the temporary copy
+// (document mode), the request events, Word hidden; all undone afterwards.
+int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run);
 bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs);
 void RememberWordOptions(TWordOptionsState& state, word::Application& app);
 void SetWordOptionsForConversion(word::Application& app);
