@@ -167,13 +167,13 @@ DialogTexts ReadDialogTexts(bool every_box_checked) {
   base.AfterLoad();
   if (every_box_checked) {
     for (QCheckBox* box : dialog.pcOptions->findChildren<QCheckBox*>()) box->setChecked(true);
-    dialog.ControlsToOptions(base);
+    dialog.StorePages(base);
   }
-  const auto reset = [&] { dialog.OptionsToControls(base, nullptr, true, true); };
+  const auto reset = [&] { dialog.LoadPages(base, nullptr, true, true); };
   const auto written = [&] {
     TOpt opt;
     opt.Assign(base);
-    dialog.ControlsToOptions(opt);
+    dialog.StorePages(opt);
     return OptionsEntries(opt);
   };
   reset();

@@ -67,9 +67,7 @@ const char* PageCaption(int page) { return page >= 0 && page < kOptionsPageCount
 TQuadel::TQuadel(TAggrState* params, int mode, QWidget* owner)
     : BrvDialog(owner, params ? params->Services : nullptr),
       Params(params),
-      Mode(mode),
-      FootnoteOptions(std::make_unique<TFootnoteOptions>()),
-      EndnoteOptions(std::make_unique<TEndnoteOptions>()) {
+      Mode(mode) {
   if (mode < odmDocument || mode > odmSelection) throw std::logic_error("options dialog: no such mode");
   EnsureUiMessages();
   setObjectName(QStringLiteral("Quadel"));
@@ -86,7 +84,7 @@ TQuadel::TQuadel(TAggrState* params, int mode, QWidget* owner)
   if (!batch_shown_) npNavigation->setRowHidden(pgBatch, true);
   SetActivePage(pgGeneral);
   btnAbout->setVisible(params && params->ShowAbout);
-  btnEditorSettings->setEnabled(params && params->ShowEditorSettings);
+  template_->btnEditorSettings->setEnabled(params && params->ShowEditorSettings);
 
   hint_popup_ = std::make_unique<TPopupWindow>();
   hint_popup_->HideSelection = true;
@@ -95,8 +93,6 @@ TQuadel::TQuadel(TAggrState* params, int mode, QWidget* owner)
   connect(popup_timer_, &QTimer::timeout, this, [this] { PopupCheckAt(QCursor::pos()); });
 
   WireHandlers();
-  BuildLinkRules();
-  BuildBoolBindings();
   UpdateCaption();
 }
 
@@ -134,7 +130,7 @@ void TQuadel::SetActivePage(int page) {
 void TQuadel::pcOptionsChange() {
   HidePopupHint(false);
   HintSuppressed = false;
-  if (ActivePage() == pgSearchReplace && frmSearchReplaceEditor) frmSearchReplaceEditor->Refresh();
+  if (ActivePage() == pgSearchReplace) search_replace_->frmSearchReplaceEditor->Refresh();
 }
 
 void TQuadel::MoveToPage(int delta) {
@@ -171,9 +167,10 @@ void TQuadel::LoadParams(TAggrState* params) {
   Params = params;
   Loading = true;
   TOpt& opt = CurrentOpt();
-  frmSearchReplaceEditor->Initialize(opt.ReplacementRules, [this] { StateChanged(frmSearchReplaceEditor); });
+  TfmSearchReplace* rules = search_replace_->frmSearchReplaceEditor;
+  rules->Initialize(opt.ReplacementRules, [this, rules] { StateChanged(rules); });
   opt.AfterLoad();
-  OptionsToControls(opt, ResultInfo(), params->DirectoryMode, true);
+  LoadPages(opt, ResultInfo(), params->DirectoryMode, true);
   TemplateIndex = -1;
   FillTemplateBox(opt.TemplateName, true);
   Loading = false;
@@ -184,9 +181,9 @@ void TQuadel::LoadParams(TAggrState* params) {
   SetActivePage(std::clamp<int>(params->LastPage, 0, last));
   SetTabsVisible(Settings().ShowTabs, true);
   Loading = true;
-  cbxCommandType->setCurrentIndex(0);
+  advanced_->cbxCommandType->setCurrentIndex(0);
   Loading = false;
-  cbxCommandTypeChange();
+  advanced_->cbxCommandTypeChange();
 }
 
 QString TQuadel::Caption() const {
@@ -205,10 +202,10 @@ void TQuadel::StateChanged(QObject* sender) {
   Modified = true;
   UpdateCaption();
   // Any manual change detaches the options from the template they came from.
-  if (sender != cbxTemplate) {
+  if (sender != general_->cbxTemplate) {
     {
-      const QSignalBlocker block(cbxTemplate);
-      cbxTemplate->setCurrentIndex(-1);
+      const QSignalBlocker block(general_->cbxTemplate);
+      general_->cbxTemplate->setCurrentIndex(-1);
     }
     cbxTemplateChange();
   }
@@ -229,25 +226,26 @@ void TQuadel::showEvent(QShowEvent* event) {
 
 void TQuadel::RunFormShowHandlers() {
   Loading = true;
-  if (frmSearchReplaceEditor) frmSearchReplaceEditor->Refresh();
+  search_replace_->frmSearchReplaceEditor->Refresh();
   cgbSaveImagesClick();
-  cbxCommandType->setCurrentIndex(0);
-  cbxCommandTypeChange();
-  BodyColorRules();
+  advanced_->cbxCommandType->setCurrentIndex(0);
+  advanced_->cbxCommandTypeChange();
+  body_->BodyColorRules();
   cbSplitDocClick();
   cbxImageFormatChange();
-  cbOptimizeForBrowserClick();
-  cbReplaceDocExtClick();
-  cbIncludeCSSClick();
-  cbIncludeCSSLinkClick();
-  cbIncludeSubfoldersClick();
+  advanced_->cbOptimizeForBrowserClick();
+  advanced_->cbReplaceDocExtClick();
+  css_->cbIncludeCSSClick();
+  css_->cbIncludeCSSLinkClick();
+  batch_->cbIncludeSubfoldersClick();
   cbOverwriteWithoutPromptingClick();
-  if (!Params->ReplaceMetaTags) lbMetaTagMarks->setText(tr("To &Remember entered values, use mark on the right"));
+  if (!Params->ReplaceMetaTags)
+    meta_tags_->lbMetaTagMarks->setText(tr("To &Remember entered values, use mark on the right"));
   Modified = false;
   UpdateCaption();
   OutputNameEdited = false;
-  OnAltValueChange();
-  cbxAltValue2Change();
+  images_->OnAltValueChange();
+  images_->cbxAltValue2Change();
   if (SelectionMode) ApplySelectionRestrictions();
   Loading = false;
   if (EncodingReplaced) {
@@ -271,40 +269,65 @@ void TQuadel::ApplySelectionRestrictions() {
     box->setChecked(false);
     box->setEnabled(false);
   };
-  off(cbSplitDoc);
-  cbSplittingLevel->setEnabled(false);
-  cbSaveAllImages->setCheckState(Qt::Unchecked);
-  cbSaveAllImages->setEnabled(false);
-  cgbSaveImages->setChecked(false);
-  cgbSaveImages->setEnabled(false);
+  GeneralPage& g = *general_;
+  off(g.cbSplitDoc);
+  g.cbSplittingLevel->setEnabled(false);
+  g.cbSaveAllImages->setCheckState(Qt::Unchecked);
+  g.cbSaveAllImages->setEnabled(false);
+  images_->cgbSaveImages->setChecked(false);
+  images_->cgbSaveImages->setEnabled(false);
   cgbSaveImagesClick();
-  rgStylesheetLocation->SetItemIndex(0);
-  rgStylesheetLocation->setEnabled(false);
-  off(cbIncludeCSSLink);
-  for (QCheckBox* box : cbBrowse_) off(box);
-  edSaveResultTo->setEnabled(false);
-  edSaveResultTo->setText(tr("(Clipboard)"));
-  cbBrowse->setEnabled(false);
-  off(cbConvertTextBoxes);
-  off(cbConvertHeaderFooter);
-  off(cbOverwriteWithoutPrompting);
-  off(cbDeleteWastedBookmarks);
-  off(cbDeleteBrokenHyperlinks);
+  css_->rgStylesheetLocation->SetItemIndex(0);
+  css_->rgStylesheetLocation->setEnabled(false);
+  off(css_->cbIncludeCSSLink);
+  for (QCheckBox* box : g.cbBrowse_) off(box);
+  g.edSaveResultTo->setEnabled(false);
+  g.edSaveResultTo->setText(tr("(Clipboard)"));
+  g.cbBrowse->setEnabled(false);
+  off(text_boxes_->cbConvertTextBoxes);
+  off(text_boxes_->cbConvertHeaderFooter);
+  off(g.cbOverwriteWithoutPrompting);
+  AdvancedPage& a = *advanced_;
+  off(a.cbDeleteWastedBookmarks);
+  off(a.cbDeleteBrokenHyperlinks);
   // Tracked changes are neither accepted nor rejected in a selection: both boxes go blank
   // and stop answering each other.
-  cbAcceptTrackedChanges->disconnect(this);
-  cbRejectTrackedChanges->disconnect(this);
-  off(cbAcceptTrackedChanges);
-  off(cbRejectTrackedChanges);
-  off(cbExecCommand);
+  a.cbAcceptTrackedChanges->disconnect(this);
+  a.cbRejectTrackedChanges->disconnect(this);
+  off(a.cbAcceptTrackedChanges);
+  off(a.cbRejectTrackedChanges);
+  off(a.cbExecCommand);
+}
+
+void TQuadel::AddPopupHint(QWidget* control) {
+  if (std::find(popup_hint_controls_.begin(), popup_hint_controls_.end(), control) == popup_hint_controls_.end())
+    popup_hint_controls_.push_back(control);
+}
+
+// ---- Transfer ----
+
+void TQuadel::LoadPages(TOpt& opt, TResultInfo* result_info, bool directory_mode, bool first_load) {
+  const PageLoad load{result_info, directory_mode, first_load};
+  for (OptionsPage* page : pages_) page->Load(opt, load);
+  // The output format and encoding, shown on two pages.
+  xml_->cbxOutputFormat2->setCurrentIndex(general_->cbxOutputFormat->currentIndex());
+  SelectOutputEncoding(opt.OutputEncoding);
+  template_->cbSkipHeadClick();
+  cbxOutputFormatChange();
+  cbxOutputEncodingChange(false);
+}
+
+void TQuadel::StorePages(TOpt& opt) {
+  for (OptionsPage* page : pages_) page->Store(opt);
+  opt.OutputEncoding = OutputEncodingToStore();
 }
 
 // ---- Templates ----
 
 void TQuadel::FillTemplateBox(const std::u16string& select_name, bool fire_change) {
   {
-    const QSignalBlocker block(cbxTemplate);
-    FillTemplateComboBox(Settings(), cbxTemplate, select_name);
+    const QSignalBlocker block(general_->cbxTemplate);
+    FillTemplateComboBox(Settings(), general_->cbxTemplate, select_name);
   }
   if (fire_change) cbxTemplateChange();
 }
@@ -312,28 +335,29 @@ void TQuadel::FillTemplateBox(const std::u16string& select_name, bool fire_chang
 void TQuadel::cbxTemplateChange() {
   const bool was_loading = Loading;
   Loading = true;
-  const int index = cbxTemplate->currentIndex();
+  GeneralPage& g = *general_;
+  const int index = g.cbxTemplate->currentIndex();
   if (index < 0 || static_cast<size_t>(index) >= Settings().Templates().Count()) {
-    btnDeleteThisTemplate->setEnabled(false);
-    lbTemplateDescription->clear();
+    g.btnDeleteThisTemplate->setEnabled(false);
+    g.lbTemplateDescription->clear();
   } else {
     TOptTemplate& tmpl = Settings().Template(static_cast<size_t>(index));
-    btnDeleteThisTemplate->setEnabled(!tmpl.BuiltIn());
-    lbTemplateDescription->setText(Q(tmpl.Description));
+    g.btnDeleteThisTemplate->setEnabled(!tmpl.BuiltIn());
+    g.lbTemplateDescription->setText(Q(tmpl.Description));
     if (index != TemplateIndex) {
       auto& opt = dynamic_cast<TOpt&>(tmpl.Opt());
       opt.AfterLoad();
-      OptionsToControls(opt, ResultInfo(), Params->DirectoryMode, false);
+      LoadPages(opt, ResultInfo(), Params->DirectoryMode, false);
     }
   }
   if (SelectionMode) ApplySelectionRestrictions();
   Loading = was_loading;
   if (!was_loading && index != TemplateIndex) {
-    StateChanged(cbxTemplate);
+    StateChanged(g.cbxTemplate);
     Loading = true;
-    cbxCommandType->setCurrentIndex(0);
+    advanced_->cbxCommandType->setCurrentIndex(0);
     Loading = was_loading;
-    cbxCommandTypeChange();
+    advanced_->cbxCommandTypeChange();
   }
   TemplateIndex = index;
 }
@@ -353,14 +377,14 @@ void TQuadel::btnSaveCurrentSettingsAsClick() {
   std::u16string name;
   std::u16string description;
   if (!EditTemplateData(Services(), this, Settings(), index, name, description)) return;
-  StoreTemplateFragment();
-  index = StoreTemplate(Settings(), index, name, description, [this](TOpt& opt) { ControlsToOptions(opt); });
+  template_->StoreTemplateFragment();
+  index = StoreTemplate(Settings(), index, name, description, [this](TOpt& opt) { StorePages(opt); });
   SaveSettingsNow();
   FillTemplateBox(name, true);
 }
 
 void TQuadel::btnDeleteThisTemplateClick() {
-  const int index = cbxTemplate->currentIndex();
+  const int index = general_->cbxTemplate->currentIndex();
   if (index < 0 || static_cast<size_t>(index) >= Settings().Templates().Count()) return;
   const std::u16string name = Settings().Template(static_cast<size_t>(index)).Opt().TemplateName;
   const int answer = Services().MessageBox(this, Q(msg_fmt("sDeleteTemplateConfirm", {name})), AppTitle(),
@@ -374,41 +398,43 @@ void TQuadel::btnDeleteThisTemplateClick() {
 // ---- Closing and write-back ----
 
 bool TQuadel::ValidateReplaceRules() {
-  const std::optional<RuleError> error = FirstInvalidRule(frmSearchReplaceEditor->Rules());
+  const std::optional<RuleError> error = FirstInvalidRule(search_replace_->frmSearchReplaceEditor->Rules());
   if (!error) return true;
   const QString text = Q(error->message) + u'\n' + Q(msg("sProceedAnywayForAll"));
   return Services().MessageBox(this, text, AppTitle(), MsgIcon::Error, mbYes | mbNo, mbNo) == mrYes;
 }
 
 bool TQuadel::CanClose(int) {
-  StoreTemplateFragment();
+  template_->StoreTemplateFragment();
   if (!ValidateReplaceRules()) {
     SetActivePage(pgSearchReplace);
-    frmSearchReplaceEditor->FocusList();
+    search_replace_->frmSearchReplaceEditor->FocusList();
     return false;
   }
   const TResultInfo* ri = ResultInfo();
-  if (!SelectionMode && ri && !ri->IsFolder && !OutputFileNameAcceptable(U(edSaveResultTo->text()))) {
+  QLineEdit* output_name = general_->edSaveResultTo;
+  if (!SelectionMode && ri && !ri->IsFolder && !OutputFileNameAcceptable(U(output_name->text()))) {
     ShowErrorMessage(Services(), this, Q(msg("sEnterOutputFileName")));
     SetActivePage(pgGeneral);
-    edSaveResultTo->setFocus();
+    output_name->setFocus();
     return false;
   }
   return true;
 }
 
 void TQuadel::TakeBack() {
-  StoreTemplateFragment();
+  template_->StoreTemplateFragment();
   Params->Modified = Modified;
   if (!SelectionMode) {
-    if (TResultInfo* ri = ResultInfo()) ri->SetResultFileName(TakeBackOutputName(U(edSaveResultTo->text()), ri->IsFolder));
+    if (TResultInfo* ri = ResultInfo())
+      ri->SetResultFileName(TakeBackOutputName(U(general_->edSaveResultTo->text()), ri->IsFolder));
     Params->OutputNameEdited = OutputNameEdited;
   }
   Params->LastPage = ActivePage();
   if (!Modified) return;
   TOpt& opt = CurrentOpt();
-  ControlsToOptions(opt);
-  const int index = cbxTemplate->currentIndex();
+  StorePages(opt);
+  const int index = general_->cbxTemplate->currentIndex();
   opt.TemplateName = index >= 0 && static_cast<size_t>(index) < Settings().Templates().Count()
                          ? Settings().Template(static_cast<size_t>(index)).Opt().TemplateName
                          : std::u16string();

@@ -1,6 +1,7 @@
 // The pages that choose which Word formatting reaches the output: Font, Paragraph, List and
-// Table attributes, Text Boxes, and Body && Footer. Attribute boxes carry hints that name
-// the HTML or CSS they control; each group with an "(ALL)" box is registered with it.
+// Table attributes, Text Boxes, and Body && Footer, each with its table of bound options.
+// Attribute boxes carry hints that name the HTML or CSS they control; each group with an
+// "(ALL)" box is registered with it.
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "ui/options/editors/note_options_editor.h"
 #include "ui/options/option_widgets.h"
 #include "ui/options/options_dialog.h"
 
@@ -39,7 +41,7 @@ QHBoxLayout* Indented(QWidget* w, int level = 1) {
 
 }  // namespace
 
-QWidget* TQuadel::BuildFontAttrPage() {
+QWidget* FontAttrPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* group = new QGroupBox(tr("Character formatting taken from Word"), page);
@@ -67,17 +69,38 @@ QWidget* TQuadel::BuildFontAttrPage() {
                                      cbColor,     cbBackgroundColor, cbSubscript, cbSuperscript, cbStrike,
                                      cbSmallCaps, cbName,      cbRise,      cbScaling,   cbSpacing, cbLinkColor};
   TwoColumns(g, 1, std::vector<QWidget*>(members.begin(), members.end()));
-  AddAttrGroup(cbSetAllAttrForFont, 1, members);
+  AddAttrGroup(cbSetAllAttrForFont, members);
   v->addWidget(group);
   cbUseStrongInsteadOfBold = Hinted(NewBox(tr("<strong> instead of <b>"), page), tr("<strong> for bold text"));
   cbUseEmInsteadOfItalic = Hinted(NewBox(tr("<em> instead of <i>"), page), tr("<em> for italic text"));
   v->addWidget(cbUseStrongInsteadOfBold);
   v->addWidget(cbUseEmInsteadOfItalic);
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbBold, BRV_OPTION(FontClear.ProcessBold)),
+      BindCheck(cbItalic, BRV_OPTION(FontClear.ProcessItalic)),
+      BindCheck(cbUnderline, BRV_OPTION(FontClear.ProcessUnderline)),
+      BindCheck(cbUnderlineColorStyle, BRV_OPTION(FontClear.ProcessUnderlineColorStyle)),
+      BindCheck(cbSize, BRV_OPTION(FontClear.ProcessSize)),
+      BindCheck(cbColor, BRV_OPTION(FontClear.ProcessColor)),
+      BindCheck(cbBackgroundColor, BRV_OPTION(FontClear.ProcessBackgroundColor)),
+      BindCheck(cbSubscript, BRV_OPTION(FontClear.ProcessSubscript)),
+      BindCheck(cbSuperscript, BRV_OPTION(FontClear.ProcessSuperscript)),
+      BindCheck(cbStrike, BRV_OPTION(FontClear.ProcessStrike)),
+      BindCheck(cbSmallCaps, BRV_OPTION(FontClear.ProcessSmallCaps)),
+      BindCheck(cbName, BRV_OPTION(FontClear.ProcessName)),
+      BindCheck(cbRise, BRV_OPTION(FontClear.ProcessRise)),
+      BindCheck(cbScaling, BRV_OPTION(FontClear.ProcessScaling)),
+      BindCheck(cbSpacing, BRV_OPTION(FontClear.ProcessSpacing)),
+      BindCheck(cbLinkColor, BRV_OPTION(FontClear.ProcessLinkColor)),
+      BindCheck(cbUseStrongInsteadOfBold, BRV_OPTION(FontClear.UseStrongInsteadOfBold)),
+      BindCheck(cbUseEmInsteadOfItalic, BRV_OPTION(FontClear.UseEmInsteadOfItalic)),
+  };
+  link_rules_ = {{cbUnderline, cbUnderlineColorStyle, LinkMode::Normal}};
   return page;
 }
 
-QWidget* TQuadel::BuildParagraphAttrPage() {
+QWidget* ParagraphAttrPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* group = new QGroupBox(tr("Paragraph formatting taken from Word"), page);
@@ -97,7 +120,7 @@ QWidget* TQuadel::BuildParagraphAttrPage() {
   std::vector<QCheckBox*> members = {cbAlignment, cbIndent,     cbLeftIndent, cbRightIndent, cbSpaceBefore,
                                      cbSpaceAfter, cbPageBreak, cbLineSpacing, cbColumns,    cbClass};
   TwoColumns(g, 1, std::vector<QWidget*>(members.begin(), members.end()));
-  AddAttrGroup(cbSetAllParagraphAttributes, 1, members);
+  AddAttrGroup(cbSetAllParagraphAttributes, members);
   cbTableColumns = Hinted(NewBox(tr("Text columns as a ta&ble"), group), tr("a table with one cell per column"));
   g->addLayout(Indented(cbTableColumns), 7, 0, 1, 2);
   v->addWidget(group);
@@ -123,10 +146,31 @@ QWidget* TQuadel::BuildParagraphAttrPage() {
   v->addWidget(cbDontMergeFontParamsWithP);
   v->addWidget(cbRecognizeDerivedHeadings);
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbAlignment, BRV_OPTION(ParaClear.ProcessAlignment)),
+      BindCheck(cbIndent, BRV_OPTION(ParaClear.ProcessFirstLineIndent)),
+      BindCheck(cbLeftIndent, BRV_OPTION(ParaClear.ProcessLeftIndent)),
+      BindCheck(cbRightIndent, BRV_OPTION(ParaClear.ProcessRightIndent)),
+      BindCheck(cbSpaceBefore, BRV_OPTION(ParaClear.ProcessSpaceBefore)),
+      BindCheck(cbSpaceAfter, BRV_OPTION(ParaClear.ProcessSpaceAfter)),
+      BindCheck(cbPageBreak, BRV_OPTION(ParaClear.ProcessPageBreakBefore)),
+      BindCheck(cbLineSpacing, BRV_OPTION(ParaClear.ProcessLineSpacing)),
+      BindCheck(cbColumns, BRV_OPTION(ParaClear.ProcessTextColumns)),
+      BindCheck(cbTableColumns, BRV_OPTION(ParaClear.TableTextColumns)),
+      BindCheck(cbClass, BRV_OPTION(ParaClear.ProcessClass)),
+      BindCheck(cbZeroMarginsForEmptyPars, BRV_OPTION(ParaClear.ZeroMarginsForEmptyPars)),
+      BindCheck(cbDowngradeHeadings, BRV_OPTION(ParaClear.DowngradeHeadings)),
+      BindCheck(cbDontMergeFontParamsWithP, BRV_OPTION(ParaClear.DontMergeFontParamsWithP)),
+      BindCheck(cbRecognizeDerivedHeadings, BRV_OPTION(ParaClear.RecognizeStylesDerivedFromHeadings)),
+  };
+  link_rules_ = {
+      {rbLeaveAsIs, cbZeroMarginsForEmptyPars, LinkMode::Normal},
+      {cbColumns, cbTableColumns, LinkMode::Normal},
+  };
   return page;
 }
 
-QWidget* TQuadel::BuildListAttrPage() {
+QWidget* ListAttrPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   cbOmitMiddleLI = Hinted(NewBox(tr("Omit the &middle </li> of nested lists"), page), tr("</li> only where a list ends"));
@@ -144,10 +188,19 @@ QWidget* TQuadel::BuildListAttrPage() {
                        cbDontIncludeListStylesToCSS, cbMergeAttributesWithLI, cbDontMergeSubsequentItemsForOL})
     v->addWidget(b);
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbOmitMiddleLI, BRV_OPTION(ParaClear.OmitMiddleLI)),
+      BindCheck(cbDontUseSinglePinLI, BRV_OPTION(ParaClear.DontUseSinglePinLI)),
+      BindCheck(cbOmitPaddingLeftMarginLeft, BRV_OPTION(ParaClear.OmitPaddingLeftMarginLeftForLI)),
+      BindCheck(cbDontEncloseHeadingsInto_OL_LI, BRV_OPTION(ParaClear.DontEncloseHeadingsInto_OL_LI)),
+      BindCheck(cbDontIncludeListStylesToCSS, BRV_OPTION(ParaClear.DontIncludeListStylesToCSS)),
+      BindCheck(cbMergeAttributesWithLI, BRV_OPTION(ParaClear.MergeAttributesWithLI)),
+      BindCheck(cbDontMergeSubsequentItemsForOL, BRV_OPTION(ParaClear.DontMergeSubsequentItemsForOL)),
+  };
   return page;
 }
 
-QWidget* TQuadel::BuildTableAttrPage() {
+QWidget* TableAttrPage::Build() {
   auto* page = new QWidget;
   auto* g = new QGridLayout(page);
   cbAllTableAttr = new TwoStateClickBox(tr("(ALL)"), page);
@@ -164,7 +217,7 @@ QWidget* TQuadel::BuildTableAttrPage() {
   seBorderWidth = new QSpinBox(page);
   seBorderWidth->setRange(0, 8);
   lbBorderColor = new QLabel(tr("color:"), page);
-  ccbBorderColor = new ColorBox(Services(), page);
+  ccbBorderColor = new ColorBox(dialog_.Services(), page);
   cbAlwaysUseCustomBorders = NewBox(tr("al&ways"), page);
   cbLeftMargin = Hinted(NewBox(tr("&Left margin"), page), tr("margin-left of the table"));
   cbTableAlignment = Hinted(NewBox(tr("Table &alignment"), page), tr("align attribute of <table>"));
@@ -178,7 +231,7 @@ QWidget* TQuadel::BuildTableAttrPage() {
   cbCalcTableWidthRelativeToFullPage = NewBox(tr("relative to the &full page"), page);
   cbCalcTableWidthRelativeToFullPage->setToolTip(
       tr("Percent widths are taken of the whole page width instead of the width between the margins."));
-  popup_hint_controls_.push_back(cbCalcTableWidthRelativeToFullPage);
+  dialog_.AddPopupHint(cbCalcTableWidthRelativeToFullPage);
   cbNoDecimalsPercentsForTable = NewBox(tr("whole percents"), page);
   cbValign = Hinted(NewBox(tr("&Vertical alignment"), page), tr("valign attribute"));
   cbCSSVAlign = Hinted(NewBox(tr("as CSS"), page), tr("vertical-align"));
@@ -209,14 +262,61 @@ QWidget* TQuadel::BuildTableAttrPage() {
   line({cbBgColor, cbCSSBgColor});
   line({cbRowHeight});
   g->setRowStretch(r, 1);
-  AddAttrGroup(cbAllTableAttr, 1,
+  AddAttrGroup(cbAllTableAttr,
                {cbCellpadding, cbCellspacing, cbBorder, cbBorderColor, cbLeftMargin, cbTableAlignment, cbTHeadTBody,
                 cbCellsWidth, cbTableWidth, cbValign, cbBgColor, cbRowHeight});
-  AddAttrGroup(cbCSSForAllTableAttr, 2, {cbCSSTableAlignment, cbCSSVAlign, cbCSSBgColor});
+  AddAttrGroup(cbCSSForAllTableAttr, {cbCSSTableAlignment, cbCSSVAlign, cbCSSBgColor});
+  bindings_ = {
+      BindCheck(cbCellpadding, BRV_OPTION(TableClear.ProcessCellpadding)),
+      BindCheck(cbUseCellPaddingValue, BRV_OPTION(TableClear.UseMiscPaggingValue)),
+      BindCheck(cbCellspacing, BRV_OPTION(TableClear.ProcessCellspacing)),
+      BindCheck(cbBorder, BRV_OPTION(TableClear.ProcessBorder)),
+      BindCheck(cbBorderColor, BRV_OPTION(TableClear.ProcessBordercolor)),
+      BindCheck(cbUseBorderValues, BRV_OPTION(TableClear.UseMiscBorders)),
+      BindCheck(cbAlwaysUseCustomBorders, BRV_OPTION(TableClear.AlwaysUseMiscBorders)),
+      BindCheck(cbLeftMargin, BRV_OPTION(TableClear.ProcessLeftMargin)),
+      BindCheck(cbTableAlignment, BRV_OPTION(TableClear.TableAlignment)),
+      BindCheck(cbCSSTableAlignment, BRV_OPTION(TableClear.CSSTableAlignment)),
+      BindCheck(cbTHeadTBody, BRV_OPTION(TableClear.ProcessTHeadTBody)),
+      BindCheck(cbCellsWidth, BRV_OPTION(TableClear.ProcessCellsWidth)),
+      BindCheck(cbColTagForCells, BRV_OPTION(TableClear.UseColTagForCellsWidth)),
+      BindCheck(cbNoDecimalsPercentsForCells, BRV_OPTION(TableClear.NoDecimalsPercentsCells)),
+      BindCheck(cbTableWidth, BRV_OPTION(TableClear.ProcessTableWidth)),
+      BindCheck(cbRestrictTableWidthTo100Perents, BRV_OPTION(TableClear.RestrictWidthTo100percents)),
+      BindCheck(cbCalcTableWidthRelativeToFullPage, BRV_OPTION(TableClear.CalculateWidthRelativeToFullPageWidth)),
+      BindCheck(cbNoDecimalsPercentsForTable, BRV_OPTION(TableClear.NoDecimalsPercentsTable)),
+      BindCheck(cbValign, BRV_OPTION(TableClear.ProcessValign)),
+      BindCheck(cbCSSVAlign, BRV_OPTION(TableClear.CSSValign)),
+      BindCheck(cbBgColor, BRV_OPTION(TableClear.ProcessBgColor)),
+      BindCheck(cbCSSBgColor, BRV_OPTION(TableClear.UseStyledBgColor)),
+      BindCheck(cbRowHeight, BRV_OPTION(TableClear.ProcessRowsHeight)),
+      BindSpin(seCellPaddingValue, BRV_OPTION(TableClear.CellPaddingValue)),
+      BindSpin(seBorderWidth, BRV_OPTION(TableClear.BorderWidth)),
+      BindColor(ccbBorderColor, BRV_OPTION(TableClear.BorderColor)),
+  };
+  link_rules_ = {
+      {cbCellpadding, cbUseCellPaddingValue, LinkMode::Normal},
+      {cbUseCellPaddingValue, seCellPaddingValue, LinkMode::Normal},
+      {cbBorder, cbBorderColor, LinkMode::Normal},
+      {cbBorder, cbUseBorderValues, LinkMode::Normal},
+      {cbUseBorderValues, seBorderWidth, LinkMode::Normal},
+      {cbUseBorderValues, ccbBorderColor, LinkMode::Normal},
+      {cbUseBorderValues, lbBorderWidth, LinkMode::Normal},
+      {cbUseBorderValues, lbBorderColor, LinkMode::Normal},
+      {cbUseBorderValues, cbAlwaysUseCustomBorders, LinkMode::Normal},
+      {cbCellsWidth, cbColTagForCells, LinkMode::Normal},
+      {cbCellsWidth, cbNoDecimalsPercentsForCells, LinkMode::Normal},
+      {cbTableWidth, cbRestrictTableWidthTo100Perents, LinkMode::Normal},
+      {cbTableWidth, cbNoDecimalsPercentsForTable, LinkMode::Normal},
+      {cbTableWidth, cbCalcTableWidthRelativeToFullPage, LinkMode::Normal},
+      {cbValign, cbCSSVAlign, LinkMode::Normal},
+      {cbBgColor, cbCSSBgColor, LinkMode::Normal},
+      {cbTableAlignment, cbCSSTableAlignment, LinkMode::Normal},
+  };
   return page;
 }
 
-QWidget* TQuadel::BuildTextBoxesPage() {
+QWidget* TextBoxesPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   gbDivAttr = new QGroupBox(tr("Text boxes as <&div> elements"), page);
@@ -236,7 +336,7 @@ QWidget* TQuadel::BuildTextBoxesPage() {
   std::vector<QCheckBox*> members = {cbDivHeight,   cbDivAutoHeight, cbDivWidth,   cbDivAutoWidth, cbDivPosition,
                                      cbDivBorders, cbDivMargins,    cbDivPadding, cbDivBgColor};
   TwoColumns(g, 1, std::vector<QWidget*>(members.begin(), members.end()));
-  AddAttrGroup(cbSetAllDivAttr, 1, members);
+  AddAttrGroup(cbSetAllDivAttr, members);
   v->addWidget(gbDivAttr);
   cbConvertTextBoxes = NewBox(tr("Convert &text boxes"), page);
   cbConvertHeaderFooter = NewBox(tr("Convert headers and &footers"), page);
@@ -245,10 +345,26 @@ QWidget* TQuadel::BuildTextBoxesPage() {
   v->addWidget(cbConvertHeaderFooter);
   v->addLayout(Indented(cbOmitHeaderFooterStyles));
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbDivHeight, BRV_OPTION(FrameClear.UseHeight)),
+      BindCheck(cbDivAutoHeight, BRV_OPTION(FrameClear.UseAutoHeight)),
+      BindCheck(cbDivWidth, BRV_OPTION(FrameClear.UseWidth)),
+      BindCheck(cbDivAutoWidth, BRV_OPTION(FrameClear.UseAutoWidth)),
+      BindCheck(cbDivPosition, BRV_OPTION(FrameClear.UsePosition)),
+      BindCheck(cbDivBorders, BRV_OPTION(FrameClear.UseBorders)),
+      BindCheck(cbDivMargins, BRV_OPTION(FrameClear.UseMargins)),
+      BindCheck(cbDivPadding, BRV_OPTION(FrameClear.UsePadding)),
+      BindCheck(cbDivBgColor, BRV_OPTION(FrameClear.UseBgColor)),
+      BindCheck(cbConvertTextBoxes, BRV_OPTION(FrameClear.ConvertTextBoxes)),
+      BindCheck(cbConvertHeaderFooter, BRV_OPTION(FrameClear.ConvertHeaderFooter)),
+      BindCheck(cbOmitHeaderFooterStyles, BRV_OPTION(FrameClear.OmitHeaderFooterStyle)),
+      BindCheck(gbDivAttr, BRV_OPTION(FrameClear.UseDivs)),
+  };
+  link_rules_ = {{cbConvertHeaderFooter, cbOmitHeaderFooterStyles, LinkMode::Normal}};
   return page;
 }
 
-QWidget* TQuadel::BuildBodyPage() {
+QWidget* BodyPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* colours = new QHBoxLayout;
@@ -258,7 +374,7 @@ QWidget* TQuadel::BuildBodyPage() {
     group->setCheckable(true);
     auto* l = new QGridLayout(group);
     specify = new QRadioButton(tr("Specify custom color"), group);
-    box = new ColorBox(Services(), group);
+    box = new ColorBox(dialog_.Services(), group);
     read = new QRadioButton(tr("Read from document properties"), group);
     l->addWidget(specify, 0, 0);
     l->addWidget(box, 0, 1);
@@ -308,7 +424,106 @@ QWidget* TQuadel::BuildBodyPage() {
   }
   v->addWidget(margins);
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbSkipFootnotes, BRV_OPTION(ProcessFootnotes), kNegated),
+      BindCheck(cbSkipFootnoteMarks, BRV_OPTION(SaveFootnoteMarks), kNegated),
+      BindCheck(cbNoFootnoteFormatting, BRV_OPTION(NoFootnoteFormatting)),
+      BindCheck(cbFootnotesOptions, BRV_OPTION(UseAdvancedFootnoteOptions)),
+      BindCheck(cbSkipEndnotes, BRV_OPTION(ProcessEndnotes), kNegated),
+      BindCheck(cbSkipEndnoteMarks, BRV_OPTION(SaveEndnoteMarks), kNegated),
+      BindCheck(cbNoEndnoteFormatting, BRV_OPTION(NoEndnoteFormatting)),
+      BindCheck(cbEndnotesOptions, BRV_OPTION(UseAdvancedEndnoteOptions)),
+      BindCheck(cbConvertPageMargins, BRV_OPTION(BodyClear.ConvertPageMargins)),
+      BindCheck(cbColTagForOuterTable, BRV_OPTION(BodyClear.UseColTagForOuterTable)),
+      BindCheck(cbNoDecimalsFracForOuterTable, BRV_OPTION(BodyClear.NoDecimalsPercents)),
+      BindCheck(cbSkipFirstPage, BRV_OPTION(BodyClear.SkipFirstPage)),
+      BindCheck(cbSkipFirstTOC, BRV_OPTION(BodyClear.SkipFirstTOC)),
+      BindCheck(rbSpecifyColor, BRV_OPTION(BodyClear.CustomTextColor)),
+      BindCheck(rbReadColorFromDocProp, BRV_OPTION(BodyClear.CustomTextColor), kNegated),
+      BindCheck(rbSpecifyBgcolor, BRV_OPTION(BodyClear.CustomBackground)),
+      BindCheck(rbReadBgcolorFromDocProp, BRV_OPTION(BodyClear.CustomBackground), kNegated),
+      BindCheck(cgbDefaultColorBody, BRV_OPTION(BodyClear.SpecifyTextColor)),
+      BindColor(cbxTextColor, BRV_OPTION(BodyClear.TextColorRGB)),
+      BindCheck(cgbBackground, BRV_OPTION(BodyClear.SpecifyBackground)),
+      BindColor(cbxBackgroundColor, BRV_OPTION(BodyClear.BgColorRGB)),
+  };
+  link_rules_ = {
+      {cbSkipFootnotes, cbSkipFootnoteMarks, LinkMode::Normal},
+      {cbSkipFootnotes, cbNoFootnoteFormatting, LinkMode::Inverted},
+      {cbSkipFootnotes, cbFootnotesOptions, LinkMode::Inverted},
+      {cbSkipEndnotes, cbSkipEndnoteMarks, LinkMode::Normal},
+      {cbSkipEndnotes, cbNoEndnoteFormatting, LinkMode::Inverted},
+      {cbSkipEndnotes, cbEndnotesOptions, LinkMode::Inverted},
+      {cbFootnotesOptions, btnFootnotesOptions, LinkMode::Normal},
+      {cbEndnotesOptions, btnEndnotesOptions, LinkMode::Normal},
+      {cbConvertPageMargins, cbColTagForOuterTable, LinkMode::CheckedOnly},
+      {cbConvertPageMargins, cbNoDecimalsFracForOuterTable, LinkMode::CheckedOnly},
+  };
   return page;
+}
+
+// ---- Paragraph attr ----
+
+void ParagraphAttrPage::Load(TOpt& opt, const PageLoad& load) {
+  OptionsPage::Load(opt, load);
+  // The button whose tag is the value; none for a value beyond them.
+  const int empty = static_cast<int>(opt.ParaClear.EmptyParagraphOptions);
+  QRadioButton* empties[4] = {rbLeaveAsIs, rbReplacePWithBr, rbReplaceWithOneBr, rbOmitCompletely};
+  for (int i = 0; i < 4; ++i) empties[i]->setAutoExclusive(false);
+  for (int i = 0; i < 4; ++i) empties[i]->setChecked(i == empty);
+  for (int i = 0; i < 4; ++i) empties[i]->setAutoExclusive(true);
+}
+
+void ParagraphAttrPage::Store(TOpt& opt) {
+  OptionsPage::Store(opt);
+  int empty = -1;
+  const QRadioButton* empties[4] = {rbLeaveAsIs, rbReplacePWithBr, rbReplaceWithOneBr, rbOmitCompletely};
+  for (int i = 0; i < 4; ++i)
+    if (empties[i]->isChecked()) empty = i;
+  opt.ParaClear.EmptyParagraphOptions = static_cast<TEmptyParagraphOptions>(empty);
+}
+
+// ---- Body && Footer ----
+
+BodyPage::BodyPage(TQuadel& dialog)
+    : OptionsPage(dialog),
+      FootnoteOptions(std::make_unique<TFootnoteOptions>()),
+      EndnoteOptions(std::make_unique<TEndnoteOptions>()) {}
+
+BodyPage::~BodyPage() = default;
+
+void BodyPage::Wire() {
+  TQuadel* d = &dialog_;
+  for (QGroupBox* g : {cgbDefaultColorBody, cgbBackground})
+    QObject::connect(g, &QGroupBox::toggled, d, [this] { BodyColorRules(); });
+  for (QRadioButton* r : {rbSpecifyColor, rbReadColorFromDocProp, rbSpecifyBgcolor, rbReadBgcolorFromDocProp})
+    QObject::connect(r, &QRadioButton::toggled, d, [this] { BodyColorRules(); });
+  QObject::connect(btnFootnotesOptions, &QPushButton::clicked, d, [this] { btnNotesOptionsClick(false); });
+  QObject::connect(btnEndnotesOptions, &QPushButton::clicked, d, [this] { btnNotesOptionsClick(true); });
+}
+
+void BodyPage::Load(TOpt& opt, const PageLoad& load) {
+  OptionsPage::Load(opt, load);
+  FootnoteOptions->Assign(opt.AdvancedFootnoteOptions());
+  EndnoteOptions->Assign(opt.AdvancedEndnoteOptions());
+}
+
+void BodyPage::Store(TOpt& opt) {
+  OptionsPage::Store(opt);
+  opt.AdvancedFootnoteOptions().Assign(*FootnoteOptions);
+  opt.AdvancedEndnoteOptions().Assign(*EndnoteOptions);
+}
+
+void BodyPage::BodyColorRules() {
+  cbxTextColor->setEnabled(cgbDefaultColorBody->isChecked() && rbSpecifyColor->isChecked());
+  cbxBackgroundColor->setEnabled(cgbBackground->isChecked() && rbSpecifyBgcolor->isChecked());
+}
+
+void BodyPage::btnNotesOptionsClick(bool endnotes) {
+  TFootnotesEndnotesOptions& options = endnotes ? *EndnoteOptions : *FootnoteOptions;
+  const TAggrState* params = dialog_.Params;
+  if (EditFootnotesEndnotesOptions(dialog_.Services(), &dialog_, options, params ? params->Highlighter : nullptr))
+    dialog_.StateChanged(endnotes ? btnEndnotesOptions : btnFootnotesOptions);
 }
 
 }  // namespace brv

@@ -1,5 +1,6 @@
 // The last five pages: HTML Template, XML && Charset && PG, Browsers, Search && Replace and
-// Batch.
+// Batch, with their tables of bound options, their other loading and storing and the rules
+// between their controls.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,18 +11,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
-#include "ui/options/editors/search_replace_frame.h"
+#include "base/messages.h"
+#include "options/html_template.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 #include "ui/app/caption_translator.h"
+#include "ui/common/browser_list.h"
+#include "ui/common/qt_text.h"
+#include "ui/options/editors/search_replace_frame.h"
 #include "ui/options/mso_encodings.h"
 #include "ui/options/option_widgets.h"
 #include "ui/options/options_dialog.h"
 
 namespace brv {
 
-QWidget* TQuadel::BuildTemplatePage() {
+QWidget* TemplatePage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
@@ -59,10 +68,16 @@ QWidget* TQuadel::BuildTemplatePage() {
   edTemplate->setMinimumHeight(120);
   edTemplate->setMarginWidth(1, 0);
   v->addWidget(edTemplate, 1);
+  bindings_ = {
+      BindCheck(cbSkipHead, BRV_OPTION(HTMLTemplate.SkipHead)),
+      BindCheck(cbReportAllErrors, BRV_OPTION(HTMLTemplate.ReportAllParsingErrors)),
+  };
+  link_rules_ = {{cbActiveTemplate, cbExpressions, LinkMode::Normal}};
+  unwatched_ = {cbxTemplateLocation, cbActiveTemplate, cbExpressions, seParagraphInterval};
   return page;
 }
 
-QWidget* TQuadel::BuildXMLPage() {
+QWidget* XmlPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* form = new QFormLayout;
@@ -99,10 +114,24 @@ QWidget* TQuadel::BuildXMLPage() {
   rl->addWidget(cbAlwaysUseRb, 1, 1);
   v->addWidget(ruby);
   v->addStretch();
+  bindings_ = {
+      BindCheck(cbDontInsertXMLDeclaration, BRV_OPTION(XMLOpt.DontInsertXMLDeclaration)),
+      BindCheck(cbDontUseCDATA, BRV_OPTION(XMLOpt.DontUseCDATA)),
+      BindCheck(cbUseSpanInsteadOfRuby, BRV_OPTION(RubyClear.UseSpan)),
+      BindCheck(cbRubyFontSize, BRV_OPTION(RubyClear.UseFontSize)),
+      BindCheck(cbHiddenParenthesis, BRV_OPTION(RubyClear.UseRpTag)),
+      BindCheck(cbAlwaysUseRb, BRV_OPTION(RubyClear.UseRbTag)),
+  };
+  link_rules_ = {
+      {cbUseSpanInsteadOfRuby, cbHiddenParenthesis, LinkMode::Inverted},
+      {cbUseSpanInsteadOfRuby, cbAlwaysUseRb, LinkMode::Inverted},
+  };
+  // The output format and encoding are the General page's options, shown here again.
+  unwatched_ = {cbxOutputFormat2, cbMakeCodeHTMLCompatible, cbxOutputEncoding};
   return page;
 }
 
-QWidget* TQuadel::BuildBrowsersPage() {
+QWidget* BrowsersPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   auto* g = new QGridLayout;
@@ -127,18 +156,20 @@ QWidget* TQuadel::BuildBrowsersPage() {
   row->addStretch();
   v->addLayout(row);
   v->addStretch();
+  for (int slot = 1; slot < 6; ++slot) unwatched_.insert(edBrowser[static_cast<size_t>(slot)]);
   return page;
 }
 
-QWidget* TQuadel::BuildSearchReplacePage() {
+QWidget* SearchReplacePage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
-  frmSearchReplaceEditor = new TfmSearchReplace(Services(), page);
+  frmSearchReplaceEditor = new TfmSearchReplace(dialog_.Services(), page);
   v->addWidget(frmSearchReplaceEditor);
+  unwatched_ = {frmSearchReplaceEditor};
   return page;
 }
 
-QWidget* TQuadel::BuildBatchPage() {
+QWidget* BatchPage::Build() {
   auto* page = new QWidget;
   auto* v = new QVBoxLayout(page);
   rgConfirmationSettings = new RadioGroup(
@@ -147,7 +178,7 @@ QWidget* TQuadel::BuildBatchPage() {
       page);
   rgConfirmationSettings->setToolTip(
       tr("Existing files are overwritten without prompting: see \"Overwrite existing files\" on the General page."));
-  popup_hint_controls_.push_back(rgConfirmationSettings);
+  dialog_.AddPopupHint(rgConfirmationSettings);
   v->addWidget(rgConfirmationSettings);
   gbDirectoryOptions = new QGroupBox(tr("Folders"), page);
   auto* dl = new QFormLayout(gbDirectoryOptions);
@@ -186,7 +217,296 @@ QWidget* TQuadel::BuildBatchPage() {
   fl->addRow(cbSpecifyEncodingForInputDocs, cbxInputEncoding);
   v->addWidget(docs);
   v->addStretch();
+  bindings_ = {
+      BindIndex(rgConfirmationSettings, BRV_OPTION(ConfirmationLevel)),
+      BindText(edPassword, BRV_OPTION(DocumentPassword)),
+      BindText(edUnprotectPassword, BRV_OPTION(UnprotectPassword)),
+      BindCheck(cbUseRelativePaths, BRV_OPTION(UseRelativePaths)),
+      BindCheck(cbSkipFormatChecking, BRV_OPTION(SkipFormatChecking)),
+      BindCheck(cbSpecifyEncodingForInputDocs, BRV_OPTION(SpecifyInputEncoding)),
+  };
+  folder_bindings_ = {
+      BindCheck(cbIncludeSubfolders, BRV_OPTION(ProcessSubFolders)),
+      BindCheck(cbPreserveDirStructure, BRV_OPTION(PreserveDirStructure)),
+      BindText(edFileMask, BRV_OPTION(FileMask)),
+      BindText(edExcludeFiles, BRV_OPTION(ExcludeFiles)),
+      BindText(edOutputExtension, BRV_OPTION(OutputExtension)),
+  };
+  link_rules_ = {{cbSpecifyEncodingForInputDocs, cbxInputEncoding, LinkMode::Normal}};
   return page;
+}
+
+// ---- HTML Template ----
+
+TemplatePage::TemplatePage(TQuadel& dialog) : OptionsPage(dialog) {}
+
+TemplatePage::~TemplatePage() = default;
+
+void TemplatePage::Wire() {
+  TQuadel* d = &dialog_;
+  QObject::connect(cbSkipHead, &QCheckBox::toggled, d, [this] { cbSkipHeadClick(); });
+  QObject::connect(cbxTemplateLocation, &QComboBox::currentIndexChanged, d, [this] { cbxTemplateLocationChange(); });
+  QObject::connect(cbActiveTemplate, &QCheckBox::toggled, d, [this] {
+    cbSkipHeadClick();
+    OnHTMLTemplateChanged();
+  });
+  QObject::connect(cbExpressions, &QCheckBox::toggled, d, [this] { OnHTMLTemplateChanged(); });
+  QObject::connect(seParagraphInterval, &QSpinBox::valueChanged, d, [this] { OnHTMLTemplateChanged(); });
+  QObject::connect(edTemplate, &QsciScintilla::textChanged, d, [this] { OnHTMLTemplateChanged(); });
+  QObject::connect(btnEditorSettings, &QPushButton::clicked, d, [this] { btnEditorSettingsClick(); });
+}
+
+void TemplatePage::Load(TOpt& opt, const PageLoad& load) {
+  OptionsPage::Load(opt, load);
+  ShowTemplateFragments(opt);
+}
+
+void TemplatePage::Store(TOpt& opt) {
+  OptionsPage::Store(opt);
+  // The fragment being edited first, then every copy.
+  StoreTemplateFragment();
+  auto& fragments = opt.HTMLTemplate.Templates;
+  fragments.Clear();
+  for (const auto& copy : Fragments) {
+    auto fragment = std::make_unique<THTMLTemplateFragment>();
+    fragment->Assign(*copy);
+    fragments.Add(std::move(fragment));
+  }
+}
+
+void TemplatePage::ShowTemplateFragments(const TOpt& opt) {
+  StoreTemplateFragment();
+  const TAggrState* params = dialog_.Params;
+  if (!edTemplate->lexer()) {
+    QsciLexer* lexer = params ? params->Highlighter : nullptr;
+    if (!lexer) lexer = new QsciLexerHTML(edTemplate);
+    edTemplate->setLexer(lexer);
+    if (params && params->LinkedEditor) {
+      edTemplate->setFont(params->LinkedEditor->font());
+      edTemplate->setTabWidth(params->LinkedEditor->tabWidth());
+    } else if (params && params->LoadEditorSettings) {
+      params->LoadEditorSettings(*edTemplate);
+    }
+  }
+  Fragments.clear();
+  const bool was_loading = dialog_.Loading;
+  dialog_.Loading = true;
+  {
+    const QSignalBlocker block(cbxTemplateLocation);
+    cbxTemplateLocation->clear();
+    for (size_t i = 0; i < opt.HTMLTemplate.Templates.Count(); ++i) {
+      const THTMLTemplateFragment* source = opt.HTMLTemplate.Templates.At(i);
+      if (!source) continue;
+      auto copy = std::make_unique<THTMLTemplateFragment>();
+      copy->Assign(*source);
+      // Refilled while the dialog is open (another template): in the current language.
+      cbxTemplateLocation->addItem(TrCaption(QString::fromUtf8(copy->Caption.c_str())));
+      Fragments.push_back(std::move(copy));
+    }
+    fragment_shown_ = -1;
+    fragment_edited_ = false;
+    cbxTemplateLocation->setCurrentIndex(Fragments.empty() ? -1 : 0);
+  }
+  cbxTemplateLocationChange();
+  dialog_.Loading = was_loading;
+}
+
+void TemplatePage::cbxTemplateLocationChange() {
+  const bool was_loading = dialog_.Loading;
+  dialog_.Loading = true;
+  StoreTemplateFragment();
+  const int index = cbxTemplateLocation->currentIndex();
+  if (index >= 0 && static_cast<size_t>(index) < Fragments.size()) {
+    const THTMLTemplateFragment& f = *Fragments[static_cast<size_t>(index)];
+    cbActiveTemplate->setChecked(f.Active);
+    cbExpressions->setChecked(f.Expressions);
+    edTemplate->setText(Q(f.Text));
+    const SpinValue step = LoadSpin(f.ParagraphStep, seParagraphInterval->minimum(), seParagraphInterval->maximum());
+    seParagraphInterval->setValue(step.shown);
+    step_loaded_ = step;
+    fragment_shown_ = index;
+  } else {
+    edTemplate->clear();
+    fragment_shown_ = -1;
+  }
+  fragment_edited_ = false;
+  cbSkipHeadClick();
+  dialog_.Loading = was_loading;
+}
+
+void TemplatePage::cbSkipHeadClick() {
+  const bool valid = fragment_shown_ >= 0 && static_cast<size_t>(fragment_shown_) < Fragments.size();
+  const THTMLTemplateFragment* f = valid ? Fragments[static_cast<size_t>(fragment_shown_)].get() : nullptr;
+  // A head fragment is of no use while the head is skipped.
+  const bool usable = f && !(f->InHead && cbSkipHead->isChecked());
+  const bool interval = usable && f->BetweenParagraphs;
+  seParagraphInterval->setEnabled(interval);
+  lbParagraphInterval->setEnabled(interval);
+  edTemplate->setEnabled(usable && cbActiveTemplate->isChecked());
+}
+
+void TemplatePage::OnHTMLTemplateChanged() {
+  if (dialog_.Loading) return;
+  fragment_edited_ = true;
+  dialog_.StateChanged(cbxTemplateLocation);
+}
+
+void TemplatePage::StoreTemplateFragment() {
+  if (!fragment_edited_ || fragment_shown_ < 0 || static_cast<size_t>(fragment_shown_) >= Fragments.size()) return;
+  THTMLTemplateFragment& f = *Fragments[static_cast<size_t>(fragment_shown_)];
+  f.Active = cbActiveTemplate->isChecked();
+  f.Expressions = cbExpressions->isChecked();
+  f.Text = U(edTemplate->text());
+  const int32_t step = seParagraphInterval->value();
+  f.ParagraphStep = step_loaded_ ? StoreSpin(*step_loaded_, step) : step;
+  fragment_edited_ = false;
+}
+
+void TemplatePage::btnEditorSettingsClick() {
+  TAggrState* params = dialog_.Params;
+  if (!params || !params->ShowEditorSettings) return;
+  if (!params->LinkedEditor && params->FillSharedEditorObjects) params->FillSharedEditorObjects(*params);
+  if (!params->ShowEditorSettings(&dialog_, *edTemplate, *params)) return;
+  if (!params->SaveEditorSettings) return;
+  try {
+    params->SaveEditorSettings(*edTemplate);
+  } catch (const std::exception& e) {
+    dialog_.Services().MessageBox(&dialog_, Q(msg_fmt("sErrorSavingEditorSettings", {from_utf8(e.what())})),
+                                  tr("Error"), MsgIcon::Error, mbOK, mbOK);
+  }
+}
+
+// ---- Browsers ----
+
+namespace {
+
+int EntryOf(const IBrowserList* list, int slot) {
+  if (!list) return -1;
+  for (int i = 0; i < list->Count(); ++i)
+    if (static_cast<int>(list->Browser(i)) == slot) return i;
+  return -1;
+}
+
+}  // namespace
+
+void BrowsersPage::Wire() {
+  TQuadel* d = &dialog_;
+  for (int slot = 1; slot < 6; ++slot) {
+    const auto s = static_cast<size_t>(slot);
+    QObject::connect(edBrowser[s], &QLineEdit::textChanged, d, [this, slot] { edBrowserChange(slot); });
+    QObject::connect(btnBrowser[s], &QPushButton::clicked, d, [this, slot] { btnBrowserClick(slot); });
+  }
+  QObject::connect(btnReadBrowsersExeFromRegistry, &QPushButton::clicked, d,
+                   [this] { btnReadBrowsersExeFromRegistryClick(); });
+}
+
+void BrowsersPage::LoadBrowserPaths() {
+  browser_available_.fill(false);
+  browser_available_[0] = true;
+  IBrowserList* list = dialog_.Params ? dialog_.Params->Browsers : nullptr;
+  if (list) {
+    for (int i = 0; i < list->Count(); ++i) {
+      if (!list->ExeExists(i)) continue;
+      const int slot = static_cast<int>(list->Browser(i));
+      if (slot < 1 || slot > 5) continue;
+      browser_available_[static_cast<size_t>(slot)] = true;
+      const QSignalBlocker block(edBrowser[static_cast<size_t>(slot)]);
+      edBrowser[static_cast<size_t>(slot)]->setText(Q(list->ExeName(i)));
+    }
+  }
+  SetBrowserAvailability();
+}
+
+void BrowsersPage::SetBrowserAvailability() {
+  const IBrowserList* list = dialog_.Params ? dialog_.Params->Browsers : nullptr;
+  GeneralPage& general = dialog_.General();
+  for (size_t slot = 0; slot < 6; ++slot) {
+    QCheckBox* box = general.cbBrowse_[slot];
+    const bool available = browser_available_[slot] && !dialog_.SelectionMode;
+    box->setEnabled(available);
+    if (!available) box->setChecked(false);
+    if (slot > 0 && list) {
+      const QIcon icon = list->BrowserIcon(static_cast<TTargetBrowser>(slot), browser_available_[slot]);
+      general.imgBrowser[slot]->setPixmap(icon.pixmap(16, 16));
+    }
+  }
+}
+
+void BrowsersPage::edBrowserChange(int slot) {
+  IBrowserList* list = dialog_.Params ? dialog_.Params->Browsers : nullptr;
+  const std::u16string path = CleanExePath(U(edBrowser[static_cast<size_t>(slot)]->text()));
+  // The shared list changes at once, so the path outlives a cancelled dialog.
+  if (const int entry = EntryOf(list, slot); entry >= 0) list->SetExeName(entry, path);
+  browser_available_[static_cast<size_t>(slot)] = !path.empty() && FileExists(path);
+  SetBrowserAvailability();
+}
+
+void BrowsersPage::btnBrowserClick(int slot) {
+  QLineEdit* edit = edBrowser[static_cast<size_t>(slot)];
+  const std::u16string current = CleanExePath(U(edit->text()));
+  std::u16string folder = ExtractFileDir(current);
+  std::u16string file = current;
+  if (!DirectoryExists(folder)) folder.clear(), file.clear();
+  // Programs on this system carry no extension: the chooser offers every file.
+  FileDialogSpec spec{QStringLiteral("Select browser executable file here"),
+                      QStringLiteral("Executable files (*)|*"), Q(folder), Q(file)};
+  const std::vector<QString> chosen = dialog_.Services().OpenFiles(&dialog_, spec, false);
+  if (!chosen.empty()) edit->setText(chosen.front().trimmed());
+}
+
+void BrowsersPage::btnReadBrowsersExeFromRegistryClick() {
+  IBrowserList* list = dialog_.Params ? dialog_.Params->Browsers : nullptr;
+  if (!list) return;
+  bool any = false;
+  for (int i = 0; i < list->Count(); ++i) {
+    if (!list->ReadExeNameFromSystem(i)) continue;
+    const int slot = static_cast<int>(list->Browser(i));
+    if (slot < 1 || slot > 5) continue;
+    const QSignalBlocker block(edBrowser[static_cast<size_t>(slot)]);
+    edBrowser[static_cast<size_t>(slot)]->setText(Q(list->ExeName(i)));
+    any = true;
+  }
+  if (any) LoadBrowserPaths();
+}
+
+// ---- Search && Replace ----
+
+void SearchReplacePage::Load(TOpt& opt, const PageLoad&) { frmSearchReplaceEditor->LoadRules(opt.ReplacementRules); }
+
+void SearchReplacePage::Store(TOpt& opt) { frmSearchReplaceEditor->SaveRules(opt.ReplacementRules); }
+
+// ---- Batch ----
+
+void BatchPage::Wire() {
+  QObject::connect(cbIncludeSubfolders, &QCheckBox::toggled, &dialog_, [this] { cbIncludeSubfoldersClick(); });
+}
+
+void BatchPage::Load(TOpt& opt, const PageLoad& load) {
+  // Only where the page is offered; folder processing is set up once, for the caller's
+  // kind of item.
+  if (!dialog_.BatchPageShown()) return;
+  if (load.first_load) {
+    for (int i = 0; i < 3; ++i)
+      rgConfirmationSettings->SetItemText(i, Q(GetConfirmationLevelCaption(static_cast<TConfirmationLevel>(i))));
+    gbDirectoryOptions->setEnabled(load.result_info ? load.result_info->IsFolder : load.directory_mode);
+  }
+  OptionsPage::Load(opt, load);
+  if (gbDirectoryOptions->isEnabled()) folder_bindings_.Load(opt);
+  cbxInputEncoding->setCurrentIndex(IndexOfMsoEncoding(opt.InputEncoding, cbxInputEncoding));
+}
+
+void BatchPage::Store(TOpt& opt) {
+  if (!dialog_.BatchPageShown()) {
+    opt.ConfirmationLevel = TConfirmationLevel::clAskUser;
+    return;
+  }
+  OptionsPage::Store(opt);
+  if (gbDirectoryOptions->isEnabled()) folder_bindings_.Store(opt);
+  opt.InputEncoding = GetMsoEncodingAt(cbxInputEncoding->currentIndex(), cbxInputEncoding);
+}
+
+void BatchPage::cbIncludeSubfoldersClick() {
+  cbPreserveDirStructure->setEnabled(cbIncludeSubfolders->isChecked() && cbIncludeSubfolders->isEnabled());
 }
 
 }  // namespace brv

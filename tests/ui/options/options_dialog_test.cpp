@@ -60,17 +60,17 @@ TEST(OptionsDialogModes, ButtonsBatchPageAndPages) {
 
 TEST(OptionsDialogModes, OutputNameShownByMode) {
   DialogFixture with;
-  EXPECT_EQ(with.Open(odmDocument)->edSaveResultTo->text(), QStringLiteral("/tmp/brv-dialog-out.html"));
+  EXPECT_EQ(with.Open(odmDocument)->General().edSaveResultTo->text(), QStringLiteral("/tmp/brv-dialog-out.html"));
   DialogFixture without(false);
   auto d = without.Open(odmItems);
-  EXPECT_EQ(d->edSaveResultTo->text(), QStringLiteral("(Multiple items selected)"));
-  EXPECT_FALSE(d->edSaveResultTo->isEnabled());
-  EXPECT_FALSE(d->cbBrowse->isEnabled());
+  EXPECT_EQ(d->General().edSaveResultTo->text(), QStringLiteral("(Multiple items selected)"));
+  EXPECT_FALSE(d->General().edSaveResultTo->isEnabled());
+  EXPECT_FALSE(d->General().cbBrowse->isEnabled());
   EXPECT_TRUE(d->Caption().endsWith(QStringLiteral(" *")));  // no output name: always marked
   DialogFixture selection;
   auto s = selection.Open(odmSelection);
-  EXPECT_EQ(s->edSaveResultTo->text(), QStringLiteral("(Clipboard)"));
-  EXPECT_FALSE(s->edSaveResultTo->isEnabled());
+  EXPECT_EQ(s->General().edSaveResultTo->text(), QStringLiteral("(Clipboard)"));
+  EXPECT_FALSE(s->General().edSaveResultTo->isEnabled());
 }
 
 TEST(OptionsDialogClose, EscapeChangesNothing) {
@@ -80,8 +80,8 @@ TEST(OptionsDialogClose, EscapeChangesNothing) {
   before.Assign(f.Opt());
   f.services.modal_scripts.push_back([](QDialog& d) {
     TQuadel& q = AsDialog(d);
-    q.cbBold->click();
-    q.edSaveResultTo->setText(QStringLiteral("/tmp/elsewhere.html"));
+    q.FontAttr().cbBold->click();
+    q.General().edSaveResultTo->setText(QStringLiteral("/tmp/elsewhere.html"));
     ASSERT_TRUE(q.Modified);
     QTest::keyClick(&d, Qt::Key_Escape);
   });
@@ -98,7 +98,7 @@ TEST(OptionsDialogClose, OkWithoutChangeTakesBackOnlyNameAndPage) {
   f.services.modal_scripts.push_back([](QDialog& d) {
     TQuadel& q = AsDialog(d);
     q.SetActivePage(pgImages);
-    q.edSaveResultTo->setText(QStringLiteral(" /tmp/brv-report "));
+    q.General().edSaveResultTo->setText(QStringLiteral(" /tmp/brv-report "));
     q.btnConvert->click();
   });
   EXPECT_TRUE(ShowOptionsDialog(&f.params, odmDocument));
@@ -113,7 +113,7 @@ TEST(OptionsDialogClose, OkWritesChangesAndTheTemplateName) {
   DialogFixture f;
   f.services.modal_scripts.push_back([](QDialog& d) {
     TQuadel& q = AsDialog(d);
-    q.cbxTemplate->setCurrentIndex(2);  // a built-in XHTML template
+    q.General().cbxTemplate->setCurrentIndex(2);  // a built-in XHTML template
     q.btnConvert->click();
   });
   EXPECT_TRUE(ShowOptionsDialog(&f.params, odmDocument));
@@ -124,9 +124,9 @@ TEST(OptionsDialogClose, OkWritesChangesAndTheTemplateName) {
   // A change after choosing the template detaches the options from it.
   f.services.modal_scripts.push_back([](QDialog& d) {
     TQuadel& q = AsDialog(d);
-    EXPECT_EQ(q.cbxTemplate->currentIndex(), 2);
-    q.cbItalic->click();
-    EXPECT_EQ(q.cbxTemplate->currentIndex(), -1);
+    EXPECT_EQ(q.General().cbxTemplate->currentIndex(), 2);
+    q.FontAttr().cbItalic->click();
+    EXPECT_EQ(q.General().cbxTemplate->currentIndex(), -1);
     q.btnConvert->click();
   });
   EXPECT_TRUE(ShowOptionsDialog(&f.params, odmDocument));
@@ -140,11 +140,11 @@ TEST(OptionsDialogClose, OutputNameIsChecked) {
   f.services.modal_scripts.push_back([&folder](QDialog& d) {
     TQuadel& q = AsDialog(d);
     q.SetActivePage(pgCSS);
-    q.edSaveResultTo->setText(QString::fromStdString(folder.string()));
+    q.General().edSaveResultTo->setText(QString::fromStdString(folder.string()));
     q.btnConvert->click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(q.ActivePage(), pgGeneral);
-    q.edSaveResultTo->setText(QStringLiteral("   "));
+    q.General().edSaveResultTo->setText(QStringLiteral("   "));
     q.btnConvert->click();
     EXPECT_TRUE(d.isVisible());
     QTest::keyClick(&d, Qt::Key_Escape);
@@ -194,8 +194,8 @@ TEST(OptionsDialogTemplates, ChoosingChangingSavingDeleting) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
   const size_t built_in = f.settings->Templates().Count();
-  d->cbxTemplate->setCurrentIndex(1);
-  EXPECT_FALSE(d->btnDeleteThisTemplate->isEnabled());  // built-in
+  d->General().cbxTemplate->setCurrentIndex(1);
+  EXPECT_FALSE(d->General().btnDeleteThisTemplate->isEnabled());  // built-in
   EXPECT_TRUE(d->Modified);
   EXPECT_TRUE(d->windowTitle().endsWith(QStringLiteral(" *")));
 
@@ -207,16 +207,16 @@ TEST(OptionsDialogTemplates, ChoosingChangingSavingDeleting) {
     editor.mmTemplateDescription->setPlainText(QStringLiteral("Mine & only mine"));
     editor.btnOK->click();
   });
-  d->cbItalic->click();
-  d->btnSaveCurrentSettingsAs->click();
+  d->FontAttr().cbItalic->click();
+  d->General().btnSaveCurrentSettingsAs->click();
   ASSERT_EQ(f.settings->Templates().Count(), built_in + 1);
   const TOptTemplate& saved = f.settings->Template(built_in);
   EXPECT_EQ(saved.Opt().TemplateName, u"My template");
   EXPECT_EQ(saved.Description, u"Mine & only mine");
-  EXPECT_EQ(dynamic_cast<const TOpt&>(saved.Opt()).FontClear.ProcessItalic, d->cbItalic->isChecked());
-  EXPECT_EQ(d->cbxTemplate->currentText(), QStringLiteral("My template"));
-  EXPECT_TRUE(d->btnDeleteThisTemplate->isEnabled());
-  EXPECT_EQ(d->lbTemplateDescription->text(), QStringLiteral("Mine & only mine"));
+  EXPECT_EQ(dynamic_cast<const TOpt&>(saved.Opt()).FontClear.ProcessItalic, d->FontAttr().cbItalic->isChecked());
+  EXPECT_EQ(d->General().cbxTemplate->currentText(), QStringLiteral("My template"));
+  EXPECT_TRUE(d->General().btnDeleteThisTemplate->isEnabled());
+  EXPECT_EQ(d->General().lbTemplateDescription->text(), QStringLiteral("Mine & only mine"));
 
   // It is in "options.ini" at once.
   TSettings reread;
@@ -226,12 +226,12 @@ TEST(OptionsDialogTemplates, ChoosingChangingSavingDeleting) {
 
   // Delete: No keeps it, Yes removes it from memory and file.
   f.services.message_answers = {mrNo, mrYes};
-  d->btnDeleteThisTemplate->click();
+  d->General().btnDeleteThisTemplate->click();
   EXPECT_EQ(f.settings->Templates().Count(), built_in + 1);
-  d->btnDeleteThisTemplate->click();
+  d->General().btnDeleteThisTemplate->click();
   EXPECT_EQ(f.settings->Templates().Count(), built_in);
-  EXPECT_EQ(d->cbxTemplate->currentIndex(), -1);
-  EXPECT_FALSE(d->btnDeleteThisTemplate->isEnabled());
+  EXPECT_EQ(d->General().cbxTemplate->currentIndex(), -1);
+  EXPECT_FALSE(d->General().btnDeleteThisTemplate->isEnabled());
   TSettings again;
   LoadSaveMainSettings(again, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection, kOptionsFileName);
   EXPECT_EQ(again.Templates().Count(), built_in);
@@ -246,10 +246,10 @@ TEST(OptionsDialogTemplates, ApplyingKeepsTitlesWhoseTemplateDoesNotReplaceThem)
   tmpl.MetaTags.GetTag(1).Replace = true;
   tmpl.MetaTags.GetTag(1).SetOuterValue(u"Template author");
   auto d = f.Open(odmDocument);
-  d->leMeta[0]->setText(QStringLiteral("Typed title"));
-  d->cbxTemplate->setCurrentIndex(3);
-  EXPECT_EQ(d->leMeta[0]->text(), QStringLiteral("Typed title"));
-  EXPECT_EQ(d->leMeta[1]->text(), QStringLiteral("Template author"));
+  d->MetaTags().leMeta[0]->setText(QStringLiteral("Typed title"));
+  d->General().cbxTemplate->setCurrentIndex(3);
+  EXPECT_EQ(d->MetaTags().leMeta[0]->text(), QStringLiteral("Typed title"));
+  EXPECT_EQ(d->MetaTags().leMeta[1]->text(), QStringLiteral("Template author"));
 }
 
 TEST(OptionsDialogTabs, HideTabsIsSavedAtOnce) {
@@ -308,13 +308,13 @@ TEST(OptionsDialogInPlace, AltRulesAndBrowserPathsOutliveCancel) {
   ASSERT_EQ(f.Opt().AltSearchPatterns.Count(), 1u);
   f.services.modal_scripts.push_back([&exe_name](QDialog& d) {
     TQuadel& q = AsDialog(d);
-    q.cbxAltValue->setCurrentIndex(static_cast<int>(TAltText::atImageCaption));
-    ASSERT_TRUE(q.btnAlt->isEnabled());
-    q.btnAlt->click();  // runs the next script on the alt-text editor
+    q.Images().cbxAltValue->setCurrentIndex(static_cast<int>(TAltText::atImageCaption));
+    ASSERT_TRUE(q.Images().btnAlt->isEnabled());
+    q.Images().btnAlt->click();  // runs the next script on the alt-text editor
     const size_t firefox = static_cast<size_t>(TTargetBrowser::tbFirefox);
-    EXPECT_FALSE(q.cbBrowse_[firefox]->isEnabled());
-    q.edBrowser[firefox]->setText(QStringLiteral(" \"%1\" ").arg(exe_name));
-    EXPECT_TRUE(q.cbBrowse_[firefox]->isEnabled());
+    EXPECT_FALSE(q.General().cbBrowse_[firefox]->isEnabled());
+    q.Browsers().edBrowser[firefox]->setText(QStringLiteral(" \"%1\" ").arg(exe_name));
+    EXPECT_TRUE(q.General().cbBrowse_[firefox]->isEnabled());
     QTest::keyClick(&d, Qt::Key_Escape);
   });
   f.services.modal_scripts.push_back([](QDialog& e) {

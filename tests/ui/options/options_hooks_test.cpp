@@ -24,8 +24,8 @@ TEST(OptionsDialogChoosers, OutputNameAndImagesFolder) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
   f.services.save_answers.push_back(QStringLiteral("  /tmp/chosen.html "));
-  d->cbBrowse->click();
-  EXPECT_EQ(d->edSaveResultTo->text(), QStringLiteral("/tmp/chosen.html"));
+  d->General().cbBrowse->click();
+  EXPECT_EQ(d->General().edSaveResultTo->text(), QStringLiteral("/tmp/chosen.html"));
   EXPECT_TRUE(d->OutputNameEdited);
   const auto save = f.services.Of("save");
   ASSERT_EQ(save.size(), 1u);
@@ -35,15 +35,15 @@ TEST(OptionsDialogChoosers, OutputNameAndImagesFolder) {
   // A result that names a folder is chosen with the folder picker.
   f.result_info.IsFolder = true;
   f.services.folder_answers.push_back(QStringLiteral("/tmp/results"));
-  d->cbBrowse->click();
-  EXPECT_EQ(d->edSaveResultTo->text(), QStringLiteral("/tmp/results"));
+  d->General().cbBrowse->click();
+  EXPECT_EQ(d->General().edSaveResultTo->text(), QStringLiteral("/tmp/results"));
   EXPECT_EQ(f.services.Of("folder")[0].text, QStringLiteral("Select destination folder"));
 
-  d->cbSpecifyImagesFolder->setChecked(true);
-  d->edImagesFolder->setText(QStringLiteral("/tmp"));
+  d->Images().cbSpecifyImagesFolder->setChecked(true);
+  d->Images().edImagesFolder->setText(QStringLiteral("/tmp"));
   f.services.folder_answers.push_back(std::nullopt);  // cancelled: nothing changes
-  d->btnSetImagesFolder->click();
-  EXPECT_EQ(d->edImagesFolder->text(), QStringLiteral("/tmp"));
+  d->Images().btnSetImagesFolder->click();
+  EXPECT_EQ(d->Images().edImagesFolder->text(), QStringLiteral("/tmp"));
   EXPECT_EQ(f.services.Of("folder")[1].caption, QStringLiteral("/tmp"));  // starts at the edit's folder
 }
 
@@ -66,8 +66,8 @@ TEST(OptionsDialogHooks, AboutDebugLogAndEditorSettings) {
   QTest::keyClick(d.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
   QTest::keyClick(d.get(), Qt::Key_D, Qt::ControlModifier);  // not without Alt
   EXPECT_EQ(debug, 2);
-  ASSERT_TRUE(d->btnEditorSettings->isEnabled());
-  d->btnEditorSettings->click();
+  ASSERT_TRUE(d->Template().btnEditorSettings->isEnabled());
+  d->Template().btnEditorSettings->click();
   EXPECT_EQ(settings_shown, 1);
   EXPECT_EQ(f.params.EditorSettingsPage, 3);
   ASSERT_EQ(f.services.Count("message"), 1u);
@@ -78,7 +78,7 @@ TEST(OptionsDialogHooks, AboutDebugLogAndEditorSettings) {
   DialogFixture bare;
   auto b = bare.Open(odmDocument);
   EXPECT_TRUE(b->btnAbout->isHidden());
-  EXPECT_FALSE(b->btnEditorSettings->isEnabled());
+  EXPECT_FALSE(b->Template().btnEditorSettings->isEnabled());
 }
 
 TEST(OptionsDialogHints, DisabledControlsExplainThemselvesInThePopup) {
@@ -87,13 +87,13 @@ TEST(OptionsDialogHints, DisabledControlsExplainThemselvesInThePopup) {
   auto d = f.Open(odmDocument);
   d->show();
   d->SetActivePage(pgCSS);
-  const QPoint over = d->rgStylesheetLocation->mapToGlobal(d->rgStylesheetLocation->rect().center());
+  const QPoint over = d->Css().rgStylesheetLocation->mapToGlobal(d->Css().rgStylesheetLocation->rect().center());
   d->PopupCheckAt(over);
   EXPECT_FALSE(d->HintPopup()->IsPopupVisible());  // enabled: nothing to explain
-  d->cbSplitDoc->setChecked(true);
+  d->General().cbSplitDoc->setChecked(true);
   d->PopupCheckAt(over);
   ASSERT_TRUE(d->HintPopup()->IsPopupVisible());
-  EXPECT_EQ(d->HintPopup()->Text(), d->rgStylesheetLocation->toolTip());
+  EXPECT_EQ(d->HintPopup()->Text(), d->Css().rgStylesheetLocation->toolTip());
   // Esc hides the popup first, and keeps it away until the mouse has left.
   QTest::keyClick(d.get(), Qt::Key_Escape);
   EXPECT_TRUE(d->isVisible());

@@ -52,13 +52,13 @@ std::vector<std::string> RoundTrip(const TOpt& source_in, int mode, std::vector<
   source.DocumentPassword = u"open sesame";
   source.UnprotectPassword = u"unprotect";
   auto dialog = f.Open(mode);
-  dialog->OptionsToControls(source, f.params.ResultInfo ? *f.params.ResultInfo : nullptr, true, true);
+  dialog->LoadPages(source, f.params.ResultInfo ? *f.params.ResultInfo : nullptr, true, true);
   TOpt target;
   target.Assign(source);
   Perturb(target);
   target.DocumentPassword = u"other";
   target.UnprotectPassword = u"other too";
-  dialog->ControlsToOptions(target);
+  dialog->StorePages(target);
   std::vector<std::string> diffs;
   for (const std::string& d : Differences(source, target)) {
     if (NoControl(d)) continue;
@@ -118,11 +118,11 @@ TEST(OptionsRoundTrip, ValuesTheControlsCannotShowComeBackConverted) {
   source.ScalingValueBefore = 0;  // below its control's range, untouched: stays
   DialogFixture f;
   auto dialog = f.Open(odmDocument);
-  dialog->OptionsToControls(source, &f.result_info, false, true);
-  EXPECT_EQ(dialog->cbSplittingLevel->currentText(), QStringLiteral("Heading 9"));
-  EXPECT_EQ(dialog->cbxJPEGQual->currentText(), QStringLiteral("55"));
+  dialog->LoadPages(source, &f.result_info, false, true);
+  EXPECT_EQ(dialog->General().cbSplittingLevel->currentText(), QStringLiteral("Heading 9"));
+  EXPECT_EQ(dialog->Images().cbxJPEGQual->currentText(), QStringLiteral("55"));
   TOpt target;
-  dialog->ControlsToOptions(target);
+  dialog->StorePages(target);
   EXPECT_EQ(target.SplittingLevel, 9);
   EXPECT_EQ(target.JPEGQuality, 55);
   EXPECT_EQ(target.ScalingValueBefore, 0);

@@ -28,30 +28,31 @@ struct LinkRow {
   LinkMode mode;
 };
 
-#define BRV_LINK(owner, linked, mode) \
-  {#owner " -> " #linked, [](TQuadel& d) -> QAbstractButton* { return d.owner; }, [](TQuadel& d) -> QWidget* { return d.linked; }, LinkMode::mode}
+#define BRV_LINK(page, owner, linked, mode)                                             \
+  {#owner " -> " #linked, [](TQuadel& d) -> QAbstractButton* { return d.page().owner; }, \
+   [](TQuadel& d) -> QWidget* { return d.page().linked; }, LinkMode::mode}
 
 TEST(OptionsRules, LinkedControlsFollowTheirOwner) {
   const LinkRow rows[] = {
-      BRV_LINK(cbSplitDoc, cbRenameParts, Normal),
-      BRV_LINK(cbRenameParts, btnFilenames, Normal),
-      BRV_LINK(rbCustomScaling, seScaling, Normal),
-      BRV_LINK(cbSetImgAlt, cbxAltValue2, Normal),
-      BRV_LINK(rbTitleTitle, cbDontUseFilenameAsTitle, Normal),
-      BRV_LINK(cbUseInlineStyles, cbDefineDefaultInline, Normal),
-      BRV_LINK(cbExecCommand, lbCommand, Normal),
-      BRV_LINK(cbIndentHTMLCode, seIndentNumber, Normal),
-      BRV_LINK(cbUnderline, cbUnderlineColorStyle, Normal),
-      BRV_LINK(rbLeaveAsIs, cbZeroMarginsForEmptyPars, Normal),
-      BRV_LINK(cbUseBorderValues, ccbBorderColor, Normal),
-      BRV_LINK(cbTableWidth, cbCalcTableWidthRelativeToFullPage, Normal),
-      BRV_LINK(cbConvertHeaderFooter, cbOmitHeaderFooterStyles, Normal),
-      BRV_LINK(cbSkipFootnotes, cbSkipFootnoteMarks, Normal),
-      BRV_LINK(cbSkipFootnotes, cbNoFootnoteFormatting, Inverted),
-      BRV_LINK(cbSkipEndnotes, cbEndnotesOptions, Inverted),
-      BRV_LINK(cbConvertPageMargins, cbNoDecimalsFracForOuterTable, CheckedOnly),
-      BRV_LINK(cbUseSpanInsteadOfRuby, cbAlwaysUseRb, Inverted),
-      BRV_LINK(cbSpecifyEncodingForInputDocs, cbxInputEncoding, Normal),
+      BRV_LINK(General, cbSplitDoc, cbRenameParts, Normal),
+      BRV_LINK(General, cbRenameParts, btnFilenames, Normal),
+      BRV_LINK(Images, rbCustomScaling, seScaling, Normal),
+      BRV_LINK(Images, cbSetImgAlt, cbxAltValue2, Normal),
+      BRV_LINK(MetaTags, rbTitleTitle, cbDontUseFilenameAsTitle, Normal),
+      BRV_LINK(Css, cbUseInlineStyles, cbDefineDefaultInline, Normal),
+      BRV_LINK(Advanced, cbExecCommand, lbCommand, Normal),
+      BRV_LINK(HtmlCode, cbIndentHTMLCode, seIndentNumber, Normal),
+      BRV_LINK(FontAttr, cbUnderline, cbUnderlineColorStyle, Normal),
+      BRV_LINK(ParagraphAttr, rbLeaveAsIs, cbZeroMarginsForEmptyPars, Normal),
+      BRV_LINK(TableAttr, cbUseBorderValues, ccbBorderColor, Normal),
+      BRV_LINK(TableAttr, cbTableWidth, cbCalcTableWidthRelativeToFullPage, Normal),
+      BRV_LINK(TextBoxes, cbConvertHeaderFooter, cbOmitHeaderFooterStyles, Normal),
+      BRV_LINK(Body, cbSkipFootnotes, cbSkipFootnoteMarks, Normal),
+      BRV_LINK(Body, cbSkipFootnotes, cbNoFootnoteFormatting, Inverted),
+      BRV_LINK(Body, cbSkipEndnotes, cbEndnotesOptions, Inverted),
+      BRV_LINK(Body, cbConvertPageMargins, cbNoDecimalsFracForOuterTable, CheckedOnly),
+      BRV_LINK(Xml, cbUseSpanInsteadOfRuby, cbAlwaysUseRb, Inverted),
+      BRV_LINK(Batch, cbSpecifyEncodingForInputDocs, cbxInputEncoding, Normal),
   };
   DialogFixture f;
   auto d = f.Open(odmItem);
@@ -76,30 +77,30 @@ TEST(OptionsRules, LinkedControlsFollowTheirOwner) {
 TEST(OptionsRules, RulesCascade) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  d->cbBorder->setChecked(true);
-  d->cbUseBorderValues->setChecked(true);
-  EXPECT_TRUE(d->seBorderWidth->isEnabled());
-  d->cbBorder->setChecked(false);  // the owner's owner: the whole chain goes grey
-  EXPECT_FALSE(d->cbUseBorderValues->isEnabled());
-  EXPECT_FALSE(d->seBorderWidth->isEnabled());
-  EXPECT_FALSE(d->lbBorderWidth->isEnabled());
-  d->cbSplitDoc->setChecked(true);
-  d->cbRenameParts->setChecked(true);
-  EXPECT_TRUE(d->btnFilenames->isEnabled());
-  d->cbSplitDoc->setChecked(false);
-  EXPECT_FALSE(d->btnFilenames->isEnabled());
+  d->TableAttr().cbBorder->setChecked(true);
+  d->TableAttr().cbUseBorderValues->setChecked(true);
+  EXPECT_TRUE(d->TableAttr().seBorderWidth->isEnabled());
+  d->TableAttr().cbBorder->setChecked(false);  // the owner's owner: the whole chain goes grey
+  EXPECT_FALSE(d->TableAttr().cbUseBorderValues->isEnabled());
+  EXPECT_FALSE(d->TableAttr().seBorderWidth->isEnabled());
+  EXPECT_FALSE(d->TableAttr().lbBorderWidth->isEnabled());
+  d->General().cbSplitDoc->setChecked(true);
+  d->General().cbRenameParts->setChecked(true);
+  EXPECT_TRUE(d->General().btnFilenames->isEnabled());
+  d->General().cbSplitDoc->setChecked(false);
+  EXPECT_FALSE(d->General().btnFilenames->isEnabled());
 }
 
 TEST(OptionsRules, SplittingTakesTheStyleSheetOutOfTheDocument) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  d->cbSplitDoc->setChecked(true);
-  EXPECT_TRUE(d->cbSplittingLevel->isEnabled());
-  EXPECT_FALSE(d->rgStylesheetLocation->isEnabled());
-  EXPECT_FALSE(d->rgStylesheetLocation->toolTip().isEmpty());
-  d->cbSplitDoc->setChecked(false);
-  EXPECT_FALSE(d->cbSplittingLevel->isEnabled());
-  EXPECT_TRUE(d->rgStylesheetLocation->isEnabled());
+  d->General().cbSplitDoc->setChecked(true);
+  EXPECT_TRUE(d->General().cbSplittingLevel->isEnabled());
+  EXPECT_FALSE(d->Css().rgStylesheetLocation->isEnabled());
+  EXPECT_FALSE(d->Css().rgStylesheetLocation->toolTip().isEmpty());
+  d->General().cbSplitDoc->setChecked(false);
+  EXPECT_FALSE(d->General().cbSplittingLevel->isEnabled());
+  EXPECT_TRUE(d->Css().rgStylesheetLocation->isEnabled());
 }
 
 TEST(OptionsRules, SavingImagesOnTheTwoPages) {
@@ -107,138 +108,138 @@ TEST(OptionsRules, SavingImagesOnTheTwoPages) {
   f.Opt().DontSaveImages = false;
   f.Opt().ConvertFloatingPictures = false;
   auto d = f.Open(odmDocument);
-  EXPECT_EQ(d->cbSaveAllImages->checkState(), Qt::PartiallyChecked);  // saving, but not floating pictures
-  d->cbSaveAllImages->click();
-  EXPECT_EQ(d->cbSaveAllImages->checkState(), Qt::Checked);
-  EXPECT_TRUE(d->cbProcessFloatingImages->isChecked());
-  d->cbSaveAllImages->click();
-  EXPECT_EQ(d->cbSaveAllImages->checkState(), Qt::Unchecked);
-  EXPECT_FALSE(d->cgbSaveImages->isChecked());
-  EXPECT_FALSE(d->cbxImageFormat1->isEnabled());
-  EXPECT_FALSE(d->cbSetImgAlt->isEnabled());
-  d->cgbSaveImages->setChecked(true);
-  EXPECT_EQ(d->cbSaveAllImages->checkState(), Qt::Checked);
+  EXPECT_EQ(d->General().cbSaveAllImages->checkState(), Qt::PartiallyChecked);  // saving, but not floating pictures
+  d->General().cbSaveAllImages->click();
+  EXPECT_EQ(d->General().cbSaveAllImages->checkState(), Qt::Checked);
+  EXPECT_TRUE(d->Images().cbProcessFloatingImages->isChecked());
+  d->General().cbSaveAllImages->click();
+  EXPECT_EQ(d->General().cbSaveAllImages->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(d->Images().cgbSaveImages->isChecked());
+  EXPECT_FALSE(d->General().cbxImageFormat1->isEnabled());
+  EXPECT_FALSE(d->Images().cbSetImgAlt->isEnabled());
+  d->Images().cgbSaveImages->setChecked(true);
+  EXPECT_EQ(d->General().cbSaveAllImages->checkState(), Qt::Checked);
   // The format boxes mirror each other; only JPEG has a quality.
-  d->cbxImageFormat1->setCurrentIndex(static_cast<int>(TOutputImageType::itJPEG));
-  EXPECT_EQ(d->cbxImageFormat->currentIndex(), static_cast<int>(TOutputImageType::itJPEG));
-  EXPECT_TRUE(d->cbxJPEGQual->isEnabled());
-  d->cbxImageFormat->setCurrentIndex(static_cast<int>(TOutputImageType::itGIF));
-  EXPECT_EQ(d->cbxImageFormat1->currentIndex(), static_cast<int>(TOutputImageType::itGIF));
-  EXPECT_FALSE(d->cbxJPEGQual->isEnabled());
+  d->General().cbxImageFormat1->setCurrentIndex(static_cast<int>(TOutputImageType::itJPEG));
+  EXPECT_EQ(d->Images().cbxImageFormat->currentIndex(), static_cast<int>(TOutputImageType::itJPEG));
+  EXPECT_TRUE(d->Images().cbxJPEGQual->isEnabled());
+  d->Images().cbxImageFormat->setCurrentIndex(static_cast<int>(TOutputImageType::itGIF));
+  EXPECT_EQ(d->General().cbxImageFormat1->currentIndex(), static_cast<int>(TOutputImageType::itGIF));
+  EXPECT_FALSE(d->Images().cbxJPEGQual->isEnabled());
 }
 
 TEST(OptionsRules, PairsThatExcludeOrMirrorEachOther) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  d->cbTabAsSpace->click();
-  d->cbPreserveTabsDistance->click();
-  EXPECT_FALSE(d->cbTabAsSpace->isChecked());
-  d->cbTabAsSpace->click();
-  EXPECT_FALSE(d->cbPreserveTabsDistance->isChecked());
+  d->HtmlCode().cbTabAsSpace->click();
+  d->HtmlCode().cbPreserveTabsDistance->click();
+  EXPECT_FALSE(d->HtmlCode().cbTabAsSpace->isChecked());
+  d->HtmlCode().cbTabAsSpace->click();
+  EXPECT_FALSE(d->HtmlCode().cbPreserveTabsDistance->isChecked());
 
-  EXPECT_NE(d->cbRejectTrackedChanges->isChecked(), d->cbAcceptTrackedChanges->isChecked());
-  d->cbRejectTrackedChanges->click();
-  EXPECT_NE(d->cbRejectTrackedChanges->isChecked(), d->cbAcceptTrackedChanges->isChecked());
-  d->cbAcceptTrackedChanges->click();
-  EXPECT_NE(d->cbRejectTrackedChanges->isChecked(), d->cbAcceptTrackedChanges->isChecked());
+  EXPECT_NE(d->Advanced().cbRejectTrackedChanges->isChecked(), d->Advanced().cbAcceptTrackedChanges->isChecked());
+  d->Advanced().cbRejectTrackedChanges->click();
+  EXPECT_NE(d->Advanced().cbRejectTrackedChanges->isChecked(), d->Advanced().cbAcceptTrackedChanges->isChecked());
+  d->Advanced().cbAcceptTrackedChanges->click();
+  EXPECT_NE(d->Advanced().cbRejectTrackedChanges->isChecked(), d->Advanced().cbAcceptTrackedChanges->isChecked());
 
-  d->cbMakeHTMLCompatible->setChecked(true);
-  EXPECT_TRUE(d->cbMakeCodeHTMLCompatible->isChecked());
-  d->cbMakeCodeHTMLCompatible->setChecked(false);
-  EXPECT_FALSE(d->cbMakeHTMLCompatible->isChecked());
+  d->General().cbMakeHTMLCompatible->setChecked(true);
+  EXPECT_TRUE(d->Xml().cbMakeCodeHTMLCompatible->isChecked());
+  d->Xml().cbMakeCodeHTMLCompatible->setChecked(false);
+  EXPECT_FALSE(d->General().cbMakeHTMLCompatible->isChecked());
 
-  const int utf8 = IndexOfCodePageItem(d->cbxOutputEncoding, 65001);
-  d->cbxOutputEncoding->setCurrentIndex(utf8);
-  EXPECT_EQ(d->cbxOutputEncoding1->currentIndex(), utf8);
-  EXPECT_EQ(d->stOutputEncoding->text(), QStringLiteral("Encoding (X)HTML or XML name: \"utf-8\""));
+  const int utf8 = IndexOfCodePageItem(d->Xml().cbxOutputEncoding, 65001);
+  d->Xml().cbxOutputEncoding->setCurrentIndex(utf8);
+  EXPECT_EQ(d->General().cbxOutputEncoding1->currentIndex(), utf8);
+  EXPECT_EQ(d->Xml().stOutputEncoding->text(), QStringLiteral("Encoding (X)HTML or XML name: \"utf-8\""));
 }
 
 TEST(OptionsRules, OutputFormatEnablesItsOwnSwitches) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  const std::vector<QWidget*> html_only = {d->cbNoEndTags, d->cbNoAttrQuotes, d->cbUppercaseTags};
-  const std::vector<QWidget*> xhtml_only = {d->cbDontInsertXMLDeclaration, d->cbDontUseCDATA,
-                                            d->cbMakeCodeHTMLCompatible, d->cbMakeHTMLCompatible};
+  const std::vector<QWidget*> html_only = {d->HtmlCode().cbNoEndTags, d->HtmlCode().cbNoAttrQuotes, d->HtmlCode().cbUppercaseTags};
+  const std::vector<QWidget*> xhtml_only = {d->Xml().cbDontInsertXMLDeclaration, d->Xml().cbDontUseCDATA,
+                                            d->Xml().cbMakeCodeHTMLCompatible, d->General().cbMakeHTMLCompatible};
   const std::pair<TOutputFormat, bool> rows[] = {{TOutputFormat::ofXML10, true}, {TOutputFormat::ofHTML50, false},
                                                  {TOutputFormat::ofXML20, true}, {TOutputFormat::ofHTML401, false}};
   for (auto [format, xml] : rows) {
     SCOPED_TRACE(static_cast<int>(format));
-    d->cbxOutputFormat->setCurrentIndex(static_cast<int>(format));
-    EXPECT_EQ(d->cbxOutputFormat2->currentIndex(), static_cast<int>(format));
+    d->General().cbxOutputFormat->setCurrentIndex(static_cast<int>(format));
+    EXPECT_EQ(d->Xml().cbxOutputFormat2->currentIndex(), static_cast<int>(format));
     for (QWidget* w : html_only) EXPECT_EQ(w->isEnabled(), !xml);
     for (QWidget* w : xhtml_only) EXPECT_EQ(w->isEnabled(), xml);
   }
-  d->cbxOutputFormat2->setCurrentIndex(1);
-  EXPECT_EQ(d->cbxOutputFormat->currentIndex(), 1);
+  d->Xml().cbxOutputFormat2->setCurrentIndex(1);
+  EXPECT_EQ(d->General().cbxOutputFormat->currentIndex(), 1);
 }
 
 TEST(OptionsRules, AllBoxes) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  d->cbSetAllAttrForFont->click();
-  if (d->cbSetAllAttrForFont->checkState() != Qt::Checked) d->cbSetAllAttrForFont->click();
-  ASSERT_EQ(d->cbSetAllAttrForFont->checkState(), Qt::Checked);
-  d->cbBold->click();
-  EXPECT_EQ(d->cbSetAllAttrForFont->checkState(), Qt::PartiallyChecked);
-  d->cbSetAllAttrForFont->click();  // grey -> every attribute on
-  EXPECT_EQ(d->cbSetAllAttrForFont->checkState(), Qt::Checked);
-  EXPECT_TRUE(d->cbBold->isChecked());
-  EXPECT_FALSE(d->cbUseStrongInsteadOfBold->isChecked());  // not an attribute box
+  d->FontAttr().cbSetAllAttrForFont->click();
+  if (d->FontAttr().cbSetAllAttrForFont->checkState() != Qt::Checked) d->FontAttr().cbSetAllAttrForFont->click();
+  ASSERT_EQ(d->FontAttr().cbSetAllAttrForFont->checkState(), Qt::Checked);
+  d->FontAttr().cbBold->click();
+  EXPECT_EQ(d->FontAttr().cbSetAllAttrForFont->checkState(), Qt::PartiallyChecked);
+  d->FontAttr().cbSetAllAttrForFont->click();  // grey -> every attribute on
+  EXPECT_EQ(d->FontAttr().cbSetAllAttrForFont->checkState(), Qt::Checked);
+  EXPECT_TRUE(d->FontAttr().cbBold->isChecked());
+  EXPECT_FALSE(d->FontAttr().cbUseStrongInsteadOfBold->isChecked());  // not an attribute box
 
   // The table page has two: the attributes and their CSS forms.
-  d->cbCSSForAllTableAttr->click();
-  const Qt::CheckState css = d->cbCSSForAllTableAttr->checkState();
-  EXPECT_EQ(d->cbCSSVAlign->isChecked(), css == Qt::Checked);
-  EXPECT_EQ(d->cbCSSBgColor->isChecked(), css == Qt::Checked);
-  const Qt::CheckState attributes = d->cbAllTableAttr->checkState();
-  d->cbCSSVAlign->click();
-  EXPECT_EQ(d->cbCSSForAllTableAttr->checkState(), Qt::PartiallyChecked);
-  EXPECT_EQ(d->cbAllTableAttr->checkState(), attributes);  // the other group is not touched
+  d->TableAttr().cbCSSForAllTableAttr->click();
+  const Qt::CheckState css = d->TableAttr().cbCSSForAllTableAttr->checkState();
+  EXPECT_EQ(d->TableAttr().cbCSSVAlign->isChecked(), css == Qt::Checked);
+  EXPECT_EQ(d->TableAttr().cbCSSBgColor->isChecked(), css == Qt::Checked);
+  const Qt::CheckState attributes = d->TableAttr().cbAllTableAttr->checkState();
+  d->TableAttr().cbCSSVAlign->click();
+  EXPECT_EQ(d->TableAttr().cbCSSForAllTableAttr->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(d->TableAttr().cbAllTableAttr->checkState(), attributes);  // the other group is not touched
 }
 
 TEST(OptionsRules, EveryChangeMarksAndDetaches) {
   DialogFixture f;
   f.Opt().TemplateName = f.settings->Template(0).Opt().TemplateName;
   auto d = f.Open(odmDocument);
-  EXPECT_EQ(d->cbxTemplate->currentIndex(), 0);
+  EXPECT_EQ(d->General().cbxTemplate->currentIndex(), 0);
   EXPECT_FALSE(d->Modified);
   const std::vector<std::function<void()>> changes = {
-      [&] { d->leMeta[2]->setText(QStringLiteral("words")); },
-      [&] { d->seWrapAmount->setValue(d->seWrapAmount->value() + 1); },
-      [&] { d->cbxRunMode->setCurrentIndex(2); },
-      [&] { d->rbOmitCompletely->setChecked(true); },
-      [&] { d->cgbBackground->setChecked(!d->cgbBackground->isChecked()); },
-      [&] { d->edPassword->setText(QStringLiteral("x")); },
+      [&] { d->MetaTags().leMeta[2]->setText(QStringLiteral("words")); },
+      [&] { d->HtmlCode().seWrapAmount->setValue(d->HtmlCode().seWrapAmount->value() + 1); },
+      [&] { d->Advanced().cbxRunMode->setCurrentIndex(2); },
+      [&] { d->ParagraphAttr().rbOmitCompletely->setChecked(true); },
+      [&] { d->Body().cgbBackground->setChecked(!d->Body().cgbBackground->isChecked()); },
+      [&] { d->Batch().edPassword->setText(QStringLiteral("x")); },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
     SCOPED_TRACE(i);
-    d->cbxTemplate->setCurrentIndex(0);
+    d->General().cbxTemplate->setCurrentIndex(0);
     d->Modified = false;
     changes[i]();
     EXPECT_TRUE(d->Modified);
-    EXPECT_EQ(d->cbxTemplate->currentIndex(), -1);
+    EXPECT_EQ(d->General().cbxTemplate->currentIndex(), -1);
   }
   // Switching pages or the shown command is no change.
-  d->cbxTemplate->setCurrentIndex(0);
+  d->General().cbxTemplate->setCurrentIndex(0);
   d->Modified = false;
   d->SetActivePage(pgTableAttr);
-  d->cbxCommandType->setCurrentIndex(3);
-  d->cbxTemplateLocation->setCurrentIndex(2);
+  d->Advanced().cbxCommandType->setCurrentIndex(3);
+  d->Template().cbxTemplateLocation->setCurrentIndex(2);
   EXPECT_FALSE(d->Modified);
 }
 
 TEST(OptionsRules, CommandsAreKeptPerKind) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  d->cbxCommandType->setCurrentIndex(1);
-  d->cbExecCommand->setChecked(true);
-  d->edCommand->setText(QStringLiteral("gzip !.!"));
-  d->cbxRunMode->setCurrentIndex(1);
-  d->cbxCommandType->setCurrentIndex(0);
-  EXPECT_FALSE(d->cbExecCommand->isChecked());
-  EXPECT_FALSE(d->edCommand->isEnabled());
+  d->Advanced().cbxCommandType->setCurrentIndex(1);
+  d->Advanced().cbExecCommand->setChecked(true);
+  d->Advanced().edCommand->setText(QStringLiteral("gzip !.!"));
+  d->Advanced().cbxRunMode->setCurrentIndex(1);
+  d->Advanced().cbxCommandType->setCurrentIndex(0);
+  EXPECT_FALSE(d->Advanced().cbExecCommand->isChecked());
+  EXPECT_FALSE(d->Advanced().edCommand->isEnabled());
   TOpt target;
-  d->ControlsToOptions(target);
+  d->StorePages(target);
   ASSERT_EQ(target.CommandsToExecute.Count(), 5u);
   EXPECT_TRUE(target.CommandsToExecute.At(1)->Enabled);
   EXPECT_EQ(target.CommandsToExecute.At(1)->Command, u"gzip !.!");
@@ -249,19 +250,19 @@ TEST(OptionsRules, CommandsAreKeptPerKind) {
 TEST(OptionsRules, TemplateFragmentsAreEditedOneAtATime) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
-  ASSERT_GE(d->cbxTemplateLocation->count(), 4);
-  d->cbxTemplateLocation->setCurrentIndex(3);  // between paragraphs
-  EXPECT_TRUE(d->seParagraphInterval->isEnabled());
-  d->cbActiveTemplate->setChecked(true);
-  EXPECT_TRUE(d->edTemplate->isEnabled());
-  d->edTemplate->setText(QStringLiteral("<hr>"));
-  d->cbxTemplateLocation->setCurrentIndex(0);  // the head fragment
-  EXPECT_FALSE(d->seParagraphInterval->isEnabled());
-  d->cbActiveTemplate->setChecked(true);
-  d->cbSkipHead->setChecked(true);
-  EXPECT_FALSE(d->edTemplate->isEnabled());  // of no use while the head is skipped
+  ASSERT_GE(d->Template().cbxTemplateLocation->count(), 4);
+  d->Template().cbxTemplateLocation->setCurrentIndex(3);  // between paragraphs
+  EXPECT_TRUE(d->Template().seParagraphInterval->isEnabled());
+  d->Template().cbActiveTemplate->setChecked(true);
+  EXPECT_TRUE(d->Template().edTemplate->isEnabled());
+  d->Template().edTemplate->setText(QStringLiteral("<hr>"));
+  d->Template().cbxTemplateLocation->setCurrentIndex(0);  // the head fragment
+  EXPECT_FALSE(d->Template().seParagraphInterval->isEnabled());
+  d->Template().cbActiveTemplate->setChecked(true);
+  d->Template().cbSkipHead->setChecked(true);
+  EXPECT_FALSE(d->Template().edTemplate->isEnabled());  // of no use while the head is skipped
   TOpt target;
-  d->ControlsToOptions(target);
+  d->StorePages(target);
   EXPECT_EQ(target.HTMLTemplate.Templates.At(3)->Text, u"<hr>");
   EXPECT_TRUE(target.HTMLTemplate.Templates.At(3)->Active);
   EXPECT_TRUE(target.HTMLTemplate.Templates.At(0)->Active);
@@ -282,25 +283,25 @@ TEST(OptionsRules, SelectionRestrictions) {
   auto check = [&d](const char* when) {
     SCOPED_TRACE(when);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             d->cbSplitDoc, d->cbIncludeCSSLink, d->cbConvertTextBoxes, d->cbConvertHeaderFooter,
-             d->cbOverwriteWithoutPrompting, d->cbDeleteWastedBookmarks, d->cbDeleteBrokenHyperlinks,
-             d->cbAcceptTrackedChanges, d->cbRejectTrackedChanges, d->cbExecCommand, d->cbBrowse_[0]}) {
+             d->General().cbSplitDoc, d->Css().cbIncludeCSSLink, d->TextBoxes().cbConvertTextBoxes, d->TextBoxes().cbConvertHeaderFooter,
+             d->General().cbOverwriteWithoutPrompting, d->Advanced().cbDeleteWastedBookmarks, d->Advanced().cbDeleteBrokenHyperlinks,
+             d->Advanced().cbAcceptTrackedChanges, d->Advanced().cbRejectTrackedChanges, d->Advanced().cbExecCommand, d->General().cbBrowse_[0]}) {
       EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
       EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     }
-    EXPECT_FALSE(d->cgbSaveImages->isChecked());
-    EXPECT_EQ(d->cbSaveAllImages->checkState(), Qt::Unchecked);
-    EXPECT_EQ(d->rgStylesheetLocation->ItemIndex(), 0);
-    EXPECT_FALSE(d->rgStylesheetLocation->isEnabled());
-    EXPECT_EQ(d->edSaveResultTo->text(), QStringLiteral("(Clipboard)"));
+    EXPECT_FALSE(d->Images().cgbSaveImages->isChecked());
+    EXPECT_EQ(d->General().cbSaveAllImages->checkState(), Qt::Unchecked);
+    EXPECT_EQ(d->Css().rgStylesheetLocation->ItemIndex(), 0);
+    EXPECT_FALSE(d->Css().rgStylesheetLocation->isEnabled());
+    EXPECT_EQ(d->General().edSaveResultTo->text(), QStringLiteral("(Clipboard)"));
   };
   check("at show");
-  d->cbxTemplate->setCurrentIndex(0);  // a template that saves images and converts text boxes
+  d->General().cbxTemplate->setCurrentIndex(0);  // a template that saves images and converts text boxes
   check("after a template");
   // The two tracked-change boxes no longer answer each other.
-  d->cbRejectTrackedChanges->setEnabled(true);
-  d->cbRejectTrackedChanges->click();
-  EXPECT_FALSE(d->cbAcceptTrackedChanges->isChecked());
+  d->Advanced().cbRejectTrackedChanges->setEnabled(true);
+  d->Advanced().cbRejectTrackedChanges->click();
+  EXPECT_FALSE(d->Advanced().cbAcceptTrackedChanges->isChecked());
 }
 
 TEST(OptionsRules, BrowsersFromTheSharedList) {
@@ -312,22 +313,22 @@ TEST(OptionsRules, BrowsersFromTheSharedList) {
   f.browsers.system[TTargetBrowser::tbOpera] = exe.u16string();
   f.Opt().BrowseResultIn = (1u << 4) | (1u << 2);  // Chrome (installed) and Firefox (not)
   auto d = f.Open(odmDocument);
-  EXPECT_TRUE(d->cbBrowse_[0]->isEnabled());
-  EXPECT_TRUE(d->cbBrowse_[4]->isEnabled());
-  EXPECT_TRUE(d->cbBrowse_[4]->isChecked());
-  EXPECT_FALSE(d->cbBrowse_[2]->isEnabled());
-  EXPECT_FALSE(d->cbBrowse_[2]->isChecked());
-  EXPECT_EQ(d->edBrowser[4]->text(), QString::fromStdString(exe.string()));
-  d->btnReadBrowsersExeFromRegistry->click();
-  EXPECT_EQ(d->edBrowser[3]->text(), QString::fromStdString(exe.string()));
+  EXPECT_TRUE(d->General().cbBrowse_[0]->isEnabled());
+  EXPECT_TRUE(d->General().cbBrowse_[4]->isEnabled());
+  EXPECT_TRUE(d->General().cbBrowse_[4]->isChecked());
+  EXPECT_FALSE(d->General().cbBrowse_[2]->isEnabled());
+  EXPECT_FALSE(d->General().cbBrowse_[2]->isChecked());
+  EXPECT_EQ(d->Browsers().edBrowser[4]->text(), QString::fromStdString(exe.string()));
+  d->Browsers().btnReadBrowsersExeFromRegistry->click();
+  EXPECT_EQ(d->Browsers().edBrowser[3]->text(), QString::fromStdString(exe.string()));
   f.browsers.existing.push_back(exe.u16string());
   TOpt target;
-  d->ControlsToOptions(target);
+  d->StorePages(target);
   EXPECT_EQ(target.BrowseResultIn, 1u << 4);
   // A path typed into an edit goes to the shared list at once.
-  d->edBrowser[5]->setText(QStringLiteral("/no/such/safari"));
+  d->Browsers().edBrowser[5]->setText(QStringLiteral("/no/such/safari"));
   EXPECT_EQ(f.browsers.entries[4].exe, u"/no/such/safari");
-  EXPECT_FALSE(d->cbBrowse_[5]->isEnabled());
+  EXPECT_FALSE(d->General().cbBrowse_[5]->isEnabled());
   std::filesystem::remove(exe);
 }
 
