@@ -39,9 +39,9 @@ class IBatchEngine {
   // Word's Application.Version ("16.0").
   virtual std::u16string word_version() = 0;
 
-  // LoadOptionsFromVariant: reads the INI bytes (section "OPTIONS"), initialises the
-  // conversion context for `input_file` (with the opened document when
-  // `with_document`), sets up the debug trace and the result file name `output_file`.
+  // LoadOptionsFromVariant: reads the INI bytes (section "OPTIONS") and sets the
+  // conversion up for `input_file` (with the opened document when `with_document`),
+  // with the debug trace and the result file name `output_file`.
   // Errors of the options text are reported and do not throw.
   virtual void load_options(std::span<const std::uint8_t> ini, const std::u16string& input_file,
                             const std::u16string& output_file, IAutomationServer* add_in,
@@ -63,7 +63,7 @@ class IBatchEngine {
   virtual std::u16string temp_copy_file_name() = 0;
 
   virtual void set_word_options_for_conversion() = 0;
-  // ConvertToOutput: the result code.
+  // Runs the conversion the last loading set up: the result code.
   virtual std::int32_t convert_to_output() = 0;
   virtual std::size_t output_file_count() = 0;
   virtual bool commands_executed() = 0;

@@ -5,7 +5,6 @@
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/images/renderer.h"
 #include "options/settings.h"
 
 namespace brv {
@@ -39,6 +38,8 @@ ConversionRun::ConversionRun(ConversionRequest request, ConversionRun&& withoutD
 
 void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   ConversionServices& services = request_.services;
+  if (services.progressTicks && request_.document)
+    ConversionProgress = std::make_unique<TProgressIndicator>(services.progress, services.progressTicks);
   State.Prompts = services.prompts;
   if (services.pictureRenderer) State.PictureRenderer = std::move(services.pictureRenderer);
   State.Spawner = services.spawner;

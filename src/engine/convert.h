@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/images/renderer.h"
 #include "options/opt.h"
 #include "options/statistics.h"
 #include "services/progress.h"
@@ -27,9 +28,6 @@ namespace brv {
 class IBrowserPrograms;
 class IConversionPrompts;
 class ProcessSpawner;
-namespace images {
-class IPictureRenderer;
-}
 
 enum class ConversionMode : std::uint8_t {
   Document = 0,
@@ -42,6 +40,8 @@ struct ConversionServices {
   // The caller's progress sink (none: a local one), and whether the run shows progress.
   std::shared_ptr<IConversionProgress3> progress;
   bool showProgress = false;
+  // The clock the progress reads to hold back its updates (none: the system's).
+  TProgressIndicator::TickSource progressTicks;
   // Where the run's questions go (overwriting existing output; none: the answer is No).
   IConversionPrompts* prompts = nullptr;
   // How pictures become pixels (none: the local renderer, made at the first picture).

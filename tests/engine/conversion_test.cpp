@@ -9,7 +9,10 @@
 #include <set>
 #include <tuple>
 
+#include "conversion_fixture.h"
+#include "engine/alg_state.h"
 #include "engine/conversion_context.h"
+#include "engine/convert.h"
 #include "engine/driver.h"
 #include "engine_test_util.h"
 #include "options/replace_item.h"
@@ -29,40 +32,7 @@ using test::run;
 
 using test::ReadAll;
 
-// Opens a fixture and converts it with the given options; returns the result code.
-struct Conversion {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir;
-  fs::path output;
-
-  explicit Conversion(const DocxSpec& spec) {
-    dir = test::temp_dir();
-    const std::string path = test::write_docx(spec, dir.string() + "/input.docx");
-    doc = app.Documents()->Open(from_utf8(path));
-  }
-  ~Conversion() { fs::remove_all(dir); }
-
-  int Run(const TOpt& options) {
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = std::make_unique<TOpt>(options);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    return ConvertToOutput(false);
-  }
-  std::string Html() const { return ReadAll(output); }
-  // The text of the body, without the head.
-  std::string Body() const {
-    const std::string html = Html();
-    const std::size_t b = html.find("<body>");
-    const std::size_t e = html.rfind("</body>");
-    if (b == std::string::npos || e == std::string::npos) return html;
-    return html.substr(b + 6, e - b - 6);
-  }
-};
+using Conversion = test::DocumentConversion;
 
 DocxSpec Body(const std::string& body) {
   DocxSpec s;
@@ -76,11 +46,11 @@ TEST(Conversion, ParagraphsWithEscapedText) {
   o.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>Tom &amp; Jerry &lt;3</p>\r\n<p>caf\xE9 \x80</p>\r\n");
-  EXPECT_EQ(c.output.filename(), "input.html");
+  EXPECT_EQ(c.output().filename(), "input.html");
   EXPECT_NE(c.Html().find("<title>input</title>"), std::string::npos);
-  EXPECT_EQ(State.Stat->ErrorCode, 0);
-  EXPECT_EQ(State.Stat->ParagraphsCount, 2);
-  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 1u);
+  EXPECT_EQ(c.stat().ErrorCode, 0);
+  EXPECT_EQ(c.stat().ParagraphsCount, 2);
+  ASSERT_EQ(c.stat().OutputFileNames2.Count(), 1u);
 }
 
 TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
@@ -161,9 +131,9 @@ TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Body(), "\r\n<p>Tim and Tim</p>\r\n<p>no match</p>\r\n");
   EXPECT_NE(c.Html().find("<title>Tim's page</title>"), std::string::npos) << c.Html();
-  EXPECT_EQ(State.Stat->GetTotalReplacementsMade(), 3);
-  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_NE(State.Stat->ErrorMessages.At(0)->ShortDescription.find(u"Rule #2 cannot be compiled"), std::u16string::npos);
+  EXPECT_EQ(c.stat().GetTotalReplacementsMade(), 3);
+  ASSERT_EQ(c.stat().ErrorMessages.Count(), 1u);
+  EXPECT_NE(c.stat().ErrorMessages.At(0)->ShortDescription.find(u"Rule #2 cannot be compiled"), std::u16string::npos);
 }
 
 TEST(Conversion, SameInputAndOutputIsRefused) {
@@ -171,14 +141,12 @@ TEST(Conversion, SameInputAndOutputIsRefused) {
   fs::create_symlink(c.dir / "input.docx", c.dir / "link.docx");
   auto refused = [&](const fs::path& input, const fs::path& output) {
     SCOPED_TRACE(input.string() + " -> " + output.string());
-    InitConversionContext(c.doc, &c.app, 0, nullptr, true);
-    InitResultFileName();
-    State.RI.InputFileName = input.u16string();
-    State.RI.ResultFileName = output.u16string();
-    InitOutputTokens();
-    EXPECT_EQ(ConvertToOutput(false), 1);
-    EXPECT_EQ(State.Stat->ErrorCode, 1);
-    EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+    test::ConversionSetup setup;
+    setup.inputFileName = input.u16string();
+    setup.resultFileName = output.u16string();
+    EXPECT_EQ(c.Run(TOpt(), std::move(setup)), 1);
+    EXPECT_EQ(c.stat().ErrorCode, 1);
+    EXPECT_EQ(c.stat().ErrorMessages.Count(), 1u);
   };
   // The input named as it was opened and through a link; as the output: the input
   // itself, a link to it, and a path through a folder not made yet.
@@ -196,7 +164,7 @@ TEST(Conversion, ExistingOutputWithSkipPolicy) {
   TOpt o;
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
   EXPECT_THROW(c.Run(o), EOutputFilesAlreadyExist);
-  EXPECT_EQ(State.Stat->ErrorCode, 1);
+  EXPECT_EQ(c.stat().ErrorCode, 1);
   EXPECT_EQ(ReadAll(c.dir / "input.html"), "old");
 }
 
@@ -213,9 +181,9 @@ TEST(Conversion, CancelInTheWalkCleansUp) {
   EXPECT_THROW(c.Run(o), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
-  EXPECT_EQ(State.Stat->ErrorCode, 3);
+  EXPECT_EQ(c.stat().ErrorCode, 3);
   EXPECT_FALSE(State.BufferStream);
-  EXPECT_FALSE(fs::exists(c.output));
+  EXPECT_FALSE(fs::exists(c.output()));
 }
 
 TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
@@ -235,9 +203,14 @@ namespace {
 // The run fills the shared statistics record that the batch entry returns.
 TEST(Conversion, StatisticsForTheSharedRecord) {
   Conversion c(Body(para(run("a")) + para(run("b"))));
-  ASSERT_EQ(c.Run(TOpt()), 0);
-  AddReportItem(3, u"one problem");
-  const TStatistics& stat = *State.Stat;
+  ConversionRequest request;
+  request.document = c.doc;
+  request.app = &c.app;
+  const TOpt options;
+  ConversionRun conversion(std::move(request), &options);
+  ASSERT_EQ(conversion.Run(), 0);
+  conversion.Report(3, u"one problem");
+  const TStatistics& stat = conversion.Statistics();
   EXPECT_EQ(stat.ErrorCode, 0);
   EXPECT_EQ(stat.ParagraphsCount, 2);
   ASSERT_EQ(stat.ErrorMessages.Count(), 1u);
@@ -245,7 +218,8 @@ TEST(Conversion, StatisticsForTheSharedRecord) {
   EXPECT_EQ(stat.ErrorMessages.At(0)->Kind, 3);
   ASSERT_EQ(stat.OutputFileNames2.Count(), 1u);
   EXPECT_EQ(stat.OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
-  EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize, static_cast<int32_t>(fs::file_size(c.output)));
+  EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize,
+            static_cast<int32_t>(fs::file_size(to_path(conversion.ResultFileName()))));
 }
 
 }  // namespace
@@ -269,26 +243,26 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   const auto entries = [&] { return std::distance(fs::directory_iterator(c.dir), fs::directory_iterator()); };
   ASSERT_EQ(entries(), 2);  // the input and its output
 
-  std::ofstream(c.output, std::ios::binary | std::ios::trunc) << "previous output";
+  std::ofstream(c.output(), std::ios::binary | std::ios::trunc) << "previous output";
   {
     // Every file may grow to just short of the output: the body fits, the output does not.
     const test::FullDisk full(whole.size() - 10);
     EXPECT_THROW(c.Run(o), std::exception);
   }
-  EXPECT_EQ(ReadAll(c.output), "previous output");
+  EXPECT_EQ(ReadAll(c.output()), "previous output");
   EXPECT_EQ(entries(), 2);
 
   const fs::path victim = c.dir / "victim.txt";
   std::ofstream(victim) << "not ours";
-  fs::remove(c.output);
-  fs::create_symlink(victim, c.output);
+  fs::remove(c.output());
+  fs::create_symlink(victim, c.output());
   EXPECT_THROW(c.Run(o), EConvertException);
-  EXPECT_EQ(State.Stat->ErrorCode, 2);
-  EXPECT_TRUE(fs::is_symlink(c.output));
+  EXPECT_EQ(c.stat().ErrorCode, 2);
+  EXPECT_TRUE(fs::is_symlink(c.output()));
   EXPECT_EQ(ReadAll(victim), "not ours");
   EXPECT_EQ(entries(), 3);
 
-  fs::remove(c.output);
+  fs::remove(c.output());
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Html(), whole);
 }
@@ -367,7 +341,7 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
       "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
   Conversion c(spec);
   ASSERT_EQ(c.Run(TOpt()), 0);
-  ASSERT_GT(State.Stat->ImagesCount, 0);
+  ASSERT_GT(c.stat().ImagesCount, 0);
   const fs::path folder = to_path(State.ImagesFolder);
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(EnsureImagesFolder());
@@ -375,16 +349,14 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   fs::remove_all(folder);
   std::ofstream(folder) << "in the way";
   ASSERT_EQ(c.Run(TOpt()), 0);
-  const auto folderReports = [] {
-    int n = 0;
-    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-      n += State.Stat->ErrorMessages.At(i)->ShortDescription.find(u"Could not create images directory") == 0;
-    return n;
-  };
-  EXPECT_EQ(folderReports(), 1);
-  EXPECT_EQ(State.Stat->ImagesErrorsCount, 1);
+  int folderReports = 0;
+  for (const std::u16string& text : c.last.Reports())
+    folderReports += text.find(u"Could not create images directory") == 0;
+  EXPECT_EQ(folderReports, 1);
+  EXPECT_EQ(c.stat().ImagesErrorsCount, 1);
+  // Asked again after the run, the folder that could not be made is not reported again.
   EXPECT_FALSE(EnsureImagesFolder());
-  EXPECT_EQ(folderReports(), 1);
+  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
   EXPECT_TRUE(fs::is_regular_file(folder));
 }
 
@@ -448,11 +420,9 @@ TEST(Conversion, LongParagraphsStayWithinMemoryAndEndInAClearError) {
     } catch (const word::Error& e) {
       return std::string(e.what()).find("not enough memory") != std::string::npos ? 3 : 4;
     }
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    InitResultFileName();
-    InitOutputTokens();
+    const test::Converted converted = test::ConvertDocument(doc, app, TOpt());
     try {
-      return ConvertToOutput(false) == 0 ? 0 : 5;
+      return converted.CodeOrThrow() == 0 ? 0 : 5;
     } catch (const EConvertException& e) {
       return e.message().find(u"longer than a conversion takes") != std::u16string::npos ? 1 : 2;
     }

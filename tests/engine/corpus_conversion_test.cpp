@@ -8,9 +8,9 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "conversion_fixture.h"
 #include "corpus.h"
 #include "engine/conversion_context.h"
-#include "engine/driver.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
@@ -59,29 +59,26 @@ TEST(CorpusConversion, EveryDocumentConverts) {
     } catch (const word::Error&) {
       continue;  // a document the model refuses is reported by the entry, not converted
     }
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt->OutputFormat = TOutputFormat::ofXML10;
-    State.Opt->OutputEncoding = 65001;
-    InitResultFileName();
-    State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
+    TOpt o;
+    o.OutputFormat = TOutputFormat::ofXML10;
+    o.OutputEncoding = 65001;
+    test::ConversionSetup setup;
+    setup.resultFileName = (out / (file.stem().string() + ".html")).u16string();
+    const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
     int result = -1;
     try {
-      result = ConvertToOutput(false);
+      result = c.CodeOrThrow();
     } catch (const WideException& e) {
-      result = State.Stat->ErrorCode;
+      result = c.code;
       ADD_FAILURE() << "conversion error: " << e.what();
     } catch (const std::exception& e) {
-      result = State.Stat->ErrorCode;
+      result = c.code;
       ADD_FAILURE() << "unexpected exception: " << e.what();
     }
     EXPECT_EQ(result, 0);
     if (result != 0) continue;
     ++converted;
-    std::ifstream in(to_utf8(State.RI.ResultFileName), std::ios::binary);
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string html = c.Html();
     pugi::xml_document x;
     const auto parsed = x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
     EXPECT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
@@ -226,22 +223,21 @@ TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
         } catch (const word::Error&) {
         }
       }
-      InitConversionContext(doc, &app, 0, nullptr, true);
-      MutableOpt().OutputEncoding = 65001;
-      MutableOpt().DeleteWastedBookmarks = wasted;
-      MutableOpt().DeleteBrokenHyperlinks = wasted;
-      InitResultFileName();
-      State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
-      InitOutputTokens();
+      TOpt o;
+      o.OutputEncoding = 65001;
+      o.DeleteWastedBookmarks = wasted;
+      o.DeleteBrokenHyperlinks = wasted;
+      test::ConversionSetup setup;
+      setup.resultFileName = (out / (file.stem().string() + ".html")).u16string();
+      const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
       int result = -1;
       try {
-        result = ConvertToOutput(false);
+        result = c.CodeOrThrow();
       } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
       }
       if (result != 0) continue;
-      std::ifstream in(to_utf8(State.RI.ResultFileName), std::ios::binary);
-      const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string html = c.Html();
       const std::vector<std::string> words = AsciiWords(VisibleText(html));
       const std::multiset<std::string> have(words.begin(), words.end());
       for (const std::string& w : boxWords) {

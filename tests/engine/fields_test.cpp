@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 
+#include "conversion_fixture.h"
 #include "corpus.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
@@ -405,15 +406,9 @@ using test::ReadAll;
 // Converts a fixture body with the program's own scripts.
 std::string ConvertBody(const std::string& body, const TOpt& options) {
   FieldDocument d(body);
-  InitConversionContext(d.doc, &d.app, 0, nullptr, true);
-  State.Opt = std::make_unique<TOpt>(options);
-  InitResultFileName();
-  InitPageCountAndMetaTags(false);
-  EnforceXhtmlOptions();
-  InitOutputTokens();
-  const fs::path output = fs::path(to_utf8(State.RI.ResultFileName));
-  EXPECT_EQ(ConvertToOutput(false), 0);
-  return ReadAll(output);
+  const test::Converted c = test::ConvertDocument(d.doc, d.app, options);
+  EXPECT_EQ(c.CodeOrThrow(), 0);
+  return c.Html();
 }
 
 std::string Ruby(const std::string& rt, const std::string& base) {
@@ -545,15 +540,11 @@ TEST(FieldConversion, CorpusDocumentsWithFields) {
       o.OutputFormat = variant < 4 ? formats[variant] : TOutputFormat::ofXML10;
       word::Application app;
       auto doc = app.Documents()->Open(input.u16string());
-      InitConversionContext(doc, &app, 0, nullptr, true);
-      State.Opt = std::make_unique<TOpt>(o);
-      InitResultFileName();
-      State.RI.ResultFileName = (dir / (std::string(c.file) + std::to_string(variant) + ".html")).u16string();
-      InitPageCountAndMetaTags(false);
-      EnforceXhtmlOptions();
-      InitOutputTokens();
-      ASSERT_EQ(ConvertToOutput(false), 0);
-      const std::string html = ReadAll(fs::path(to_utf8(State.RI.ResultFileName)));
+      test::ConversionSetup setup;
+      setup.resultFileName = (dir / (std::string(c.file) + std::to_string(variant) + ".html")).u16string();
+      const test::Converted converted = test::ConvertDocument(doc, app, o, std::move(setup));
+      ASSERT_EQ(converted.CodeOrThrow(), 0);
+      const std::string html = converted.Html();
       EXPECT_EQ(DanglingLinks(html), std::vector<std::string>()) << html;
       if (variant < 4) {
         const std::string text = VisibleText(html);

@@ -4,8 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "conversion_fixture.h"
 #include "engine/walk/field_codes.h"
 #include "engine_test_util.h"
 #include "recording_progress.h"
@@ -41,19 +40,12 @@ std::string ConvertBody(const std::string& body, TOpt o = TOpt()) {
   spec.styles = kStyles;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
-  InitConversionContext(doc, &app, 0, nullptr, true);
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  State.Opt = std::make_unique<TOpt>(o);
-  InitResultFileName();
-  InitOutputTokens();
-  EXPECT_EQ(ConvertToOutput(false), 0);
-  std::ifstream in(dir + "/f.html", std::ios::binary);
-  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const test::Converted c = test::ConvertDocument(doc, app, o);
+  EXPECT_EQ(c.CodeOrThrow(), 0);
+  const std::string inside = c.Body();
   fs::remove_all(dir);
-  std::size_t b = html.find("<body>"), e = html.rfind("</body>");
-  if (b == std::string::npos) b = html.find("<BODY>"), e = html.rfind("</BODY>");
-  if (b == std::string::npos || e == std::string::npos) return html;
-  return html.substr(b + 6, e - b - 6);
+  return inside;
 }
 
 TEST(FormattingConversion, CharacterDifferencesBecomeInlineElements) {
@@ -197,19 +189,17 @@ std::string ConvertDocx(test::DocxSpec spec, TOpt o = TOpt(),
   if (spec.styles.empty()) spec.styles = kStyles;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
-  InitConversionContext(doc, &app, 0, nullptr, true);
-  if (progress) test::UseUnthrottledProgress(progress);
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  State.Opt = std::make_unique<TOpt>(o);
-  InitResultFileName();
-  InitOutputTokens();
-  EXPECT_EQ(ConvertToOutput(false), 0);
-  std::ifstream in(dir + "/f.html", std::ios::binary);
-  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  test::ConversionSetup setup;
+  if (progress) {
+    setup.services.progress = progress;
+    setup.services.progressTicks = test::UnthrottledTicks();
+  }
+  const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
+  EXPECT_EQ(c.CodeOrThrow(), 0);
+  const std::string inside = c.Body();
   fs::remove_all(dir);
-  const std::size_t b = html.find("<body>"), e = html.rfind("</body>");
-  if (b == std::string::npos || e == std::string::npos) return html;
-  return html.substr(b + 6, e - b - 6);
+  return inside;
 }
 
 TEST(StoryWalk, HyperlinksAndBookmarks) {
@@ -379,10 +369,7 @@ TEST(StoryWalk, UndoListClearedEveryHundredParagraphs) {
   spec.body = body;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/u.docx")));
-  InitConversionContext(doc, &app, 0, nullptr, true);
-  InitResultFileName();
-  InitOutputTokens();
-  EXPECT_EQ(ConvertToOutput(false), 0);
+  EXPECT_EQ(test::ConvertDocument(doc, app, TOpt()).CodeOrThrow(), 0);
   EXPECT_EQ(doc->undo_clear_count(), 2);
   fs::remove_all(dir);
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "conversion_fixture.h"
 #include "engine/conversion_context.h"
 #include "engine/style/css_names.h"
 #include "engine/driver.h"
@@ -26,41 +27,7 @@ using test::run;
 
 using test::ReadAll;
 
-struct Conversion {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir, output;
-
-  explicit Conversion(const DocxSpec& spec) {
-    dir = test::temp_dir();
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
-  }
-  explicit Conversion(const fs::path& file) {
-    dir = test::temp_dir();
-    fs::copy_file(file, dir / "input.docx");
-    doc = app.Documents()->Open(from_utf8((dir / "input.docx").string()));
-  }
-  ~Conversion() { fs::remove_all(dir); }
-
-  int Run(const TOpt& options) {
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = std::make_unique<TOpt>(options);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    return ConvertToOutput(false);
-  }
-  std::string Html() const { return ReadAll(output); }
-  std::string Body() const {
-    const std::string html = Html();
-    const std::size_t b = html.find("<body>");
-    const std::size_t e = html.rfind("</body>");
-    if (b == std::string::npos || e == std::string::npos) return html;
-    return html.substr(b + 6, e - b - 6);
-  }
-};
+using Conversion = test::DocumentConversion;
 
 // Level definitions: "decimal", "bullet", "lowerLetter", ... for levels 0.. of one abstract list.
 std::string Abstract(int id, std::initializer_list<const char*> formats, const std::string& name = "") {
@@ -342,8 +309,8 @@ TEST(Lists, IndentedCodeStaysBalanced) {
             "\r\n  <ol>\r\n    <li>\r\n      one\r\n      <ol style=\"list-style-type:lower-latin;\">\r\n        <li>\r\n          a\r\n        </li>\r\n"
             "      </ol>\r\n    </li>\r\n    <li>\r\n      two\r\n    </li>\r\n  </ol>\r\n");
   EXPECT_EQ(State.IndentLevel, 0);
-  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-    EXPECT_NE(State.Stat->ErrorMessages.At(i)->Kind, 4) << to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
+  for (std::size_t i = 0; i < conv.stat().ErrorMessages.Count(); ++i)
+    EXPECT_NE(conv.stat().ErrorMessages.At(i)->Kind, 4) << to_utf8(conv.stat().ErrorMessages.At(i)->ShortDescription);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "conversion_fixture.h"
+#include "engine/alg_state.h"
 #include "engine/walk/paragraph_content.h"
 #include "engine/output/wrap_lines.h"
 #include "engine_test_util.h"
@@ -21,32 +21,12 @@ using test::DocxSpec;
 using test::para;
 using test::run;
 
-struct Conversion {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir, output;
-
-  explicit Conversion(const DocxSpec& spec) {
-    dir = test::temp_dir();
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
-  }
-  ~Conversion() { fs::remove_all(dir); }
-
+// Converts the fixture and gives back the text of its body.
+struct Conversion : test::DocumentConversion {
+  using DocumentConversion::DocumentConversion;
   std::string Body(const TOpt& options) {
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = std::make_unique<TOpt>(options);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    EXPECT_EQ(ConvertToOutput(false), 0);
-    std::ifstream in(output, std::ios::binary);
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t b = html.find("<body>");
-    const std::size_t e = html.rfind("</body>");
-    if (b == std::string::npos || e == std::string::npos) return html;
-    return html.substr(b + 6, e - b - 6);
+    EXPECT_EQ(Run(options), 0);
+    return DocumentConversion::Body();
   }
 };
 
@@ -113,8 +93,8 @@ TEST(ParagraphContent, ScriptAddressesStayText) {
   EXPECT_EQ(body.find("alert"), std::string::npos) << body;
   EXPECT_NE(body.find("<a href=\"http://example.com/a?b=1&amp;c=2\">"), std::string::npos) << body;
   int reported = 0;
-  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-    if (State.Stat->ErrorMessages.At(i)->ShortDescription.find(u"script address") != std::u16string::npos) ++reported;
+  for (const std::u16string& text : c.last.Reports())
+    if (text.find(u"script address") != std::u16string::npos) ++reported;
   EXPECT_EQ(reported, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_fixture.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/output/filename_marker.h"
@@ -94,6 +95,7 @@ struct SplitRun {
   fs::path dir;
   int result = -1;
   std::map<std::string, std::string> files;
+  std::unique_ptr<TStatistics> stat;
   explicit SplitRun(const test::DocxSpec& spec, TOpt o, const std::vector<std::string>& existing = {}) {
     dir = test::temp_dir();
     for (const std::string& name : existing) std::ofstream(dir / name) << "old";
@@ -101,14 +103,11 @@ struct SplitRun {
     test::DocxSpec s = spec;
     if (s.styles.empty()) s.styles = kStyles;
     auto doc = app.Documents()->Open(from_utf8(test::write_docx(s, (dir / "f.docx").string())));
-    InitConversionContext(doc, &app, 0, nullptr, true);
     if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-    State.Opt = std::make_unique<TOpt>(o);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    InitOutputTokens();
+    test::Converted c = test::ConvertDocument(doc, app, o);
+    stat = std::move(c.stat);
     try {
-      result = ConvertToOutput(false);
+      result = c.CodeOrThrow();
     } catch (const EOutputFilesAlreadyExist&) {
       result = 1;
     }
@@ -198,9 +197,9 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
         {"f.html", "lead"},   {"f_2.html", "A|a"}, {"intro.html", "B|b"}, {"intro_2.html", "C|c"},
         {"f_6.html", "E|e"}, {"f_7.html", "F|f"}};
     EXPECT_EQ(r.Texts(), want);
-    ASSERT_EQ(State.Stat->ErrorMessages.Count(), 2u);
-    EXPECT_NE(State.Stat->ErrorMessages.At(0)->ShortDescription.find(u"../../evil"), std::u16string::npos);
-    EXPECT_NE(State.Stat->ErrorMessages.At(1)->ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
+    ASSERT_EQ(r.stat->ErrorMessages.Count(), 2u);
+    EXPECT_NE(r.stat->ErrorMessages.At(0)->ShortDescription.find(u"../../evil"), std::u16string::npos);
+    EXPECT_NE(r.stat->ErrorMessages.At(1)->ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
     // The marker that names the input gets a name of its own beside it; the input stays.
     EXPECT_EQ(BodyText(ReadAll(r.dir / "f_2.docx")), "D|d");
     EXPECT_EQ(ReadAll(r.dir / "f.docx").substr(0, 2), "PK");
@@ -220,8 +219,8 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   ASSERT_EQ(broken.result, 0);
   EXPECT_EQ(broken.files.count("x.html"), 1u);
   EXPECT_EQ(broken.files.count("x_2.html"), 1u);
-  ASSERT_GT(State.Stat->ErrorMessages.Count(), 0u);
-  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
+  ASSERT_GT(broken.stat->ErrorMessages.Count(), 0u);
+  EXPECT_EQ(broken.stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
 }
 
 TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
@@ -261,8 +260,8 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
   EXPECT_NE(two.find("href=\"f.css\""), std::string::npos);
   EXPECT_TRUE(fs::exists(r.dir / "f.css"));
   int css = 0;
-  for (std::size_t i = 0; i < State.Stat->OutputFileNames2.Count(); ++i)
-    css += State.Stat->OutputFileNames2.At(i)->Filename.ends_with(u".css") ? 1 : 0;
+  for (std::size_t i = 0; i < r.stat->OutputFileNames2.Count(); ++i)
+    css += r.stat->OutputFileNames2.At(i)->Filename.ends_with(u".css") ? 1 : 0;
   EXPECT_EQ(css, 1);
 }
 

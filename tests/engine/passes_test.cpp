@@ -6,8 +6,8 @@
 #include <functional>
 #include <iterator>
 
+#include "conversion_fixture.h"
 #include "engine/walk/column_sections.h"
-#include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/walk/frame_divs.h"
 #include "engine/walk/paragraph_content.h"
@@ -25,32 +25,24 @@ using test::para;
 using test::run;
 
 // Converts a body and returns what lies between the body tags; Adjust changes the
-// run's options before the conversion.
-std::string Convert(const std::string& body, const std::function<void()>& adjust = {}) {
+// options before the conversion, Report (when given) receives its report items.
+std::string Convert(const std::string& body, const std::function<void(TOpt&)>& adjust = {},
+                    std::string* report = nullptr) {
   word::Application app;
   test::DocxSpec spec;
   spec.body = body;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
-  InitConversionContext(doc, &app, 0, nullptr, true);
-  MutableOpt().OutputEncoding = 65001;
-  if (adjust) adjust();
-  InitResultFileName();
-  InitOutputTokens();
-  EXPECT_EQ(ConvertToOutput(false), 0);
-  std::ifstream in(dir + "/f.html", std::ios::binary);
-  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TOpt o;
+  o.OutputEncoding = 65001;
+  if (adjust) adjust(o);
+  const test::Converted c = test::ConvertDocument(doc, app, o);
+  EXPECT_EQ(c.CodeOrThrow(), 0);
+  if (report)
+    for (const std::u16string& text : c.Reports()) *report += to_utf8(text) + "\n";
+  const std::string html = c.Body();
   fs::remove_all(dir);
-  const std::size_t b = html.find("<body>"), e = html.rfind("</body>");
-  if (b == std::string::npos || e == std::string::npos) return html;
-  return html.substr(b + 6, e - b - 6);
-}
-
-std::string Report() {
-  std::string out;
-  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-    out += to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription) + "\n";
-  return out;
+  return html;
 }
 
 // --- Frames ------------------------------------------------------------------
@@ -164,9 +156,9 @@ TEST(FrameDivs, FramedParagraphsInOneDivWithTheirCss) {
   EXPECT_NE(left.find("margin:9pt;"), std::string::npos) << left;
 
   // Without divisions no div is written; with none of the CSS switches, a bare div.
-  EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.UseDivs = false; }).find("<div"), std::string::npos);
-  const std::string bare = Convert(body, [] {
-    auto& c = MutableOpt().FrameClear;
+  EXPECT_EQ(Convert(body, [](TOpt& o) { o.FrameClear.UseDivs = false; }).find("<div"), std::string::npos);
+  const std::string bare = Convert(body, [](TOpt& o) {
+    auto& c = o.FrameClear;
     c.UseHeight = c.UseAutoHeight = c.UseWidth = c.UseAutoWidth = c.UsePosition = c.UseBorders = c.UseMargins =
         c.UsePadding = c.UseBgColor = false;
   });
@@ -191,9 +183,9 @@ TEST(ColumnSections, CssColumnsForm) {
   // One column, then two, then three: each change closes the open section and opens the next.
   const std::string body =
       SectionEnd("single", 1) + para(run("a")) + SectionEnd("b", 2) + para(run("c")) + para(run("d")) + Section(3, true);
-  const std::string html = Convert(body, [] {
-    MutableOpt().ParaClear.ProcessTextColumns = true;
-    MutableOpt().ParaClear.TableTextColumns = false;
+  const std::string html = Convert(body, [](TOpt& o) {
+    o.ParaClear.ProcessTextColumns = true;
+    o.ParaClear.TableTextColumns = false;
   });
   const std::size_t two = html.find("<div style=\"column-count:2;\">");
   const std::size_t three = html.find("<div style=\"column-count:3;\">");
@@ -208,7 +200,7 @@ TEST(ColumnSections, CssColumnsForm) {
   EXPECT_NE(html.rfind("</div>"), firstClose);
 
   // Without the option, no section is written.
-  EXPECT_EQ(Convert(body, [] { MutableOpt().ParaClear.ProcessTextColumns = false; }).find("column-count"),
+  EXPECT_EQ(Convert(body, [](TOpt& o) { o.ParaClear.ProcessTextColumns = false; }).find("column-count"),
             std::string::npos);
 }
 
@@ -217,9 +209,9 @@ TEST(ColumnSections, TableForm) {
   const std::string body = para(run("a")) + para(run("b")) +
                            para("<w:r><w:br w:type=\"column\"/></w:r>" + run("c")) + SectionEnd("d", 2) +
                            para(run("e")) + Section(3, true);
-  const std::string html = Convert(body, [] {
-    MutableOpt().ParaClear.ProcessTextColumns = true;
-    MutableOpt().ParaClear.TableTextColumns = true;
+  const std::string html = Convert(body, [](TOpt& o) {
+    o.ParaClear.ProcessTextColumns = true;
+    o.ParaClear.TableTextColumns = true;
   });
   const std::size_t t1 = html.find("<table width=\"100%\">");
   ASSERT_NE(t1, std::string::npos) << html;
@@ -257,7 +249,7 @@ std::string LinkTo(const std::string& anchor, const std::string& text) {
 }
 
 TEST(PreparationPasses, BrokenHyperlinksAreRemovedTheirTextKept) {
-  auto clean = [] { MutableOpt().DeleteBrokenHyperlinks = true; };
+  auto clean = [](TOpt& o) { o.DeleteBrokenHyperlinks = true; };
   struct Case {
     const char* name;
     std::string body;
@@ -282,7 +274,7 @@ TEST(PreparationPasses, BrokenHyperlinksAreRemovedTheirTextKept) {
 TEST(PreparationPasses, OnlyReferencedBookmarksKeepAnchors) {
   const std::string body = para(Bookmark("linked") + Bookmark("alone") + Bookmark("_Ref123") + LinkTo("linked", "L")) +
                            para("<w:fldSimple w:instr=\" PAGEREF _Ref123 \\h \">" + run("1") + "</w:fldSimple>");
-  const std::string html = Convert(body, [] { MutableOpt().DeleteWastedBookmarks = true; });
+  const std::string html = Convert(body, [](TOpt& o) { o.DeleteWastedBookmarks = true; });
   EXPECT_NE(html.find("name=\"linked\""), std::string::npos) << html;
   EXPECT_NE(html.find("Ref123\">"), std::string::npos) << html;  // a name the format takes
   EXPECT_EQ(html.find("name=\"alone\""), std::string::npos) << html;
@@ -305,14 +297,15 @@ const std::string kTextBox =
 
 TEST(PreparationPasses, TextBoxesBecomeFramedDivisions) {
   const std::string body = para(run("anchor") + kTextBox);
-  const std::string html = Convert(body);
+  std::string report;
+  const std::string html = Convert(body, {}, &report);
   const std::size_t div = html.find("<div");
   ASSERT_NE(div, std::string::npos) << html;
   EXPECT_LT(div, html.find("boxed words")) << html;
   EXPECT_LT(html.find("boxed words"), html.find("</div>")) << html;
-  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(report, "");
   // Not converted, the text box is deleted with the other floating shapes.
-  EXPECT_EQ(Convert(body, [] { MutableOpt().FrameClear.ConvertTextBoxes = false; }).find("boxed"), std::string::npos);
+  EXPECT_EQ(Convert(body, [](TOpt& o) { o.FrameClear.ConvertTextBoxes = false; }).find("boxed"), std::string::npos);
 }
 
 // A text box laid out in its table cell, anchored in the cell's first paragraph: its

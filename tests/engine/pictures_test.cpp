@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 
+#include "conversion_fixture.h"
 #include "engine/alg_state.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -44,16 +45,14 @@ struct PictureDoc {
 
   // Renderer: the one the conversion uses; null: its own.
   int Convert(const TOpt& options = TOpt(), std::unique_ptr<images::IPictureRenderer> renderer = nullptr) {
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = std::make_unique<TOpt>(options);
-    if (renderer) State.PictureRenderer = std::move(renderer);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    return ConvertToOutput(false);
+    test::ConversionSetup setup;
+    setup.services.pictureRenderer = std::move(renderer);
+    last = test::ConvertDocument(doc, app, options, std::move(setup));
+    output = last.output;
+    return last.CodeOrThrow();
   }
+  const TStatistics& stat() const { return *last.stat; }
+  test::Converted last;
   std::string Html() const { return ReadAll(output); }
   // Every img element of the output, in order.
   std::vector<std::string> Images() const {
@@ -143,10 +142,10 @@ TEST(Pictures, InlinePictureBecomesAFileAndAnImgElement) {
   EXPECT_NE(d.Html().find("<p>before <img"), std::string::npos);
   const std::string file = ReadAll(d.ImagesFolder() / "img1.png");
   EXPECT_EQ(images::SniffPicture(file), PictureKind::Png);
-  EXPECT_EQ(State.Stat->ImagesCount, 1);
-  EXPECT_EQ(State.Stat->ImagesErrorsCount, 0);
-  ASSERT_EQ(State.Stat->SavedImages2.Count(), 1u);
-  const TImageFileInfo* info = State.Stat->SavedImages2.At(0);
+  EXPECT_EQ(d.stat().ImagesCount, 1);
+  EXPECT_EQ(d.stat().ImagesErrorsCount, 0);
+  ASSERT_EQ(d.stat().SavedImages2.Count(), 1u);
+  const TImageFileInfo* info = d.stat().SavedImages2.At(0);
   EXPECT_EQ(info->Width, 40);
   EXPECT_EQ(info->Height, 20);
   EXPECT_EQ(info->ImageFormat, TOutputImageType::itPNG);
@@ -189,10 +188,10 @@ TEST(Pictures, FailureMatrixEndsInErrorImagesAndTheConversionGoesOn) {
     EXPECT_EQ(imgs[0], "<img alt=\"\" border=\"0\" width=\"0\" height=\"0\" class=\"_errimg\" src=\"" + kEmptyGif + "\">");
     // A picture that failed keeps its number: the next one is still the second.
     EXPECT_NE(imgs[1].find("src=\"input/img2.png\""), std::string::npos) << imgs[1];
-    EXPECT_EQ(State.Stat->ImagesErrorsCount, 1);
+    EXPECT_EQ(d.stat().ImagesErrorsCount, 1);
     bool reported = false;
-    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-      reported = reported || to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription).find("Picture #1") == 0;
+    for (std::size_t i = 0; i < d.stat().ErrorMessages.Count(); ++i)
+      reported = reported || to_utf8(d.stat().ErrorMessages.At(i)->ShortDescription).find("Picture #1") == 0;
     EXPECT_TRUE(reported);
     EXPECT_NE(d.Html().find("errimg{border:red"), std::string::npos) << "the style sheet marks the class";
   }
@@ -214,10 +213,10 @@ TEST(Pictures, WithoutThePictureLibraryEveryPictureIsAnErrorImageThatSaysSo) {
     ASSERT_EQ(imgs.size(), 2u);
     for (const auto& img : imgs) EXPECT_NE(img.find("class=\"_errimg\""), std::string::npos) << img;
     EXPECT_NE(d.Html().find("the text goes on"), std::string::npos);
-    EXPECT_EQ(State.Stat->ImagesErrorsCount, 2);
+    EXPECT_EQ(d.stat().ImagesErrorsCount, 2);
     int saying = 0;
-    for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i) {
-      const std::string text = to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
+    for (std::size_t i = 0; i < d.stat().ErrorMessages.Count(); ++i) {
+      const std::string text = to_utf8(d.stat().ErrorMessages.At(i)->ShortDescription);
       if (text.find("the picture library could not be loaded") != std::string::npos &&
           text.find("libbrv-no-such-picture-library.so.0") != std::string::npos)
         ++saying;
@@ -265,8 +264,8 @@ TEST(Pictures, IncludePictureFieldsAreCheckedFirst) {
   EXPECT_NE(d.Images()[0].find("src=\"input/img1.png\""), std::string::npos) << d.Images()[0];
   EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
   EXPECT_EQ(State.ImageNumber, 1);
-  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_NE(to_utf8(State.Stat->ErrorMessages.At(0)->ShortDescription).find("gone.png"), std::string::npos);
+  ASSERT_EQ(d.stat().ErrorMessages.Count(), 1u);
+  EXPECT_NE(to_utf8(d.stat().ErrorMessages.At(0)->ShortDescription).find("gone.png"), std::string::npos);
 }
 
 TEST(Pictures, AltTextSourcesInOrder) {
@@ -301,7 +300,7 @@ TEST(Pictures, AltTextSourcesInOrder) {
       EXPECT_EQ(img.substr(0, img.find(" border")), "<img alt=\"" + std::string(r.alt) + "\"");
     else
       EXPECT_EQ(img.find("alt="), std::string::npos) << img;
-    EXPECT_EQ(State.Stat->MissingAlts, r.missing);
+    EXPECT_EQ(d.stat().MissingAlts, r.missing);
   }
 }
 
@@ -317,7 +316,7 @@ TEST(Pictures, CaptionRulesGiveTheAltText) {
   o.AltSearchPatterns.Add(std::move(rule));
   ASSERT_EQ(d.Convert(o), 0);
   EXPECT_EQ(d.Images().at(0).substr(0, 30), "<img alt=\"Figure 1: Sales\" bor");
-  EXPECT_EQ(State.Stat->MissingAlts, 0);
+  EXPECT_EQ(d.stat().MissingAlts, 0);
 }
 
 TEST(Pictures, SizeTypeAndElementOptions) {
@@ -500,8 +499,8 @@ Drawn DrawOne(const std::string& body, test::DocxSpec spec = {}) {
   out.img = imgs[0];
   if (out.img.find("src=\"input/img1.png\"") != std::string::npos)
     out.picture = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img1.png"), PictureKind::Png);
-  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i)
-    out.reason += to_utf8(State.Stat->ErrorMessages.At(i)->ShortDescription);
+  for (std::size_t i = 0; i < d.stat().ErrorMessages.Count(); ++i)
+    out.reason += to_utf8(d.stat().ErrorMessages.At(i)->ShortDescription);
   return out;
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "conversion_fixture.h"
+#include "engine/alg_state.h"
 #include "engine_test_util.h"
 #include "platform/recording_spawner.h"
 #include "platform/strings.h"
@@ -210,18 +210,19 @@ TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
   word::Application app;
   const std::string dir = test::temp_dir();
   auto doc = app.Documents()->Open(from_utf8(test::write_docx({test::para(test::run("x"))}, dir + "/f.docx")));
-  InitConversionContext(doc, &app, 0, nullptr, true);
   test::RecordingSpawner spawner;
-  State.Spawner = &spawner;
-  MutableOpt().BrowseResult = true;
-  MutableOpt().CommandsToExecute.Clear();
-  AddCommand(TCommandCode::ccResultingHTML, true, u"check !.!");
-  InitResultFileName();
-  InitOutputTokens();
-  ASSERT_EQ(ConvertToOutput(false), 0);
+  TOpt o;
+  o.BrowseResult = true;
+  o.CommandsToExecute.Clear();
+  o.CommandsToExecute.Add(
+      std::make_unique<TCommandToExecute>(TCommandCode::ccResultingHTML, true, u"check !.!", TExecuteMode::emNormal));
+  test::ConversionSetup setup;
+  setup.services.spawner = &spawner;
+  const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
+  ASSERT_EQ(c.CodeOrThrow(), 0);
   const std::string result = dir + "/f.html";
   EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"check", result}}, {{"<open>", result}}}));
-  EXPECT_TRUE(State.CommandsExecuted);
+  EXPECT_TRUE(c.commandsExecuted);
   fs::remove_all(dir);
 }
 

@@ -42,9 +42,9 @@ struct RecordingProgress : TIntfProgressIndicator {
   }
 };
 
-// Puts an unthrottled indicator over Sink in place of the conversion's.
-inline void UseUnthrottledProgress(const std::shared_ptr<IConversionProgress3>& sink) {
-  ConversionProgress = std::make_unique<TProgressIndicator>(sink, [t = 0u]() mutable { return t += 1000; });
+// A clock for the conversion's progress indicator that moves on by a second per reading.
+inline TProgressIndicator::TickSource UnthrottledTicks() {
+  return [t = 0u]() mutable { return t += 1000; };
 }
 
 }  // namespace brv::test

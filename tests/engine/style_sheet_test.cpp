@@ -5,6 +5,7 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "conversion_fixture.h"
 #include "engine/conversion_context.h"
 #include "engine/style/css_names.h"
 #include "engine/driver.h"
@@ -41,15 +42,11 @@ struct StyleConversion {
 
   int Run(TOpt options) {
     if (options.OutputEncoding == 0) options.OutputEncoding = 65001;
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt = std::make_unique<TOpt>(options);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    return ConvertToOutput(false);
+    last = test::ConvertDocument(doc, app, options);
+    output = last.output;
+    return last.CodeOrThrow();
   }
+  test::Converted last;
   std::string Html() const { return ReadAll(output); }
   // The head's style element and the body, the parts a style sheet shapes.
   std::string StyleAndBody() const {
@@ -461,10 +458,11 @@ TEST(WriteStyleSheet, StyleElementOrLinkPerFormat) {
   const std::string css = ReadAll(c.dir / "input.css");
   EXPECT_EQ(css.rfind("body {", 0), 0u) << css;
   EXPECT_NE(css.find(".Note_Box {"), std::string::npos) << css;
-  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 2u);
-  EXPECT_TRUE(State.Stat->OutputFileNames2.At(0)->Filename.ends_with(u".css"));
-  EXPECT_NE(State.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
-  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(css.size()));
+  const TStatistics& stat = *c.last.stat;
+  ASSERT_EQ(stat.OutputFileNames2.Count(), 2u);
+  EXPECT_TRUE(stat.OutputFileNames2.At(0)->Filename.ends_with(u".css"));
+  EXPECT_NE(stat.OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(css.size()));
 }
 
 // The link's address is encoded as picture addresses are, so that a file name's

@@ -8,8 +8,8 @@
 #include <pugixml.hpp>
 #include <set>
 
-#include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "conversion_fixture.h"
+#include "engine/alg_state.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_emit.h"
 #include "engine/table/table_grid.h"
@@ -62,23 +62,16 @@ struct TableConversion {
   ~TableConversion() { fs::remove_all(dir); }
 
   int Run(const TOpt& options) {
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    if (progress) test::UseUnthrottledProgress(progress);
-    State.Opt = std::make_unique<TOpt>(options);
-    InitResultFileName();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    output = fs::path(to_utf8(State.RI.ResultFileName));
-    return ConvertToOutput(false);
+    test::ConversionSetup setup;
+    if (progress) {
+      setup.services.progress = progress;
+      setup.services.progressTicks = test::UnthrottledTicks();
+    }
+    const test::Converted c = test::ConvertDocument(doc, app, options, std::move(setup));
+    output = c.output;
+    return c.CodeOrThrow();
   }
-  std::string Body() const {
-    const std::string html = ReadAll(output);
-    const std::size_t b = html.find("<body>");
-    const std::size_t e = html.rfind("</body>");
-    if (b == std::string::npos || e == std::string::npos) return html;
-    return html.substr(b + 6, e - b - 6);
-  }
+  std::string Body() const { return test::BodyOf(ReadAll(output)); }
 };
 
 // Options that leave only the table structure: no widths, borders or formatting.
@@ -546,18 +539,16 @@ TEST(TableCorpus, TablesKeepTheirStructure) {
       auto tr = t->Range();
       if (tables.insert({tr->Start(), tr->End()}).second) wordRows += tr->Rows()->Count();
     }
-    InitConversionContext(doc, &app, 0, nullptr, true);
-    State.Opt->OutputFormat = TOutputFormat::ofXML10;
-    State.Opt->OutputEncoding = 65001;
-    InitResultFileName();
-    State.RI.ResultFileName = (out / (file.stem().string() + ".html")).u16string();
-    InitPageCountAndMetaTags(false);
-    EnforceXhtmlOptions();
-    InitOutputTokens();
-    ASSERT_EQ(ConvertToOutput(false), 0);
-    EXPECT_EQ(State.Stat->TablesErrorsCount, 0);
+    TOpt o;
+    o.OutputFormat = TOutputFormat::ofXML10;
+    o.OutputEncoding = 65001;
+    test::ConversionSetup setup;
+    setup.resultFileName = (out / (file.stem().string() + ".html")).u16string();
+    const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
+    ASSERT_EQ(c.CodeOrThrow(), 0);
+    EXPECT_EQ(c.stat->TablesErrorsCount, 0);
     pugi::xml_document x;
-    ASSERT_TRUE(x.load_file(to_utf8(State.RI.ResultFileName).c_str(), pugi::parse_default | pugi::parse_doctype));
+    ASSERT_TRUE(x.load_file(c.output.c_str(), pugi::parse_default | pugi::parse_doctype));
     const auto htmlTables = x.select_nodes("//table");
     EXPECT_EQ(htmlTables.size(), tables.size());
     int htmlRows = 0;

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "engine/conversion_context.h"
-#include "engine/driver.h"
-#include "engine/alg_state.h"
+#include "engine/convert.h"
 #include "engine/script_field_types.h"
 #include "platform/strings.h"
 #include "base/exceptions.h"
@@ -232,17 +231,19 @@ bool Convert(const fs::path& input, const fs::path& output, TOutputFormat format
     std::cerr << "skipped (not opened): " << input << ": " << e.what() << "\n";
     return true;
   }
-  InitConversionContext(doc, &app, 0, nullptr, true);
-  State.Opt->OutputFormat = format;
-  State.Opt->OutputEncoding = encoding;
-  if (options) options(*State.Opt);
-  InitResultFileName();
-  State.RI.ResultFileName = output.u16string();
-  InitPageCountAndMetaTags(false);
-  EnforceXhtmlOptions();
-  InitOutputTokens();
+  TOpt o;
+  o.OutputFormat = format;
+  o.OutputEncoding = encoding;
+  if (options) options(o);
+  ConversionRequest request;
+  request.document = doc;
+  request.app = &app;
+  request.documentSaved = true;
+  request.resultFileName = output.u16string();
+  const ConversionResult result = brv::Convert(std::move(request), o);
   try {
-    if (ConvertToOutput(false) != 0) {
+    if (result.failure) std::rethrow_exception(result.failure);
+    if (result.code != 0) {
       std::cerr << "conversion failed: " << input << "\n";
       return false;
     }
