@@ -198,9 +198,9 @@ TEST(StoredTextBookmarks, OrderAndHidden) {
   EXPECT_THROW(all->Item(3), word::Error);
 }
 
-// The names at a range's end are those of its collapsed copy's collection, at every
-// end: collapsed bookmarks exactly there, spans across it, hidden ones only while shown.
-TEST(StoredTextBookmarks, NamesAtEndMatchCollapsedCollection) {
+// Whether a range holds any bookmark agrees with its collection for every span:
+// collapsed bookmarks, spans, hidden ones only while shown.
+TEST(StoredTextBookmarks, MeetsBookmarkMatchesCollection) {
   Opened o(para("<w:bookmarkStart w:id=\"1\" w:name=\"zeta\"/>" + run("ab") + "<w:bookmarkEnd w:id=\"1\"/>"
                 "<w:bookmarkStart w:id=\"2\" w:name=\"_Toc1\"/>" + run("c") + "<w:bookmarkEnd w:id=\"2\"/>"
                 "<w:bookmarkStart w:id=\"3\" w:name=\"alpha\"/><w:bookmarkEnd w:id=\"3\"/>" + run("d") +
@@ -209,23 +209,12 @@ TEST(StoredTextBookmarks, NamesAtEndMatchCollapsedCollection) {
   const int32_t end = o.doc->Content()->End();
   for (bool hidden : {false, true}) {
     o.doc->Bookmarks()->SetShowHidden(hidden);
-    for (int32_t e = 0; e <= end; ++e) {
-      auto r = o.doc->Range(0, e);
-      auto collapsed = r->Duplicate();
-      collapsed->Collapse(word::wd::wdCollapseEnd);
-      std::vector<std::u16string> want;
-      for (const auto& b : collapsed->Bookmarks()->Enumerate()) want.push_back(b->Name());
-      EXPECT_EQ(r->bookmark_names_at_end(), want) << "end " << e << (hidden ? " hidden shown" : "");
-    }
+    for (int32_t a = 0; a <= end; ++a)
+      for (int32_t b = a; b <= end; ++b) {
+        auto r = o.doc->Range(a, b);
+        EXPECT_EQ(r->meets_bookmark(), r->Bookmarks()->Count() > 0) << a << "-" << b << (hidden ? " hidden shown" : "");
+      }
   }
-  // Whether a range holds any agrees with the collection for every span.
-  for (int32_t a = 0; a <= end; ++a)
-    for (int32_t b = a; b <= end; ++b) {
-      auto r = o.doc->Range(a, b);
-      EXPECT_EQ(r->meets_bookmark(), r->Bookmarks()->Count() > 0) << a << "-" << b;
-    }
-  EXPECT_EQ(o.doc->Range(0, 3)->bookmark_names_at_end(), std::vector<std::u16string>{u"alpha"});
-  EXPECT_EQ(o.doc->Range(0, 4)->bookmark_names_at_end(), std::vector<std::u16string>{u"omega"});
 }
 
 // Whether a range meets a field of a type agrees with its Fields for every span,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "engine/alg_state.h"
@@ -99,6 +100,66 @@ std::string OpenInlineStartTags() {
   return html;
 }
 
+// --- Reading ---------------------------------------------------------------------------
+
+// What one character that needs Word for its output gives, read before it is written.
+struct CharacterRead {
+  std::size_t At = 0;    // the character's index in its unit's text
+  std::string Html;      // what a field writes at its start mark, or a picture
+  bool IsBlock = false;  // the field is written as a block
+  // The code of the phonetic guide that ends at the character.
+  std::optional<std::u16string> RubyCode;
+  bool Endnote = false;  // with NoteIndex > 0: the note is an endnote
+  int NoteIndex = 0;     // the note whose mark the character is (0: none)
+  char16_t Symbol = 0;   // the real character of a symbol
+};
+
+// One unit of the paragraph's characters as read.
+struct UnitRead {
+  std::u16string_view Text;
+  // Font is the unit's formatting; otherwise it has that of the unit written before.
+  bool FontRead = false;
+  TFontInfo Font;
+  // Its characters that need Word, in order.
+  std::vector<CharacterRead> Characters;
+};
+
+// What a character needs read from Word for its output.
+enum class CharacterNeed { None, FieldStart, FieldEnd, Picture, Note, Symbol };
+
+// Follows the fields and surrogate pairs of the characters as their writing does
+// (EmitCharacter), so that exactly what the writing asks for is read.
+struct CharacterScan {
+  int fieldNesting = 0;
+  bool pendingHigh = false;
+
+  CharacterNeed Next(char16_t c) {
+    if (IsCellOrParagraphMark(c)) return CharacterNeed::None;
+    if (pendingHigh) {
+      pendingHigh = false;
+      return CharacterNeed::None;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      pendingHigh = true;
+      return CharacterNeed::None;
+    }
+    if (c == 19) return fieldNesting++ == 0 ? CharacterNeed::FieldStart : CharacterNeed::None;
+    if (c == 21) return fieldNesting > 0 && --fieldNesting == 0 ? CharacterNeed::FieldEnd : CharacterNeed::None;
+    if (fieldNesting > 0) return CharacterNeed::None;
+    switch (c) {
+      case 1:
+        return !Opt().DontSaveImages && !State.ImagesFolder.empty() ? CharacterNeed::Picture : CharacterNeed::None;
+      case 2:
+      case 42:
+        return CharacterNeed::Note;
+      case 40:
+        return Opt().NoSpecialCharactersInSymbolFont ? CharacterNeed::None : CharacterNeed::Symbol;
+      default:
+        return CharacterNeed::None;
+    }
+  }
+};
+
 // The field whose start mark is the character's range (fields around it meet the
 // range too, and come first).
 std::shared_ptr<word::Field> FieldStartingAt(word::Range& charRange) {
@@ -108,44 +169,95 @@ std::shared_ptr<word::Field> FieldStartingAt(word::Range& charRange) {
   return last->WholeRange()->Start() == charRange.Start() ? last : nullptr;
 }
 
-// What a field writes at its start mark; a block ends the paragraph's part here.
-void FieldStart(CharWalk& w, word::Range& charRange) {
-  try {
-    auto field = FieldStartingAt(charRange);
-    if (!field) return;
-    bool isBlock = false;
-    std::string html = WriteFieldHtml(*field, isBlock);
-    // A blank after what the field wrote is the first one.
-    if (!html.empty()) w.prev = 0;
-    if (!isBlock) {
-      w.out += html;
+void ReadCharacter(CharacterRead& r, CharacterNeed need, char16_t c, word::Range& charRange) {
+  switch (need) {
+    case CharacterNeed::FieldStart:
+      try {
+        auto field = FieldStartingAt(charRange);
+        if (!field) return;
+        bool isBlock = false;
+        r.Html = WriteFieldHtml(*field, isBlock);
+        r.IsBlock = isBlock;
+      } catch (const word::Error& e) {
+        // A field that cannot be read writes nothing of its own.
+        DebugOutError(u"Field not read", e);
+      }
       return;
-    }
-    w.out += OpenInlineEndTags();
-    w.blocks.push_back({w.out.size(), std::move(html), std::string::npos});
-    w.fieldIsBlock = true;
-  } catch (const word::Error& e) {
-    // A field that cannot be read writes nothing of its own.
-    DebugOutError(u"Field not read", e);
+    case CharacterNeed::FieldEnd:
+      try {
+        auto fields = charRange.Fields();
+        if (fields->Count() == 1) r.RubyCode = fields->Item(1)->Code()->Text();
+      } catch (const word::Error&) {
+        // A guide that cannot be read is written as no ruby.
+        r.RubyCode.reset();
+      }
+      return;
+    case CharacterNeed::Picture:
+      r.Html = EmitPicture(charRange);
+      return;
+    case CharacterNeed::Note:
+      try {
+        auto footnotes = charRange.Footnotes();
+        if (footnotes->Count() > 0) {
+          r.NoteIndex = footnotes->Item(1)->Index();
+          return;
+        }
+        auto endnotes = charRange.Endnotes();
+        if (endnotes->Count() == 0) return;
+        r.NoteIndex = endnotes->Item(1)->Index();
+        r.Endnote = true;
+      } catch (const word::Error&) {
+        // An unreadable note's mark is an ordinary character.
+        r.NoteIndex = 0;
+      }
+      return;
+    case CharacterNeed::Symbol:
+      r.Symbol = SymbolCharacter(charRange, c);
+      return;
+    case CharacterNeed::None:
+      return;
   }
+}
+
+// The bookmarks the range meets, in the order its Bookmarks lists them; those read
+// before an error are kept.
+std::vector<BookmarkSpan> ReadBookmarkSpans(word::Range& range) {
+  std::vector<BookmarkSpan> out;
+  try {
+    if (!range.meets_bookmark()) return out;
+    for (const auto& bookmark : range.Bookmarks()->Enumerate().items)
+      out.push_back({bookmark->Start(), bookmark->End(), bookmark->Name()});
+  } catch (const word::Error& e) {
+    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+  }
+  return out;
+}
+
+// --- Writing ---------------------------------------------------------------------------
+
+// What a field writes at its start mark; a block ends the paragraph's part here.
+void FieldStart(CharWalk& w, const CharacterRead& field) {
+  // A blank after what the field wrote is the first one.
+  if (!field.Html.empty()) w.prev = 0;
+  if (!field.IsBlock) {
+    w.out += field.Html;
+    return;
+  }
+  w.out += OpenInlineEndTags();
+  w.blocks.push_back({w.out.size(), field.Html, std::string::npos});
+  w.fieldIsBlock = true;
 }
 
 // Ruby of a phonetic guide that ends at this character, in the character's size
 // and the runs' font.
-std::string RubyForCharacter(word::Range& charRange) {
-  try {
-    auto fields = charRange.Fields();
-    if (fields->Count() != 1) return {};
-    const std::u16string code = fields->Item(1)->Code()->Text();
-    const TFontInfo& level = CurrentFontLevel();
-    const TFontInfo& current = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-    const int size = current.Size != kUndefined ? current.Size : level.Size;
-    TPhoneticGuideParams guide;
-    if (!ParsePhoneticGuide(code, guide, size)) return {};
-    return WriteRuby(guide, size, level.Name.empty() ? current.Name : level.Name);
-  } catch (const word::Error&) {
-    return {};
-  }
+std::string RubyForCharacter(const CharacterRead& r) {
+  if (!r.RubyCode) return {};
+  const TFontInfo& level = CurrentFontLevel();
+  const TFontInfo& current = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+  const int size = current.Size != kUndefined ? current.Size : level.Size;
+  TPhoneticGuideParams guide;
+  if (!ParsePhoneticGuide(*r.RubyCode, guide, size)) return {};
+  return WriteRuby(guide, size, level.Name.empty() ? current.Name : level.Name);
 }
 
 // A unit's output bytes appended. Units below 256 (most text) are read from the
@@ -171,26 +283,17 @@ bool IsPlainUnit(const CharWalk& w, char16_t c) {
 
 // The link of the note whose reference (or, in the notes, whose own mark) the
 // character is; false when it is none.
-bool EmitNoteMark(CharWalk& w, char16_t c, word::Range& charRange) {
-  NoteMark mark;
-  try {
-    auto footnotes = charRange.Footnotes();
-    if (footnotes->Count() > 0) {
-      mark = MakeFootnoteMark(State.InFootnotes, footnotes->Item(1)->Index(), c);
-    } else {
-      auto endnotes = charRange.Endnotes();
-      if (endnotes->Count() == 0) return false;
-      mark = MakeEndnoteMark(State.InEndnotes, endnotes->Item(1)->Index(), c);
-    }
-  } catch (const word::Error&) {
-    return false;
-  }
+bool EmitNoteMark(CharWalk& w, char16_t c, const CharacterRead& note) {
+  if (note.NoteIndex == 0) return false;
+  const NoteMark mark = note.Endnote ? MakeEndnoteMark(State.InEndnotes, note.NoteIndex, c)
+                                     : MakeFootnoteMark(State.InFootnotes, note.NoteIndex, c);
   w.out += mark.Html;
   if (!mark.ExtraHtml.empty()) State.NoteExtraHtml = mark.ExtraHtml;
   return true;
 }
 
-void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
+// Read: what the character needs from Word, when it needs it.
+void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
   CountUnit(w);
   if (w.pendingHigh) {
     const char16_t pair[2] = {w.pendingHigh, c};
@@ -207,7 +310,7 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
   if (c == 19) {
     if (w.fieldNesting == 0) {
       w.fieldIsBlock = false;
-      if (charRange) FieldStart(w, *charRange);
+      if (read) FieldStart(w, *read);
       w.fieldStart = w.out.size();
     }
     ++w.fieldNesting;
@@ -224,8 +327,8 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
         w.blocks.back().Reopened = w.out.size() - w.blocks.back().NextRun;
         w.fieldIsBlock = false;
       }
-      if (charRange) {
-        const std::string ruby = RubyForCharacter(*charRange);
+      if (read) {
+        const std::string ruby = RubyForCharacter(*read);
         if (!ruby.empty()) w.prev = 0;
         w.out += ruby;
       }
@@ -244,17 +347,17 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
   w.prev = c;
   switch (c) {
     case 1:
-      if (charRange && !Opt().DontSaveImages && !State.ImagesFolder.empty()) {
-        w.out += EmitPicture(*charRange);
+      if (read) {
+        w.out += read->Html;
         w.picture = true;
       }
       return;
     case 2:
-      if (charRange) EmitNoteMark(w, c, *charRange);
+      if (read) EmitNoteMark(w, c, *read);
       return;
     case 42:
       // A custom note mark; any other "*" is itself.
-      if (!charRange || !EmitNoteMark(w, c, *charRange)) {
+      if (!read || !EmitNoteMark(w, c, *read)) {
         AppendEscaped(w.out, c);
         ++w.column;
       }
@@ -275,8 +378,7 @@ void EmitCharacter(CharWalk& w, char16_t c, word::Range* charRange) {
       w.column = 0;
       return;
     case 40: {
-      char16_t real = c;
-      if (!Opt().NoSpecialCharactersInSymbolFont && charRange) real = SymbolCharacter(*charRange, c);
+      const char16_t real = read ? read->Symbol : c;
       const std::u16string one(1, real);
       std::string text = EscapeText(one);
       const std::u16string& special = Opt().SpecialCharsFont;
@@ -359,116 +461,98 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
   return html + placedWith(*start, w.out.substr(from), endTag);
 }
 
-}  // namespace
+// A paragraph as read from Word: all its writing needs but its characters.
+struct ParagraphRead {
+  std::u16string_view Text;  // the range's text, its mark included
+  ParagraphElement Element;
+  // Written with every defined property of its style, not its difference.
+  bool DefaultsInline = false;
+  TParagraphInfo StyleInfo;       // the style's paragraph format, the base of the CSS
+  TFontInfo StyleFont, ParaFont;  // the style's font, the paragraph's (without its mark)
+  int Start = 0;                  // where its characters begin
+  // With bookmarks processed: those right after the last character, and all it meets.
+  std::vector<std::u16string> EndBookmarks;
+  std::vector<BookmarkSpan> Bookmarks;
+  bool LinksAdded = false;
+};
 
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange,
-                          bool linksAdded) {
-  const TOpt& o = Opt();
-  State.TagTop = 0;
-  State.TagStack[0] = TTagInfo();
-  std::shared_ptr<word::Range> ownRange;
-  word::Range* range = knownRange;
-  if (!range) {
-    ownRange = paragraph.Range();
-    range = ownRange.get();
-  }
-  std::u16string readText;
-  const std::u16string& text = knownText ? *knownText : (readText = range->Text());
-  const TParagraphInfo& info = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+// Writes a paragraph from what was read: its block element when made, each unit of
+// characters as it is given, the rest at the end.
+class ParagraphWriter {
+ public:
+  explicit ParagraphWriter(ParagraphRead read);
+  // Whether the units' formatting is read and written.
+  bool PerCharacter() const { return perCharacter_; }
+  bool HasChars() const { return hasChars_; }
+  // Takes the unit's font into the runs' records.
+  void Unit(UnitRead& unit);
+  std::string Finish();
 
-  // Element and class from the style.
-  WordStyle style;
-  try {
-    style = ParagraphStyleOf(paragraph);
-  } catch (const word::Error&) {
-    if (auto doc = range->Document()) style = NormalStyleOf(*doc);
-  }
-  const ParagraphElement tc = ParagraphElementOf(style);
-  const bool inList = info.ListType != 0;
+ private:
+  ParagraphRead p_;
+  const TOpt& o_;
+  const TParagraphInfo& info_;
+  bool inList_ = false, mergeWithItem_ = false;
+  std::string startTag_, endTag_, blockAttrs_, paraOpen_, paraClose_;
+  ParagraphSpan span_;
+  bool wrapperOnStack_ = false;
+  std::u16string endBookmark_;
+  std::vector<std::u16string> moreEndBookmarks_;
+  CharWalk w_;
+  bool hasChars_ = false, fontsRead_ = false, perCharacter_ = false;
+};
+
+ParagraphWriter::ParagraphWriter(ParagraphRead read)
+    : p_(std::move(read)), o_(Opt()), info_(State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]) {
+  const ParagraphElement& tc = p_.Element;
+  inList_ = info_.ListType != 0;
   // The list item opened for this paragraph may take its attributes instead.
-  const bool mergeWithItem = inList && o.ParaClear.MergeAttributesWithLI && o.ParaClear.DontUseSinglePinLI &&
-                             !State.ListItemTag.empty();
-  std::string startTag, endTag;
-  if (!tc.Class.empty() && o.ParaClear.ProcessClass &&
-      !(mergeWithItem && MergeIntoListItem(" class=" + QuoteAttrValue(tc.Class.substr(1)))))
-    MakeTag(startTag, endTag, tc.Element, "class", tc.Class.substr(1));
+  mergeWithItem_ = inList_ && o_.ParaClear.MergeAttributesWithLI && o_.ParaClear.DontUseSinglePinLI &&
+                   !State.ListItemTag.empty();
+  if (!tc.Class.empty() && o_.ParaClear.ProcessClass &&
+      !(mergeWithItem_ && MergeIntoListItem(" class=" + QuoteAttrValue(tc.Class.substr(1)))))
+    MakeTag(startTag_, endTag_, tc.Element, "class", tc.Class.substr(1));
   else
-    MakeTag(startTag, endTag, tc.Element);
-  startTag = TrimTagEnd(startTag);
+    MakeTag(startTag_, endTag_, tc.Element);
+  startTag_ = TrimTagEnd(startTag_);
 
-  // Without a style sheet, everything inline: a plain paragraph or a heading carries
-  // every defined property when asked to; any other style, whose class has no rule,
-  // is written as its difference from Normal.
-  const bool inlineAll = o.DontIncludeStyles && o.InlineStylesEverwhere;
-  const bool heading = IsHeadingTagOrClass(tc.Class, tc.Element);
-  const bool defaultsInline = inlineAll && ((ascii_equal_ci(tc.Element, "p") && o.InlineDefaultStyle) ||
-                                            (heading && o.InlineHeadingsStyle));
-  if (inlineAll && !defaultsInline && !heading) {
-    try {
-      if (auto doc = range->Document()) style = NormalStyleOf(*doc);
-    } catch (const word::Error&) {
-      // The paragraph's own style stays the base.
-    }
-  }
+  // Paragraph CSS: what differs from the style. Without a style sheet and outside
+  // tables the document's defaults, which no rule carries, come first.
+  const bool inlineAll = o_.DontIncludeStyles && o_.InlineStylesEverwhere;
+  std::string css = inlineAll && info_.TableNesting == 0 ? State.DefaultFontCss : std::string();
+  css += ParagraphFormatToCss(p_.StyleInfo, info_);
 
-  // Paragraph CSS: what differs from the style.
-  TParagraphInfo styleInfo = CurrentParaLevel();
-  if (defaultsInline)
-    ResetParagraphInfo(styleInfo);
-  else
-    ReadStyleParagraphFormat(styleInfo, style);
-  // Outside tables the document's defaults, which no rule carries, come first.
-  std::string css = inlineAll && info.TableNesting == 0 ? State.DefaultFontCss : std::string();
-  css += ParagraphFormatToCss(styleInfo, info);
-
-  // Fonts: the style's and the paragraph's (without its mark), against the current level.
-  auto fontRange = range->Duplicate();
-  if (!text.empty() && IsMark(text.back())) fontRange->SetEnd(std::max(fontRange->Start(), fontRange->End() - 1));
-  // The paragraph's links, REF fields and bookmarks, found once for its font and
-  // for its characters.
-  const CharacterLinkScope linkScope(fontRange);
-  const bool first = !State.FirstParagraphDone;
-  State.FirstParagraphDone = true;
-  TFontInfo styleFont = CurrentFontLevel();
-  ReadFontFormat(styleFont, style.Font, true, first);
-  TFontInfo paraFont = CurrentFontLevel();
-  ReadFontFormat(paraFont, FontOf(*fontRange), true, first, nullptr, fontRange.get());
   // A bookmark right after the last character lies in no character's range: it
   // is taken from the paragraph's end and anchored after the characters.
-  std::u16string endBookmark;
-  std::vector<std::u16string> moreEndBookmarks;
-  if (o.FontClear.ProcessBookmarks) {
-    try {
-      for (const auto& name : fontRange->bookmark_names_at_end()) {
-        if (!NeedBookmarkAnchor(name)) continue;
-        if (endBookmark.empty())
-          endBookmark = name;
-        else
-          moreEndBookmarks.push_back(name);
-      }
-    } catch (const word::Error& e) {
-      AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+  TFontInfo& styleFont = p_.StyleFont;
+  TFontInfo& paraFont = p_.ParaFont;
+  if (o_.FontClear.ProcessBookmarks) {
+    for (const auto& name : p_.EndBookmarks) {
+      if (!NeedBookmarkAnchor(name)) continue;
+      if (endBookmark_.empty())
+        endBookmark_ = name;
+      else
+        moreEndBookmarks_.push_back(name);
     }
     // The runs' level then carries a bookmark, so the characters are read for it.
-    if (!endBookmark.empty() && paraFont.BookmarkName.empty()) {
-      paraFont.BookmarkName = endBookmark;
+    if (!endBookmark_.empty() && paraFont.BookmarkName.empty()) {
+      paraFont.BookmarkName = endBookmark_;
       paraFont.BookmarkCount = 1;
     }
   }
   // The span that carries the style's bottom-border underline (a block cannot).
   const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
-  const ParagraphSpan span = OpenParagraphSpan(spanClass);
+  span_ = OpenParagraphSpan(spanClass);
   if (UnderlineAsBorder(styleFont)) styleFont.BorderUnderline = true;
-  if (!o.ParaClear.DontMergeFontParamsWithP) {
+  if (!o_.ParaClear.DontMergeFontParamsWithP) {
     TFontInfo fontBase = styleFont;
-    if (defaultsInline) ResetFontInfo(fontBase, false);
+    if (p_.DefaultsInline) ResetFontInfo(fontBase, false);
     css += FontFormatToCss(fontBase, paraFont, true);
   }
 
   // What the block cannot carry (underline and background, or with separate
   // font elements every property) becomes elements around the whole paragraph,
   // compared with the style's font.
-  std::string paraOpen, paraClose;
   {
     TFontInfo& base = CurrentFontLevel();
     TFontInfo savedBase = std::move(base);
@@ -477,9 +561,9 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)] = styleFont;
     State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)] = paraFont;
     const int savedTop = State.TagTop;
-    const bool keepOpen = o.ParaClear.DontMergeFontParamsWithP;
-    paraOpen = WriteRunFormatting(keepOpen, !keepOpen, true);
-    paraClose = CloseInlineElements(savedTop);
+    const bool keepOpen = o_.ParaClear.DontMergeFontParamsWithP;
+    paraOpen_ = WriteRunFormatting(keepOpen, !keepOpen, true);
+    paraClose_ = CloseInlineElements(savedTop);
     // The paragraph's own underline and its border form are the runs' base.
     paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel().BorderUnderline;
     base = std::move(savedBase);
@@ -487,8 +571,8 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   }
   // With elements around the paragraph, the wrapper stays outside them for good;
   // otherwise it stays on the stack, where an underline change may end it.
-  bool wrapperOnStack = span.IsStackEntry && paraOpen.empty();
-  if (span.IsStackEntry && !wrapperOnStack) State.TagTop = 0;
+  wrapperOnStack_ = span_.IsStackEntry && paraOpen_.empty();
+  if (span_.IsStackEntry && !wrapperOnStack_) State.TagTop = 0;
 
   // The runs' level: what varies inside the paragraph is read per character,
   // against the style's value.
@@ -496,7 +580,7 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   TFontInfo& level = CurrentFontLevel();
   level = std::move(paraFont);
   BuildFontReadOrder(false, false);
-  if (linksAdded) ReadLinkStyleValues();
+  if (p_.LinksAdded) ReadLinkStyleValues();
   FillUndefinedFont(level, styleFont);
   if (level.BackgroundColor == kUndefined) level.BackgroundColor = styleFont.BackgroundColor;
   if (level.Subscript == kUndefined) level.Subscript = styleFont.Subscript;
@@ -504,114 +588,70 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   level.BookmarkName.clear();
 
   if (!css.empty()) {
-    startTag += " style=";
-    startTag += QuoteAttrValue(css);
+    startTag_ += " style=";
+    startTag_ += QuoteAttrValue(css);
   }
   // The element's own attributes, each with its blank.
-  const std::string blockAttrs = startTag.substr(1 + FormatTagName(tc.Element).size());
-  startTag.reserve(startTag.size() + 1 + span.OpenTag.size() + paraOpen.size());
-  startTag += '>';
-  startTag += span.OpenTag;
-  startTag += paraOpen;
-  State.TagStack[0].OpenTag = startTag;
-  State.TagStack[0].CloseTag = endTag;
+  blockAttrs_ = startTag_.substr(1 + FormatTagName(tc.Element).size());
+  startTag_.reserve(startTag_.size() + 1 + span_.OpenTag.size() + paraOpen_.size());
+  startTag_ += '>';
+  startTag_ += span_.OpenTag;
+  startTag_ += paraOpen_;
+  State.TagStack[0].OpenTag = startTag_;
+  State.TagStack[0].CloseTag = endTag_;
 
-  CharWalk w;
+  const std::u16string_view text = p_.Text;
   // Most units give one byte: the text's length saves the growing steps.
-  w.out.reserve(text.size() + 16);
-  w.tabDistance = TabDistance(info.TabPosition, level.Size);
+  w_.out.reserve(text.size() + 16);
+  w_.tabDistance = TabDistance(info_.TabPosition, level.Size);
   // Whether the paragraph has characters before its mark.
-  const bool hasChars = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
-  const TFontReadRow row = CurrentFontRow();
-  // Fonts are read per character only for what varies inside the paragraph; the
-  // character ranges are still needed for symbols, notes and links.
-  const bool fontsRead = row[0] > 0;
-  const bool perCharacter = fontsRead && hasChars;
-  if (perCharacter) State.RunFonts[0] = State.RunFonts[1] = level;
+  hasChars_ = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
+  // Fonts are read per character only for what varies inside the paragraph.
+  fontsRead_ = CurrentFontRow()[0] > 0;
+  perCharacter_ = fontsRead_ && hasChars_;
+  if (perCharacter_) State.RunFonts[0] = State.RunFonts[1] = level;
   // Empty bookmarks where the paragraph begins that share the first character with
   // another bookmark are anchored before the text.
-  if (perCharacter && o.FontClear.ProcessBookmarks) w.out += EmptyBookmarkAnchors(*fontRange, fontRange->Start());
-  if (hasChars) {
-    // A character whose formatting is that of the last one read, and whose links and
-    // bookmarks (when they are read) come out the same, would read the same values
-    // again and write nothing: it is not read.
-    const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
-    bool sameAsRead = false;  // every unit since the last one read has its formatting
-    int readKey = kLinksNotSettled;  // the link key of the unit last read
-    // The formatting values of the unit last read: a unit with its formatting has the
-    // same (it is read again only for its links and bookmarks).
-    word::FontValues readValues;
-    std::shared_ptr<word::Range> unitRange;
-    // A long paragraph is read a batch of units at a time: it holds one batch, not a
-    // unit for each of its characters, and the walk reaches its request checks at once.
-    const auto characters = fontRange->Characters();
-    word::CharacterUnitCursor cursor;
-    std::vector<word::CharacterUnit> batch;
-    while (characters->NextUnits(cursor, kUnitBatch, batch)) {
-      for (const word::CharacterUnit& unit : batch) {
-        // A unit's Range is made only for what needs one; the units share one object,
-        // which nothing keeps beyond its unit.
-        bool unitRangeSet = false;
-        const auto rangeOfUnit = [&] {
-          if (!unitRangeSet) {
-            if (!unitRange)
-              unitRange = word::Range::create(fontRange->model(), fontRange->story_id(), unit.start, unit.end);
-            else
-              unitRange->SetRange(unit.start, unit.end);
-            unitRangeSet = true;
-          }
-          return unitRange.get();
-        };
-        sameAsRead = sameAsRead && unit.same_formatting;
-        if (perCharacter && w.fieldNesting == 0) {
-          const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
-          // A unit that is not read keeps the current record as it is: a copy of it
-          // would only be compared with itself.
-          if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
-            State.FontInfoIndex = 1 - State.FontInfoIndex;
-            TFontInfo& cur = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-            // What is not in the row is the same for every character of the paragraph.
-            cur = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
-            bool undefined = false;
-            word::Range* r = rangeOfUnit();
-            if (!sameAsRead) readValues = FontOf(*r);
-            ReadFontFormat(cur, readValues, false, false, &undefined, r, true);
-            if (undefined) FillUndefinedFont(cur, State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)]);
-            w.out += WriteRunFormatting(false, false, false);
-            sameAsRead = true;
-            readKey = key;
-          }
-        }
-        // Pictures, notes, symbols and fields are looked up in the character's range.
-        const bool needsRange = std::any_of(unit.text.begin(), unit.text.end(), [](char16_t c) {
-          return c == 1 || c == 2 || c == 40 || c == 42 || c == 19 || c == 21;
-        });
-        word::Range* charRange = needsRange ? rangeOfUnit() : nullptr;
-        for (char16_t c : unit.text) {
-          if (IsCellOrParagraphMark(c)) continue;
-          if (IsPlainUnit(w, c)) {
-            CountUnit(w);
-            w.prev = c;
-            AppendEscaped(w.out, c);
-            ++w.column;
-            continue;
-          }
-          EmitCharacter(w, c, charRange);
-        }
-      }
-    }
+  if (perCharacter_ && o_.FontClear.ProcessBookmarks) w_.out += EmptyBookmarkAnchors(p_.Bookmarks, p_.Start);
+}
+
+void ParagraphWriter::Unit(UnitRead& unit) {
+  if (unit.FontRead) {
+    State.FontInfoIndex = 1 - State.FontInfoIndex;
+    // The record it replaces goes back to the unit, whose next reading reuses its room.
+    std::swap(State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)], unit.Font);
+    w_.out += WriteRunFormatting(false, false, false);
   }
-  if (fontsRead) {
+  std::size_t next = 0;  // the unit's next character read from Word
+  for (std::size_t i = 0; i < unit.Text.size(); ++i) {
+    const char16_t c = unit.Text[i];
+    if (IsCellOrParagraphMark(c)) continue;
+    if (IsPlainUnit(w_, c)) {
+      CountUnit(w_);
+      w_.prev = c;
+      AppendEscaped(w_.out, c);
+      ++w_.column;
+      continue;
+    }
+    const CharacterRead* read = nullptr;
+    if (next < unit.Characters.size() && unit.Characters[next].At == i) read = &unit.Characters[next++];
+    EmitCharacter(w_, c, read);
+  }
+}
+
+std::string ParagraphWriter::Finish() {
+  const std::u16string_view text = p_.Text;
+  if (fontsRead_) {
     // The bookmark at the paragraph's end, unless the last character carried it.
     std::string endAnchor;
     const bool carried =
-        perCharacter && State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].BookmarkName == endBookmark;
-    if (!endBookmark.empty() && !carried && NeedBookmarkAnchor(endBookmark)) {
-      endAnchor = EmptyAnchor(endBookmark);
-      State.WrittenAnchors.insert(endBookmark);
+        perCharacter_ && State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].BookmarkName == endBookmark_;
+    if (!endBookmark_.empty() && !carried && NeedBookmarkAnchor(endBookmark_)) {
+      endAnchor = EmptyAnchor(endBookmark_);
+      State.WrittenAnchors.insert(endBookmark_);
     }
     // And the empty bookmarks no character carried.
-    if (o.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(*fontRange, -1, moreEndBookmarks);
+    if (o_.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(p_.Bookmarks, -1, moreEndBookmarks_);
     // An a element may not stand inside another: inside a link or another bookmark's
     // anchor, the anchor follows their end.
     bool anchorOpen = false;
@@ -619,16 +659,17 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
       const int key = State.TagStack[static_cast<std::size_t>(i)].Key;
       if (key == 8 || key == 15) anchorOpen = true;
     }
-    if (!anchorOpen) w.out += endAnchor;
-    if (perCharacter) w.out += CloseInlineElements(wrapperOnStack ? 1 : 0);
-    if (anchorOpen) w.out += endAnchor;
+    if (!anchorOpen) w_.out += endAnchor;
+    if (perCharacter_) w_.out += CloseInlineElements(wrapperOnStack_ ? 1 : 0);
+    if (anchorOpen) w_.out += endAnchor;
   }
   PopFontLevel();
   // The wrapper is ended once: by an underline change inside, or here.
-  if (wrapperOnStack && (State.TagTop < 1 || State.TagStack[1].Key != 3 || State.TagStack[1].OpenTag != span.OpenTag))
-    endTag = paraClose + endTag;
+  if (wrapperOnStack_ &&
+      (State.TagTop < 1 || State.TagStack[1].Key != 3 || State.TagStack[1].OpenTag != span_.OpenTag))
+    endTag_ = paraClose_ + endTag_;
   else
-    endTag = paraClose + span.CloseTag + endTag;
+    endTag_ = paraClose_ + span_.CloseTag + endTag_;
   State.TagTop = 0;
 
   // A list item's one paragraph, and a division without attributes, need no
@@ -636,27 +677,29 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
   const auto withoutEnd = [](const std::string& tags, const std::string& end) {
     return tags.substr(0, tags.size() - std::min(tags.size(), end.size()));
   };
-  if (inList && o.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
+  const ParagraphElement& tc = p_.Element;
+  if (inList_ && o_.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
     const std::string pEnd = MakeCloseTag("p");
-    if (startTag == "<" + FormatTagName("p") + ">") {
-      startTag.clear();
-      endTag = withoutEnd(endTag, pEnd);
-    } else if (!blockAttrs.empty() && paraOpen.empty()) {
-      if (mergeWithItem && MergeIntoListItem(blockAttrs)) {
-        startTag = span.OpenTag;
-        endTag = withoutEnd(endTag, pEnd);
+    if (startTag_ == "<" + FormatTagName("p") + ">") {
+      startTag_.clear();
+      endTag_ = withoutEnd(endTag_, pEnd);
+    } else if (!blockAttrs_.empty() && paraOpen_.empty()) {
+      if (mergeWithItem_ && MergeIntoListItem(blockAttrs_)) {
+        startTag_ = span_.OpenTag;
+        endTag_ = withoutEnd(endTag_, pEnd);
       } else {
         // A division may stand in a list item where a lone paragraph is not wanted.
-        startTag = "<" + FormatTagName("div") + blockAttrs + ">" + span.OpenTag;
-        endTag = withoutEnd(endTag, pEnd) + MakeCloseTag("div");
+        startTag_ = "<" + FormatTagName("div") + blockAttrs_ + ">" + span_.OpenTag;
+        endTag_ = withoutEnd(endTag_, pEnd) + MakeCloseTag("div");
       }
     }
   }
-  DropBareDivision(startTag, endTag, inList || (!text.empty() && text.back() == 7));
+  DropBareDivision(startTag_, endTag_, inList_ || (!text.empty() && text.back() == 7));
 
   std::string html;
+  const bool inList = inList_;
   // In a list item the content follows the item's start tag on its line.
-  const auto placedWith = [&](const std::string& start, const std::string& content, const std::string& end) {
+  const auto placedWith = [inList](const std::string& start, const std::string& content, const std::string& end) {
     if (!inList) {
       std::string line = BeginLineWithRoom(start, content.size() + end.size());
       line += content;
@@ -666,29 +709,204 @@ std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* know
     return start.empty() ? BeginContentLine(content) + end : BeginContentLine(start) + content + end;
   };
   const auto placed = [&](const std::string& start, const std::string& content) {
-    return placedWith(start, content, endTag);
+    return placedWith(start, content, endTag_);
   };
-  if (w.out.empty() && w.blocks.empty()) {
-    if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs) {
+  if (w_.out.empty() && w_.blocks.empty()) {
+    if (o_.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs) {
       const std::string filler = EmptyFiller(false);
       if (!filler.empty()) html = inList ? BeginContentLine(filler) : BeginLine(filler);
-    } else if (o.ParaClear.ZeroMarginsForEmptyPars && endTag == "</" + FormatTagName("p") + ">") {
-      html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag;
+    } else if (o_.ParaClear.ZeroMarginsForEmptyPars && endTag_ == "</" + FormatTagName("p") + ">") {
+      html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag_;
     } else {
-      html = placed(startTag, "&nbsp;");
+      html = placed(startTag_, "&nbsp;");
     }
     return html;
   }
   State.EmptyParagraphRun = false;
   // Markup alone would leave the paragraph without height; a picture gives it one.
-  if (w.blocks.empty()) {
-    if (fontsRead && !w.picture && IsOnlyTags(w.out)) w.out += "&nbsp;";
-    html = placed(startTag, w.out);
+  if (w_.blocks.empty()) {
+    if (fontsRead_ && !w_.picture && IsOnlyTags(w_.out)) w_.out += "&nbsp;";
+    html = placed(startTag_, w_.out);
   } else {
-    html = PlaceAroundBlocks(w, startTag, endTag, wrapperOnStack ? &span : nullptr, inList, placedWith);
+    html = PlaceAroundBlocks(w_, startTag_, endTag_, wrapperOnStack_ ? &span_ : nullptr, inList, placedWith);
   }
   if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
   return html;
+}
+
+// Reads a paragraph from Word: its values at once, then its characters a unit at a
+// time, each given to the writer before the next is read. Which bookmark a
+// character carries depends on the anchors written before it, so a unit is read
+// only once the one before it is written.
+class ParagraphReader {
+ public:
+  ParagraphReader(word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
+  ParagraphRead Read(bool linksAdded);
+  void ReadCharacters(ParagraphWriter& writer);
+
+ private:
+  word::Paragraph& paragraph_;
+  std::shared_ptr<word::Range> ownRange_;
+  word::Range* range_;
+  std::u16string ownText_;
+  const std::u16string* text_;
+  std::shared_ptr<word::Range> fontRange_;
+  // The paragraph's links, REF fields and bookmarks, found once for its font and
+  // for its characters.
+  std::optional<CharacterLinkScope> links_;
+};
+
+ParagraphReader::ParagraphReader(word::Paragraph& paragraph, const std::u16string* text, word::Range* range)
+    : paragraph_(paragraph), range_(range), text_(text) {
+  if (!range_) {
+    ownRange_ = paragraph.Range();
+    range_ = ownRange_.get();
+  }
+  if (!text_) {
+    ownText_ = range_->Text();
+    text_ = &ownText_;
+  }
+}
+
+ParagraphRead ParagraphReader::Read(bool linksAdded) {
+  const TOpt& o = Opt();
+  ParagraphRead p;
+  p.Text = *text_;
+  p.LinksAdded = linksAdded;
+
+  // Element and class from the style.
+  WordStyle style;
+  try {
+    style = ParagraphStyleOf(paragraph_);
+  } catch (const word::Error&) {
+    if (auto doc = range_->Document()) style = NormalStyleOf(*doc);
+  }
+  p.Element = ParagraphElementOf(style);
+
+  // Without a style sheet, everything inline: a plain paragraph or a heading carries
+  // every defined property when asked to; any other style, whose class has no rule,
+  // is written as its difference from Normal.
+  const bool inlineAll = o.DontIncludeStyles && o.InlineStylesEverwhere;
+  const bool heading = IsHeadingTagOrClass(p.Element.Class, p.Element.Element);
+  p.DefaultsInline = inlineAll && ((ascii_equal_ci(p.Element.Element, "p") && o.InlineDefaultStyle) ||
+                                   (heading && o.InlineHeadingsStyle));
+  if (inlineAll && !p.DefaultsInline && !heading) {
+    try {
+      if (auto doc = range_->Document()) style = NormalStyleOf(*doc);
+    } catch (const word::Error&) {
+      // The paragraph's own style stays the base.
+    }
+  }
+  p.StyleInfo = CurrentParaLevel();
+  if (p.DefaultsInline)
+    ResetParagraphInfo(p.StyleInfo);
+  else
+    ReadStyleParagraphFormat(p.StyleInfo, style);
+
+  // Fonts: the style's and the paragraph's (without its mark), against the current level.
+  const std::u16string& text = *text_;
+  fontRange_ = range_->Duplicate();
+  if (!text.empty() && IsMark(text.back())) fontRange_->SetEnd(std::max(fontRange_->Start(), fontRange_->End() - 1));
+  p.Start = fontRange_->Start();
+  links_.emplace(fontRange_);
+  const bool first = !State.FirstParagraphDone;
+  State.FirstParagraphDone = true;
+  p.StyleFont = CurrentFontLevel();
+  ReadFontFormat(p.StyleFont, style.Font, true, first);
+  p.ParaFont = CurrentFontLevel();
+  ReadFontFormat(p.ParaFont, FontOf(*fontRange_), true, first, nullptr, fontRange_.get());
+  if (o.FontClear.ProcessBookmarks) {
+    try {
+      p.EndBookmarks = BookmarkNamesAtEnd(*fontRange_);
+    } catch (const word::Error& e) {
+      AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    }
+    p.Bookmarks = ReadBookmarkSpans(*fontRange_);
+  }
+  return p;
+}
+
+void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
+  if (!writer.HasChars()) return;
+  // A character whose formatting is that of the last one read, and whose links and
+  // bookmarks (when they are read) come out the same, would read the same values
+  // again and write nothing: it is not read.
+  const TFontReadRow row = CurrentFontRow();
+  const bool perCharacter = writer.PerCharacter();
+  const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
+  bool sameAsRead = false;  // every unit since the last one read has its formatting
+  int readKey = kLinksNotSettled;  // the link key of the unit last read
+  // The formatting values of the unit last read: a unit with its formatting has the
+  // same (it is read again only for its links and bookmarks).
+  word::FontValues readValues;
+  std::shared_ptr<word::Range> unitRange;
+  CharacterScan scan;
+  UnitRead read;
+  // A long paragraph is read a batch of units at a time: it holds one batch, not a
+  // unit for each of its characters, and the walk reaches its request checks at once.
+  const auto characters = fontRange_->Characters();
+  word::CharacterUnitCursor cursor;
+  std::vector<word::CharacterUnit> batch;
+  while (characters->NextUnits(cursor, kUnitBatch, batch)) {
+    for (const word::CharacterUnit& unit : batch) {
+      // A unit's Range is made only for what needs one; the units share one object,
+      // which nothing keeps beyond its unit.
+      bool unitRangeSet = false;
+      const auto rangeOfUnit = [&] {
+        if (!unitRangeSet) {
+          if (!unitRange)
+            unitRange = word::Range::create(fontRange_->model(), fontRange_->story_id(), unit.start, unit.end);
+          else
+            unitRange->SetRange(unit.start, unit.end);
+          unitRangeSet = true;
+        }
+        return unitRange.get();
+      };
+      read.Text = unit.text;
+      read.FontRead = false;
+      read.Characters.clear();
+      sameAsRead = sameAsRead && unit.same_formatting;
+      if (perCharacter && scan.fieldNesting == 0) {
+        const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
+        // A unit that is not read keeps the current record as it is: a copy of it
+        // would only be compared with itself.
+        if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
+          // What is not in the row is the same for every character of the paragraph.
+          const TFontInfo& written = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+          read.Font = written;
+          bool undefined = false;
+          word::Range* r = rangeOfUnit();
+          if (!sameAsRead) readValues = FontOf(*r);
+          ReadFontFormat(read.Font, readValues, false, false, &undefined, r, true);
+          if (undefined) FillUndefinedFont(read.Font, written);
+          read.FontRead = true;
+          sameAsRead = true;
+          readKey = key;
+        }
+      }
+      // Pictures, notes, symbols and fields are looked up in the character's range.
+      for (std::size_t i = 0; i < unit.text.size(); ++i) {
+        const CharacterNeed need = scan.Next(unit.text[i]);
+        if (need == CharacterNeed::None) continue;
+        CharacterRead& character = read.Characters.emplace_back();
+        character.At = i;
+        ReadCharacter(character, need, unit.text[i], *rangeOfUnit());
+      }
+      writer.Unit(read);
+    }
+  }
+}
+
+}  // namespace
+
+std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange,
+                          bool linksAdded) {
+  State.TagTop = 0;
+  State.TagStack[0] = TTagInfo();
+  ParagraphReader reader(paragraph, knownText, knownRange);
+  ParagraphWriter writer(reader.Read(linksAdded));
+  reader.ReadCharacters(writer);
+  return writer.Finish();
 }
 
 void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList) {

@@ -42,6 +42,16 @@ WordListFormat ListFormatOf(word::Range& range) {
   return l;
 }
 
+std::vector<std::u16string> BookmarkNamesAtEnd(const word::Range& range) {
+  auto end = range.Duplicate();
+  end->Collapse(word::wd::wdCollapseEnd);
+  std::vector<std::u16string> names;
+  // Most paragraphs end at none: the collection is built only when there is one.
+  if (!end->meets_bookmark()) return names;
+  for (const auto& bookmark : end->Bookmarks()->Enumerate().items) names.push_back(bookmark->Name());
+  return names;
+}
+
 void SettleRevisions(word::Document& document, bool reject) {
   if (reject)
     document.RejectAllRevisions();

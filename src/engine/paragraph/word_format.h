@@ -3,6 +3,7 @@
 // objects, in Word's numbers. One place, so the readers above stay small.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "word/format/member_values.h"
 #include "word/word.h"
@@ -32,6 +33,9 @@ WordStyle ParagraphStyleOf(word::Paragraph& paragraph);
 WordStyle NormalStyleOf(word::Document& document);
 WordStyle StyleOf(const std::shared_ptr<word::Style>& style);
 WordListFormat ListFormatOf(word::Range& range);
+// The names of the bookmarks right after the range's last character (its collapsed
+// end's Bookmarks), in position order.
+std::vector<std::u16string> BookmarkNamesAtEnd(const word::Range& range);
 // Accepts or rejects every tracked change of the document.
 void SettleRevisions(word::Document& document, bool reject);
 // Position of the first tab stop in points; nothing when the paragraph has none.

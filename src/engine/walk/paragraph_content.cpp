@@ -205,26 +205,20 @@ std::string BookmarkAnchors(word::Range& range) {
   return out;
 }
 
-std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more) {
+std::string EmptyBookmarkAnchors(const std::vector<BookmarkSpan>& bookmarks, int at,
+                                 const std::vector<std::u16string>& more) {
   std::vector<std::u16string> names;
   int holding = 0;  // bookmarks that need an anchor and hold the character at `at`
-  try {
-    if (range.meets_bookmark()) {
-      for (const auto& bookmark : range.Bookmarks()->Enumerate().items) {
-        const int start = bookmark->Start(), end = bookmark->End();
-        if (at < 0) {
-          if (start == end) names.push_back(bookmark->Name());
-          continue;
-        }
-        if (start == end ? start != at : !(start <= at && at < end)) continue;
-        const std::u16string name = bookmark->Name();
-        if (!NeedBookmarkAnchor(name)) continue;
-        ++holding;
-        if (start == end) names.push_back(name);
-      }
+  for (const BookmarkSpan& bookmark : bookmarks) {
+    const int start = bookmark.Start, end = bookmark.End;
+    if (at < 0) {
+      if (start == end) names.push_back(bookmark.Name);
+      continue;
     }
-  } catch (const word::Error& e) {
-    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    if (start == end ? start != at : !(start <= at && at < end)) continue;
+    if (!NeedBookmarkAnchor(bookmark.Name)) continue;
+    ++holding;
+    if (start == end) names.push_back(bookmark.Name);
   }
   if (at >= 0 && holding < 2) return {};
   names.insert(names.end(), more.begin(), more.end());

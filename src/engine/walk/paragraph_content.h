@@ -14,12 +14,18 @@ bool NeedBookmarkAnchor(const std::u16string& name);
 std::string BookmarkAnchors(word::Range& range);
 // An empty anchor element for the bookmark (not marked as written).
 std::string EmptyAnchor(const std::u16string& name);
+// A bookmark as read: where it stands, and its name.
+struct BookmarkSpan {
+  int Start = 0, End = 0;
+  std::u16string Name;
+};
 // A character carries one bookmark, so an empty bookmark (start = end) that shares
 // its character with another gets no anchor from the characters. These are the
-// anchors, marked as written, of the range's empty bookmarks that still need one:
-// those at position `at` when another bookmark holds that character too, or with
+// anchors, marked as written, of the empty ones among a range's bookmarks (in the
+// order its Bookmarks lists them) that still need one: those at position `at` when another bookmark holds that character too, or with
 // `at` < 0 all of them and the `more` named, except anchors still open.
-std::string EmptyBookmarkAnchors(word::Range& range, int at, const std::vector<std::u16string>& more = {});
+std::string EmptyBookmarkAnchors(const std::vector<BookmarkSpan>& bookmarks, int at,
+                                 const std::vector<std::u16string>& more = {});
 
 // Whether the paragraph is the only one of its table cell.
 bool IsOnlyParagraphInCell(word::Paragraph& paragraph);

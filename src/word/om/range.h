@@ -51,9 +51,6 @@ class Range : public std::enable_shared_from_this<Range>, private model::EditLis
   // The form fields that begin in the range (word/om/form_fields.h).
   std::shared_ptr<word::FormFields> FormFields();
   std::shared_ptr<word::Bookmarks> Bookmarks();
-  // The names of the bookmarks the range collapsed to its end holds (Duplicate, Collapse to
-  // the end, Bookmarks), in position order, without the objects.
-  std::vector<std::u16string> bookmark_names_at_end();
   // Whether Bookmarks() / Fields() of one type would hold anything, without the objects.
   bool meets_bookmark();
   bool meets_field_of_type(int32_t type);

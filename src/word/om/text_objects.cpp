@@ -565,17 +565,6 @@ bool Range::meets_bookmark() {
   return false;
 }
 
-std::vector<std::u16string> Range::bookmark_names_at_end() {
-  check();
-  const Story& s = model_->story(story_);
-  const int32_t at = copied_span(start_, end_, s.length()).second;
-  const BookmarkView view{model_->bookmarks_show_hidden, true, at, at};
-  std::vector<std::u16string> out;
-  for (const auto& bm : s.bookmarks)
-    if (view.holds(bm)) out.push_back(bm.name);
-  return out;
-}
-
 std::vector<int32_t> Bookmarks::indexes() const {
   if (m_->closed) throw_deleted();
   const Story& s = m_->story(story_);
