@@ -79,7 +79,7 @@ void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
 void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs) {
   std::u16string text = e.message();
   if (!text.empty() && text.back() > u'.') text += u'.';
-  dialogs.MessageBox(text, EngineMsgFmt("sConversionError", {kProduct}), mbIconError);
+  dialogs.MessageBox(text, EngineMsgFmt("sConversionError", {kProduct}), kMbIconError);
 }
 
 void ShowConversionErrors(IConversionDialogs& dialogs) {
@@ -90,7 +90,7 @@ void ShowConversionErrors(IConversionDialogs& dialogs) {
   for (std::size_t i = 0; i < items.Count(); ++i)
     if (const TReportItem* item = items.At(i))
       text += from_utf8(std::to_string(++n)) + u". " + item->ShortDescription + u"\r\n";
-  dialogs.MessageBox(text, std::u16string(kProduct) + u" - " + EngineMsg("sError"), mbIconWarning);
+  dialogs.MessageBox(text, std::u16string(kProduct) + u" - " + EngineMsg("sError"), kMbIconWarning);
 }
 
 void RememberWordOptions(TWordOptionsState& state, word::Application& app) {
@@ -268,7 +268,7 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
   for (const auto& d : unsaved) list += u"\r\n" + d->FullName();
   const std::u16string caption = EngineMsgFmt("sProcessStart", {kProduct});
   const std::u16string text = EngineMsgFmt("sUnsavedDocumentsPrompt", {list, kProduct});
-  if (dialogs.MessageBox(text, caption, mbYesNo | mbIconQuestion) != idYes) return false;
+  if (dialogs.MessageBox(text, caption, kMbYesNo | kMbIconQuestion) != kIdYes) return false;
   for (const auto& d : unsaved) {
     try {
       d->Save();
@@ -278,10 +278,10 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
       }
     } catch (const std::exception& e) {
       dialogs.MessageBox(EngineMsgFmt("sExceptionWhileSavingS", {d->FullName(), from_utf8(e.what())}), caption,
-                         mbIconError);
+                         kMbIconError);
     }
     if (!d->Saved()) {
-      dialogs.MessageBox(EngineMsgFmt("sDocumentStillUnsavedS", {d->FullName()}), caption, mbIconError);
+      dialogs.MessageBox(EngineMsgFmt("sDocumentStillUnsavedS", {d->FullName()}), caption, kMbIconError);
       return false;
     }
   }
@@ -306,7 +306,7 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
     } catch (...) {
       try {
         dialogs.MessageBox(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}), EngineMsg("sErrorRestoring"),
-                           mbIconError);
+                           kMbIconError);
       } catch (const std::exception& e) {
         DebugOutError(u"Unable to reopen the original document", e);
       }
@@ -315,7 +315,7 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
       RestoreWordOptions(saved, app);
     } catch (...) {
       try {
-        dialogs.MessageBox(EngineMsg("sUnableToRestoreOptions"), EngineMsg("sErrorRestoring"), mbIconError);
+        dialogs.MessageBox(EngineMsg("sUnableToRestoreOptions"), EngineMsg("sErrorRestoring"), kMbIconError);
       } catch (const std::exception& e) {
         DebugOutError(u"Unable to restore Word's options", e);
       }
@@ -358,7 +358,7 @@ class InteractiveSetupSteps final : public IConversionSetupSteps {
     }
     if (mode_ == 1 && document_) SelectWholeRowsAtTableEdges(*document_);
     if (!document_) {
-      dialogs_.MessageBox(EngineMsg("sOpenDoc"), kProduct, mbOk);
+      dialogs_.MessageBox(EngineMsg("sOpenDoc"), kProduct, kMbOk);
       return false;
     }
     ClearOuterMetaValues();

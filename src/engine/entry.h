@@ -7,16 +7,13 @@
 
 #include "engine/driver.h"
 #include "options/opt.h"
+#include "platform/message_box.h"
 #include "word/word.h"
 
 namespace brv {
 
 class ConversionRun;
 class WideException;
-
-// Message-box flags and answers the entry uses.
-enum : int { mbOk = 0, mbYesNo = 4, mbIconError = 0x10, mbIconQuestion = 0x20, mbIconWarning = 0x30 };
-enum : int { idOk = 1, idYes = 6, idNo = 7 };
 
 // The dialogs and questions of an interactive conversion.
 class IConversionDialogs : public IConversionPrompts {
@@ -47,14 +44,14 @@ class NonInteractiveDialogs : public IConversionDialogs {
   bool ShowOptionsDialog(TOpt&) override { return true; }
   int MessageBox(const std::u16string& text, const std::u16string&, int flags) override {
     messages.push_back(text);
-    return (flags & mbYesNo) ? answer : idOk;
+    return (flags & kMbYesNo) ? answer : kIdOk;
   }
   int AskQuestion(const std::u16string& text) override {
     messages.push_back(text);
     return answer;
   }
   std::vector<std::u16string> messages;
-  int answer = idNo;
+  int answer = kIdNo;
 
  private:
   TOpt options_;

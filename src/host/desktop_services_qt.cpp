@@ -27,6 +27,16 @@ bool StartsWithCi(const std::u16string& s, std::u16string_view prefix) {
   return true;
 }
 
+// The button of a message-box answer.
+QMessageBox::StandardButton QtButton(int answer) {
+  switch (answer) {
+    case kIdCancel: return QMessageBox::Cancel;
+    case kIdYes: return QMessageBox::Yes;
+    case kIdNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
+
 }  // namespace
 
 bool IsOpenableUrl(const std::u16string& url) {
@@ -49,32 +59,22 @@ int QtDesktopServices::message_box(const std::u16string& text, const std::u16str
   box.setProperty(kAddInWindowProperty, true);
   box.setWindowTitle(Q(caption));
   box.setText(Q(text));
-  switch (flags & 0xF0) {
+  switch (flags & kMbIconMask) {
     case kMbIconError: box.setIcon(QMessageBox::Critical); break;
     case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
     case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
     case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
     default: break;
   }
-  std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
-  switch (flags & 0xF) {
-    case kMbOkCancel: buttons = {{QMessageBox::Ok, kIdOk}, {QMessageBox::Cancel, kIdCancel}}; break;
-    case kMbYesNoCancel:
-      buttons = {{QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}, {QMessageBox::Cancel, kIdCancel}};
-      break;
-    case kMbYesNo: buttons = {{QMessageBox::Yes, kIdYes}, {QMessageBox::No, kIdNo}}; break;
-    default: buttons = {{QMessageBox::Ok, kIdOk}}; break;
-  }
+  const std::vector<int> answers = MessageBoxAnswers(flags);
   QMessageBox::StandardButtons all;
-  for (const auto& b : buttons) all |= b.first;
+  for (int answer : answers) all |= QtButton(answer);
   box.setStandardButtons(all);
-  const std::size_t default_index = (flags & kMbDefButton2) && buttons.size() > 1 ? 1 : 0;
-  box.setDefaultButton(buttons[default_index].first);
+  box.setDefaultButton(QtButton(MessageBoxDefaultAnswer(flags)));
   const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-  for (const auto& b : buttons)
-    if (b.first == pressed) return b.second;
-  // Closed without a button: the box's cancel answer.
-  return (flags & 0xF) == kMbYesNo ? kIdNo : ((flags & 0xF) == kMbOk ? kIdOk : kIdCancel);
+  for (int answer : answers)
+    if (QtButton(answer) == pressed) return answer;
+  return MessageBoxCloseAnswer(flags);
 }
 
 bool QtDesktopServices::set_clipboard_text(const std::u16string& text, bool html) {

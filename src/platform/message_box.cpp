@@ -22,6 +22,30 @@ ErrorBoxPresenter& presenter() {
 
 }  // namespace
 
+std::vector<int> MessageBoxAnswers(int flags) {
+  switch (flags & kMbButtonsMask) {
+    case kMbOkCancel: return {kIdOk, kIdCancel};
+    case kMbYesNoCancel: return {kIdYes, kIdNo, kIdCancel};
+    case kMbYesNo: return {kIdYes, kIdNo};
+    default: return {kIdOk};
+  }
+}
+
+int MessageBoxDefaultAnswer(int flags) {
+  const std::vector<int> answers = MessageBoxAnswers(flags);
+  const std::size_t index = static_cast<std::size_t>((flags & kMbDefaultMask) >> 8);
+  return index < answers.size() ? answers[index] : answers.front();
+}
+
+int MessageBoxCloseAnswer(int flags) {
+  const std::vector<int> answers = MessageBoxAnswers(flags);
+  for (int answer : {kIdCancel, kIdNo}) {
+    for (int a : answers)
+      if (a == answer) return answer;
+  }
+  return kIdOk;
+}
+
 void ShowErrorBox(const std::u16string& text) {
   ErrorBoxPresenter p;
   {

@@ -73,17 +73,17 @@ TEST_F(EditorFrameTest, OpeningTheEditedFileAgainAsksToRevert) {
   frame.SynEditor()->SetText16(u"<p>edited</p>");
   ASSERT_TRUE(frame.Modified());
 
-  services.answers = {TMsgButton::mbCancel};
+  services.dialogs.message_answers = {kIdCancel};
   EXPECT_FALSE(frame.OpenFile(file, 65001, &s2, &s2));
   EXPECT_EQ(frame.Stat(), &s1);
 
-  services.answers = {TMsgButton::mbNo};  // keep the text, take the new statistics
+  services.dialogs.message_answers = {kIdNo};  // keep the text, take the new statistics
   frame.OpenFile(file, 65001, &s2, &s2);
   EXPECT_EQ(Text(), u"<p>edited</p>");
   EXPECT_EQ(frame.Stat(), &s2);
-  EXPECT_EQ(services.messages.back().text, msg_fmt("sRevertPrompt", {file}));
+  EXPECT_EQ(services.Messages().back().Text(), msg_fmt("sRevertPrompt", {file}));
 
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   EXPECT_TRUE(frame.OpenFile(file, 65001, &s1, nullptr));
   EXPECT_EQ(Text(), u"<p>disk</p>");
   EXPECT_FALSE(frame.Modified());
@@ -113,7 +113,7 @@ TEST_F(EditorFrameTest, SavingWritesTheEncodingsMarkAtomically) {
 
   ASSERT_TRUE(frame.SaveToFile(file, 0x2000FDE9, false));
   EXPECT_EQ(Bytes(file).substr(0, 4), std::string("\xFF\xFE<\0", 4));
-  EXPECT_EQ(services.messages.back().text, msg("sEncodingDifferent"));
+  EXPECT_EQ(services.Messages().back().Text(), msg("sEncodingDifferent"));
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
   EXPECT_EQ(files, 1);  // no temporary file left beside it
@@ -123,14 +123,14 @@ TEST_F(EditorFrameTest, SavingCharactersTheCodePageLacksAsksAndShowsWhatWasStore
   const std::u16string file = dir.File("w.html", "a");
   frame.OpenFile(file, 1252, nullptr, nullptr);
   frame.SynEditor()->SetText16(u"one\ntwo \u0416\n");
-  services.answers = {TMsgButton::mbNo};
+  services.dialogs.message_answers = {kIdNo};
   EXPECT_FALSE(frame.SaveToFile(file, 1252, false));
   EXPECT_EQ(Bytes(file), "a");
-  ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].kind, TMsgKind::mkWarning);
-  EXPECT_NE(services.messages[0].text.find(u"line number 2"), std::u16string::npos);
+  ASSERT_EQ(services.Messages().size(), 1u);
+  EXPECT_EQ(services.Messages()[0].icon(), kMbIconWarning);
+  EXPECT_NE(services.Messages()[0].Text().find(u"line number 2"), std::u16string::npos);
 
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   EXPECT_TRUE(frame.SaveToFile(file, 1252, false));
   EXPECT_EQ(Bytes(file), "one\ntwo ?\n");
   EXPECT_EQ(Text(), u"one\ntwo ?\n");  // reloaded from the file
@@ -147,17 +147,17 @@ TEST_F(EditorFrameTest, TypingACharacterTheEncodingCannotHoldBeeps) {
 TEST_F(EditorFrameTest, ClosingAModifiedUnnamedTextOffersSaveAs) {
   frame.OpenFile(u"", 65001, nullptr, nullptr, false, true);  // New
   Type(QStringLiteral("hello"));
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   const std::u16string target = dir.Name("new.html");
-  services.save_names = {target};
+  services.dialogs.save_answers = {QString::fromStdU16String(target)};
   EXPECT_TRUE(frame.QuerySaveChanges());
   EXPECT_EQ(Bytes(target), "hello");
   EXPECT_EQ(frame.EditedFileName(), target);
-  ASSERT_EQ(services.save_specs.size(), 1u);
-  EXPECT_EQ(services.save_specs[0].Filter, u"All files(*.*)|*.*");  // a new text has no highlighter
+  ASSERT_EQ(services.dialogs.Count("save"), 1u);
+  EXPECT_EQ(services.dialogs.Of("save")[0].caption, QStringLiteral("All files(*.*)|*.*"));  // a new text has no highlighter
 
   frame.SynEditor()->SetText16(u"more");
-  services.answers = {TMsgButton::mbCancel};
+  services.dialogs.message_answers = {kIdCancel};
   EXPECT_FALSE(frame.QuerySaveChanges());
 }
 
@@ -173,18 +173,18 @@ TEST_F(EditorFrameTest, ChangesOnDiskAreReportedWhenTheWindowIsActivatedAgain) {
   editor->OpenFile(file, 65001, nullptr, nullptr);
   dir.File("m.html", "version 2");
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ChangedOutside(); }, 5000));
-  EXPECT_TRUE(services.messages.empty());  // not while another window is active
+  EXPECT_TRUE(services.Messages().empty());  // not while another window is active
 
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   window.activateWindow();
   QTest::qWait(50);
-  ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].text, msg("sReloadPrompt"));
+  ASSERT_EQ(services.Messages().size(), 1u);
+  EXPECT_EQ(services.Messages()[0].Text(), msg("sReloadPrompt"));
   EXPECT_EQ(editor->SynEditor()->Text16(), u"version 2");
   other.activateWindow();
   window.activateWindow();
   QTest::qWait(20);
-  EXPECT_EQ(services.messages.size(), 1u);  // once
+  EXPECT_EQ(services.Messages().size(), 1u);  // once
 }
 
 TEST_F(EditorFrameTest, FindReplaceAndGoToLineCommands) {
@@ -193,13 +193,13 @@ TEST_F(EditorFrameTest, FindReplaceAndGoToLineCommands) {
   frame.SynEditor()->setCursorPosition(0, 0);
 
   frame.FindNext(false);  // nothing searched yet
-  EXPECT_EQ(services.messages.back().text, msg("sSearchTextEmpty"));
+  EXPECT_EQ(services.Messages().back().Text(), msg("sSearchTextEmpty"));
 
   services.on_search_replace = [](TSearchReplaceSettings& s, int& page, bool read_only) {
     EXPECT_FALSE(read_only);
     page = 0;
     s.SearchSettings.SetSearchText(u"beta");
-    return kModalOk;
+    return mrOk;
   };
   frame.ShowFindReplace(0);
   EXPECT_EQ(frame.SynEditor()->selectedText(), QStringLiteral("beta"));
@@ -215,7 +215,7 @@ TEST_F(EditorFrameTest, FindReplaceAndGoToLineCommands) {
     s.ReplaceSettings.SetSearchText(u"beta|gamma");
     s.ReplaceSettings.SetReplaceText(u"gamma");
     s.ReplaceSettings.ReplaceOptions |= SetBit(TReplaceOption::roRegularExpressions);
-    return kModalReplaceAll;
+    return kReplaceAllResult;
   };
   services.replace_answers = {TReplaceAction::raReplace, TReplaceAction::raSkip, TReplaceAction::raReplace};
   frame.ShowFindReplace(1);
@@ -243,7 +243,7 @@ TEST_F(EditorFrameTest, NotFoundBeepsAndSaysSo) {
   data.SearchText = u"zzz";
   frame.DoSearchReplace(data);
   EXPECT_EQ(services.beeps, 1);
-  EXPECT_EQ(services.messages.back().text, msg("sSearchTextNotFound"));
+  EXPECT_EQ(services.Messages().back().Text(), msg("sSearchTextNotFound"));
 }
 
 }  // namespace

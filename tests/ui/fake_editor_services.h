@@ -1,29 +1,21 @@
 #pragma once
-// A scripted stand-in for the editor's desktop services: it records every message box,
-// file chooser and sub-dialog call and answers from queues, so tests never open a modal.
+// A scripted stand-in for the editor's desktop services: its message boxes, file choosers
+// and help go to the dialogs' scripted services; it records every sub-dialog call and
+// answers from queues, so tests never open a modal.
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ui/common/scripted_services.h"
 #include "ui/editor/editor_services.h"
 
 namespace brv::test {
 
-struct RecordedMessage {
-  TMsgKind kind;
-  std::u16string text;
-  bool yes_no_cancel;
-  TMsgButton default_button;
-};
-
 class FakeEditorServices : public IEditorServices {
  public:
-  // Answers for question boxes in order; when empty, the default button answers.
-  std::deque<TMsgButton> answers;
-  std::deque<std::u16string> open_names, save_names;
-  std::vector<RecordedMessage> messages;
-  std::vector<TFileDialogSpec> save_specs;
+  // Message boxes, file choosers and help, scripted and recorded.
+  brv::testing::ScriptedDialogServices dialogs;
   int beeps = 0;
   std::vector<std::u16string> opened, commands;
   bool shell_open_result = true;
@@ -33,25 +25,11 @@ class FakeEditorServices : public IEditorServices {
   std::function<bool(const TEditorSettingsRequest&)> on_editor_settings;
   std::deque<TReplaceAction> replace_answers;
   std::vector<std::u16string> replace_prompts;
-  std::vector<int> help_contexts;
 
-  TMsgButton Message(QWidget*, TMsgKind kind, const std::u16string& text, bool yes_no_cancel,
-                     TMsgButton default_button, const std::u16string& = {}) override {
-    messages.push_back({kind, text, yes_no_cancel, default_button});
-    if (!yes_no_cancel) return TMsgButton::mbOK;
-    if (answers.empty()) return default_button;
-    TMsgButton a = answers.front();
-    answers.pop_front();
-    return a;
-  }
+  IDialogServices& Dialogs() override { return dialogs; }
   void Beep() override { ++beeps; }
-  std::u16string OpenFileName(QWidget*, const TFileDialogSpec&) override { return Pop(open_names); }
-  std::u16string SaveFileName(QWidget*, const TFileDialogSpec& spec) override {
-    save_specs.push_back(spec);
-    return Pop(save_names);
-  }
   int SearchReplace(QWidget*, TSearchReplaceSettings& s, int& page, bool read_only) override {
-    return on_search_replace ? on_search_replace(s, page, read_only) : kModalCancel;
+    return on_search_replace ? on_search_replace(s, page, read_only) : mrCancel;
   }
   bool GoToLine(QWidget*, TLineNumberSettings& s, int base, int count) override {
     return on_go_to_line && on_go_to_line(s, base, count);
@@ -69,7 +47,6 @@ class FakeEditorServices : public IEditorServices {
   }
   bool ChooseFont(QWidget*, QFont&) override { return false; }
   bool ChooseColor(QWidget*, QColor&) override { return false; }
-  void ShowHelp(QWidget*, int context) override { help_contexts.push_back(context); }
   bool ShellOpen(const std::u16string& file) override {
     opened.push_back(file);
     return shell_open_result;
@@ -79,20 +56,9 @@ class FakeEditorServices : public IEditorServices {
     return true;
   }
 
-  // Texts of the recorded messages, for short assertions.
-  std::vector<std::u16string> Texts() const {
-    std::vector<std::u16string> out;
-    for (const auto& m : messages) out.push_back(m.text);
-    return out;
-  }
-
- private:
-  static std::u16string Pop(std::deque<std::u16string>& q) {
-    if (q.empty()) return {};
-    std::u16string s = q.front();
-    q.pop_front();
-    return s;
-  }
+  // The message boxes shown, in order, and their texts.
+  std::vector<brv::testing::ServiceCall> Messages() const { return dialogs.Of("message"); }
+  std::vector<std::u16string> Texts() const { return dialogs.MessageTexts(); }
 };
 
 }  // namespace brv::test

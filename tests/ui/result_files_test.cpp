@@ -83,25 +83,25 @@ TEST_F(ResultFilesTest, StepsThroughTheHtmlFilesOfOneResult) {
   EXPECT_EQ(Step(false, b, s, s), a);
   EXPECT_EQ(Step(true, b, s, s, true), p1);  // pictures when asked for
 
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   EXPECT_EQ(Step(true, b, s, s), a);  // the end: go on from the beginning
-  ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].text, msg_fmt("sReachedBound", {u"end", u"beginning"}));
+  ASSERT_EQ(services.Messages().size(), 1u);
+  EXPECT_EQ(services.Messages()[0].Text(), msg_fmt("sReachedBound", {u"end", u"beginning"}));
 
-  services.messages.clear();
-  services.answers = {TMsgButton::mbNo};
+  services.dialogs.calls.clear();
+  services.dialogs.message_answers = {kIdNo};
   EXPECT_EQ(Step(false, a, s, s), u"");
-  EXPECT_EQ(services.messages[0].text, msg_fmt("sReachedBound", {u"beginning", u"end"}));
+  EXPECT_EQ(services.Messages()[0].Text(), msg_fmt("sReachedBound", {u"beginning", u"end"}));
 
   // A file the result does not list: offered the first file of the result.
-  services.messages.clear();
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.calls.clear();
+  services.dialogs.message_answers = {kIdYes};
   EXPECT_EQ(Step(false, File("other.html"), nullptr, nullptr), a);
-  EXPECT_EQ(services.messages[0].text, msg("sNotInSequence"));
+  EXPECT_EQ(services.Messages()[0].Text(), msg("sNotInSequence"));
 
   // A file named as part of the result but not among its files: the same question.
-  services.messages.clear();
-  services.answers = {TMsgButton::mbNo};
+  services.dialogs.calls.clear();
+  services.dialogs.message_answers = {kIdNo};
   EXPECT_EQ(Step(true, File("stranger.html"), s, s), u"");
   EXPECT_EQ(services.Texts(), std::vector<std::u16string>{msg("sNotInSequence")});
 }
@@ -130,7 +130,7 @@ TEST_F(ResultFilesTest, FolderResultsStepFromOneSubResultToTheNext) {
 }
 
 TEST_F(ResultFilesTest, WithoutAResultThereIsNothingToStepTo) {
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   EXPECT_EQ(Step(true, File("a.html"), nullptr, nullptr), u"");
   EXPECT_EQ(services.Texts(), (std::vector<std::u16string>{msg("sNotInSequence"), msg("sNoResultedFilesInProject")}));
 }

@@ -126,18 +126,18 @@ TEST_F(ResultViewerTest, TheEditMenuComesBackWithTheSourcePage) {
 TEST_F(ResultViewerTest, ClosingWithUnsavedTextAsks) {
   auto viewer = Open("<p>x</p>");
   viewer->frmSourceCode->SynEditor()->SetText16(u"<p>changed</p>");
-  services.answers = {TMsgButton::mbCancel};
+  services.dialogs.message_answers = {kIdCancel};
   viewer->close();
   EXPECT_TRUE(viewer->isVisible());
-  EXPECT_EQ(services.messages.back().text, msg_fmt("sSaveChangesPrompt", {u"the file"}));
-  services.answers = {TMsgButton::mbNo};
+  EXPECT_EQ(services.Messages().back().Text(), msg_fmt("sSaveChangesPrompt", {u"the file"}));
+  services.dialogs.message_answers = {kIdNo};
   viewer->close();
   EXPECT_FALSE(viewer->isVisible());
 }
 
 TEST_F(ResultViewerTest, SteppingWithoutAResultEndsWithNoResultedFiles) {
   auto viewer = Open("<p>x</p>");
-  services.answers = {TMsgButton::mbYes};
+  services.dialogs.message_answers = {kIdYes};
   viewer->frmBrowser->miBrowseNext->trigger();
   EXPECT_EQ(services.Texts(), (std::vector<std::u16string>{msg("sNotInSequence"), msg("sNoResultedFilesInProject")}));
 }
@@ -150,12 +150,12 @@ TEST_F(ResultViewerTest, AnUpdateWaitsForUnsavedText) {
   };
   auto viewer = Open("<p>x</p>");
   viewer->frmSourceCode->SynEditor()->SetText16(u"<p>changed</p>");
-  services.answers = {TMsgButton::mbCancel};
+  services.dialogs.message_answers = {kIdCancel};
   EXPECT_FALSE(viewer->CanCloseForUpdate());
-  EXPECT_EQ(services.messages.back().text, msg("sSaveFilesWarning"));
+  EXPECT_EQ(services.Messages().back().Text(), msg("sSaveFilesWarning"));
   EXPECT_EQ(previous_asked, 0);
 
-  services.answers = {TMsgButton::mbNo};  // nothing to keep: the previous handler decides
+  services.dialogs.message_answers = {kIdNo};  // nothing to keep: the previous handler decides
   EXPECT_TRUE(viewer->CanCloseForUpdate());
   EXPECT_EQ(previous_asked, 1);
 }

@@ -39,8 +39,8 @@ TEST(SearchReplaceDialog, ReplaceAllIsStoredOnlyWhenUsed) {
     dlg.cbxReplaceSearchText->setEditText(QStringLiteral("cat"));
     dlg.cbxReplaceText->setEditText(QStringLiteral("dog"));
     dlg.cbReplaceWholeWords->setChecked(true);
-    dlg.done(kModalReplaceAll);
-    EXPECT_EQ(dlg.result(), kModalReplaceAll);
+    dlg.done(kReplaceAllResult);
+    EXPECT_EQ(dlg.result(), kReplaceAllResult);
     EXPECT_EQ(dlg.UsedPage(), 1);
   }
   const auto& r = settings.ReplaceSettings;
@@ -52,7 +52,7 @@ TEST(SearchReplaceDialog, ReplaceAllIsStoredOnlyWhenUsed) {
   {
     TfmSearchReplaceDlg dlg(settings, 1, false, services);
     EXPECT_EQ(dlg.cbxReplaceSearchText->currentText(), QStringLiteral("cat"));
-    dlg.done(kModalOk);
+    dlg.done(mrOk);
   }
   EXPECT_FALSE(r.ReplaceOptions & SetBit(TReplaceOption::roReplaceAll));
 }
@@ -62,17 +62,17 @@ TEST(SearchReplaceDialog, FindPageStoresItsOptionsAndRefusesAnEmptyText) {
   FakeEditorServices services;
   TfmSearchReplaceDlg dlg(settings, 0, false, services);
   dlg.cbxSearchText->setEditText(QString());
-  dlg.done(kModalOk);
+  dlg.done(mrOk);
   EXPECT_EQ(dlg.result(), 0);  // still open
-  ASSERT_EQ(services.messages.size(), 1u);
-  EXPECT_EQ(services.messages[0].text, msg("sBlankSearchString"));
+  ASSERT_EQ(services.Messages().size(), 1u);
+  EXPECT_EQ(services.Messages()[0].Text(), msg("sBlankSearchString"));
 
   dlg.cbxSearchText->setEditText(QStringLiteral("x+"));
   dlg.cbSearchRegularExpressions->setChecked(true);
   dlg.rbSearchSelectedText->setChecked(true);
   dlg.rbSearchEntireScope->setChecked(true);
-  dlg.done(kModalOk);
-  EXPECT_EQ(dlg.result(), kModalOk);
+  dlg.done(mrOk);
+  EXPECT_EQ(dlg.result(), mrOk);
   EXPECT_EQ(settings.SearchSettings.SearchOptions, SetBit(TSearchOption::soRegularExpressions) |
                                                        SetBit(TSearchOption::soOnlySelection) |
                                                        SetBit(TSearchOption::soEntireScope));
@@ -96,18 +96,18 @@ TEST(GoToLineDialog, EntriesAreCheckedBeforeClosing) {
     FakeEditorServices services;
     TfmGoToLineNumber dlg(settings, c.base, 20, services);
     dlg.cbxNewLineNumber->setEditText(QString::fromUtf8(c.entry));
-    dlg.done(kModalOk);
+    dlg.done(mrOk);
     if (!c.error) {
-      EXPECT_EQ(dlg.result(), kModalOk) << c.entry;
+      EXPECT_EQ(dlg.result(), mrOk) << c.entry;
       EXPECT_EQ(settings.CurLine, c.line) << c.entry;
       EXPECT_EQ(settings.CurPos, c.column) << c.entry;
       EXPECT_EQ(settings.LineHistory.Count(), 1u) << c.entry;
     } else {
       EXPECT_EQ(dlg.result(), 0) << c.entry;
-      ASSERT_EQ(services.messages.size(), 1u) << c.entry;
+      ASSERT_EQ(services.Messages().size(), 1u) << c.entry;
       const std::u16string expected =
           std::string(c.error) == "sEnterLineRange" ? msg_fmt(c.error, {c.base, 20 + c.base - 1}) : msg(c.error);
-      EXPECT_EQ(services.messages[0].text, expected) << c.entry;
+      EXPECT_EQ(services.Messages()[0].Text(), expected) << c.entry;
     }
   }
 }

@@ -148,9 +148,9 @@ TEST_F(ViewControllerTest, RefusedEncodingLeavesTheMarksAsTheyWere) {
   for (QAction* a : encoding_menu.actions())
     if (a->data().toUInt() == 1252) latin = a;
   ASSERT_NE(latin, nullptr);
-  services.answers = {TMsgButton::mbNo};
+  services.dialogs.message_answers = {kIdNo};
   latin->trigger();
-  EXPECT_EQ(services.messages.back().kind, TMsgKind::mkWarning);
+  EXPECT_EQ(services.Messages().back().icon(), kMbIconWarning);
   EXPECT_EQ(editor->Encoding(), 65001u);
   EXPECT_FALSE(latin->isChecked());
   for (QAction* a : encoding_menu.actions()) {
@@ -239,7 +239,7 @@ TEST_F(ViewControllerTest, EditingTheBrowsedFileChecksItFirst) {
   browser->SetBrowsedFile(Out("gone.html", ""), nullptr, nullptr);
   fs::remove(dir / "out" / "gone.html");
   browser->miEditBuiltIn->trigger();
-  EXPECT_EQ(services.messages.back().text, msg_fmt("sFileNotFound", {browser->BrowsedFile()}));
+  EXPECT_EQ(services.Messages().back().Text(), msg_fmt("sFileNotFound", {browser->BrowsedFile()}));
 
   const std::u16string file = Out("e.html", "<p>e</p>");
   browser->SetBrowsedFile(file, nullptr, nullptr);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
+
 namespace brv {
 
 inline constexpr char kDesktopServicesTypeKey[] = "brv::IDesktopServices";
@@ -20,25 +22,11 @@ inline constexpr char kAddInWindowProperty[] = "brvAddInWindow";
 // carries this property (true): its items are never looked up as captions.
 inline constexpr char kDataItemsProperty[] = "brvDataItems";
 
-// Message-box flags and answers, as the commands name them.
-enum : int {
-  kMbOk = 0x0,
-  kMbOkCancel = 0x1,
-  kMbYesNoCancel = 0x3,
-  kMbYesNo = 0x4,
-  kMbIconError = 0x10,
-  kMbIconQuestion = 0x20,
-  kMbIconWarning = 0x30,
-  kMbIconInformation = 0x40,
-  kMbDefButton2 = 0x100,
-};
-enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
-
 class IDesktopServices {
  public:
   virtual ~IDesktopServices() = default;
 
-  // A modal message box over the host's main window; the answer as kId*. It is the
+  // A modal message box over the host's main window (flags kMb*); the answer as kId*. It is the
   // add-in's box, so it carries kAddInWindowProperty.
   virtual int message_box(const std::u16string& text, const std::u16string& caption, int flags) = 0;
   // Replaces the clipboard's content with `text` as plain text and, with `html`, the

@@ -128,7 +128,7 @@ void TfmTranslation::ShowDetails() {
 
 bool TfmTranslation::CanClose(int) {
   if (restart_needed_)
-    Services().MessageBox(this, Q(msg("sRestartToChangeLanguage")), AppTitle(), MsgIcon::Warning, mbOK, mbOK);
+    Services().MessageBox(this, Q(msg("sRestartToChangeLanguage")), AppTitle(), kMbOk | kMbIconWarning);
   return true;
 }
 

@@ -99,7 +99,7 @@ class QtUpdaterUi : public IUpdaterUi {
         QCoreApplication::sendPostedEvents(window_);
         window_->repaint();
       }
-      services_.MessageBox(window_, Q(text), AppTitle(), error ? MsgIcon::Error : MsgIcon::Information, mbOK, mbOK);
+      services_.MessageBox(window_, Q(text), AppTitle(), kMbOk | (error ? kMbIconError : kMbIconInformation));
     });
   }
   bool HandOver(const std::u16string& file) override {
@@ -295,7 +295,7 @@ void RunUpdateCheck(QWidget* owner, const TAppData& app, const std::function<voi
         QMetaObject::invokeMethod(&window, [&window] { window.Finish(); }, Qt::QueuedConnection);
       });
     } catch (const std::system_error&) {
-      dialogs.MessageBox(&window, Q(msg("sErrorCreatingThread")), AppTitle(), MsgIcon::Error, mbOK, mbOK);
+      dialogs.MessageBox(&window, Q(msg("sErrorCreatingThread")), AppTitle(), kMbOk | kMbIconError);
       window.Finish();
     }
   });

@@ -14,59 +14,54 @@ namespace brv {
 
 namespace {
 
-QMessageBox::Icon QtIcon(MsgIcon icon) {
-  switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+QMessageBox::Icon QtIcon(int flags) {
+  switch (flags & kMbIconMask) {
+    case kMbIconInformation: return QMessageBox::Information;
+    case kMbIconWarning: return QMessageBox::Warning;
+    case kMbIconError: return QMessageBox::Critical;
+    case kMbIconQuestion: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
   }
-  return QMessageBox::NoIcon;
 }
 
-struct ButtonMap {
-  int ours;
-  QMessageBox::StandardButton qt;
-  int result;
-};
-constexpr ButtonMap kButtons[] = {
-    {mbOK, QMessageBox::Ok, mrOk},
-    {mbYes, QMessageBox::Yes, mrYes},
-    {mbNo, QMessageBox::No, mrNo},
-    {mbCancel, QMessageBox::Cancel, mrCancel},
-};
+// The button of a message-box answer.
+QMessageBox::StandardButton QtButton(int answer) {
+  switch (answer) {
+    case kIdCancel: return QMessageBox::Cancel;
+    case kIdYes: return QMessageBox::Yes;
+    case kIdNo: return QMessageBox::No;
+    default: return QMessageBox::Ok;
+  }
+}
 
-int DefaultResultOfButton(int button) {
-  for (const ButtonMap& b : kButtons)
-    if (b.ours == button) return b.result;
-  return mrNone;
+// A file chooser set up from its description.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogSpec& spec) {
+  MarkAddInWindow(&dialog);
+  const QStringList filters = dialog.nameFilters();
+  if (spec.filter_index > 1 && spec.filter_index <= filters.size()) dialog.selectNameFilter(filters[spec.filter_index - 1]);
+  if (!spec.default_suffix.isEmpty()) dialog.setDefaultSuffix(spec.default_suffix);
+  if (!spec.file_name.isEmpty()) dialog.selectFile(spec.file_name);
 }
 
 }  // namespace
 
-int QtDialogServices::MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
-                                 int buttons, int default_button) {
-  if (buttons == 0) buttons = mbOK;
-  QMessageBox box(QtIcon(icon), caption.isEmpty() ? AppTitle() : caption, text, QMessageBox::NoButton, owner);
+int QtDialogServices::MessageBox(QWidget* owner, const QString& text, const QString& caption, int flags) {
+  QMessageBox box(QtIcon(flags), caption.isEmpty() ? AppTitle() : caption, text, QMessageBox::NoButton, owner);
   MarkAddInWindow(&box);
-  for (const ButtonMap& b : kButtons)
-    if (buttons & b.ours) box.addButton(b.qt);
-  for (const ButtonMap& b : kButtons)
-    if (b.ours == default_button) box.setDefaultButton(b.qt);
+  const std::vector<int> answers = MessageBoxAnswers(flags);
+  for (int answer : answers) box.addButton(QtButton(answer));
+  box.setDefaultButton(QtButton(MessageBoxDefaultAnswer(flags)));
   const int pressed = box.exec();
-  for (const ButtonMap& b : kButtons)
-    if (pressed == b.qt) return b.result;
-  // Esc or the close box.
-  return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : DefaultResultOfButton(default_button);
+  for (int answer : answers)
+    if (pressed == QtButton(answer)) return answer;
+  return MessageBoxCloseAnswer(flags);
 }
 
 std::vector<QString> QtDialogServices::OpenFiles(QWidget* owner, const FileDialogSpec& spec, bool multiple) {
   QFileDialog dialog(owner, spec.title, spec.folder, QtFileFilter(spec.filter));
-  MarkAddInWindow(&dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-  if (!spec.file_name.isEmpty()) dialog.selectFile(spec.file_name);
+  SetUpFileDialog(dialog, spec);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   return std::vector<QString>(chosen.begin(), chosen.end());
@@ -74,10 +69,9 @@ std::vector<QString> QtDialogServices::OpenFiles(QWidget* owner, const FileDialo
 
 std::optional<QString> QtDialogServices::SaveFile(QWidget* owner, const FileDialogSpec& spec) {
   QFileDialog dialog(owner, spec.title, spec.folder, QtFileFilter(spec.filter));
-  MarkAddInWindow(&dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  if (!spec.file_name.isEmpty()) dialog.selectFile(spec.file_name);
+  SetUpFileDialog(dialog, spec);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
@@ -125,11 +119,11 @@ QString QtFileFilter(const QString& pipe_filter) {
 QString AppTitle() { return Q(AppData().Title); }
 
 void ShowErrorMessage(IDialogServices& services, QWidget* owner, const QString& text) {
-  services.MessageBox(owner, text, AppTitle(), MsgIcon::Error, mbOK, mbOK);
+  services.MessageBox(owner, text, AppTitle(), kMbOk | kMbIconError);
 }
 
 void ShowWarningMessage(IDialogServices& services, QWidget* owner, const QString& text) {
-  services.MessageBox(owner, text, AppTitle(), MsgIcon::Warning, mbOK, mbOK);
+  services.MessageBox(owner, text, AppTitle(), kMbOk | kMbIconWarning);
 }
 
 }  // namespace brv

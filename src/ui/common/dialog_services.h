@@ -1,19 +1,23 @@
 #pragma once
-// Every nested modal window of the dialogs (message boxes, file and folder choosers, the
-// sub-editors themselves, help) goes through this seam, so a test can answer them without
-// a nested event loop: QtDialogServices shows the real thing, a scripted fake answers from
-// a queue. The dialogs take the services from their caller and never reach for a global.
+// Every nested modal window of the dialogs, the source editor and the result viewer
+// (message boxes, file and folder choosers, the sub-editors themselves, help) goes through
+// this seam, so a test can answer them without a nested event loop: QtDialogServices shows
+// the real thing, a scripted fake answers from a queue. The windows take the services from
+// their caller and never reach for a global. Message boxes use the program's one set of
+// flags and answers (platform/message_box.h).
 #include <QString>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/message_box.h"
 
 class QDialog;
 class QWidget;
 
 namespace brv {
 
-// Modal results, with the values the rest of the system uses for them.
+// Results of the modal dialogs; a message box answers with kId* (the same values).
 enum ModalResult : int {
   mrNone = 0,
   mrOk = 1,
@@ -28,31 +32,23 @@ enum ModalResult : int {
   mrYesToAll = 10,
 };
 
-enum class MsgIcon { None, Information, Warning, Error, Question };
-
-// Buttons of a message box, combined with |.
-enum MsgButtons : int {
-  mbOK = 1 << 0,
-  mbCancel = 1 << 1,
-  mbYes = 1 << 2,
-  mbNo = 1 << 3,
-};
-
 // A file chooser. Filter in the "Caption|*.a;*.b|Caption|*.*" form of the option texts.
 struct FileDialogSpec {
   QString title;
   QString filter;
   QString folder;     // where it opens; empty: the chooser's own choice
   QString file_name;  // proposed name (save) or selected one (open)
+  int filter_index = 1;    // the filter selected first, 1-based
+  QString default_suffix;  // added to a name typed without one
 };
 
 class IDialogServices {
  public:
   virtual ~IDialogServices() = default;
-  // A message box; the answer is the ModalResult of the button pressed (Esc and the close
-  // box give Cancel, or No when there is no Cancel button).
-  virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon,
-                         int buttons, int default_button) = 0;
+  // A message box (flags kMb*: buttons, icon, default button) titled `caption`, or the
+  // application's title when that is empty; the answer is the kId* of the button pressed
+  // (Esc and the close box give Cancel, or No when there is no Cancel button).
+  virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption, int flags) = 0;
   // Files to open; empty when cancelled.
   virtual std::vector<QString> OpenFiles(QWidget* owner, const FileDialogSpec& spec, bool multiple) = 0;
   // The name to save under; nothing when cancelled.
@@ -70,8 +66,7 @@ class IDialogServices {
 // module installs it); without one, F1 does nothing.
 class QtDialogServices : public IDialogServices {
  public:
-  int MessageBox(QWidget* owner, const QString& text, const QString& caption, MsgIcon icon, int buttons,
-                 int default_button) override;
+  int MessageBox(QWidget* owner, const QString& text, const QString& caption, int flags) override;
   std::vector<QString> OpenFiles(QWidget* owner, const FileDialogSpec& spec, bool multiple) override;
   std::optional<QString> SaveFile(QWidget* owner, const FileDialogSpec& spec) override;
   std::optional<QString> SelectFolder(QWidget* owner, const QString& title, bool allow_new_folder,

@@ -149,13 +149,13 @@ void TfrmEditor::BuildMenus() {
   connect(miNew, &QAction::triggered, this, [this] { OpenFile(u"", encoding_, nullptr, nullptr, false, true); });
   auto open = [this] {
     if (!QuerySaveChanges()) return;
-    TFileDialogSpec spec;
-    spec.Title = u"Select file to open in the built-in editor";
-    spec.DefaultExt = u"html";
-    spec.Filter =
-        u"HTML-files (*.htm;*.html;*.xhtml)|*.htm;*.html;*.xhtml|Cascading Stylesheets (*.css)|*.css|"
-        u"JavaScript files (*.js)|*.js|All files (*.*)|*.*";
-    const std::u16string name = services_.OpenFileName(this, spec);
+    FileDialogSpec spec;
+    spec.title = QStringLiteral("Select file to open in the built-in editor");
+    spec.default_suffix = QStringLiteral("html");
+    spec.filter = QStringLiteral(
+        "HTML-files (*.htm;*.html;*.xhtml)|*.htm;*.html;*.xhtml|Cascading Stylesheets (*.css)|*.css|"
+        "JavaScript files (*.js)|*.js|All files (*.*)|*.*");
+    const std::u16string name = EditorOpenFileName(services_, this, spec);
     if (!name.empty()) OpenFile(name, encoding_, nullptr, nullptr, true, false);
   };
   connect(miOpen, &QAction::triggered, this, open);
@@ -248,11 +248,11 @@ void TfrmEditor::UpdateFindNextState() {
 // ---- Messages ----
 
 void TfrmEditor::ShowError(const std::u16string& text) {
-  services_.Message(this, TMsgKind::mkError, text, false, TMsgButton::mbOK);
+  EditorMessage(services_, this, text, kMbOk | kMbIconError);
 }
 
-TMsgButton TfrmEditor::Ask(const std::u16string& text, TMsgButton default_button, TMsgKind kind) {
-  return services_.Message(this, kind, text, true, default_button);
+int TfrmEditor::Ask(const std::u16string& text, int flags) {
+  return EditorMessage(services_, this, text, kMbYesNoCancel | flags);
 }
 
 // ---- Opening, loading, closing ----
@@ -287,10 +287,10 @@ bool TfrmEditor::OpenFile(const std::u16string& file, std::uint32_t encoding, TS
   bool keep_text = false;
   if (modified_) {
     if (!edited_file_.empty() && !file.empty() && file == edited_file_) {
-      TMsgButton answer = TMsgButton::mbYes;
-      if (!force) answer = Ask(msg_fmt("sRevertPrompt", {edited_file_}), TMsgButton::mbNo);
-      if (answer == TMsgButton::mbCancel) return false;
-      keep_text = answer == TMsgButton::mbNo;
+      int answer = kIdYes;
+      if (!force) answer = Ask(msg_fmt("sRevertPrompt", {edited_file_}), kMbIconQuestion | kMbDefButton2);
+      if (answer == kIdCancel) return false;
+      keep_text = answer == kIdNo;
     } else if (!force && !QuerySaveChanges()) {
       return false;
     }
@@ -384,8 +384,8 @@ bool TfrmEditor::ConfirmEncoding(std::uint32_t encoding, bool* lost) {
   const int line = FindFirstUnencodableLine(edSourceCode->Text16(), encoding);
   if (line == 0) return true;
   if (lost) *lost = true;
-  return Ask(msg_fmt("sEncodingWarning", {EncodingDisplayName(encoding), line}), TMsgButton::mbNo,
-             TMsgKind::mkWarning) == TMsgButton::mbYes;
+  return Ask(msg_fmt("sEncodingWarning", {EncodingDisplayName(encoding), line}), kMbIconWarning | kMbDefButton2) ==
+         kIdYes;
 }
 
 void TfrmEditor::SetEncoding(std::uint32_t value) {
@@ -408,7 +408,7 @@ void TfrmEditor::ChangeEncoding(std::uint32_t value, bool notify_different) {
   const TDecodedText round = DecodeEditorBytes(EncodeEditorText(edSourceCode->Text16(), value), value);
   if (round.Text != edSourceCode->Text16()) edSourceCode->SetText16(round.Text);
   if (notify_different && value != before)
-    services_.Message(this, TMsgKind::mkWarning, msg("sEncodingDifferent"), false, TMsgButton::mbOK);
+    EditorMessage(services_, this, msg("sEncodingDifferent"), kMbOk | kMbIconWarning);
   if (SignalInconsistency) SignalInconsistency(true);
 }
 
@@ -433,7 +433,7 @@ bool TfrmEditor::SaveToFile(const std::u16string& file, std::uint32_t encoding, 
   }
   if (lost) LoadFile(file, encoding_, false);
   if (encoding_ != before)
-    services_.Message(this, TMsgKind::mkWarning, msg("sEncodingDifferent"), false, TMsgButton::mbOK);
+    EditorMessage(services_, this, msg("sEncodingDifferent"), kMbOk | kMbIconWarning);
   SetEditedFileName(file);
   modified_ = false;
   if (OnEditedFileChanged) OnEditedFileChanged();
@@ -445,9 +445,9 @@ bool TfrmEditor::SaveToFile(const std::u16string& file, std::uint32_t encoding, 
 }
 
 void TfrmEditor::SaveAsWithEncoding(std::uint32_t encoding) {
-  TFileDialogSpec spec;
-  spec.Title = u"Select file to save the content from the built-in editor";
-  spec.FileName = edited_file_;
+  FileDialogSpec spec;
+  spec.title = QStringLiteral("Select file to save the content from the built-in editor");
+  spec.file_name = QString::fromStdU16String(edited_file_);
   std::u16string filter;
   switch (edSourceCode->Highlighter()) {
     case THighlighterKind::hkMulti: filter = objects_.SynHTMLMulti.DefaultFilter(); break;
@@ -458,22 +458,21 @@ void TfrmEditor::SaveAsWithEncoding(std::uint32_t encoding) {
   if (!filter.empty()) {
     std::u16string mask = FilterMask(filter);
     if (mask.rfind(u"*.", 0) == 0) mask = mask.substr(2);
-    spec.DefaultExt = mask;
-    spec.Filter = filter + u"|All files(*.*)|*.*";
+    spec.default_suffix = QString::fromStdU16String(mask);
+    spec.filter = QString::fromStdU16String(filter + u"|All files(*.*)|*.*");
   } else {
-    spec.Filter = u"All files(*.*)|*.*";
+    spec.filter = QStringLiteral("All files(*.*)|*.*");
   }
-  spec.FilterIndex = 1;
-  const std::u16string name = services_.SaveFileName(this, spec);
+  const std::u16string name = EditorSaveFileName(services_, this, spec);
   if (!name.empty()) SaveToFile(name, encoding, true);
 }
 
 bool TfrmEditor::QuerySaveChanges() {
   if (!modified_) return true;
   const std::u16string what = edited_file_.empty() ? std::u16string(u"the file") : edited_file_;
-  switch (Ask(msg_fmt("sSaveChangesPrompt", {what}), TMsgButton::mbYes)) {
-    case TMsgButton::mbYes: return SaveToFile(edited_file_, encoding_, false);
-    case TMsgButton::mbNo: return true;
+  switch (Ask(msg_fmt("sSaveChangesPrompt", {what}), kMbIconQuestion)) {
+    case kIdYes: return SaveToFile(edited_file_, encoding_, false);
+    case kIdNo: return true;
     default: return false;
   }
 }
@@ -510,16 +509,16 @@ void TfrmEditor::FileChangedOutside() {
 void TfrmEditor::HandleExternalFileChange() {
   changed_outside_ = false;
   if (edited_file_.empty()) return;
-  TMsgButton answer;
+  int answer;
   if (FileExists(edited_file_)) {
-    answer = Ask(msg("sReloadPrompt"), TMsgButton::mbYes);
-    if (answer == TMsgButton::mbYes) {
+    answer = Ask(msg("sReloadPrompt"), kMbIconQuestion);
+    if (answer == kIdYes) {
       OpenFile(edited_file_, encoding_, stat_, sub_stat_, true, false);
       return;
     }
   } else {
-    answer = Ask(msg("sOverwritePrompt"), TMsgButton::mbYes);
-    if (answer == TMsgButton::mbYes) {
+    answer = Ask(msg("sOverwritePrompt"), kMbIconQuestion);
+    if (answer == kIdYes) {
       SaveToFile(edited_file_, encoding_, false);
       return;
     }
@@ -570,7 +569,7 @@ void TfrmEditor::ShowFindReplace(int page) {
   }
   int used = objects_.LastSearchPage;
   const int result = services_.SearchReplace(this, settings, used, edSourceCode->isReadOnly());
-  if (result != kModalOk && result != kModalReplaceAll) return;
+  if (result != mrOk && result != kReplaceAllResult) return;
   objects_.LastSearchPage = used;
   TSynEditSearchReplaceData data;
   if (used == 0) settings.SearchSettings.FillSearchReplaceData(data);
@@ -636,7 +635,7 @@ bool TfrmEditor::EditorSettings(QWidget* dialog_parent) {
   if (!services_.EditorSettings(parent, request)) return false;
   objects_.HighlightersChanged();
   if (!SaveSettings())
-    services_.Message(parent, TMsgKind::mkError, msg("sUnableSaveEditorSettings"), false, TMsgButton::mbOK, u"Error");
+    EditorMessage(services_, parent, msg("sUnableSaveEditorSettings"), kMbOk | kMbIconError, u"Error");
   return true;
 }
 

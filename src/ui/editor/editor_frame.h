@@ -120,7 +120,8 @@ class TfrmEditor : public QWidget {
   void UpdatePopupStates();
   void SetEditable(bool editable);
   void ShowError(const std::u16string& text);
-  TMsgButton Ask(const std::u16string& text, TMsgButton default_button, TMsgKind kind = TMsgKind::mkQuestion);
+  // A Yes/No/Cancel question with the icon and default button of `flags`; the answer as kId*.
+  int Ask(const std::u16string& text, int flags);
   void FileChangedOutside();
   void HookOwnerWindow();
   void ViewInExternalBrowser();

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the source editor and the result viewer ask of the desktop around them:
-// message boxes, file choosers, their modal sub-dialogs, the beep, and opening a file
-// with another program. The real implementation shows Qt dialogs; tests script a fake,
-// so no test waits in a nested modal loop.
+// the program's modal services (message boxes, file choosers, help: dialog_services.h),
+// the editor's own sub-dialogs, the beep, and opening a file with another program. The
+// real implementation shows Qt dialogs; tests script a fake, so no test waits in a
+// nested modal loop.
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "options/search_replace_settings.h"
+#include "ui/common/dialog_services.h"
 #include "ui/editor/text_search.h"
 
 class QWidget;
@@ -19,17 +21,6 @@ namespace brv {
 
 class TSynEdit;
 class TSynCustomHighlighter;
-
-enum class TMsgKind { mkInformation, mkWarning, mkError, mkQuestion };
-enum class TMsgButton { mbOK, mbYes, mbNo, mbCancel };
-
-struct TFileDialogSpec {
-  std::u16string Title;
-  std::u16string Filter;  // "HTML-files (*.htm;*.html)|*.htm;*.html|All files (*.*)|*.*"
-  int FilterIndex = 1;    // 1-based
-  std::u16string DefaultExt;
-  std::u16string FileName;  // proposed name
-};
 
 // What the editor-settings dialog works on (see editor_settings_dialog.h).
 struct TEditorSettingsRequest {
@@ -52,13 +43,9 @@ class IEditorServices {
  public:
   virtual ~IEditorServices() = default;
 
-  // Yes/No/Cancel when YesNoCancel is set, else OK; closing the box answers Cancel.
-  virtual TMsgButton Message(QWidget* parent, TMsgKind kind, const std::u16string& text, bool yes_no_cancel,
-                             TMsgButton default_button, const std::u16string& caption = {}) = 0;
+  // Message boxes, file choosers and help.
+  virtual IDialogServices& Dialogs() = 0;
   virtual void Beep() = 0;
-  // The chosen file, empty when cancelled.
-  virtual std::u16string OpenFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
-  virtual std::u16string SaveFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
 
   // The sub-dialogs; each answers as its own entry function does.
   virtual int SearchReplace(QWidget* parent, TSearchReplaceSettings& settings, int& page, bool read_only) = 0;
@@ -69,18 +56,23 @@ class IEditorServices {
   virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
   virtual bool ChooseColor(QWidget* parent, QColor& color) = 0;
 
-  // The help topic of a dialog (F1 and the Help buttons).
-  virtual void ShowHelp(QWidget* parent, int context) = 0;
-
   // Opens a file with the desktop's program for it; false when that could not start.
   virtual bool ShellOpen(const std::u16string& file) = 0;
   // Runs a user's command line on a file ("!.!" is the file); false when it could not start.
   virtual bool RunCommand(const std::u16string& command_line, const std::u16string& file) = 0;
 };
 
-// Modal results beyond OK and Cancel.
-inline constexpr int kModalOk = 1;
-inline constexpr int kModalCancel = 2;
-inline constexpr int kModalReplaceAll = 10;  // the value of Yes to All
+// The search dialog's result for Replace All; OK and Cancel give mrOk and mrCancel.
+inline constexpr int kReplaceAllResult = mrYesToAll;
+
+// A message box of the editor or the viewer (flags kMb*): titled with the application's
+// title unless `caption` is given, over the active window when `parent` is null; the
+// answer as kId*.
+int EditorMessage(IEditorServices& services, QWidget* parent, const std::u16string& text, int flags,
+                  const std::u16string& caption = {});
+// A file chooser of the editor or the viewer, over the active window when `parent` is
+// null; the chosen file, empty when cancelled.
+std::u16string EditorOpenFileName(IEditorServices& services, QWidget* parent, const FileDialogSpec& spec);
+std::u16string EditorSaveFileName(IEditorServices& services, QWidget* parent, const FileDialogSpec& spec);
 
 }  // namespace brv

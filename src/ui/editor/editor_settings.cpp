@@ -145,10 +145,10 @@ bool LoadSaveEditorSettings(TSynEdit* editor, TSynHTMLSyn& html, TSynCSSSyn& css
       failed_file = file;
       const std::string what = e.what();
       if (services)
-        services->Message(parent, TMsgKind::mkError,
-                          msg_fmt("sErrorSavingEditorSettings",
-                                  {file, std::u16string(what.begin(), what.end()), ExtractFileDir(file)}),
-                          false, TMsgButton::mbOK);
+        EditorMessage(*services, parent,
+                      msg_fmt("sErrorSavingEditorSettings",
+                              {file, std::u16string(what.begin(), what.end()), ExtractFileDir(file)}),
+                      kMbOk | kMbIconError);
     }
   };
 

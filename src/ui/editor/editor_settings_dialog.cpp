@@ -487,7 +487,7 @@ void TfmEditorSettings::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_F1) {
-    services_.ShowHelp(this, PageShown() == 2 ? kHighlightHelp : kDisplayHelp);
+    services_.Dialogs().ShowHelp(this, PageShown() == 2 ? kHighlightHelp : kDisplayHelp);
     return;
   }
   QDialog::keyPressEvent(e);

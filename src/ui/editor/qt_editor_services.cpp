@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 
 #include "platform/app_data.h"
@@ -18,55 +17,26 @@ namespace {
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-// One file dialog, set up from its description; an empty name when cancelled.
-std::u16string RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, bool save) {
-  QFileDialog dlg(parent ? parent : QApplication::activeWindow(), Q(spec.Title));
-  MarkAddInWindow(&dlg);
-  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  const QStringList filters = QtFileFilter(Q(spec.Filter)).split(QStringLiteral(";;"));
-  dlg.setNameFilters(filters);
-  if (spec.FilterIndex >= 1 && spec.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[spec.FilterIndex - 1]);
-  if (!spec.DefaultExt.empty()) dlg.setDefaultSuffix(Q(spec.DefaultExt));
-  if (!spec.FileName.empty()) dlg.selectFile(Q(spec.FileName));
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-  return dlg.selectedFiles().first().toStdU16String();
-}
+QWidget* OwnerOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
 }  // namespace
 
-TMsgButton TQtEditorServices::Message(QWidget* parent, TMsgKind kind, const std::u16string& text, bool yes_no_cancel,
-                                      TMsgButton default_button, const std::u16string& caption) {
-  MsgIcon icon = MsgIcon::None;
-  switch (kind) {
-    case TMsgKind::mkInformation: icon = MsgIcon::Information; break;
-    case TMsgKind::mkWarning: icon = MsgIcon::Warning; break;
-    case TMsgKind::mkError: icon = MsgIcon::Error; break;
-    case TMsgKind::mkQuestion: icon = MsgIcon::Question; break;
-  }
-  const int buttons = yes_no_cancel ? (mbYes | mbNo | mbCancel) : mbOK;
-  const int default_qt = default_button == TMsgButton::mbYes ? mbYes
-                         : default_button == TMsgButton::mbNo ? mbNo
-                         : default_button == TMsgButton::mbCancel ? mbCancel
-                                                                  : mbOK;
-  const QString title = caption.empty() ? AppTitle() : Q(caption);
-  switch (dialogs_.MessageBox(parent ? parent : QApplication::activeWindow(), Q(text), title, icon, buttons, default_qt)) {
-    case mrYes: return TMsgButton::mbYes;
-    case mrNo: return TMsgButton::mbNo;
-    case mrOk: return TMsgButton::mbOK;
-    default: return TMsgButton::mbCancel;
-  }
+int EditorMessage(IEditorServices& services, QWidget* parent, const std::u16string& text, int flags,
+                  const std::u16string& caption) {
+  return services.Dialogs().MessageBox(OwnerOr(parent), Q(text), caption.empty() ? AppTitle() : Q(caption), flags);
+}
+
+std::u16string EditorOpenFileName(IEditorServices& services, QWidget* parent, const FileDialogSpec& spec) {
+  const std::vector<QString> chosen = services.Dialogs().OpenFiles(OwnerOr(parent), spec, false);
+  return chosen.empty() ? std::u16string() : chosen.front().toStdU16String();
+}
+
+std::u16string EditorSaveFileName(IEditorServices& services, QWidget* parent, const FileDialogSpec& spec) {
+  const std::optional<QString> chosen = services.Dialogs().SaveFile(OwnerOr(parent), spec);
+  return chosen ? chosen->toStdU16String() : std::u16string();
 }
 
 void TQtEditorServices::Beep() { QApplication::beep(); }
-
-std::u16string TQtEditorServices::OpenFileName(QWidget* parent, const TFileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, false);
-}
-
-std::u16string TQtEditorServices::SaveFileName(QWidget* parent, const TFileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, true);
-}
 
 int TQtEditorServices::SearchReplace(QWidget* parent, TSearchReplaceSettings& settings, int& page, bool read_only) {
   return ShowSearchReplaceDialog(settings, page, read_only, *this, parent);
@@ -110,8 +80,6 @@ bool TQtEditorServices::ChooseColor(QWidget* parent, QColor& color) {
   color = chosen;
   return true;
 }
-
-void TQtEditorServices::ShowHelp(QWidget* parent, int context) { dialogs_.ShowHelp(parent, context); }
 
 bool TQtEditorServices::ShellOpen(const std::u16string& file) { return brv::ShellOpen(file) > 32; }
 

@@ -136,12 +136,12 @@ TfmSearchReplaceDlg::TfmSearchReplaceDlg(TSearchReplaceSettings& settings, int p
   btnCancel = new QPushButton(tr("Cancel"));
   btnHelp = new QPushButton(tr("&Help"));
   btnReplaceAll = new QPushButton(tr("Replace &All"));
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(kModalOk); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
-  connect(btnReplaceAll, &QPushButton::clicked, this, [this] { done(kModalReplaceAll); });
-  connect(btnHelp, &QPushButton::clicked, this, [this] { services_.ShowHelp(this, kSearchHelpContext); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  connect(btnReplaceAll, &QPushButton::clicked, this, [this] { done(kReplaceAllResult); });
+  connect(btnHelp, &QPushButton::clicked, this, [this] { services_.Dialogs().ShowHelp(this, kSearchHelpContext); });
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  connect(f1, &QShortcut::activated, this, [this] { services_.ShowHelp(this, kSearchHelpContext); });
+  connect(f1, &QShortcut::activated, this, [this] { services_.Dialogs().ShowHelp(this, kSearchHelpContext); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btnReplaceAll);
@@ -196,14 +196,14 @@ void TfmSearchReplaceDlg::showEvent(QShowEvent* e) {
 }
 
 void TfmSearchReplaceDlg::done(int result) {
-  if (result == kModalOk || result == kModalReplaceAll) {
+  if (result == mrOk || result == kReplaceAllResult) {
     const bool replace_page = pcSearchReplace->currentIndex() == 1;
     const QComboBox* combo = replace_page ? cbxReplaceSearchText : cbxSearchText;
     if (combo->currentText().isEmpty()) {
-      services_.Message(this, TMsgKind::mkError, msg("sBlankSearchString"), false, TMsgButton::mbOK);
+      EditorMessage(services_, this, msg("sBlankSearchString"), kMbOk | kMbIconError);
       return;
     }
-    Store(result == kModalReplaceAll);
+    Store(result == kReplaceAllResult);
   }
   QDialog::done(result);
 }
@@ -240,7 +240,7 @@ int ShowSearchReplaceDialog(TSearchReplaceSettings& settings, int& page, bool re
                             QWidget* parent) {
   TfmSearchReplaceDlg dlg(settings, page, read_only, services, parent);
   const int result = dlg.exec();
-  if (result == kModalOk || result == kModalReplaceAll) page = dlg.UsedPage();
+  if (result == mrOk || result == kReplaceAllResult) page = dlg.UsedPage();
   return result;
 }
 
@@ -260,8 +260,8 @@ TfmGoToLineNumber::TfmGoToLineNumber(TLineNumberSettings& settings, int base_lin
   auto* ok = new QPushButton(tr("OK"));
   BoldDefault(ok);
   auto* cancel = new QPushButton(tr("Cancel"));
-  connect(ok, &QPushButton::clicked, this, [this] { done(kModalOk); });
-  connect(cancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+  connect(ok, &QPushButton::clicked, this, [this] { done(mrOk); });
+  connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -278,12 +278,12 @@ TfmGoToLineNumber::TfmGoToLineNumber(TLineNumberSettings& settings, int base_lin
 }
 
 void TfmGoToLineNumber::done(int result) {
-  if (result != kModalOk) {
+  if (result != mrOk) {
     QDialog::done(result);
     return;
   }
   auto fail = [this](const std::u16string& text) {
-    services_.Message(this, TMsgKind::mkError, text, false, TMsgButton::mbOK);
+    EditorMessage(services_, this, text, kMbOk | kMbIconError);
   };
   const QString text = cbxNewLineNumber->currentText().trimmed();
   if (text.isEmpty()) return fail(msg("sEnterLineNumber"));
@@ -305,7 +305,7 @@ void TfmGoToLineNumber::done(int result) {
 bool ShowGoToLineDialog(TLineNumberSettings& settings, int base_line, int line_count, IEditorServices& services,
                         QWidget* parent) {
   TfmGoToLineNumber dlg(settings, base_line, line_count, services, parent);
-  return dlg.exec() == kModalOk;
+  return dlg.exec() == mrOk;
 }
 
 // ---- Encoding ----
@@ -328,7 +328,7 @@ TfmEncodingSelection::TfmEncodingSelection(std::uint32_t encoding, IEditorServic
   BoldDefault(box->button(QDialogButtonBox::Ok));
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(box, &QDialogButtonBox::helpRequested, this, [this, &services] { services.ShowHelp(this, kEncodingHelpContext); });
+  connect(box, &QDialogButtonBox::helpRequested, this, [this, &services] { services.Dialogs().ShowHelp(this, kEncodingHelpContext); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addWidget(cbxOutputEncoding);

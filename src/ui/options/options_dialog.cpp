@@ -388,8 +388,8 @@ void TQuadel::btnDeleteThisTemplateClick() {
   if (index < 0 || static_cast<size_t>(index) >= Settings().Templates().Count()) return;
   const std::u16string name = Settings().Template(static_cast<size_t>(index)).Opt().TemplateName;
   const int answer = Services().MessageBox(this, Q(msg_fmt("sDeleteTemplateConfirm", {name})), AppTitle(),
-                                           MsgIcon::Question, mbYes | mbNo | mbCancel, mbYes);
-  if (answer != mrYes) return;
+                                           kMbYesNoCancel | kMbIconQuestion);
+  if (answer != kIdYes) return;
   RemoveTemplate(Settings(), index);
   SaveSettingsNow();
   FillTemplateBox(u"", true);
@@ -401,7 +401,7 @@ bool TQuadel::ValidateReplaceRules() {
   const std::optional<RuleError> error = FirstInvalidRule(search_replace_->frmSearchReplaceEditor->Rules());
   if (!error) return true;
   const QString text = Q(error->message) + u'\n' + Q(msg("sProceedAnywayForAll"));
-  return Services().MessageBox(this, text, AppTitle(), MsgIcon::Error, mbYes | mbNo, mbNo) == mrYes;
+  return Services().MessageBox(this, text, AppTitle(), kMbYesNo | kMbIconError | kMbDefButton2) == kIdYes;
 }
 
 bool TQuadel::CanClose(int) {

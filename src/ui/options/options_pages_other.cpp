@@ -372,7 +372,7 @@ void TemplatePage::btnEditorSettingsClick() {
     params->SaveEditorSettings(*edTemplate);
   } catch (const std::exception& e) {
     dialog_.Services().MessageBox(&dialog_, Q(msg_fmt("sErrorSavingEditorSettings", {from_utf8(e.what())})),
-                                  tr("Error"), MsgIcon::Error, mbOK, mbOK);
+                                  tr("Error"), kMbOk | kMbIconError);
   }
 }
 

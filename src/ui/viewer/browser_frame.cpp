@@ -170,7 +170,7 @@ void TfrmBrowser2::LoadFromEditor(std::uint32_t code_page) {
     WriteFileAtomically(TempFileName, EncodeEditorText(text, content.Encoding));
   } catch (const std::system_error& e) {
     const std::string what = e.what();
-    services_.Message(this, TMsgKind::mkError, std::u16string(what.begin(), what.end()), false, TMsgButton::mbOK);
+    EditorMessage(services_, this, std::u16string(what.begin(), what.end()), kMbOk | kMbIconError);
     return;
   }
   shows_editor_content_ = true;
@@ -232,13 +232,13 @@ void TfrmBrowser2::EditBuiltIn() {
   std::u16string file = browsed_file_;
   if (file.find(u"://") != std::u16string::npos || file.rfind(u"file:", 0) == 0) {
     if (!UrlToFileName(browsed_file_, file)) {
-      services_.Message(this, TMsgKind::mkError, msg_fmt("sUnableParseURL", {browsed_file_}), false, TMsgButton::mbOK);
+      EditorMessage(services_, this, msg_fmt("sUnableParseURL", {browsed_file_}), kMbOk | kMbIconError);
       return;
     }
   }
   if (file.empty()) return;
   if (!FileExists(file)) {
-    services_.Message(this, TMsgKind::mkError, msg_fmt("sFileNotFound", {file}), false, TMsgButton::mbOK);
+    EditorMessage(services_, this, msg_fmt("sFileNotFound", {file}), kMbOk | kMbIconError);
     return;
   }
   if (OnEditBrowsedFile) OnEditBrowsedFile();
@@ -246,7 +246,7 @@ void TfrmBrowser2::EditBuiltIn() {
 
 void TfrmBrowser2::ViewExternal() {
   if (!services_.ShellOpen(browsed_file_))
-    services_.Message(this, TMsgKind::mkError, msg_fmt("sErrorOpening", {browsed_file_}), false, TMsgButton::mbOK);
+    EditorMessage(services_, this, msg_fmt("sErrorOpening", {browsed_file_}), kMbOk | kMbIconError);
 }
 
 void TfrmBrowser2::BrowseResult(bool forward) {

@@ -118,9 +118,9 @@ void BrowseResultFile(bool forward, std::uint32_t default_encoding, std::u16stri
     return default_encoding;
   };
   auto ask = [&](const std::u16string& text) {
-    return services.Message(parent, TMsgKind::mkQuestion, text, true, TMsgButton::mbYes) == TMsgButton::mbYes;
+    return EditorMessage(services, parent, text, kMbYesNoCancel | kMbIconQuestion) == kIdYes;
   };
-  auto none = [&] { services.Message(parent, TMsgKind::mkError, msg("sNoResultedFilesInProject"), false, TMsgButton::mbOK); };
+  auto none = [&] { EditorMessage(services, parent, msg("sNoResultedFilesInProject"), kMbOk | kMbIconError); };
   auto open = [&](const std::u16string& file, TStatistics* st, TStatistics* sub) {
     if (opener) opener(file, encoding_of(st, sub), st, sub);
   };

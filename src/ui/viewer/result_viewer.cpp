@@ -278,7 +278,7 @@ bool TfmResultViewer::CanCloseForUpdate() {
   bool ok = CloseQuery();
   if (ok && previous_can_install_) ok = previous_can_install_();
   if (!ok)
-    env_.Services.Message(this, TMsgKind::mkError, msg("sSaveFilesWarning"), false, TMsgButton::mbOK);
+    EditorMessage(env_.Services, this, msg("sSaveFilesWarning"), kMbOk | kMbIconError);
   return ok;
 }
 

@@ -127,8 +127,7 @@ void TBrowserEditorTreeViewController::Initialize(QMenu* encoding_menu, TfrmEdit
       BrowseImage(f, cp, top, item ? item : top);
     };
     saver->MessageBox = [this](const std::u16string& text, bool error) {
-      services_.Message(frmSourceCode, error ? TMsgKind::mkError : TMsgKind::mkInformation, text, false,
-                        TMsgButton::mbOK);
+      EditorMessage(services_, frmSourceCode, text, kMbOk | (error ? kMbIconError : kMbIconInformation));
     };
     if (tree) tree->AttachTreeView(saver, true, tree_shows_restore);
   }
@@ -302,7 +301,7 @@ void TBrowserEditorTreeViewController::OnEditBrowsedFile() {
 void TBrowserEditorTreeViewController::RunExternalEditor(const std::u16string& file) {
   const std::u16string command = StatisticsSaver ? StatisticsSaver->EditCommand : std::u16string(u"xdg-open !.!");
   if (!services_.RunCommand(command, file))
-    services_.Message(frmSourceCode, TMsgKind::mkError, msg_fmt("sErrorEditing", {file}), false, TMsgButton::mbOK);
+    EditorMessage(services_, frmSourceCode, msg_fmt("sErrorEditing", {file}), kMbOk | kMbIconError);
 }
 
 void TBrowserEditorTreeViewController::OnEditBrowsedFileExt() { RunExternalEditor(frmBrowser->BrowsedFile()); }

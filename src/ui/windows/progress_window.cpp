@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/app_data.h"
+#include "platform/message_box.h"
 #include "ui/app/caption_translator.h"
 #include "ui/windows/window_thread.h"
 
@@ -191,7 +192,7 @@ int ProgressWindow::ask(const QString& text, const QString& caption) {
   if (question_for_tests) return question_for_tests(text);
   restore_from_tray();
   const auto answer = QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  return answer == QMessageBox::Yes ? 6 : 7;
+  return answer == QMessageBox::Yes ? kIdYes : kIdNo;
 }
 
 int ProgressWindow::ask_yes_no(const QString& text) {

@@ -122,7 +122,7 @@ TEST(LanguageDialog, OkGivesTheChoiceAndWarnsOnlyWhenARestartIsNeeded) {
     ASSERT_EQ(boxes.size(), restart ? 1u : 0u);
     if (restart) {
       EXPECT_EQ(boxes[0].text, QStringLiteral("You must restart the program for changes to take effect!"));
-      EXPECT_EQ(boxes[0].icon, MsgIcon::Warning);
+      EXPECT_EQ(boxes[0].icon(), kMbIconWarning);
     }
   }
   ScriptedDialogServices cancelled;

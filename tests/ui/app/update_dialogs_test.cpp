@@ -85,7 +85,7 @@ TEST(UpdateWindows, CheckOnItsWorkerIsAnsweredByTheWindowsOnTheMainThread) {
                                          QStringLiteral("Everything is new."), QStringLiteral("License Agreement")}));
   const auto boxes = services.Of("message");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+  EXPECT_EQ(boxes[0].icon(), kMbIconError);
 }
 
 TEST(UpdateWindows, CancelAsksTheCheckToStopAndTheWindowWaitsForIt) {

@@ -18,9 +18,12 @@ struct ServiceCall {
   std::string kind;  // "message", "open", "save", "folder", "help", "modal"
   QString text;      // message text, chooser title or dialog class
   QString caption;   // message caption, chooser filter
-  int buttons = 0;
-  int default_button = 0;
-  MsgIcon icon = MsgIcon::None;
+  int flags = 0;     // a message box's kMb* flags
+
+  int buttons() const { return flags & kMbButtonsMask; }
+  int icon() const { return flags & kMbIconMask; }
+  int default_answer() const { return MessageBoxDefaultAnswer(flags); }
+  std::u16string Text() const { return text.toStdU16String(); }
 };
 
 class ScriptedDialogServices : public IDialogServices {
@@ -28,24 +31,16 @@ class ScriptedDialogServices : public IDialogServices {
   using ModalScript = std::function<void(QDialog&)>;
 
   std::vector<ServiceCall> calls;
-  std::deque<int> message_answers;  // when empty: the default button's result
+  std::deque<int> message_answers;  // kId*; when empty: the default button's answer
   std::deque<std::vector<QString>> open_answers;
   std::deque<std::optional<QString>> save_answers;
   std::deque<std::optional<QString>> folder_answers;
   std::deque<ModalScript> modal_scripts;  // when empty: the dialog is cancelled
   int left_open = 0;                      // dialogs a script did not close
 
-  int MessageBox(QWidget*, const QString& text, const QString& caption, MsgIcon icon, int buttons,
-                 int default_button) override {
-    calls.push_back({"message", text, caption, buttons, default_button, icon});
-    if (message_answers.empty()) {
-      switch (default_button) {
-        case mbYes: return mrYes;
-        case mbNo: return mrNo;
-        case mbCancel: return mrCancel;
-        default: return mrOk;
-      }
-    }
+  int MessageBox(QWidget*, const QString& text, const QString& caption, int flags) override {
+    calls.push_back({"message", text, caption, flags});
+    if (message_answers.empty()) return MessageBoxDefaultAnswer(flags);
     const int answer = message_answers.front();
     message_answers.pop_front();
     return answer;
@@ -89,6 +84,12 @@ class ScriptedDialogServices : public IDialogServices {
     return out;
   }
   size_t Count(const std::string& kind) const { return Of(kind).size(); }
+  // The texts of the message boxes, in order.
+  std::vector<std::u16string> MessageTexts() const {
+    std::vector<std::u16string> out;
+    for (const ServiceCall& c : Of("message")) out.push_back(c.Text());
+    return out;
+  }
 
  private:
   template <class T>

@@ -174,7 +174,7 @@ TEST(OptionsDialogClose, InvalidCheckedRegularExpressionAsksToProceed) {
   add(u"[unchecked", false);
   add(u"(first", true);
   add(u"[second", true);
-  f.services.message_answers = {mrNo, mrYes};
+  f.services.message_answers = {kIdNo, kIdYes};
   f.services.modal_scripts.push_back([](QDialog& d) {
     TQuadel& q = AsDialog(d);
     q.btnConvert->click();  // No: stays, on the rule page
@@ -186,8 +186,8 @@ TEST(OptionsDialogClose, InvalidCheckedRegularExpressionAsksToProceed) {
   const auto messages = f.services.Of("message");
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_TRUE(messages[0].text.endsWith(Q(msg("sProceedAnywayForAll"))));
-  EXPECT_EQ(messages[0].buttons, mbYes | mbNo);
-  EXPECT_EQ(messages[0].default_button, mbNo);
+  EXPECT_EQ(messages[0].buttons(), kMbYesNo);
+  EXPECT_EQ(messages[0].default_answer(), kIdNo);
 }
 
 TEST(OptionsDialogTemplates, ChoosingChangingSavingDeleting) {
@@ -225,7 +225,7 @@ TEST(OptionsDialogTemplates, ChoosingChangingSavingDeleting) {
   EXPECT_EQ(reread.Template(built_in).Opt().TemplateName, u"My template");
 
   // Delete: No keeps it, Yes removes it from memory and file.
-  f.services.message_answers = {mrNo, mrYes};
+  f.services.message_answers = {kIdNo, kIdYes};
   d->General().btnDeleteThisTemplate->click();
   EXPECT_EQ(f.settings->Templates().Count(), built_in + 1);
   d->General().btnDeleteThisTemplate->click();

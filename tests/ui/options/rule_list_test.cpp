@@ -164,7 +164,7 @@ TEST(RuleEditor, EmptyTextsAndBadExpressions) {
   TReplaceItem rule;
   rule.SetFindText(u"old");
   rule.SearchMethod = kRegExp;
-  services.message_answers = {mrOk, mrNo, mrYes};
+  services.message_answers = {kIdOk, kIdNo, kIdYes};
   services.modal_scripts.push_back([&rule](QDialog& d) {
     auto& editor = dynamic_cast<TfmReplaceRuleEditor&>(d);
     EXPECT_EQ(editor.edFindWhat->text(), QStringLiteral("old"));
@@ -185,7 +185,7 @@ TEST(RuleEditor, EmptyTextsAndBadExpressions) {
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].text, Q(msg("sEmptyExpression")));
   EXPECT_TRUE(messages[1].text.endsWith(Q(msg("sProceedAnyway"))));
-  EXPECT_EQ(messages[1].buttons, mbYes | mbNo | mbCancel);
+  EXPECT_EQ(messages[1].buttons(), kMbYesNoCancel);
 
   // OK without a change is not reported as an edit.
   services.modal_scripts.push_back([](QDialog& d) { dynamic_cast<TfmReplaceRuleEditor&>(d).btnOK->click(); });

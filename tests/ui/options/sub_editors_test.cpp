@@ -100,7 +100,7 @@ TEST(TemplateDataEditor, NamesAndBuiltInTemplates) {
   auto mine = std::make_unique<TOptTemplate>(&TOpt::StaticClassInfo());
   mine->Opt().TemplateName = u"Mine";
   settings.Templates().Add(std::move(mine));
-  services.message_answers = {mrNo, mrYes};
+  services.message_answers = {kIdNo, kIdYes};
   services.modal_scripts.push_back([](QDialog& d) {
     auto& e = dynamic_cast<TfmTemplateDataEditor&>(d);
     e.cbxTemplateName->setEditText(QStringLiteral("MINE"));
@@ -177,7 +177,7 @@ TEST(NoteOptionsEditor, OkNeedsAChangeAndValidValues) {
   ScriptedDialogServices services;
   TFootnoteOptions options;
   options.ReferringLinkName = u"fn%NUM%";
-  services.message_answers = {mrOk};
+  services.message_answers = {kIdOk};
   services.modal_scripts.push_back([](QDialog& d) {
     auto& e = dynamic_cast<TfmFootnotesEndnotesOptions&>(d);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Footnote options"));
@@ -235,7 +235,7 @@ TEST(AltTextEditor, CopiesUntilOkAndTheDetails) {
   ASSERT_EQ(rules.Count(), 2u);  // Cancel: the caller's list as it was
   EXPECT_EQ(rules.At(0)->TemplateCaption, u"first");
 
-  services.message_answers = {mrOk};
+  services.message_answers = {kIdOk};
   services.modal_scripts.push_back([](QDialog& d) {
     auto& e = dynamic_cast<TfmAltTextMatchingCriteriaEditor&>(d);
     e.edMatchingExpression->setText(QStringLiteral("(unclosed"));

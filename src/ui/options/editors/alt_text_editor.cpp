@@ -287,7 +287,7 @@ bool TfmAltTextMatchingCriteriaEditor::StoreExpression() {
   try {
     shown_->SetMatchingPattern(pattern);
   } catch (const RegExprError& e) {
-    Services().MessageBox(this, Q(from_utf8(e.what())), Q(msg("sWrongRegExpr")), MsgIcon::Error, mbOK, mbOK);
+    Services().MessageBox(this, Q(from_utf8(e.what())), Q(msg("sWrongRegExpr")), kMbOk | kMbIconError);
     edMatchingExpression->setFocus();
     return false;
   }

@@ -75,7 +75,7 @@ bool TfmReplaceRuleEditor::CanClose(int) {
     try {
       probe.compile();
     } catch (const RegExprError& e) {
-      Services().MessageBox(this, Q(from_utf8(e.what())), Q(msg("sWrongRegExpr")), MsgIcon::Error, mbOK, mbOK);
+      Services().MessageBox(this, Q(from_utf8(e.what())), Q(msg("sWrongRegExpr")), kMbOk | kMbIconError);
       return false;
     }
   }
@@ -85,7 +85,7 @@ bool TfmReplaceRuleEditor::CanClose(int) {
     probe.SetFindText(find);
     if (std::optional<std::u16string> error = RuleCompileError(probe)) {
       const QString text = Q(*error) + u'\n' + Q(msg("sProceedAnyway"));
-      if (Services().MessageBox(this, text, AppTitle(), MsgIcon::Error, mbYes | mbNo | mbCancel, mbNo) != mrYes)
+      if (Services().MessageBox(this, text, AppTitle(), kMbYesNoCancel | kMbIconError | kMbDefButton2) != kIdYes)
         return false;
     }
   }

@@ -95,8 +95,8 @@ bool TfmTemplateDataEditor::CanClose(int) {
       ShowErrorMessage(Services(), this, Q(msg("sNoBuiltInTemplatesChange")));
       return false;
     }
-    if (Services().MessageBox(this, Q(msg("sReplaceTemplatePrompt")), AppTitle(), MsgIcon::Question,
-                              mbYes | mbNo | mbCancel, mbYes) != mrYes)
+    if (Services().MessageBox(this, Q(msg("sReplaceTemplatePrompt")), AppTitle(),
+                              kMbYesNoCancel | kMbIconQuestion) != kIdYes)
       return false;
     // The name typed in another case still means that template: replace it, don't add a twin.
     ChosenIndex = existing;
