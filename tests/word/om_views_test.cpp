@@ -299,8 +299,7 @@ TEST(TableViews, RangeCellsAndNestingInsideAndAcrossCells) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto range = doc->Range(c.start, c.end);
-    EXPECT_EQ(range->first_table_nesting(), c.nesting);
-    EXPECT_EQ(range->first_table_nesting(), range->Tables()->Count() > 0 ? range->Tables()->Item(1)->NestingLevel() : 0);
+    EXPECT_EQ(range->Tables()->Count() > 0 ? range->Tables()->Item(1)->NestingLevel() : 0, c.nesting);
     auto cells = range->cells_if_in_table();
     if (c.cells.empty()) {
       EXPECT_FALSE(cells);

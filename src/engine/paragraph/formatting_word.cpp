@@ -27,7 +27,7 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
     case 1:
     case 2: {
       if (id == 2 && !fromRange) break;
-      info.TableNesting = range.first_table_nesting();
+      info.TableNesting = FirstTableNesting(range);
       const bool inTable = info.TableNesting > 0;
       info.CellColumn = 0;
       if (!inTable) {

@@ -52,6 +52,11 @@ std::vector<std::u16string> BookmarkNamesAtEnd(const word::Range& range) {
   return names;
 }
 
+int FirstTableNesting(word::Range& range) {
+  auto tables = range.Tables();
+  return tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
+}
+
 void SettleRevisions(word::Document& document, bool reject) {
   if (reject)
     document.RejectAllRevisions();

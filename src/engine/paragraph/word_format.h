@@ -36,6 +36,8 @@ WordListFormat ListFormatOf(word::Range& range);
 // The names of the bookmarks right after the range's last character (its collapsed
 // end's Bookmarks), in position order.
 std::vector<std::u16string> BookmarkNamesAtEnd(const word::Range& range);
+// The nesting level of the range's first table; 0 when it meets none.
+int FirstTableNesting(word::Range& range);
 // Accepts or rejects every tracked change of the document.
 void SettleRevisions(word::Document& document, bool reject);
 // Position of the first tab stop in points; nothing when the paragraph has none.

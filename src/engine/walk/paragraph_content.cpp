@@ -12,6 +12,7 @@
 #include "engine/output/html_writer.h"
 #include "engine/walk/word_walk.h"
 #include "engine/paragraph/para_emit.h"
+#include "engine/paragraph/word_format.h"
 #include "engine/output/replace_rules.h"
 #include "engine/output/wrap_lines.h"
 #include "platform/regexpr.h"
@@ -259,7 +260,7 @@ bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
 
 bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
   try {
-    if (paragraphRange.first_table_nesting() == 0) return false;
+    if (FirstTableNesting(paragraphRange) == 0) return false;
     auto cells = paragraphRange.cells_if_in_table();
     if (!cells || cells->Count() < 1) return false;
     return cells->Item(1)->Range()->Paragraphs()->Count() == 1;

@@ -380,13 +380,6 @@ std::shared_ptr<word::Tables> Range::Tables() {
   return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));
 }
 
-int32_t Range::first_table_nesting() {
-  check();
-  const story::Story& s = model_->story(story_);
-  const int32_t table = internal::first_range_table(s, start_, end_);
-  return table < 0 ? 0 : s.tables[static_cast<size_t>(table)].level;
-}
-
 std::shared_ptr<word::Cells> Range::Cells() {
   auto cells = cells_if_in_table();
   if (!cells) refuse_not_in_table();

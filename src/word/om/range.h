@@ -63,8 +63,6 @@ class Range : public std::enable_shared_from_this<Range>, private model::EditLis
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();
   std::shared_ptr<word::Tables> Tables();
-  // Tables()->Item(1)->NestingLevel() without the objects; 0 when there is no table.
-  int32_t first_table_nesting();
   std::shared_ptr<word::Cells> Cells();
   // What Cells() answers; null where Cells() refuses (the range is not in a table).
   std::shared_ptr<word::Cells> cells_if_in_table();
