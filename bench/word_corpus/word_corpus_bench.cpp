@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "platform/strings.h"
@@ -69,19 +69,20 @@ bool convert(word::Application& app, const fs::path& input, const fs::path& outp
   } catch (const word::Error&) {
     return false;
   }
-  brv::InitConversionContext(doc, &app, 0, nullptr, true);
-  brv::State.Opt->OutputEncoding = 65001;
-  brv::InitResultFileName();
-  brv::State.RI.ResultFileName = output.u16string();
-  brv::InitPageCountAndMetaTags(false);
-  brv::EnforceXhtmlOptions();
-  brv::InitOutputTokens();
+  brv::Conversion cv;
+  brv::InitConversionContext(cv, doc, &app, 0, nullptr, true);
+  cv.mutable_opt().OutputEncoding = 65001;
+  brv::InitResultFileName(cv);
+  cv.RI.ResultFileName = output.u16string();
+  brv::InitPageCountAndMetaTags(cv, false);
+  brv::EnforceXhtmlOptions(cv);
+  brv::InitOutputTokens(cv);
   bool ok = false;
   try {
-    ok = brv::ConvertToOutput(false) == 0;
+    ok = brv::ConvertToOutput(cv, false) == 0;
   } catch (const std::exception&) {
   }
-  brv::ResetConversionContext(nullptr, false);
+  brv::ResetConversionContext(cv, nullptr, false);
   doc->Close(0);
   return ok;
 }

@@ -2,7 +2,7 @@
 
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/desktop_services.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -13,21 +13,21 @@ namespace brv {
 InteractiveDialogs::InteractiveDialogs(std::shared_ptr<IDesktopServices> desktop, IAddInWindows* windows)
     : desktop_(std::move(desktop)), windows_(windows) {}
 
-bool InteractiveDialogs::ShowOptionsDialog(TOpt& options) {
+bool InteractiveDialogs::ShowOptionsDialog(TOpt& options, EngineResultInfo& result) {
   if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
   TOpt& opt = GlobalSettings->CurrentOpt();
   std::string ini;
   WriteProgramOptions(opt, ini, kOptionsSection, true);
   const std::string before = ini;
   // The dialog shows the output file's name and may change it.
-  ResultNames names{State.RI.InputFileName, State.RI.ResultFileName};
+  ResultNames names{result.InputFileName, result.ResultFileName};
   const std::optional<bool> confirmed = windows_ ? windows_->show_options_dialog(0, ini, &names) : std::nullopt;
   if (!confirmed) {
     MessageBox(msg("sOptionsDialogNotAvailable"), u"Brenvolta", kMbIconInformation);
     return true;
   }
   if (!*confirmed) return false;
-  if (!names.result_file.empty()) State.RI.ResultFileName = names.result_file;
+  if (!names.result_file.empty()) result.ResultFileName = names.result_file;
   if (ini == before) return true;
   ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
   changed_ = true;

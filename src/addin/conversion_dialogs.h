@@ -18,7 +18,7 @@ class InteractiveDialogs : public OptionsFileDialogs {
 
   // The options dialog on the current options; without it the user is told that the
   // saved options are used.
-  bool ShowOptionsDialog(TOpt& options) override;
+  bool ShowOptionsDialog(TOpt& options, EngineResultInfo& names) override;
   // Writes the options back to "options.ini" when the dialog changed them.
   void SaveOptions(const TOpt& options) override;
   int MessageBox(const std::u16string& text, const std::u16string& caption, int flags) override;

@@ -13,7 +13,8 @@
 #include "addin/interfaces/identities.h"
 #include "addin/module_bitness.h"
 #include "addin/web_updater.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
+#include "engine/conversion_context.h"
 #include "engine/entry.h"
 #include "engine/output/filename_marker.h"
 #include "options/options_files.h"
@@ -201,7 +202,9 @@ bool TBrenvoltaStub::ConfirmUpdateInstall() {
   auto app = word_application();
   if (!app) return true;
   InteractiveDialogs dialogs(desktop(), nullptr);
-  return CheckUnsavedDocuments(*app, false, dialogs);
+  // No conversion runs: none of the documents is a conversion's.
+  Conversion none;
+  return CheckUnsavedDocuments(none, *app, false, dialogs);
 }
 
 void TBrenvoltaStub::QuitAfterUpdateStart() {
@@ -438,7 +441,7 @@ HRESULT TBrenvoltaStub::DocumentBeforeClose(const std::shared_ptr<word::Document
 void AnswerDocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool& cancel,
                                IDesktopServices* desktop) {
   if (!ConversionProgress || ConversionProgress->HasStageContext()) return;
-  if (!document || document != State.Doc) return;
+  if (!document || document != ConvertingDocument()) return;
   // The document stays open while its conversion runs, also when a request is already
   // on its way (the conversion would otherwise go on with a closed document); such a
   // request needs no question. The events are looked at without the request check's

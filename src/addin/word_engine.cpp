@@ -11,7 +11,7 @@
 
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/identities.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/entry.h"
@@ -162,7 +162,7 @@ class WordEngine final : public IBatchEngine {
       // conversion touches it.
       run_ = std::make_unique<ConversionRun>(std::move(request), std::move(*run_), &steps);
     } else {
-      run_ = std::make_unique<ConversionRun>(std::move(request), options.opt.get(), &steps);
+      run_ = std::make_unique<ConversionRun>(cv_, std::move(request), options.opt.get(), &steps);
     }
     first_loading_ = {};
     first_loading_bytes_ = {};
@@ -197,7 +197,7 @@ class WordEngine final : public IBatchEngine {
   }
 
   void close_document() override {
-    State.Doc.reset();
+    DropConversionDocument(cv_);
     if (!doc_) return;
     const std::shared_ptr<word::Document> doc = std::move(doc_);
     doc_.reset();
@@ -205,7 +205,7 @@ class WordEngine final : public IBatchEngine {
   }
 
   std::u16string temp_copy_file_name() override {
-    return State.TempCopyCreated ? State.TempCopyFileName : std::u16string();
+    return cv_.TempCopyCreated ? cv_.TempCopyFileName : std::u16string();
   }
 
   void set_word_options_for_conversion() override {
@@ -221,16 +221,17 @@ class WordEngine final : public IBatchEngine {
     run_->Statistics().ErrorCode = result;
     return result;
   }
-  std::size_t output_file_count() override { return State.Stat->OutputFileNames2.Count(); }
-  bool commands_executed() override { return State.CommandsExecuted; }
+  const TOpt& options() const { return cv_.opt(); }
+  std::size_t output_file_count() override { return cv_.Stat->OutputFileNames2.Count(); }
+  bool commands_executed() override { return cv_.CommandsExecuted; }
   void execute_commands_after_failure(const std::u16string& input_file, std::int32_t result) override {
     if (!have_state_) return;
-    State.BatchRun = true;
-    ExecuteCommandsAfterConversion(true, input_file, result, have_statistics_);
+    cv_.BatchRun = true;
+    ExecuteCommandsAfterConversion(cv_, true, input_file, result, have_statistics_);
   }
   void reset_context() override {
     run_.reset();
-    ReleaseConversionContext();
+    ReleaseConversionContext(cv_);
     have_state_ = false;
   }
 
@@ -238,22 +239,22 @@ class WordEngine final : public IBatchEngine {
   void ensure_statistics(const std::u16string& input_file) override {
     if (!have_statistics_) {
       have_statistics_ = true;
-      if (!have_state_) State.Stat = std::make_unique<TStatistics>();
+      if (!have_state_) cv_.Stat = std::make_unique<TStatistics>();
     }
-    State.Stat->InputFileName = input_file;
-    State.Stat->OutputEncoding = Opt().OutputEncoding;
+    cv_.Stat->InputFileName = input_file;
+    cv_.Stat->OutputEncoding = cv_.opt().OutputEncoding;
   }
-  std::int32_t error_code() override { return State.Stat->ErrorCode; }
+  std::int32_t error_code() override { return cv_.Stat->ErrorCode; }
   void set_error_code(std::int32_t code) override {
     have_statistics_ = true;
-    State.Stat->ErrorCode = code;
+    cv_.Stat->ErrorCode = code;
   }
   void add_report_item(const std::u16string& text, int kind) override {
     have_statistics_ = true;
-    AddReportItem(kind, text);
+    AddReportItem(cv_, kind, text);
   }
   std::vector<std::uint8_t> statistics_ini() override {
-    TStatistics& s = *State.Stat;
+    TStatistics& s = *cv_.Stat;
     if (s.InputFileName.empty()) s.InputFileName = input_file_;
     s.InputFileSize = input_file_size(s.InputFileName);
     // The statistics go out once a conversion has ended, whichever way it ended.
@@ -300,6 +301,8 @@ class WordEngine final : public IBatchEngine {
   std::array<std::u16string, 4> data_;
   std::shared_ptr<const TOpt> opt_;
   // The conversion the loadings of the options set up.
+  // The record of the document being converted, which the run works on.
+  Conversion cv_;
   std::unique_ptr<ConversionRun> run_;
   // The options of a first loading that went through, and the argument it read, for
   // the second loading.
@@ -312,6 +315,8 @@ class WordEngine final : public IBatchEngine {
 };
 
 }  // namespace
+
+const TOpt& word_engine_options(IBatchEngine& engine) { return dynamic_cast<WordEngine&>(engine).options(); }
 
 HostServices word_engine_services() {
   HostServices s;

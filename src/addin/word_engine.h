@@ -6,6 +6,10 @@
 
 namespace brv {
 
+class TOpt;
+
 HostServices word_engine_services();
+// The options of the conversion an engine of word_engine_services() works on.
+const TOpt& word_engine_options(IBatchEngine& engine);
 
 }  // namespace brv

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/codepage_port.h"
 #include "engine/engine_messages.h"
 #include "engine/output/escape_table.h"
@@ -29,6 +29,9 @@ namespace brv {
 namespace {
 
 std::atomic<bool> g_running{false};
+// The document the last attached record holds: not owned, so that it goes when Word
+// closes it, as the record's reference would not let it.
+std::weak_ptr<word::Document> g_convertingDocument;
 
 std::u16string FolderOf(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"/\\");
@@ -49,47 +52,57 @@ ConversionGuard::ConversionGuard() {
 ConversionGuard::~ConversionGuard() { g_running = false; }
 bool ConversionGuard::Running() { return g_running; }
 
-void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
+void ResetConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
   // The fresh settings are made by the first user (the options dialogs' loading); a
   // batch conversion, which brings its own options, never needs them. Fresh settings'
   // options are the defaults of a new options object.
   GlobalSettings.reset();
-  State.Reset(options);
+  cv.Reset(options);
+  g_convertingDocument.reset();
   ConversionProgress.reset();
   if (!document) return;
-  AttachConversionDocument(document, documentSaved, std::move(progress));
+  AttachConversionDocument(cv, document, documentSaved, std::move(progress));
 }
 
-void ReleaseConversionContext() {
+void ReleaseConversionContext(Conversion& cv) {
   GlobalSettings.reset();
-  State.Release();
+  cv.Release();
+  g_convertingDocument.reset();
   ConversionProgress.reset();
 }
 
-void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
+void DropConversionDocument(Conversion& cv) {
+  cv.Doc.reset();
+  g_convertingDocument.reset();
+}
+
+std::shared_ptr<word::Document> ConvertingDocument() { return g_convertingDocument.lock(); }
+
+void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                               std::shared_ptr<IConversionProgress3> progress) {
   ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
-  State.Doc = document;
-  InitAppPath();
+  cv.Doc = document;
+  g_convertingDocument = document;
+  InitAppPath(cv);
   try {
-    State.DocumentSaved = document->Saved() || documentSaved;
+    cv.DocumentSaved = document->Saved() || documentSaved;
   } catch (const word::Error&) {
-    State.DocumentSaved = documentSaved;
+    cv.DocumentSaved = documentSaved;
   }
 }
 
-void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
-                           std::string* outputStream, bool documentSaved,
+void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
+                           int mode, std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
-  ResetConversionContext(document, documentSaved, std::move(progress), options);
-  State.App = app;
-  State.SelectionMode = static_cast<std::uint8_t>(mode);
-  State.OutputStream = outputStream;
-  InitAppPath();
+  ResetConversionContext(cv, document, documentSaved, std::move(progress), options);
+  cv.App = app;
+  cv.SelectionMode = static_cast<std::uint8_t>(mode);
+  cv.OutputStream = outputStream;
+  InitAppPath(cv);
 }
 
-void InitAppPath() {
+void InitAppPath(Conversion& cv) {
   // The folder of the program or library that holds the engine: the program's data
   // (scripts) is found from it. It does not change while the process runs.
   static const std::u16string folder = [] {
@@ -102,17 +115,17 @@ void InitAppPath() {
     if (!path.empty() && path.back() != u'/') path += u'/';
     return path;
   }();
-  State.AppPath = folder;
+  cv.AppPath = folder;
 }
 
-void InitResultFileName(bool defaultResultName) {
-  if (!State.Doc) return;
-  State.RI.InputFileName = State.Doc->FullName();
-  State.RI.OutputEncoding = State.Stat->OutputEncoding = Opt().OutputEncoding;
-  State.Stat->InputFileName = State.RI.InputFileName;
+void InitResultFileName(Conversion& cv, bool defaultResultName) {
+  if (!cv.Doc) return;
+  cv.RI.InputFileName = cv.Doc->FullName();
+  cv.RI.OutputEncoding = cv.Stat->OutputEncoding = cv.opt().OutputEncoding;
+  cv.Stat->InputFileName = cv.RI.InputFileName;
   if (!defaultResultName) return;
-  const std::u16string folder = FolderOf(State.RI.InputFileName);
-  std::u16string result = folder + NameWithoutExtension(State.RI.InputFileName) + u".html";
+  const std::u16string folder = FolderOf(cv.RI.InputFileName);
+  std::u16string result = folder + NameWithoutExtension(cv.RI.InputFileName) + u".html";
   if (folder.empty()) {
     // A document that was never saved: its result goes to the documents folder.
     const char* home = std::getenv("HOME");
@@ -120,26 +133,26 @@ void InitResultFileName(bool defaultResultName) {
     if (documents.empty() || documents.back() != u'/') documents += u'/';
     result = documents + result;
   }
-  State.RI.ResultFileName = result;
+  cv.RI.ResultFileName = result;
 }
 
-std::u16string GetBuiltInProperty(int propertyId) {
-  if (!State.Doc) return {};
-  return State.Doc->BuiltInDocumentProperties()->Item(propertyId)->Value();
+std::u16string GetBuiltInProperty(Conversion& cv, int propertyId) {
+  if (!cv.Doc) return {};
+  return cv.Doc->BuiltInDocumentProperties()->Item(propertyId)->Value();
 }
 
-void InitPageCountAndMetaTags(bool clearUserValues) {
-  TOpt& o = MutableOpt();
-  State.Stat->PagesCount = 0;
+void InitPageCountAndMetaTags(Conversion& cv, bool clearUserValues) {
+  TOpt& o = cv.mutable_opt();
+  cv.Stat->PagesCount = 0;
   // The tags of the title, author, subject, keywords and hyperlink base take the
   // document's values.
   constexpr int kDocumentTags = 5;
-  if (State.Doc) {
+  if (cv.Doc) {
     try {
-      State.Doc->Repaginate();
-      State.Stat->PagesCount = State.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
+      cv.Doc->Repaginate();
+      cv.Stat->PagesCount = cv.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
     } catch (const std::exception& e) {
-      AddReportItem(3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
+      AddReportItem(cv, 3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
     }
     auto wanted = [&](int i) {
       return !o.MetaTags.GetTag(i).Replace && !(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename);
@@ -150,7 +163,7 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
       if (wanted(i)) ids.push_back(MetaTagWordProperty(i));
     std::vector<std::u16string> values;
     try {
-      values = State.Doc->BuiltInDocumentProperties()->Values(ids);
+      values = cv.Doc->BuiltInDocumentProperties()->Values(ids);
     } catch (const std::exception&) {
       values.clear();
     }
@@ -165,7 +178,7 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
           value = std::move(values[next++]);
         } else {
           try {
-            value = GetBuiltInProperty(MetaTagWordProperty(i));
+            value = GetBuiltInProperty(cv, MetaTagWordProperty(i));
           } catch (const std::exception&) {
             value.clear();
           }
@@ -178,15 +191,15 @@ void InitPageCountAndMetaTags(bool clearUserValues) {
   TMetaTag& title = o.MetaTags.GetTag(0);
   if ((title.DocumentValue().empty() || o.TitleTagSource == TTitleSource::tsDocFilename) && !title.Replace &&
       (!o.DontUseFilenameAsTitle || o.TitleTagSource == TTitleSource::tsDocFilename)) {
-    if (State.Doc)
-      title.SetDocumentValue(NameWithoutExtension(State.Doc->Name()));
+    if (cv.Doc)
+      title.SetDocumentValue(NameWithoutExtension(cv.Doc->Name()));
     else
-      title.SetDocumentValue(NameWithoutExtension(State.RI.InputFileName));
+      title.SetDocumentValue(NameWithoutExtension(cv.RI.InputFileName));
   }
 }
 
-void ClearOuterMetaValues() {
-  TMetaTagList& tags = MutableOpt().MetaTags;
+void ClearOuterMetaValues(Conversion& cv) {
+  TMetaTagList& tags = cv.mutable_opt().MetaTags;
   for (std::size_t i = 0; i < tags.Count(); ++i)
     if (TMetaTag* tag = tags.At(i); tag && !tag->Replace) tag->SetOuterValue(u"");
 }
@@ -199,58 +212,64 @@ void SetStagePosition(double percent) {
   if (ConversionProgress) ConversionProgress->SetPosition(static_cast<float>(percent));
 }
 
-void AddReportItem(int kind, const std::u16string& text) {
-  State.Stat->ErrorMessages.Add(std::make_unique<TReportItem>(text, static_cast<std::uint8_t>(kind)));
+void AddReportItem(Conversion& cv, int kind, const std::u16string& text) {
+  cv.Stat->ErrorMessages.Add(std::make_unique<TReportItem>(text, static_cast<std::uint8_t>(kind)));
 }
 
-void AddOutputFile(const std::u16string& name, TOutputFileType type, std::uint64_t size) {
+void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size) {
   // The record keeps sizes below 2 GiB and whether the file is the HTML result.
   const auto kept = static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
-  State.Stat->AddOutputFileName(name, kept, type == TOutputFileType::oftHTML);
+  cv.Stat->AddOutputFileName(name, kept, type == TOutputFileType::oftHTML);
 }
 
-void InitOutputTokens() {
-  const TOpt& o = Opt();
+void InitOutputTokens(Conversion& cv) {
+  const TOpt& o = cv.opt();
   const bool xml = IsXmlOutputFormat(o.OutputFormat);
-  State.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
+  cv.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
   // HTML5 has no name attribute on anchors: the target is the id there too.
-  State.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
-  State.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
-  BuildEscapeTable();
-  State.LineBreak = o.NoCrLf ? "" : "\r\n";
-  State.InlineStyleSpace = o.SpacesInInlineStyles ? " " : "";
-  SetEscapeEntry(34, o.AllowQuotes ? "\"" : "&quot;");
-  const std::string br = MakeEmptyTag("br");
-  SetEscapeEntry(11, br);
-  SetEscapeEntry(12, br);
+  cv.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
+  cv.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
+  BuildEscapeTable(cv);
+  cv.LineBreak = o.NoCrLf ? "" : "\r\n";
+  cv.InlineStyleSpace = o.SpacesInInlineStyles ? " " : "";
+  SetEscapeEntry(cv, 34, o.AllowQuotes ? "\"" : "&quot;");
+  const std::string br = MakeEmptyTag(cv, "br");
+  SetEscapeEntry(cv, 11, br);
+  SetEscapeEntry(cv, 12, br);
   if ((o.OutputEncoding & 0xFFFFu) == 65000 && o.ParaClear.AutoWrap) {
-    MutableOpt().ParaClear.AutoWrap = false;
-    AddReportItem(4, EngineMsg("NoAutoWrapWithUTF7"));
+    cv.mutable_opt().ParaClear.AutoWrap = false;
+    AddReportItem(cv, 4, EngineMsg("NoAutoWrapWithUTF7"));
   } else {
-    InitLeadBytes();
+    InitLeadBytes(cv);
   }
-  State.PreparedRules.Clear();
+  cv.PreparedRules.Clear();
   if (o.ReplacementRules.Count() > 0) {
     if ((o.OutputEncoding & 0xFFFFu) == 65000)
-      AddReportItem(4, EngineMsg("NoSearchReplaceWithUTF7"));
+      AddReportItem(cv, 4, EngineMsg("NoSearchReplaceWithUTF7"));
     else
-      PrepareReplaceRules();
+      PrepareReplaceRules(cv);
   }
 }
 
-void PrepareReplaceRules() {
+void PrepareReplaceRules(Conversion& cv) {
   std::vector<ReplaceRuleSource> sources;
-  const ObjectListOf<TReplaceItem>& rules = Opt().ReplacementRules;
+  const ObjectListOf<TReplaceItem>& rules = cv.opt().ReplacementRules;
   for (std::size_t i = 0; i < rules.Count(); ++i)
     if (const TReplaceItem* r = rules.At(i))
       sources.push_back({r->SearchMethod, r->FindText(), r->ReplaceText, r->SearchOptions, r->Checked});
-  State.PreparedRules.Prepare(sources, OutputCodePage(Opt().OutputEncoding), EncodeMarkupText, AddReportItem);
+  cv.PreparedRules.Prepare(
+      sources, OutputCodePage(cv.opt().OutputEncoding),
+      [&cv](std::u16string_view text) { return EncodeMarkupText(cv, text); },
+      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
 }
 
-void ApplyOutputReplaceRules(std::string& text) {
-  if (State.PreparedRules.Empty()) return;
-  TStatistics& stat = *State.Stat;
-  stat.SetTotalReplacementsMade(stat.GetTotalReplacementsMade() + ApplyReplaceRules(text, State.PreparedRules, AddReportItem));
+void ApplyOutputReplaceRules(Conversion& cv, std::string& text) {
+  if (cv.PreparedRules.Empty()) return;
+  TStatistics& stat = *cv.Stat;
+  stat.SetTotalReplacementsMade(stat.GetTotalReplacementsMade() +
+                                ApplyReplaceRules(text, cv.PreparedRules, [&cv](int kind, const std::u16string& text) {
+                                  AddReportItem(cv, kind, text);
+                                }));
 }
 
 namespace {
@@ -284,15 +303,15 @@ std::bitset<256> LeadBytesOf(std::uint32_t cp) {
 
 }  // namespace
 
-void InitLeadBytes() {
+void InitLeadBytes(Conversion& cv) {
   // A code page's lead bytes never change: each one's are worked out once per process.
   static std::mutex mutex;
   static std::map<std::uint32_t, std::bitset<256>> known;
-  const std::uint32_t cp = OutputCodePage(Opt().OutputEncoding);
+  const std::uint32_t cp = OutputCodePage(cv.opt().OutputEncoding);
   std::lock_guard lock(mutex);
   auto it = known.find(cp);
   if (it == known.end()) it = known.emplace(cp, LeadBytesOf(cp)).first;
-  State.LeadBytes = it->second;
+  cv.LeadBytes = it->second;
 }
 
 }  // namespace brv

@@ -1,5 +1,5 @@
 #pragma once
-// Reset and set-up of the per-conversion record `State`.
+// Reset and set-up of a conversion's record (the Conversion its caller owns).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,54 +10,61 @@
 
 namespace brv {
 
+struct Conversion;
+
 class TOpt;
 
 // Frees and recreates the per-conversion objects; options go back to their
 // defaults, or to Options when given. Without a document only empty result records
 // are left behind.
 // The progress reporter goes over Progress, or a local sink of its own without one.
-void ResetConversionContext(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                            std::shared_ptr<IConversionProgress3> progress = nullptr,
-                            const TOpt* options = nullptr);
+void ResetConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
+                            std::shared_ptr<IConversionProgress3> progress = nullptr, const TOpt* options = nullptr);
 // The end of a run: the per-conversion objects are freed as by a reset without a
 // document, but the run's options object stays until the next run replaces it.
-void ReleaseConversionContext();
+void ReleaseConversionContext(Conversion& cv);
 // The part of a reset that belongs to a document: its progress reporter (as above), the
 // document and whether it counts as saved. For a record that is fresh but for its options.
-void AttachConversionDocument(const std::shared_ptr<word::Document>& document, bool documentSaved,
+void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                               std::shared_ptr<IConversionProgress3> progress);
-void InitConversionContext(const std::shared_ptr<word::Document>& document, word::Application* app, int mode,
-                           std::string* outputStream, bool documentSaved,
-                           std::shared_ptr<IConversionProgress3> progress = nullptr,
-                           const TOpt* options = nullptr);
+// The record no longer holds its document (the temporary copy is about to close, or the
+// user's document to open again).
+void DropConversionDocument(Conversion& cv);
+// The document of the conversion under way, for Word's events that come meanwhile;
+// null when no record holds one (after a reset, a release or a drop).
+std::shared_ptr<word::Document> ConvertingDocument();
+void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
+                           int mode, std::string* outputStream, bool documentSaved,
+                           std::shared_ptr<IConversionProgress3> progress = nullptr, const TOpt* options = nullptr);
 // Starts progress stage Id (its text is the stage's message constant).
 void BeginStage(int id);
 // The stage position in percent.
 void SetStagePosition(double percent);
-void InitAppPath();
+void InitAppPath(Conversion& cv);
 // The input's names and the output encoding from the document; the default result name
 // (the input's with ".html") too unless the caller names the result itself.
-void InitResultFileName(bool defaultResultName = true);
-void InitPageCountAndMetaTags(bool clearUserValues);
-void ClearOuterMetaValues();
-std::u16string GetBuiltInProperty(int propertyId);
+void InitResultFileName(Conversion& cv, bool defaultResultName = true);
+void InitPageCountAndMetaTags(Conversion& cv, bool clearUserValues);
+void ClearOuterMetaValues(Conversion& cv);
+std::u16string GetBuiltInProperty(Conversion& cv, int propertyId);
 
 // Output tokens, escape table and lead bytes from the final options.
-void InitOutputTokens();
-void InitLeadBytes();
-// Checks and compiles the options' search-and-replace rules into State.
-void PrepareReplaceRules();
+void InitOutputTokens(Conversion& cv);
+void InitLeadBytes(Conversion& cv);
+// Checks and compiles the options' search-and-replace rules into the record.
+void PrepareReplaceRules(Conversion& cv);
 // Applies the prepared rules to a piece of output; counts the replacements in the
 // statistics, and problems become report items.
-void ApplyOutputReplaceRules(std::string& text);
+void ApplyOutputReplaceRules(Conversion& cv, std::string& text);
 
 // Adds a problem that does not stop the conversion.
-void AddReportItem(int kind, const std::u16string& text);
+void AddReportItem(Conversion& cv, int kind, const std::u16string& text);
 // Records a written file in the run's statistics.
-void AddOutputFile(const std::u16string& name, TOutputFileType type, std::uint64_t size);
+void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size);
 
 // Held while a conversion runs: a second one cannot start meanwhile (it gets an
-// EConvertException), since every unit shares the one record.
+// EConvertException), since conversions share the process's progress, request events
+// and settings.
 class ConversionGuard {
  public:
   ConversionGuard();

@@ -25,6 +25,7 @@
 
 namespace brv {
 
+struct Conversion;
 class IBrowserPrograms;
 class IConversionPrompts;
 class ProcessSpawner;
@@ -90,12 +91,12 @@ class IConversionSetupSteps {
   virtual bool DocumentRead(ConversionRun&, TOpt&) { return true; }
 };
 
-// One conversion, set up when made. The record it sets up is the engine's until the
-// next run is made or the context is reset.
+// One conversion, set up when made, on a record its caller owns: the record stays the
+// caller's, and holds what the run left (statistics, names) after it.
 class ConversionRun {
  public:
   // Options: the run's options (copied; null: the defaults).
-  ConversionRun(ConversionRequest request, const TOpt* options, IConversionSetupSteps* steps = nullptr);
+  ConversionRun(Conversion& cv, ConversionRequest request, const TOpt* options, IConversionSetupSteps* steps = nullptr);
   // The second set-up of one conversion, now with its document, on the record that
   // WithoutDocument set up with the very same options (the batch entry loads its
   // options before and after opening the document): the record is made fresh but for
@@ -119,10 +120,13 @@ class ConversionRun {
   const std::u16string& ResultFileName() const;
   // The commands after conversion (and the browsers) have run.
   bool CommandsExecuted() const;
+  // The record the run works on.
+  Conversion& Record() { return cv_; }
 
  private:
   void SetUp(IConversionSetupSteps* steps);
 
+  Conversion& cv_;
   ConversionRequest request_;
   bool ready_ = false;
 };
@@ -142,5 +146,8 @@ struct ConversionResult {
 
 // Sets up and runs a conversion with nothing of the caller's in between.
 ConversionResult Convert(ConversionRequest request, const TOpt& options);
+// The same on the caller's record, which keeps what the run left in it but the
+// statistics (they go to the result).
+ConversionResult Convert(Conversion& cv, ConversionRequest request, const TOpt& options);
 
 }  // namespace brv

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <new>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/paragraph/formatting_word.h"
@@ -49,11 +49,11 @@ bool HasDotElements(const fs::path& p) {
 
 // Input and output are the same file when their resolved paths are. `aPresent` is set
 // when the look at `a` told whether it is there.
-bool SameFile(const std::u16string& a, const std::u16string& b, std::optional<bool>& aPresent) {
+bool SameFile(Conversion& cv, const std::u16string& a, const std::u16string& b, std::optional<bool>& aPresent) {
   // The document's own file, opened by the name `b`: its identity is known since it
   // was opened, and only `a` needs a look.
-  if (State.Doc) {
-    const auto& source = State.Doc->source_file();
+  if (cv.Doc) {
+    const auto& source = cv.Doc->source_file();
     if (source && source->name == b) {
       struct stat st;
       if (::stat(path_bytes(a).c_str(), &st) == 0) {
@@ -87,14 +87,14 @@ bool SameFile(const std::u16string& a, const std::u16string& b, std::optional<bo
 
 }  // namespace
 
-void EnforceXhtmlOptions() {
-  TOpt& o = MutableOpt();
+void EnforceXhtmlOptions(Conversion& cv) {
+  TOpt& o = cv.mutable_opt();
   if (IsXmlOutputFormat(o.OutputFormat)) o.OmitOptEndTags = o.NoAttrQuotes = o.UpperCaseTagNames = false;
 }
 
-void AdjustOptionsForSelection() {
-  if (State.SelectionMode != 1) return;
-  TOpt& o = MutableOpt();
+void AdjustOptionsForSelection(Conversion& cv) {
+  if (cv.SelectionMode != 1) return;
+  TOpt& o = cv.mutable_opt();
   o.SplittingLevel = 0;
   o.DontSaveImages = true;
   o.ExternalCSS = false;
@@ -102,40 +102,39 @@ void AdjustOptionsForSelection() {
   o.FrameClear.ConvertTextBoxes = false;
   o.FrameClear.ConvertHeaderFooter = false;
   o.DeleteWastedBookmarks = o.DeleteBrokenHyperlinks = o.RejectTrackedChanges = false;
-  State.SelectionInOneCell = false;
+  cv.SelectionInOneCell = false;
   try {
-    if (State.Doc) {
-      auto selection = State.Doc->ActiveWindow()->Selection();
-      State.SelectionInOneCell =
-          selection->Cells()->Count() == 1 && selection->Information(word::wd::wdWithInTable) != 0;
+    if (cv.Doc) {
+      auto selection = cv.Doc->ActiveWindow()->Selection();
+      cv.SelectionInOneCell = selection->Cells()->Count() == 1 && selection->Information(word::wd::wdWithInTable) != 0;
     }
   } catch (const std::exception&) {
-    State.SelectionInOneCell = false;
+    cv.SelectionInOneCell = false;
   }
 }
 
-void DefineConversionStages() {
-  const TOpt& o = Opt();
-  State.Stat->ParagraphsCount = State.Doc->Paragraphs()->Count();
-  State.Stat->FootnotesCount = State.Doc->Footnotes()->Count();
-  State.Stat->EndnotesCount = State.Doc->Endnotes()->Count();
+void DefineConversionStages(Conversion& cv) {
+  const TOpt& o = cv.opt();
+  cv.Stat->ParagraphsCount = cv.Doc->Paragraphs()->Count();
+  cv.Stat->FootnotesCount = cv.Doc->Footnotes()->Count();
+  cv.Stat->EndnotesCount = cv.Doc->Endnotes()->Count();
   TStageSelection mask = StageBit(11) | StageBit(12) | StageBit(3) | StageBit(4);
   if (o.SplittingLevel >= 1) mask |= StageBit(1);
   if (o.FrameClear.ConvertHeaderFooter) mask |= StageBit(7) | StageBit(8);
   if (o.DeleteWastedBookmarks || o.DeleteBrokenHyperlinks) mask |= StageBit(6);
   if (o.DeleteBrokenHyperlinks) mask |= StageBit(5);
-  if (State.Stat->FootnotesCount > 0) mask |= StageBit(9);
-  if (State.Stat->EndnotesCount > 0) mask |= StageBit(10);
-  if (ConversionProgress) ConversionProgress->SetStages(State.RI.InputFileName, State.RI.ResultFileName, mask);
+  if (cv.Stat->FootnotesCount > 0) mask |= StageBit(9);
+  if (cv.Stat->EndnotesCount > 0) mask |= StageBit(10);
+  if (ConversionProgress) ConversionProgress->SetStages(cv.RI.InputFileName, cv.RI.ResultFileName, mask);
 }
 
-void ChooseImagesFolder() {
-  const TOpt& o = Opt();
+void ChooseImagesFolder(Conversion& cv) {
+  const TOpt& o = cv.opt();
   std::u16string f;
   if (o.SeparateImagesFolder) {
     f = o.ImagesFolder;
     while (!f.empty() && (f.back() == u'/' || f.back() == u'\\')) f.pop_back();
-    const fs::path resultFolder = PathOf(State.RI.ResultFileName).parent_path();
+    const fs::path resultFolder = PathOf(cv.RI.ResultFileName).parent_path();
     if (f.empty()) {
       f = from_path(resultFolder);
     } else if (f.front() != u'/') {
@@ -143,47 +142,47 @@ void ChooseImagesFolder() {
       f = from_path((resultFolder / PathOf(f)).lexically_normal());
       while (!f.empty() && f.back() == u'/') f.pop_back();
     } else {
-      State.ImagesFolderIsAbsolute = true;
+      cv.ImagesFolderIsAbsolute = true;
     }
-    f = ExpandImageTemplate(f, u"Folder for images", State.RI.ResultFileName);
+    f = ExpandImageTemplate(cv, f, u"Folder for images", cv.RI.ResultFileName);
   } else {
-    f = WithoutExtension(State.RI.ResultFileName);
+    f = WithoutExtension(cv.RI.ResultFileName);
     if (o.TranslitImagesFolder) {
       const std::size_t slash = f.find_last_of(u"/\\");
       const std::size_t start = slash == std::u16string::npos ? 0 : slash + 1;
       f = f.substr(0, start) + TransliterateCyrillic(f.substr(start));
     }
   }
-  State.ImagesFolder = f;
+  cv.ImagesFolder = f;
 }
 
-bool EnsureImagesFolder() {
-  if (State.ImagesFolderMade != 0) return State.ImagesFolderMade > 0;
-  const fs::path folder = PathOf(State.ImagesFolder);
+bool EnsureImagesFolder(Conversion& cv) {
+  if (cv.ImagesFolderMade != 0) return cv.ImagesFolderMade > 0;
+  const fs::path folder = PathOf(cv.ImagesFolder);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   bool made = false;
   if (fs::is_directory(status)) {
     made = true;
-  } else if (!fs::exists(status) && !State.ImagesFolder.empty()) {
+  } else if (!fs::exists(status) && !cv.ImagesFolder.empty()) {
     fs::create_directories(folder, ec);
     made = !ec && fs::is_directory(fs::symlink_status(folder, ec));
   }
-  State.ImagesFolderMade = made ? 1 : -1;
-  if (!made) AddReportItem(4, EngineMsgFmt("sCouldNotCreateImagesDir", {State.ImagesFolder}));
+  cv.ImagesFolderMade = made ? 1 : -1;
+  if (!made) AddReportItem(cv, 4, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
   return made;
 }
 
-void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
-  const TOpt& o = Opt();
+void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {
+  const TOpt& o = cv.opt();
   std::error_code ec;
-  bool present = resultPresent ? *resultPresent : fs::exists(PathOf(State.RI.ResultFileName), ec);
-  if (!present && !o.DontSaveImages && State.Stat->ImagesCount > 0 && !State.ImagesFolder.empty())
-    present = fs::exists(PathOf(State.ImagesFolder), ec);
+  bool present = resultPresent ? *resultPresent : fs::exists(PathOf(cv.RI.ResultFileName), ec);
+  if (!present && !o.DontSaveImages && cv.Stat->ImagesCount > 0 && !cv.ImagesFolder.empty())
+    present = fs::exists(PathOf(cv.ImagesFolder), ec);
   // Every part file counts, not only the first; the question names the first present.
-  std::u16string shown = State.RI.ResultFileName;
+  std::u16string shown = cv.RI.ResultFileName;
   if (!present) {
-    const std::vector<std::u16string> parts = ExistingPartFiles();
+    const std::vector<std::u16string> parts = ExistingPartFiles(cv);
     if (!parts.empty()) {
       present = true;
       shown = parts.front();
@@ -194,50 +193,52 @@ void ApplyOverwritePolicy(std::optional<bool> resultPresent) {
     case TConfirmationLevel::clOverwriteWithoutPrompting:
       return;
     case TConfirmationLevel::clAskUser:
-      if (State.Prompts && State.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {shown})) == 6)
-        return;
+      if (cv.Prompts && cv.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {shown})) == 6) return;
       break;
     case TConfirmationLevel::clSkipExisting:
       break;
   }
-  State.Stat->ErrorCode = 1;
+  cv.Stat->ErrorCode = 1;
   throw EOutputFilesAlreadyExist(msg_fmt("sResultingFileExistsInfo", {shown}));
 }
 
-void ConvertDocumentBody() {
-  word::Document& doc = *State.Doc;
-  if (State.SelectionMode == 0 && doc.ProtectionType() != word::wd::wdNoProtection) {
+void ConvertDocumentBody(Conversion& cv) {
+  word::Document& doc = *cv.Doc;
+  if (cv.SelectionMode == 0 && doc.ProtectionType() != word::wd::wdNoProtection) {
     try {
-      doc.Unprotect(Opt().UnprotectPassword);
+      doc.Unprotect(cv.opt().UnprotectPassword);
     } catch (const std::exception& e) {
-      if (State.App) State.App->SetVisible(false);
-      State.Stat->ErrorCode = 2;
+      if (cv.App) cv.App->SetVisible(false);
+      cv.Stat->ErrorCode = 2;
       throw EConvertException(u"Exception during unprotecting document: " + from_utf8(e.what()));
     }
-    if (State.App) State.App->SetVisible(false);
+    if (cv.App) cv.App->SetVisible(false);
   }
-  BuildDocumentStart();
-  WriteHeadMeta();
-  WriteCssImports();
-  IncludeCssFiles();
-  WriteStyleSheet();
-  WriteScriptElement();
-  BuildBodyStart(ReadPageMargins(doc));
-  ConvertStories();
-  AddExtraStyleRules();
-  FinishMainScript();
+  BuildDocumentStart(cv);
+  WriteHeadMeta(cv);
+  WriteCssImports(cv);
+  IncludeCssFiles(cv);
+  WriteStyleSheet(cv);
+  WriteScriptElement(cv);
+  BuildBodyStart(cv, ReadPageMargins(cv, doc));
+  ConvertStories(cv);
+  AddExtraStyleRules(cv);
+  FinishMainScript(cv);
 }
 
-void ConvertFields(word::Document& doc) {
+void ConvertFields(Conversion& cv, word::Document& doc) {
   // Fields show their results, except those written as script placeholders, which
   // show their codes; fields are updated when the options ask.
-  if (doc.Fields()->Count() > 0) WalkItems<word::Field>(doc.Fields()->Enumerate(), PrepareFieldCallback);
+  if (doc.Fields()->Count() > 0)
+    WalkItems<word::Field>(doc.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
+      return PrepareFieldCallback(cv, field, index);
+    });
 }
 
-int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
-  const TOpt& o = Opt();
+int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
+  const TOpt& o = cv.opt();
   int result = 2;
-  State.ImagesFolderIsAbsolute = false;
+  cv.ImagesFolderIsAbsolute = false;
   const bool showProgress = withProgress && ConversionProgress;
   if (showProgress) ConversionProgress->BeginProgress(false);
   ScopeGuard endProgress([&] {
@@ -248,16 +249,16 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     }
   });
   // The body's buffer goes on every path, and with it its temporary file.
-  ScopeGuard releaseBuffer([] { State.BufferStream.reset(); });
+  ScopeGuard releaseBuffer([&cv] { cv.BufferStream.reset(); });
   try {
-    DefineConversionStages();
-    State.BufferStream = State.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
-    State.InFootnotes = State.InEndnotes = 0;
-    State.BookmarkFiles.clear();
-    State.WrittenAnchors.clear();
-    State.LinkedBookmarks.clear();
-    word::Document& doc = *State.Doc;
-    if (State.SelectionMode == 0) {
+    DefineConversionStages(cv);
+    cv.BufferStream = cv.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
+    cv.InFootnotes = cv.InEndnotes = 0;
+    cv.BookmarkFiles.clear();
+    cv.WrittenAnchors.clear();
+    cv.LinkedBookmarks.clear();
+    word::Document& doc = *cv.Doc;
+    if (cv.SelectionMode == 0) {
       try {
         doc.SetTrackRevisions(false);
       } catch (const word::Error& e) {
@@ -266,11 +267,11 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
       try {
         SettleRevisions(doc, o.RejectTrackedChanges);
       } catch (const std::exception& e) {
-        AddReportItem(3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
+        AddReportItem(cv, 3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
       }
-      ConvertFloatingShapes(doc);
-      if (o.DeleteBrokenHyperlinks || o.DeleteWastedBookmarks) CollectReferencedBookmarks(&doc);
-      if (o.DeleteBrokenHyperlinks) CleanUpHyperlinks(doc);
+      ConvertFloatingShapes(cv, doc);
+      if (o.DeleteBrokenHyperlinks || o.DeleteWastedBookmarks) CollectReferencedBookmarks(cv, &doc);
+      if (o.DeleteBrokenHyperlinks) CleanUpHyperlinks(cv, doc);
     }
     bool showFieldCodes = false, showHidden = false;
     try {
@@ -279,8 +280,8 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
     } catch (const word::Error& e) {
       DebugOutError(u"View settings not read", e);
     }
-    if (State.SelectionMode == 0) {
-      ConvertFields(doc);
+    if (cv.SelectionMode == 0) {
+      ConvertFields(cv, doc);
       try {
         doc.Bookmarks()->SetShowHidden(false);
         doc.Bookmarks()->SetShowHidden(true);
@@ -288,73 +289,73 @@ int ConversionDriver(bool withProgress, int* resultPtr, std::optional<bool> resu
         DebugOutError(u"Hidden bookmarks not refreshed", e);
       }
     }
-    State.Stat->ImagesCount = doc.InlineShapes()->Count();
+    cv.Stat->ImagesCount = doc.InlineShapes()->Count();
     // The folder is chosen whenever pictures are saved: headers, footers and notes may
     // hold pictures when the main text has none. It is made at the first picture.
     if (!o.DontSaveImages) {
-      State.ImageNumberWidth = ImageNumberWidth(State.Stat->ImagesCount);
-      State.ImageNumber = State.PartImageNumber = 0;
-      State.Stat->ImagesErrorsCount = 0;
-      ChooseImagesFolder();
+      cv.ImageNumberWidth = ImageNumberWidth(cv.Stat->ImagesCount);
+      cv.ImageNumber = cv.PartImageNumber = 0;
+      cv.Stat->ImagesErrorsCount = 0;
+      ChooseImagesFolder(cv);
     }
     // The part files are named before the overwrite policy looks for them.
-    if (State.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(doc.Paragraphs());
-    if (State.SelectionMode == 0) ApplyOverwritePolicy(resultPresent);
-    State.ImagesFolderMade = 0;
-    State.TagTop = 0;
-    ConvertDocumentBody();
-    WriteOutputFile(false);
+    if (cv.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(cv, doc.Paragraphs());
+    if (cv.SelectionMode == 0) ApplyOverwritePolicy(cv, resultPresent);
+    cv.ImagesFolderMade = 0;
+    cv.TagTop = 0;
+    ConvertDocumentBody(cv);
+    WriteOutputFile(cv, false);
     result = 0;
-    State.BufferStream.reset();
-    AddConversionWarnings();
+    cv.BufferStream.reset();
+    AddConversionWarnings(cv);
     try {
       doc.Bookmarks()->SetShowHidden(showHidden);
       doc.ActiveWindow()->View()->SetShowFieldCodes(showFieldCodes);
     } catch (const word::Error& e) {
       DebugOutError(u"View settings not restored", e);
     }
-    if (State.SelectionMode == 0) {
-      ExecuteCommandsAfterConversion(false, u"", -1);
-      OpenResultInBrowsers();
-      State.CommandsExecuted = true;
+    if (cv.SelectionMode == 0) {
+      ExecuteCommandsAfterConversion(cv, false, u"", -1);
+      OpenResultInBrowsers(cv);
+      cv.CommandsExecuted = true;
     }
     if (resultPtr) *resultPtr = 0;
   } catch (const ERequestException& e) {
-    State.Stat->ErrorCode = e.result_code();
+    cv.Stat->ErrorCode = e.result_code();
     throw;
   } catch (const std::bad_alloc&) {
     // What was held is given back by now: the message can be made.
-    State.Stat->ErrorCode = 1;
+    cv.Stat->ErrorCode = 1;
     throw EConvertException(u"There is not enough memory to convert the document");
   } catch (...) {
-    if (State.Stat->ErrorCode == 0) State.Stat->ErrorCode = 2;
+    if (cv.Stat->ErrorCode == 0) cv.Stat->ErrorCode = 2;
     throw;
   }
   return result;
 }
 
-int ConvertToOutput(bool withProgress) {
-  const fs::path folder = PathOf(State.RI.ResultFileName).parent_path();
+int ConvertToOutput(Conversion& cv, bool withProgress) {
+  const fs::path folder = PathOf(cv.RI.ResultFileName).parent_path();
   std::error_code ec;
   // A folder that is there already (every file of a batch after the first) costs one look.
   if (!folder.empty() && !fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-      State.Stat->ErrorCode = 1;
+      cv.Stat->ErrorCode = 1;
       throw EConvertException(u"Could not create output directory\r\n(" + from_path(folder) + u")");
     }
   }
-  AdjustOptionsForSelection();
-  EnforceXhtmlOptions();
+  AdjustOptionsForSelection(cv);
+  EnforceXhtmlOptions(cv);
   // Only a heading level splits; a negative level from a damaged options file does not.
-  if (Opt().SplittingLevel < 0) MutableOpt().SplittingLevel = 0;
+  if (cv.opt().SplittingLevel < 0) cv.mutable_opt().SplittingLevel = 0;
   std::optional<bool> resultPresent;
-  if (State.SelectionMode == 0 && SameFile(State.RI.ResultFileName, State.RI.InputFileName, resultPresent)) {
-    AddReportItem(4, EngineMsg("sInputOutputDifferentNames"));
-    State.Stat->ErrorCode = 1;
+  if (cv.SelectionMode == 0 && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
+    AddReportItem(cv, 4, EngineMsg("sInputOutputDifferentNames"));
+    cv.Stat->ErrorCode = 1;
     return 1;
   }
-  return ConversionDriver(withProgress, nullptr, resultPresent);
+  return ConversionDriver(cv, withProgress, nullptr, resultPresent);
 }
 
 }  // namespace brv

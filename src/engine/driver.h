@@ -3,13 +3,16 @@
 // below (prepare, walk, paragraph, table, style, images, output) and turns the outcome
 // into a result code.
 //
-// One conversion of State.Doc from beginning to end, turned into a result code.
+// One conversion of the given record's document from beginning to end, turned into a
+// result code.
 #include <optional>
 #include <string>
 
 #include "word/word.h"
 
 namespace brv {
+
+struct Conversion;
 
 // Questions the driver may have to ask (overwriting existing output); answers
 // are message-box results (6 yes, 7 no).
@@ -19,23 +22,24 @@ class IConversionPrompts {
   virtual int AskQuestion(const std::u16string& text) = 0;
 };
 
-int ConvertToOutput(bool withProgress);
+int ConvertToOutput(Conversion& cv, bool withProgress);
 // ResultPtr, when given, is set to 0 after a normal run. ResultPresent, when given, says
 // whether the result file is there (as a look just before found); else it is looked for.
-int ConversionDriver(bool withProgress, int* resultPtr = nullptr, std::optional<bool> resultPresent = std::nullopt);
-void EnforceXhtmlOptions();
-void AdjustOptionsForSelection();
-void DefineConversionStages();
-void ChooseImagesFolder();
+int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr = nullptr,
+                     std::optional<bool> resultPresent = std::nullopt);
+void EnforceXhtmlOptions(Conversion& cv);
+void AdjustOptionsForSelection(Conversion& cv);
+void DefineConversionStages(Conversion& cv);
+void ChooseImagesFolder(Conversion& cv);
 // The images folder, made when the first picture is written, so that a document without
 // pictures leaves no empty folder behind. False when it cannot be made (a report item
 // says so, once per conversion); a link or file under its name is not used.
-bool EnsureImagesFolder();
-void ApplyOverwritePolicy(std::optional<bool> resultPresent = std::nullopt);
+bool EnsureImagesFolder(Conversion& cv);
+void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent = std::nullopt);
 // The body: unprotect, head pieces, page layout, stories.
-void ConvertDocumentBody();
+void ConvertDocumentBody(Conversion& cv);
 // Every field of the main text shows its result, or its code when it is written as
 // a script placeholder.
-void ConvertFields(word::Document& doc);
+void ConvertFields(Conversion& cv, word::Document& doc);
 
 }  // namespace brv

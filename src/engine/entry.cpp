@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/engine_messages.h"
@@ -82,8 +82,8 @@ void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs)
   dialogs.MessageBox(text, EngineMsgFmt("sConversionError", {kProduct}), kMbIconError);
 }
 
-void ShowConversionErrors(IConversionDialogs& dialogs) {
-  const ObjectListOf<TReportItem>& items = State.Stat->ErrorMessages;
+void ShowConversionErrors(Conversion& cv, IConversionDialogs& dialogs) {
+  const ObjectListOf<TReportItem>& items = cv.Stat->ErrorMessages;
   if (items.Count() == 0) return;
   std::u16string text = u"During conversion, the following error(s) occured:\r\n";
   int n = 0;
@@ -117,7 +117,7 @@ void RememberWordOptions(TWordOptionsState& state, word::Application& app) {
   }
 }
 
-void SetWordOptionsForConversion(word::Application& app) {
+void SetWordOptionsForConversion(Conversion& cv, word::Application& app) {
   // Pagination and the checks as you type only slow the conversion down.
   try {
     std::shared_ptr<word::Options> options = app.Options();
@@ -136,14 +136,14 @@ void SetWordOptionsForConversion(word::Application& app) {
     DebugOut(u"Security settings altering for conversion: Error");
   }
   app.SetScreenUpdating(false);
-  if (!State.Doc) return;
-  NameListTemplates(*State.Doc);
+  if (!cv.Doc) return;
+  NameListTemplates(*cv.Doc);
   try {
-    State.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
+    cv.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
   } catch (const word::Error& e) {
     DebugOutError(u"Selection not moved to the start", e);
   }
-  SaveTemporaryCopy();
+  SaveTemporaryCopy(cv);
 }
 
 void NameListTemplates(word::Document& document) {
@@ -184,21 +184,21 @@ void RestoreWordOptions(const TWordOptionsState& state, word::Application& app) 
   }
 }
 
-void SaveTemporaryCopy() {
+void SaveTemporaryCopy(Conversion& cv) {
   std::error_code ec;
   std::string tmp = fs::temp_directory_path(ec).string();
   if (ec || tmp.empty() || !fs::is_directory(tmp)) {
-    State.Stat->ErrorCode = 2;
+    cv.Stat->ErrorCode = 2;
     throw EConvertException(EngineMsgFmt("sUnableToFindTempDir", {from_utf8(tmp)}));
   }
   std::string folder = tmp + "/brvXXXXXX";
   if (!::mkdtemp(folder.data())) {
-    State.Stat->ErrorCode = 2;
+    cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not create the temporary copy of the document in\r\n" + from_utf8(tmp));
   }
   g_tempCopyFolder = folder;
-  word::Document& doc = *State.Doc;
-  State.UserDocReadOnly = doc.ReadOnly();
+  word::Document& doc = *cv.Doc;
+  cv.UserDocReadOnly = doc.ReadOnly();
   std::u16string name = FileNameOf(doc.FullName());
   int format = doc.SaveFormat();
   if (format == word::wd::wdFormatTemplate || format == word::wd::wdFormatXMLTemplate ||
@@ -215,18 +215,18 @@ void SaveTemporaryCopy() {
   try {
     doc.SaveAs(copy, format);
   } catch (const std::exception& e) {
-    State.Stat->ErrorCode = 2;
+    cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not save a temporary copy of the document:\r\n" + from_utf8(e.what()));
   }
-  State.TempCopyFileName = copy;
-  State.TempCopyCreated = true;
+  cv.TempCopyFileName = copy;
+  cv.TempCopyCreated = true;
 }
 
-void CloseTemporaryCopy() {
+void CloseTemporaryCopy(Conversion& cv) {
   // The copy stops being the conversion's document before it is closed, so that Word's
   // DocumentBeforeClose handlers do not take this close for the user's.
-  if (std::shared_ptr<word::Document> copy = std::move(State.Doc)) {
-    State.Doc.reset();
+  if (std::shared_ptr<word::Document> copy = std::move(cv.Doc)) {
+    DropConversionDocument(cv);
     try {
       copy->Close(word::wd::wdDoNotSaveChanges);
     } catch (const std::exception& e) {
@@ -235,32 +235,32 @@ void CloseTemporaryCopy() {
     }
   }
   std::error_code ec;
-  if (!State.TempCopyFileName.empty()) fs::remove(to_path(State.TempCopyFileName), ec);
+  if (!cv.TempCopyFileName.empty()) fs::remove(to_path(cv.TempCopyFileName), ec);
   if (!g_tempCopyFolder.empty()) fs::remove(g_tempCopyFolder, ec);
   g_tempCopyFolder.clear();
 }
 
-void ReopenOriginalDocument(word::Application& app) {
-  if (State.TempCopyCreated) CloseTemporaryCopy();
-  State.Doc.reset();
-  if (!HasFolder(State.RI.InputFileName)) return;
+void ReopenOriginalDocument(Conversion& cv, word::Application& app) {
+  if (cv.TempCopyCreated) CloseTemporaryCopy(cv);
+  DropConversionDocument(cv);
+  if (!HasFolder(cv.RI.InputFileName)) return;
   try {
     word::OpenOptions options;
-    options.ReadOnly = State.UserDocReadOnly;
+    options.ReadOnly = cv.UserDocReadOnly;
     options.Revert = true;
-    app.Documents()->Open(State.RI.InputFileName, options);
+    app.Documents()->Open(cv.RI.InputFileName, options);
   } catch (const std::exception& e) {
-    throw EConvertException(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}) + u"\r\n" +
+    throw EConvertException(EngineMsgFmt("sUnableToReopen", {cv.RI.InputFileName}) + u"\r\n" +
                             EngineMsgFmt("sExceptionS", {from_utf8(e.what())}));
   }
 }
 
-bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs) {
-  State.DocumentSaved = State.DocumentSaved || flag;
+bool CheckUnsavedDocuments(Conversion& cv, word::Application& app, bool flag, IConversionDialogs& dialogs) {
+  cv.DocumentSaved = cv.DocumentSaved || flag;
   std::vector<std::shared_ptr<word::Document>> unsaved;
   for (const auto& d : app.Documents()->Enumerate().items) {
     // A document that was never saved has nothing on disk to come back to.
-    const bool saved = d == State.Doc ? HasFolder(d->FullName()) && (State.DocumentSaved || d->Saved()) : d->Saved();
+    const bool saved = d == cv.Doc ? HasFolder(d->FullName()) && (cv.DocumentSaved || d->Saved()) : d->Saved();
     if (!saved) unsaved.push_back(d);
   }
   if (unsaved.empty()) return true;
@@ -272,9 +272,9 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
   for (const auto& d : unsaved) {
     try {
       d->Save();
-      if (d == State.Doc) {
-        State.RI.InputFileName = State.Stat->InputFileName = d->FullName();
-        State.RI.OutputEncoding = State.Stat->OutputEncoding = Opt().OutputEncoding;
+      if (d == cv.Doc) {
+        cv.RI.InputFileName = cv.Stat->InputFileName = d->FullName();
+        cv.RI.OutputEncoding = cv.Stat->OutputEncoding = cv.opt().OutputEncoding;
       }
     } catch (const std::exception& e) {
       dialogs.MessageBox(EngineMsgFmt("sExceptionWhileSavingS", {d->FullName(), from_utf8(e.what())}), caption,
@@ -289,8 +289,9 @@ bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs
 }
 
 int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run) {
+  Conversion& cv = run.Record();
   TWordOptionsState saved;
-  const bool documentMode = State.SelectionMode == 0;
+  const bool documentMode = cv.SelectionMode == 0;
   // Whatever happens, Word is shown again, the copy goes, the user's document
   // comes back and Word's settings are restored.
   ScopeGuard restore([&] {
@@ -302,10 +303,10 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
     }
     if (!documentMode) return;
     try {
-      ReopenOriginalDocument(app);
+      ReopenOriginalDocument(cv, app);
     } catch (...) {
       try {
-        dialogs.MessageBox(EngineMsgFmt("sUnableToReopen", {State.RI.InputFileName}), EngineMsg("sErrorRestoring"),
+        dialogs.MessageBox(EngineMsgFmt("sUnableToReopen", {cv.RI.InputFileName}), EngineMsg("sErrorRestoring"),
                            kMbIconError);
       } catch (const std::exception& e) {
         DebugOutError(u"Unable to reopen the original document", e);
@@ -323,11 +324,11 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
   });
   if (documentMode) {
     RememberWordOptions(saved, app);
-    SetWordOptionsForConversion(app);
+    SetWordOptionsForConversion(cv, app);
   }
   RequestEvents::instance().create();
   app.SetVisible(false);
-  DebugOut(u"Start conversion: " + (State.Doc ? State.Doc->FullName() : std::u16string()));
+  DebugOut(u"Start conversion: " + (cv.Doc ? cv.Doc->FullName() : std::u16string()));
   const auto started = std::chrono::steady_clock::now();
   // The object model's long steps (counting pages, say) see the requests too.
   const word::InterruptionScope interruption([] { RequestCheck(); });
@@ -335,7 +336,7 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   DebugOut(u"Conversion time: " + from_utf8(std::to_string(elapsed)) + u" ms");
-  ShowConversionErrors(dialogs);
+  ShowConversionErrors(cv, dialogs);
   return result;
 }
 
@@ -361,15 +362,15 @@ class InteractiveSetupSteps final : public IConversionSetupSteps {
       dialogs_.MessageBox(EngineMsg("sOpenDoc"), kProduct, kMbOk);
       return false;
     }
-    ClearOuterMetaValues();
+    ClearOuterMetaValues(run.Record());
     if (mode_ == 0) {
-      if (!dialogs_.ShowOptionsDialog(options)) return false;
+      if (!dialogs_.ShowOptionsDialog(options, run.Record().RI)) return false;
       try {
         dialogs_.SaveOptions(options);
       } catch (const std::exception& e) {
         run.Report(4, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
       }
-      if (!CheckUnsavedDocuments(app_, documentSaved_, dialogs_)) return false;
+      if (!CheckUnsavedDocuments(run.Record(), app_, documentSaved_, dialogs_)) return false;
     }
     return true;
   }
@@ -388,8 +389,9 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
                                word::Application& app, std::uint32_t* codePageOut, int mode,
                                std::string* outputStream, IConversionDialogs& dialogs) {
   ConversionGuard guard;
+  Conversion cv;
   int result = -1;
-  ScopeGuard reset([] { ResetConversionContext(nullptr, false); });
+  ScopeGuard reset([&cv] { ResetConversionContext(cv, nullptr, false); });
   try {
     ConversionRequest request;
     request.document = document;
@@ -401,7 +403,7 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
     request.services.prompts = &dialogs;
     request.services.showProgress = true;
     InteractiveSetupSteps steps(dialogs, app, document, mode, documentSaved);
-    ConversionRun run(std::move(request), nullptr, &steps);
+    ConversionRun run(cv, std::move(request), nullptr, &steps);
     if (!run.Ready()) return -1;
     if (codePageOut) *codePageOut = run.Options().OutputEncoding;
     result = RunConversionInWord(app, dialogs, run);

@@ -12,6 +12,9 @@
 
 namespace brv {
 
+struct Conversion;
+struct EngineResultInfo;
+
 class ConversionRun;
 class WideException;
 
@@ -23,8 +26,9 @@ class IConversionDialogs : public IConversionPrompts {
   // the document's values.
   virtual void LoadOptions(int mode, TOpt& options) = 0;
   virtual void SaveOptions(const TOpt& options) = 0;
-  // The options dialog; False when the user closed it without converting.
-  virtual bool ShowOptionsDialog(TOpt& options) = 0;
+  // The options dialog, which shows the run's input and result names and may change the
+  // result's; False when the user closed it without converting.
+  virtual bool ShowOptionsDialog(TOpt& options, EngineResultInfo& names) = 0;
   virtual int MessageBox(const std::u16string& text, const std::u16string& caption, int flags) = 0;
 };
 
@@ -41,7 +45,7 @@ class NonInteractiveDialogs : public IConversionDialogs {
     if (mode == 1) options.HTMLTemplate.SkipHead = skipHead || options_.HTMLTemplate.SkipHead;
   }
   void SaveOptions(const TOpt&) override {}
-  bool ShowOptionsDialog(TOpt&) override { return true; }
+  bool ShowOptionsDialog(TOpt&, EngineResultInfo&) override { return true; }
   int MessageBox(const std::u16string& text, const std::u16string&, int flags) override {
     messages.push_back(text);
     return (flags & kMbYesNo) ? answer : kIdOk;
@@ -86,17 +90,17 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
 // Word's session around Run: Word's settings for the conversion and the temporary copy
 // (document mode), the request events, Word hidden; all undone afterwards.
 int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run);
-bool CheckUnsavedDocuments(word::Application& app, bool flag, IConversionDialogs& dialogs);
+bool CheckUnsavedDocuments(Conversion& cv, word::Application& app, bool flag, IConversionDialogs& dialogs);
 void RememberWordOptions(TWordOptionsState& state, word::Application& app);
-void SetWordOptionsForConversion(word::Application& app);
+void SetWordOptionsForConversion(Conversion& cv, word::Application& app);
 // Names the document's list templates "L1".."Ln" in their order: the list classes
 // take these names. A template that cannot be named keeps its own.
 void NameListTemplates(word::Document& document);
 void RestoreWordOptions(const TWordOptionsState& state, word::Application& app);
-void SaveTemporaryCopy();
-void CloseTemporaryCopy();
-void ReopenOriginalDocument(word::Application& app);
-void ShowConversionErrors(IConversionDialogs& dialogs);
+void SaveTemporaryCopy(Conversion& cv);
+void CloseTemporaryCopy(Conversion& cv);
+void ReopenOriginalDocument(Conversion& cv, word::Application& app);
+void ShowConversionErrors(Conversion& cv, IConversionDialogs& dialogs);
 void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs);
 
 }  // namespace brv

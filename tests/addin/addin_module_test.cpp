@@ -13,7 +13,8 @@
 #include "desktop_fakes.h"
 #include "fake_com_add_in.h"
 #include "recording_stub.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
+#include "engine/conversion_context.h"
 #include "platform/strings.h"
 #include "base/messages.h"
 #include "services/local_progress.h"
@@ -197,6 +198,7 @@ TEST(AddInModule, StartUpShowsOnlyTheFirstOwnBarNamedBrenvolta) {
 // The document being converted is closed: the matrix of conversion state, pending
 // request and answer.
 TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
+  Conversion cv;
   const std::string file = test::docx_with_body(test::para(test::run("Text")));
   struct Row {
     const char* name;
@@ -226,8 +228,8 @@ TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
     auto run = events.get(reRun);
     run->reset();  // paused: the question must not wait for the pause to end
     if (row.request_pending) events.get(reAbort)->set();
-    if (row.converting) ConversionProgress = std::make_unique<TProgressIndicator>(nullptr);
-    State.Doc = row.this_document ? doc : other;
+    AttachConversionDocument(cv, row.this_document ? doc : other, false, nullptr);
+    if (!row.converting) ConversionProgress.reset();
     a.desktop->answers = {row.answer};
 
     bool closed = true;
@@ -248,7 +250,7 @@ TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
     // An abort wakes the paused conversion.
     EXPECT_EQ(run->is_set(), row.abort_set && !row.request_pending);
 
-    State.Doc.reset();
+    DropConversionDocument(cv);
     ConversionProgress.reset();
     events.close();
     if (!doc->is_closed()) doc->Close(word::wd::wdDoNotSaveChanges);
@@ -275,16 +277,16 @@ TEST(AddInModule, SavingAsHtmlWritesTheFileAndClosesItsCopyWithoutAsking) {
 }
 
 TEST(AddInModule, DisconnectingRemovesTheCloseHandler) {
+  Conversion cv;
   const std::string file = test::docx_with_body(test::para(test::run("Text")));
   ConnectedAddIn a(false);
   a.connect();
   auto doc = a.word->Documents()->Open(from_utf8(file));
   a.add_in->OnDisconnection(ext_dm_HostShutdown);
-  ConversionProgress = std::make_unique<TProgressIndicator>(nullptr);
-  State.Doc = doc;
+  AttachConversionDocument(cv, doc, false, nullptr);
   EXPECT_NO_THROW(doc->Close(word::wd::wdDoNotSaveChanges));
   EXPECT_TRUE(a.desktop->boxes.empty());
-  State.Doc.reset();
+  DropConversionDocument(cv);
   ConversionProgress.reset();
 }
 

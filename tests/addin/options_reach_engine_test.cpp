@@ -15,7 +15,7 @@
 #include "addin/interfaces/identities.h"
 #include "addin/word_engine.h"
 #include "com_temp_config.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/recording_progress.h"
 #include "options/options_files.h"
 #include "options/password_cipher.h"
@@ -196,9 +196,10 @@ Rows RowsOf(const TOpt& opt) {
 // The batch program's sink, which looks at the engine's options when the first stage
 // of the conversion begins.
 struct EngineWatcher : test::RecordingProgress {
+  IBatchEngine* engine = nullptr;
   std::unique_ptr<Rows> seen;
   SinkResult SetStage(int id) override {
-    if (!seen) seen = std::make_unique<Rows>(RowsOf(Opt()));
+    if (!seen && engine) seen = std::make_unique<Rows>(RowsOf(word_engine_options(*engine)));
     return RecordingProgress::SetStage(id);
   }
 };
@@ -225,11 +226,17 @@ TEST(OptionsReachEngine, EveryOptionOfTheModelIsReadByTheBatchConversion) {
   test::write_docx({.body = test::para(test::run("Hello"))}, input.string());
 
   auto app = std::make_shared<word::Application>();
-  auto word = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, app,
-                                           std::vector<Guid>{IID_WordApplication});
-  auto stub = make_object<TBrenvoltaStub>(word_engine_services());
-  ASSERT_EQ(stub->ConnectTo(word.get()), S_OK);
+  auto word =
+      make_object<HostApplication>(u"Word", kWordApplicationTypeKey, app, std::vector<Guid>{IID_WordApplication});
   auto watcher = std::make_shared<EngineWatcher>();
+  HostServices services = word_engine_services();
+  services.create_engine = [create = services.create_engine, watcher](com::IDispatch* w) {
+    std::unique_ptr<IBatchEngine> engine = create(w);
+    watcher->engine = engine.get();
+    return engine;
+  };
+  auto stub = make_object<TBrenvoltaStub>(services);
+  ASSERT_EQ(stub->ConnectTo(word.get()), S_OK);
   std::int32_t result = -1;
   ASSERT_EQ(stub->Convert(input.u16string(), (home.folder() / "out.html").u16string(), nullptr, options, watcher,
                           &result),

@@ -41,7 +41,10 @@ struct AltDoc {
   std::string dir = test::temp_dir();
   TParagraphTextMatcher::Rules rules;
   std::vector<std::pair<int, std::u16string>> reports;
-  TParagraphTextMatcher matcher{&rules, [this](int kind, const std::u16string& t) { reports.push_back({kind, t}); }};
+  Conversion cv;
+  TParagraphTextMatcher matcher{cv, &rules, [this](int kind, const std::u16string& t) {
+                                  reports.push_back({kind, t});
+                                }};
 
   explicit AltDoc(const std::string& body, const std::string& styles = "") {
     test::DocxSpec spec;
@@ -163,11 +166,11 @@ TEST(AltText, TextBesideThePictureInItsParagraph) {
              "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
              "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
              "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>");
-    test::FreshState();
-    State.Doc = d.doc;
+    test::FreshState(d.cv);
+    d.cv.Doc = d.doc;
     d.Add(Rule(Bit(BA::baHeadingBeforeForFormulas), u".*"));
     EXPECT_EQ(to_utf8(d.Alt()), "Growth");
-    State.Doc.reset();
+    d.cv.Doc.reset();
   }
 }
 
@@ -197,6 +200,7 @@ TEST(AltText, RuleOrderTruncationAndTrace) {
 }
 
 TEST(AltText, MissingTextsAndFailingRulesAreReported) {
+  Conversion cv;
   AltDoc d(para(kPicture) + para(run("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac"), kCentred));
   // Catastrophic backtracking ends at the match limit: an error of this rule only.
   d.Add(Rule(Bit(BA::baParagraphAfter), u"(a|aa)+"));
@@ -208,7 +212,7 @@ TEST(AltText, MissingTextsAndFailingRulesAreReported) {
   EXPECT_EQ(d.reports[1].first, 0);
   EXPECT_EQ(to_utf8(d.reports[1].second), "Unable to find \"Alt\" text for image # 1");
   // Without a sink nothing is reported.
-  TParagraphTextMatcher quiet(&d.rules);
+  TParagraphTextMatcher quiet(cv, &d.rules);
   std::u16string text;
   EXPECT_FALSE(quiet.FindAlt(*d.doc->InlineShapes()->Item(1)->Range(), text, 1));
 }

@@ -59,9 +59,10 @@ struct Converted {
   }
 };
 
-// Converts Document (opened in App) with Options.
+// Converts Document (opened in App) with Options, on Record when given (a test may look
+// at what the run left in it).
 inline Converted ConvertDocument(const std::shared_ptr<word::Document>& document, word::Application& app,
-                                 const TOpt& options, ConversionSetup setup = {}) {
+                                 const TOpt& options, ConversionSetup setup = {}, Conversion* record = nullptr) {
   ConversionRequest request;
   request.document = document;
   request.app = &app;
@@ -69,7 +70,8 @@ inline Converted ConvertDocument(const std::shared_ptr<word::Document>& document
   request.inputFileName = std::move(setup.inputFileName);
   request.resultFileName = std::move(setup.resultFileName);
   request.services = std::move(setup.services);
-  ConversionResult result = Convert(std::move(request), options);
+  ConversionResult result =
+      record ? Convert(*record, std::move(request), options) : Convert(std::move(request), options);
   Converted out;
   out.code = result.code;
   out.failure = result.failure;
@@ -105,6 +107,11 @@ struct DocumentConversion {
   // The result code; what stopped the run is thrown again.
   int Run(const TOpt& options, ConversionSetup setup = {}) {
     last = ConvertDocument(doc, app, options, std::move(setup));
+    return last.CodeOrThrow();
+  }
+  // As Run, on the test's record.
+  int RunOn(Conversion& record, const TOpt& options, ConversionSetup setup = {}) {
+    last = ConvertDocument(doc, app, options, std::move(setup), &record);
     return last.CodeOrThrow();
   }
   const std::filesystem::path& output() const { return last.output; }

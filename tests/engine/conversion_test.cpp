@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "conversion_fixture.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/driver.h"
@@ -32,7 +32,7 @@ using test::run;
 
 using test::ReadAll;
 
-using Conversion = test::DocumentConversion;
+using DocConversion = test::DocumentConversion;
 
 DocxSpec Body(const std::string& body) {
   DocxSpec s;
@@ -41,7 +41,7 @@ DocxSpec Body(const std::string& body) {
 }
 
 TEST(Conversion, ParagraphsWithEscapedText) {
-  Conversion c(Body(para(run("Tom &amp; Jerry &lt;3")) + para(run("caf\xC3\xA9 \xE2\x82\xAC"))));
+  DocConversion c(Body(para(run("Tom &amp; Jerry &lt;3")) + para(run("caf\xC3\xA9 \xE2\x82\xAC"))));
   TOpt o;
   o.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(o), 0);
@@ -54,7 +54,7 @@ TEST(Conversion, ParagraphsWithEscapedText) {
 }
 
 TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
-  Conversion c(Body(para(run("\xD0\x96 \xF0\x9F\x98\x80"))));
+  DocConversion c(Body(para(run("\xD0\x96 \xF0\x9F\x98\x80"))));
   TOpt o;
   o.OutputEncoding = 1252;
   ASSERT_EQ(c.Run(o), 0);
@@ -62,7 +62,7 @@ TEST(Conversion, UnrepresentableCharactersBecomeEntities) {
 }
 
 TEST(Conversion, SpacesTabsAndBreaks) {
-  Conversion c(Body(para(run("a  b    c") + "<w:r><w:tab/><w:t>d</w:t><w:br/><w:t>e</w:t></w:r>")));
+  DocConversion c(Body(para(run("a  b    c") + "<w:r><w:tab/><w:t>d</w:t><w:br/><w:t>e</w:t></w:r>")));
   TOpt o;
   o.OutputEncoding = 65001;
   ASSERT_EQ(c.Run(o), 0);
@@ -88,7 +88,7 @@ TEST(Conversion, PageBreaksInsideParagraphs) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.expected);
-    Conversion c(Body(k.body));
+    DocConversion c(Body(k.body));
     TOpt o;
     o.OutputFormat = k.format;
     o.OutputEncoding = 65001;
@@ -98,7 +98,7 @@ TEST(Conversion, PageBreaksInsideParagraphs) {
 }
 
 TEST(Conversion, XhtmlOutputIsWellFormed) {
-  Conversion c(Body(para(run("one")) + para("") + para(run("x &amp; &lt;y&gt;"))));
+  DocConversion c(Body(para(run("one")) + para("") + para(run("x &amp; &lt;y&gt;"))));
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
@@ -114,7 +114,7 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
 // The rules run on each paragraph's HTML and on every piece the writer adds (the title
 // here); every replacement counts once, and a faulty rule is reported, never run.
 TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
-  Conversion c(Body(para(run("Tom and Tom")) + para(run("no match"))));
+  DocConversion c(Body(para(run("Tom and Tom")) + para(run("no match"))));
   TOpt o;
   o.OutputEncoding = 65001;
   o.MetaTags.GetTag(0).SetOuterValue(u"Tom's page");
@@ -137,7 +137,7 @@ TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {
 }
 
 TEST(Conversion, SameInputAndOutputIsRefused) {
-  Conversion c(Body(para(run("x"))));
+  DocConversion c(Body(para(run("x"))));
   fs::create_symlink(c.dir / "input.docx", c.dir / "link.docx");
   auto refused = [&](const fs::path& input, const fs::path& output) {
     SCOPED_TRACE(input.string() + " -> " + output.string());
@@ -159,7 +159,7 @@ TEST(Conversion, SameInputAndOutputIsRefused) {
 }
 
 TEST(Conversion, ExistingOutputWithSkipPolicy) {
-  Conversion c(Body(para(run("x"))));
+  DocConversion c(Body(para(run("x"))));
   std::ofstream(c.dir / "input.html") << "old";
   TOpt o;
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
@@ -169,21 +169,27 @@ TEST(Conversion, ExistingOutputWithSkipPolicy) {
 }
 
 TEST(Conversion, CancelInTheWalkCleansUp) {
+  Conversion cv;
   std::string body;
   for (int i = 0; i < 30; ++i) body += para(run("p" + std::to_string(i)));
-  Conversion c(Body(body));
+  DocConversion c(Body(body));
   RequestEvents::instance().create();
   int calls = 0;
   set_message_pump([&] {
     if (++calls == 10) RequestEvents::instance().set_abort_request();
   });
-  TOpt o;
-  EXPECT_THROW(c.Run(o), EUserCancelException);
+  ConversionRequest request;
+  request.document = c.doc;
+  request.app = &c.app;
+  request.documentSaved = true;
+  const TOpt o;
+  ConversionRun run(cv, std::move(request), &o);
+  EXPECT_THROW(run.Run(), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
-  EXPECT_EQ(c.stat().ErrorCode, 3);
-  EXPECT_FALSE(State.BufferStream);
-  EXPECT_FALSE(fs::exists(c.output()));
+  EXPECT_EQ(cv.Stat->ErrorCode, 3);
+  EXPECT_FALSE(cv.BufferStream);
+  EXPECT_FALSE(fs::exists(to_path(cv.RI.ResultFileName)));
 }
 
 TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
@@ -202,12 +208,13 @@ namespace {
 
 // The run fills the shared statistics record that the batch entry returns.
 TEST(Conversion, StatisticsForTheSharedRecord) {
-  Conversion c(Body(para(run("a")) + para(run("b"))));
+  DocConversion c(Body(para(run("a")) + para(run("b"))));
   ConversionRequest request;
   request.document = c.doc;
   request.app = &c.app;
   const TOpt options;
-  ConversionRun conversion(std::move(request), &options);
+  Conversion cv;
+  ConversionRun conversion(cv, std::move(request), &options);
   ASSERT_EQ(conversion.Run(), 0);
   conversion.Report(3, u"one problem");
   const TStatistics& stat = conversion.Statistics();
@@ -236,7 +243,7 @@ namespace {
 TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   std::string body;
   for (int i = 0; i < 200; ++i) body += para(run("paragraph number " + std::to_string(i)));
-  Conversion c(Body(body));
+  DocConversion c(Body(body));
   TOpt o;
   ASSERT_EQ(c.Run(o), 0);
   const std::string whole = c.Html();
@@ -304,7 +311,7 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
       para(run("one") + Mark("mid1", 8, true) + Mark("mid1", 8, false) + Mark("mid2", 9, true) +
            Mark("mid2", 9, false) + run("two") + Mark("end1", 10, true) + Mark("end1", 10, false) +
            Mark("end2", 11, true) + Mark("end2", 11, false));
-  Conversion c(Body(body));
+  DocConversion c(Body(body));
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
   o.OutputEncoding = 65001;
@@ -332,6 +339,7 @@ TEST(Conversion, AnchorsNeverNestAndEveryLinkFindsItsTarget) {
 // The images folder comes with the first picture written, and a file in its way is
 // reported once: the picture is marked and the conversion goes on.
 TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
+  Conversion cv;
   DocxSpec spec;
   spec.rels.push_back({"rIdImg", "image", "media/image1.png", false});
   spec.parts.push_back({"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8)});
@@ -339,24 +347,24 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
       "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/>"
       "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg\"/></pic:blipFill></pic:pic>"
       "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>");
-  Conversion c(spec);
-  ASSERT_EQ(c.Run(TOpt()), 0);
+  DocConversion c(spec);
+  ASSERT_EQ(c.RunOn(cv, TOpt()), 0);
   ASSERT_GT(c.stat().ImagesCount, 0);
-  const fs::path folder = to_path(State.ImagesFolder);
+  const fs::path folder = to_path(cv.ImagesFolder);
   EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(EnsureImagesFolder());
+  EXPECT_TRUE(EnsureImagesFolder(cv));
 
   fs::remove_all(folder);
   std::ofstream(folder) << "in the way";
-  ASSERT_EQ(c.Run(TOpt()), 0);
+  ASSERT_EQ(c.RunOn(cv, TOpt()), 0);
   int folderReports = 0;
   for (const std::u16string& text : c.last.Reports())
     folderReports += text.find(u"Could not create images directory") == 0;
   EXPECT_EQ(folderReports, 1);
   EXPECT_EQ(c.stat().ImagesErrorsCount, 1);
   // Asked again after the run, the folder that could not be made is not reported again.
-  EXPECT_FALSE(EnsureImagesFolder());
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
+  EXPECT_FALSE(EnsureImagesFolder(cv));
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 0u);
   EXPECT_TRUE(fs::is_regular_file(folder));
 }
 
@@ -444,19 +452,20 @@ namespace {
 // A cancel asked for inside one long paragraph ends the walk at its next check, long
 // before the paragraph's end (which would take ten thousand checks more).
 TEST(Conversion, CancelInsideOneLongParagraph) {
+  Conversion cv;
   test::PrivateTemp temp;
-  Conversion c(Body(para(run(std::string(1'000'000, 'a')))));
+  DocConversion c(Body(para(run(std::string(1'000'000, 'a')))));
   RequestEvents::instance().create();
   int checks = 0, checksAtRequest = 0;
   set_message_pump([&] {
     ++checks;
     // The paragraph's walk has begun once it is marked done as the first one.
-    if (checksAtRequest == 0 && State.FirstParagraphDone) {
+    if (checksAtRequest == 0 && cv.FirstParagraphDone) {
       checksAtRequest = checks;
       RequestEvents::instance().set_abort_request();
     }
   });
-  EXPECT_THROW(c.Run(TOpt()), EUserCancelException);
+  EXPECT_THROW(c.RunOn(cv, TOpt()), EUserCancelException);
   set_message_pump({});
   RequestEvents::instance().close();
   EXPECT_GT(checksAtRequest, 0);

@@ -43,6 +43,7 @@ std::size_t TempEntries() {
 // Every corpus document converts to well-formed XHTML with a result code and
 // leaves no temporary file behind.
 TEST(CorpusConversion, EveryDocumentConverts) {
+  Conversion cv;
   BRV_SKIP_WITHOUT_CORPUS();
   test::PrivateTemp temp;
   const auto files = CorpusDocuments();
@@ -83,7 +84,7 @@ TEST(CorpusConversion, EveryDocumentConverts) {
     const auto parsed = x.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype);
     EXPECT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
   }
-  ResetConversionContext(nullptr, false);
+  ResetConversionContext(cv, nullptr, false);
   EXPECT_GT(converted, 100);
   EXPECT_EQ(TempEntries(), tempBefore);
   fs::remove_all(out);
@@ -200,6 +201,7 @@ std::string VisibleText(const std::string& html) {
 // bookmarks kept: each word of a text box is in the output, and each internal link
 // finds its target.
 TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
+  Conversion cv;
   BRV_SKIP_WITHOUT_CORPUS();
   test::PrivateTemp temp;
   const fs::path out = test::temp_dir();
@@ -252,7 +254,7 @@ TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
       }
     }
   }
-  ResetConversionContext(nullptr, false);
+  ResetConversionContext(cv, nullptr, false);
   EXPECT_GT(boxes, 0);
   EXPECT_GT(links, 0);
   fs::remove_all(out);

@@ -7,16 +7,15 @@
 
 #include <unistd.h>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 
 namespace brv::test {
 
 // A fresh conversion record with the given options and its output tokens built.
-inline void FreshState(const TOpt& options = TOpt()) {
-  State = TAlgState();
-  State.Opt = std::make_unique<TOpt>(options);
-  InitOutputTokens();
+inline void FreshState(Conversion& cv, const TOpt& options = TOpt()) {
+  cv = Conversion(options);
+  InitOutputTokens(cv);
 }
 
 // A whole file's bytes (empty when it cannot be read).

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "corpus.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
 #include "platform/strings.h"
@@ -78,12 +78,13 @@ TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
   EXPECT_EQ(s.app.Documents()->Item(1)->FullName(), fs::absolute(s.input).u16string());
   EXPECT_EQ(fs::last_write_time(s.input), before);
   EXPECT_EQ(TempCopies(), temps);
-  EXPECT_FALSE(State.Doc);
-  EXPECT_TRUE(State.Stat->ErrorMessages.Count() == 0);
+  EXPECT_FALSE(ConvertingDocument());
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // Word's option switches are off during the conversion and as they were afterwards.
 TEST(Entry, WordOptionsAreSwitchedOffAndRestored) {
+  Conversion cv;
   word::Application app;
   word::Options& opts = *app.Options();
   opts.SetPagination(true);
@@ -92,10 +93,10 @@ TEST(Entry, WordOptionsAreSwitchedOffAndRestored) {
   opts.SetAutoWordSelection(true);
   opts.SetCheckGrammarWithSpelling(false);
   opts.SetConfirmConversions(true);
-  State.Doc = nullptr;
+  cv.Doc = nullptr;
   TWordOptionsState saved;
   RememberWordOptions(saved, app);
-  SetWordOptionsForConversion(app);
+  SetWordOptionsForConversion(cv, app);
   EXPECT_FALSE(opts.Pagination());
   EXPECT_FALSE(opts.CheckGrammarAsYouType());
   EXPECT_FALSE(opts.CheckSpellingAsYouType());
@@ -150,7 +151,7 @@ TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {
 
 TEST(Entry, OptionsDialogClosedMeansNoConversion) {
   struct Closing : NonInteractiveDialogs {
-    bool ShowOptionsDialog(TOpt&) override { return false; }
+    bool ShowOptionsDialog(TOpt&, EngineResultInfo&) override { return false; }
   } dialogs;
   Session s(para(run("x")));
   EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);

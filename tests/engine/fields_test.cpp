@@ -13,7 +13,7 @@
 
 #include "conversion_fixture.h"
 #include "corpus.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/walk/field_codes.h"
@@ -82,6 +82,7 @@ TOpt ScriptOptions(std::initializer_list<int> marked) {
 // What each field type writes, with scripts off and with scripts on for the marked
 // types (DATE, XE, TC, SEQ).
 TEST(FieldHtml, DispatchOverFieldTypes) {
+  Conversion cv;
   FieldDocument d(para(Field(" REF _Ref1 \\h ", "Figure 1") + Field(" DATE \\@ \"yyyy\" ", "2024") +
                        Field(" PAGE ", "7") + Field(" XE \"Entry \\\"one\\\"\" ") + Field(" TC \"Chapter\" \\l 1 ") +
                        Field(" EQ \\f(1,2) ", "x") + Field(" SEQ Figure \\* ARABIC ", "1") +
@@ -110,40 +111,42 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
   };
   ScriptData data;  // no scripts: placeholders are written all the same
   for (bool scripts : {false, true}) {
-    test::FreshState(scripts ? ScriptOptions({31, 4, 9, 12}) : ScriptOptions({}));
-    State.Opt->UseJavaScript = scripts;
-    State.AppPath = data.AppPath();
+    test::FreshState(cv, scripts ? ScriptOptions({31, 4, 9, 12}) : ScriptOptions({}));
+    cv.Opt->UseJavaScript = scripts;
+    cv.AppPath = data.AppPath();
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(c.field) + (scripts ? " scripts on" : " scripts off"));
       bool block = true;
-      EXPECT_EQ(WriteFieldHtml(*d.Item(c.field), block), scripts ? c.on : c.off);
+      EXPECT_EQ(WriteFieldHtml(cv, *d.Item(c.field), block), scripts ? c.on : c.off);
       EXPECT_FALSE(block);
     }
     // The script address is reported once, as plain text.
-    EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+    EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
     if (scripts) {
-      EXPECT_EQ(Used(State.StyleBuffer, State.StyleUsed), ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
+      EXPECT_EQ(Used(cv.StyleBuffer, cv.StyleUsed), ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
     } else {
-      EXPECT_EQ(Used(State.StyleBuffer, State.StyleUsed), ".script{color:red}\r\n");
+      EXPECT_EQ(Used(cv.StyleBuffer, cv.StyleUsed), ".script{color:red}\r\n");
     }
-    EXPECT_EQ(State.ScriptUsed, 0);
-    EXPECT_TRUE(State.MainScript.empty());
+    EXPECT_EQ(cv.ScriptUsed, 0);
+    EXPECT_TRUE(cv.MainScript.empty());
   }
   // A hyperlink to another page is plain text when links are not wanted; one inside
   // the document is still a link. Without styles, the entry anchors hide themselves.
-  test::FreshState(ScriptOptions({4}));
-  State.Opt->UseHyperlinks = false;
-  State.Opt->DontIncludeStyles = true;
+  test::FreshState(cv, ScriptOptions({4}));
+  cv.Opt->UseHyperlinks = false;
+  cv.Opt->DontIncludeStyles = true;
   bool block = false;
-  EXPECT_EQ(WriteFieldHtml(*d.Item(8), block), "A &amp; B");
-  EXPECT_EQ(WriteFieldHtml(*d.Item(10), block), "<a href=\"#bm\">inside</a>");
-  EXPECT_EQ(WriteFieldHtml(*d.Item(4), block), "<a name=\"XE1\" class=\"XE\" style=\"display:none\">Entry &quot;one&quot;</a>");
-  EXPECT_EQ(State.StyleUsed, 0);
+  EXPECT_EQ(WriteFieldHtml(cv, *d.Item(8), block), "A &amp; B");
+  EXPECT_EQ(WriteFieldHtml(cv, *d.Item(10), block), "<a href=\"#bm\">inside</a>");
+  EXPECT_EQ(WriteFieldHtml(cv, *d.Item(4), block),
+            "<a name=\"XE1\" class=\"XE\" style=\"display:none\">Entry &quot;one&quot;</a>");
+  EXPECT_EQ(cv.StyleUsed, 0);
 }
 
 // Scripts are read once each, "main" before the first, and named in _main; a block
 // script's placeholders are divisions, also those whose script was added before.
 TEST(FieldHtml, ScriptsAreCollectedOnceAfterMain) {
+  Conversion cv;
   FieldDocument d(para(Field(" CREATEDATE ", "a") + Field(" DATE ", "b") + Field(" DATE ", "c") +
                        Field(" TOC \\o \"1-3\" ", "d") + Field(" TOC ", "e") + Field(" PAGE ", "f")));
   ScriptData data;
@@ -151,25 +154,26 @@ TEST(FieldHtml, ScriptsAreCollectedOnceAfterMain) {
   data.Add("Any", "createdate", "// createdate\n");
   data.Add("Any", "date", "// date\n");
   data.Add("Any", "toc", "//Block\n// toc\n");
-  test::FreshState(ScriptOptions({21, 31, 13, 33}));
-  State.AppPath = data.AppPath();
-  WriteScriptElement();
+  test::FreshState(cv, ScriptOptions({21, 31, 13, 33}));
+  cv.AppPath = data.AppPath();
+  WriteScriptElement(cv);
   std::vector<bool> blocks;
   for (int i = 1; i <= 6; ++i) {
     bool block = false;
-    const std::string html = WriteFieldHtml(*d.Item(i), block);
+    const std::string html = WriteFieldHtml(cv, *d.Item(i), block);
     blocks.push_back(block);
     EXPECT_EQ(html.rfind(block ? "<div class=\"script\"" : "<span class=\"script\"", 0), 0u) << html;
   }
   EXPECT_EQ(blocks, (std::vector<bool>{false, false, false, true, true, false}));
-  EXPECT_EQ(Used(State.ScriptBuffer, State.ScriptUsed), "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
-  EXPECT_EQ(State.MainScript, ";createdate;date;toc;");
-  EXPECT_EQ(State.MissingScriptNames, ";page;");
-  FinishMainScript();
-  EXPECT_EQ(State.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
+  EXPECT_EQ(Used(cv.ScriptBuffer, cv.ScriptUsed), "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
+  EXPECT_EQ(cv.MainScript, ";createdate;date;toc;");
+  EXPECT_EQ(cv.MissingScriptNames, ";page;");
+  FinishMainScript(cv);
+  EXPECT_EQ(cv.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
 }
 
 TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
+  Conversion cv;
   ScriptData data;
   data.Add("Any", "date", "any");
   data.Add("Firefox", "time", "firefox");
@@ -179,36 +183,38 @@ TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
   ::chmod((data.scripts / "Any" / "readonly.js").c_str(), 0444);
   TOpt o;
   o.TargetBrowser = TTargetBrowser::tbFirefox;
-  test::FreshState(o);
-  State.AppPath = data.AppPath();
-  EXPECT_EQ(LoadScriptCode("date"), "any");
-  EXPECT_EQ(LoadScriptCode("time"), "firefox");
-  EXPECT_EQ(LoadScriptCode("readonly"), "ro");
-  EXPECT_EQ(FindScriptFile("dir"), u"");
-  EXPECT_EQ(FindScriptFile("gone"), u"");
-  EXPECT_EQ(State.MissingScriptNames, ";dir;gone;");
+  test::FreshState(cv, o);
+  cv.AppPath = data.AppPath();
+  EXPECT_EQ(LoadScriptCode(cv, "date"), "any");
+  EXPECT_EQ(LoadScriptCode(cv, "time"), "firefox");
+  EXPECT_EQ(LoadScriptCode(cv, "readonly"), "ro");
+  EXPECT_EQ(FindScriptFile(cv, "dir"), u"");
+  EXPECT_EQ(FindScriptFile(cv, "gone"), u"");
+  EXPECT_EQ(cv.MissingScriptNames, ";dir;gone;");
   // A name found missing is not looked up again in the same conversion.
   data.Add("Any", "gone", "late");
-  EXPECT_EQ(LoadScriptCode("gone"), "");
-  EXPECT_EQ(State.MissingScriptNames, ";dir;gone;");
+  EXPECT_EQ(LoadScriptCode(cv, "gone"), "");
+  EXPECT_EQ(cv.MissingScriptNames, ";dir;gone;");
   // Without a program folder nothing is looked up.
-  State.AppPath.clear();
-  EXPECT_EQ(FindScriptFile("date"), u"");
+  cv.AppPath.clear();
+  EXPECT_EQ(FindScriptFile(cv, "date"), u"");
 }
 
 // The scripts the build ships are where a program of the build tree finds them.
 TEST(ScriptFiles, ShippedScriptsAreFound) {
-  test::FreshState();
-  InitAppPath();
+  Conversion cv;
+  test::FreshState(cv);
+  InitAppPath(cv);
   for (const char* name : {"main", "date", "page", "seq", "toc", "index"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(LoadScriptCode(name).empty());
+    EXPECT_FALSE(LoadScriptCode(cv, name).empty());
   }
-  EXPECT_EQ(LoadScriptCode("toc").rfind("//block", 0), 0u);
-  EXPECT_EQ(LoadScriptCode("index").rfind("//block", 0), 0u);
+  EXPECT_EQ(LoadScriptCode(cv, "toc").rfind("//block", 0), 0u);
+  EXPECT_EQ(LoadScriptCode(cv, "index").rfind("//block", 0), 0u);
 }
 
 TEST(ScriptElement, FormsOfTheElement) {
+  Conversion cv;
   struct Case {
     TOutputFormat format;
     bool noCdata, comment;
@@ -229,17 +235,17 @@ TEST(ScriptElement, FormsOfTheElement) {
     o.OutputFormat = c.format;
     o.XMLOpt.DontUseCDATA = c.noCdata;
     o.CommentStyleScript = c.comment;
-    test::FreshState(o);
-    WriteScriptElement();
-    EXPECT_EQ(State.ScriptElementStart, c.start);
-    EXPECT_EQ(State.ScriptElementEnd, c.end);
+    test::FreshState(cv, o);
+    WriteScriptElement(cv);
+    EXPECT_EQ(cv.ScriptElementStart, c.start);
+    EXPECT_EQ(cv.ScriptElementEnd, c.end);
   }
   // Indented code indents the element's lines by one level.
   TOpt o;
   o.IndentHTMLCode = true;
-  test::FreshState(o);
-  WriteScriptElement();
-  EXPECT_EQ(State.ScriptElementStart, "  <script type=\"text/javascript\">\r\n");
+  test::FreshState(cv, o);
+  WriteScriptElement(cv);
+  EXPECT_EQ(cv.ScriptElementStart, "  <script type=\"text/javascript\">\r\n");
 }
 
 TEST(FieldCodes, WordsAndArguments) {
@@ -339,6 +345,7 @@ TEST(Ruby, PhoneticGuides) {
 }
 
 TEST(Ruby, MarkupAndSpanForms) {
+  Conversion cv;
   TPhoneticGuideParams p;
   p.BaseText = u"B&";
   p.RubyText = u"r";
@@ -376,23 +383,23 @@ TEST(Ruby, MarkupAndSpanForms) {
     o.RubyClear.UseSpan = c.span;
     o.RubyClear.UseFontSize = c.fontSize;
     o.DontIncludeStyles = c.noStyles;
-    test::FreshState(o);
+    test::FreshState(cv, o);
     p.Alignment = c.alignment;
     p.FontSize = c.size;
     p.FontName = c.font;
-    EXPECT_EQ(WriteRuby(p, 10, u"Times"), c.html);
-    EXPECT_EQ(State.RubyUsed, !c.span);
-    EXPECT_EQ(State.RubyStylesNeeded, c.span);
+    EXPECT_EQ(WriteRuby(cv, p, 10, u"Times"), c.html);
+    EXPECT_EQ(cv.RubyUsed, !c.span);
+    EXPECT_EQ(cv.RubyStylesNeeded, c.span);
   }
   // The raise goes below the span form's ruby text, beside the markup's.
   TOpt o;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   p.Raise = 3;
   p.FontName.clear();
   p.Alignment = 0;
-  EXPECT_EQ(WriteRuby(p, 10, u""), "<ruby>B&amp;<rt style=\"vertical-align: 3pt; \">r</rt></ruby>");
-  State.Opt->RubyClear.UseSpan = true;
-  EXPECT_NE(WriteRuby(p, 10, u"").find("margin-bottom: 3pt; "), std::string::npos);
+  EXPECT_EQ(WriteRuby(cv, p, 10, u""), "<ruby>B&amp;<rt style=\"vertical-align: 3pt; \">r</rt></ruby>");
+  cv.Opt->RubyClear.UseSpan = true;
+  EXPECT_NE(WriteRuby(cv, p, 10, u"").find("margin-bottom: 3pt; "), std::string::npos);
 }
 
 }  // namespace
@@ -506,6 +513,7 @@ std::string VisibleText(const std::string& html) {
 // format the field results are in the text and every internal link has its anchor;
 // with the field types marked for scripts the XHTML stays well formed.
 TEST(FieldConversion, CorpusDocumentsWithFields) {
+  Conversion cv;
   BRV_SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* file;
@@ -561,7 +569,7 @@ TEST(FieldConversion, CorpusDocumentsWithFields) {
       }
     }
   }
-  ResetConversionContext(nullptr, false);
+  ResetConversionContext(cv, nullptr, false);
   fs::remove_all(dir);
 }
 

@@ -17,7 +17,8 @@ using test::Bytes;
 using test::FreshState;
 
 TEST(HtmlStrings, ColorToHtmlUsesRedInLowByte) {
-  FreshState();
+  Conversion cv;
+  FreshState(cv);
   EXPECT_EQ(ColorToHtml(255), "#ff0000");
   EXPECT_EQ(ColorToHtml(0xFF0000), "#0000ff");
   EXPECT_EQ(ColorToHtml(0xFF000000u), "#000000");  // Word's automatic colour
@@ -25,33 +26,36 @@ TEST(HtmlStrings, ColorToHtmlUsesRedInLowByte) {
 }
 
 TEST(HtmlStrings, QuoteAttrValueWithAndWithoutQuotes) {
+  Conversion cv;
   TOpt o;
   o.NoAttrQuotes = true;
-  FreshState(o);
+  FreshState(cv, o);
   struct Case {
     const char* in;
     const char* out;
   } cases[] = {{"left", "left"},         {"10pt", "10pt"},           {"", ""},
                {"a b", "\"a b\""},       {"x-y", "\"x-y\""},         {"a;b", "\"a;b\""},
                {"say \"hi\"", "\"say &quot;hi&quot;\""}};
-  for (const auto& c : cases) EXPECT_EQ(QuoteAttrValue(c.in), c.out) << c.in;
-  FreshState();
-  EXPECT_EQ(QuoteAttrValue("left"), "\"left\"");
-  EXPECT_EQ(QuoteAttrValue(""), "\"\"");
+  for (const auto& c : cases) EXPECT_EQ(QuoteAttrValue(cv, c.in), c.out) << c.in;
+  FreshState(cv);
+  EXPECT_EQ(QuoteAttrValue(cv, "left"), "\"left\"");
+  EXPECT_EQ(QuoteAttrValue(cv, ""), "\"\"");
 }
 
 TEST(HtmlStrings, CssDeclarationDropsUnitForZeroAndHonoursSpaces) {
-  FreshState();
-  EXPECT_EQ(CssDeclaration("margin-left", "0", "pt"), "margin-left:0;");
-  EXPECT_EQ(CssDeclaration("margin-left", " 12 ", "pt"), "margin-left:12pt;");
+  Conversion cv;
+  FreshState(cv);
+  EXPECT_EQ(CssDeclaration(cv, "margin-left", "0", "pt"), "margin-left:0;");
+  EXPECT_EQ(CssDeclaration(cv, "margin-left", " 12 ", "pt"), "margin-left:12pt;");
   TOpt o;
   o.SpacesInInlineStyles = true;
-  FreshState(o);
-  EXPECT_EQ(CssDeclaration("margin-left", "0", "pt"), "margin-left: 0; ");
+  FreshState(cv, o);
+  EXPECT_EQ(CssDeclaration(cv, "margin-left", "0", "pt"), "margin-left: 0; ");
 }
 
 TEST(HtmlStrings, AlignmentNamesAndUnknownAlignments) {
-  FreshState();
+  Conversion cv;
+  FreshState(cv);
   EXPECT_EQ(AlignmentName(0), "left");
   EXPECT_EQ(AlignmentName(3), "justify");
   EXPECT_EQ(AlignmentName(4), "");
@@ -60,7 +64,8 @@ TEST(HtmlStrings, AlignmentNamesAndUnknownAlignments) {
 }
 
 TEST(HtmlStrings, EmptyElementsAndTagEnds) {
-  FreshState();
+  Conversion cv;
+  FreshState(cv);
   for (const char* n : {"br", "BR", "Img", "meta", "col", "link", "base", "hr"})
     EXPECT_TRUE(IsEmptyElement(n)) << n;
   EXPECT_FALSE(IsEmptyElement("p"));
@@ -69,64 +74,67 @@ TEST(HtmlStrings, EmptyElementsAndTagEnds) {
 }
 
 TEST(HtmlStrings, EmptyTagPerFormat) {
-  FreshState();
-  EXPECT_EQ(MakeEmptyTag("br"), "<br>");
+  Conversion cv;
+  FreshState(cv);
+  EXPECT_EQ(MakeEmptyTag(cv, "br"), "<br>");
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
-  FreshState(o);
-  EXPECT_EQ(MakeEmptyTag("br"), "<br/>");
+  FreshState(cv, o);
+  EXPECT_EQ(MakeEmptyTag(cv, "br"), "<br/>");
   o.PreserveHTMLCompatibility = true;
-  FreshState(o);
-  EXPECT_EQ(MakeEmptyTag("BR"), "<br />");
+  FreshState(cv, o);
+  EXPECT_EQ(MakeEmptyTag(cv, "BR"), "<br />");
 }
 
 TEST(HtmlStrings, MakeElementEscapesContentAndAttributes) {
-  FreshState();
-  EXPECT_EQ(MakeElementW("title", u"Tom & Jerry <1>"), "<title>Tom &amp; Jerry &lt;1&gt;</title>");
-  EXPECT_EQ(MakeElementW("meta", u"", "name", u"author", "content", u"A \"B\" & C"),
+  Conversion cv;
+  FreshState(cv);
+  EXPECT_EQ(MakeElementW(cv, "title", u"Tom & Jerry <1>"), "<title>Tom &amp; Jerry &lt;1&gt;</title>");
+  EXPECT_EQ(MakeElementW(cv, "meta", u"", "name", u"author", "content", u"A \"B\" & C"),
             "<meta name=\"author\" content=\"A &quot;B&quot; &amp; C\">");
-  EXPECT_EQ(MakeElement("a", "x<y", "href", "p.html"), "<a href=\"p.html\">x&lt;y</a>");
+  EXPECT_EQ(MakeElement(cv, "a", "x<y", "href", "p.html"), "<a href=\"p.html\">x&lt;y</a>");
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
-  FreshState(o);
-  EXPECT_EQ(MakeElementW("meta", u"", "name", u"k", "content", u"v"),
-            "<meta name=\"k\" content=\"v\"/>");
+  FreshState(cv, o);
+  EXPECT_EQ(MakeElementW(cv, "meta", u"", "name", u"k", "content", u"v"), "<meta name=\"k\" content=\"v\"/>");
 }
 
 TEST(HtmlWriter, MakeTagStyles) {
+  Conversion cv;
   TOpt o;
   o.OutputFormat = TOutputFormat::ofXML10;
-  FreshState(o);
+  FreshState(cv, o);
   std::string open, end;
-  MakeTag(open, end, "br");
+  MakeTag(cv, open, end, "br");
   EXPECT_EQ(open, "<br/>");
 
   o.Assign(TOpt());
   o.OmitOptEndTags = true;
-  FreshState(o);
-  MakeTag(open, end, "p", "class", "x");
+  FreshState(cv, o);
+  MakeTag(cv, open, end, "p", "class", "x");
   EXPECT_EQ(open, "<p class=\"x\">");
   EXPECT_EQ(end, "");
-  MakeTag(open, end, "div");
+  MakeTag(cv, open, end, "div");
   EXPECT_EQ(end, "</div>");
 
   o.Assign(TOpt());
   o.UpperCaseTagNames = true;
-  FreshState(o);
-  MakeTag(open, end, "td", "colSpan", "2", "nowrap", "");
+  FreshState(cv, o);
+  MakeTag(cv, open, end, "td", "colSpan", "2", "nowrap", "");
   EXPECT_EQ(open, "<TD colSpan=\"2\" nowrap>");
   EXPECT_EQ(end, "</TD>");
 }
 
 TEST(HtmlWriter, MakeTagWEscapesValues) {
-  FreshState();
+  Conversion cv;
+  FreshState(cv);
   std::string open, end;
-  MakeTagW(open, end, "a", "href", u"a&b\"c");
+  MakeTagW(cv, open, end, "a", "href", u"a&b\"c");
   EXPECT_EQ(open, "<a href=\"a&amp;b&quot;c\">");
   TOpt o;
   o.AllowQuotes = true;
-  FreshState(o);
-  MakeTagW(open, end, "a", "title", u"say \"x\"");
+  FreshState(cv, o);
+  MakeTagW(cv, open, end, "a", "title", u"say \"x\"");
   EXPECT_EQ(open, "<a title=\"say &quot;x&quot;\">");
 }
 
@@ -177,37 +185,40 @@ TEST(HtmlWriter, Transliteration) {
 }
 
 TEST(HtmlWriter, LinkUrlsAndDocumentNames) {
-  FreshState();
-  State.RI.ResultFileName = u"/out/site/index.html";
-  EXPECT_EQ(MakeLinkUrl(u"/out/site/a b.doc"), "a%20b.doc");
-  EXPECT_EQ(MakeLinkUrl(u"http://x/?a=1&b=\u00e9%"), "http://x/?a=1&amp;b=%c3%a9%25");
-  EXPECT_EQ(MakeLinkUrl(u"x\"><script>"), "x%22%3e%3cscript%3e");
-  MutableOpt().ReplaceBrenvoltaInLinks = 1;
-  EXPECT_EQ(MapLinkedDocumentName(u"/other/Report.DOC"), u"/other/Report.html");
-  MutableOpt().ReplaceBrenvoltaInLinks = 2;
-  EXPECT_EQ(MapLinkedDocumentName(u"/out/site/r.doc"), u"r.htm");
-  EXPECT_EQ(MapLinkedDocumentName(u"/out/site/r.docx"), u"r.docx");
+  Conversion cv;
+  FreshState(cv);
+  cv.RI.ResultFileName = u"/out/site/index.html";
+  EXPECT_EQ(MakeLinkUrl(cv, u"/out/site/a b.doc"), "a%20b.doc");
+  EXPECT_EQ(MakeLinkUrl(cv, u"http://x/?a=1&b=\u00e9%"), "http://x/?a=1&amp;b=%c3%a9%25");
+  EXPECT_EQ(MakeLinkUrl(cv, u"x\"><script>"), "x%22%3e%3cscript%3e");
+  cv.mutable_opt().ReplaceBrenvoltaInLinks = 1;
+  EXPECT_EQ(MapLinkedDocumentName(cv, u"/other/Report.DOC"), u"/other/Report.html");
+  cv.mutable_opt().ReplaceBrenvoltaInLinks = 2;
+  EXPECT_EQ(MapLinkedDocumentName(cv, u"/out/site/r.doc"), u"r.htm");
+  EXPECT_EQ(MapLinkedDocumentName(cv, u"/out/site/r.docx"), u"r.docx");
 }
 
 TEST(HtmlWriter, HyperlinkHrefAcrossParts) {
-  FreshState();
-  State.RI.ResultFileName = u"/out/book2.html";
-  State.BookmarkFiles[u"intro"] = u"book1.html";
-  State.BookmarkFiles[u"here"] = u"book2.html";
-  EXPECT_EQ(MakeHyperlinkHref(u"", u"intro"), "book1.html#intro");
-  EXPECT_EQ(MakeHyperlinkHref(u"", u"here"), "#here");
+  Conversion cv;
+  FreshState(cv);
+  cv.RI.ResultFileName = u"/out/book2.html";
+  cv.BookmarkFiles[u"intro"] = u"book1.html";
+  cv.BookmarkFiles[u"here"] = u"book2.html";
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"intro"), "book1.html#intro");
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"here"), "#here");
   // A place in this document has the identifier its anchor gets; another document's
   // keeps its name.
-  EXPECT_EQ(MakeHyperlinkHref(u"", u"other&"), "#other_");
-  EXPECT_EQ(MakeHyperlinkHref(u"http://a/b", u"s&"), "http://a/b#s&amp;");
-  EXPECT_EQ(MakeHyperlinkHref(u"http://a/b", u""), "http://a/b");
-  MutableOpt().OutputFormat = TOutputFormat::ofHTML50;
-  EXPECT_EQ(MakeHyperlinkHref(u"", u"more&"), "#more&amp;");
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"other&"), "#other_");
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"http://a/b", u"s&"), "http://a/b#s&amp;");
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"http://a/b", u""), "http://a/b");
+  cv.mutable_opt().OutputFormat = TOutputFormat::ofHTML50;
+  EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"more&"), "#more&amp;");
 }
 
 // Bookmark names become identifiers the format takes; a changed one that is some other
 // bookmark's name, or another changed one's, takes a number.
 TEST(HtmlWriter, AnchorIdsAreValidForTheFormat) {
+  Conversion cv;
   struct Case {
     TOutputFormat format;
     std::u16string name, id;
@@ -230,15 +241,16 @@ TEST(HtmlWriter, AnchorIdsAreValidForTheFormat) {
     SCOPED_TRACE(to_utf8(c.name));
     TOpt o;
     o.OutputFormat = c.format;
-    FreshState(o);
-    State.LinkedBookmarks = {u"x1", u"Intro"};
-    if (c.name == u"a+b") AnchorId(u"a b");  // takes "a_b" first
-    EXPECT_EQ(AnchorId(c.name), c.id);
-    EXPECT_EQ(AnchorId(c.name), c.id);  // the same for every link and the anchor
+    FreshState(cv, o);
+    cv.LinkedBookmarks = {u"x1", u"Intro"};
+    if (c.name == u"a+b") AnchorId(cv, u"a b");  // takes "a_b" first
+    EXPECT_EQ(AnchorId(cv, c.name), c.id);
+    EXPECT_EQ(AnchorId(cv, c.name), c.id);  // the same for every link and the anchor
   }
 }
 
 TEST(HtmlStrings, LoadTextFileForOutputConvertsByByteOrderMark) {
+  Conversion cv;
   const auto dir = std::filesystem::temp_directory_path() / ("brv_engine_load_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const std::string& bytes) {
@@ -250,27 +262,27 @@ TEST(HtmlStrings, LoadTextFileForOutputConvertsByByteOrderMark) {
   const std::string u8 = write("u8.css", Bytes({0xEF, 0xBB, 0xBF, 'a', 0xC3, 0xA9}));
   const std::string ansi = write("ansi.css", Bytes({'a', 0xE9}));
 
-  FreshState();  // 1252
+  FreshState(cv);  // 1252
   std::string text;
-  EXPECT_EQ(LoadTextFileForOutput(le, text), 0);
+  EXPECT_EQ(LoadTextFileForOutput(cv, le, text), 0);
   EXPECT_EQ(text, Bytes({'p', '{', 0xE9, '}'}));
-  EXPECT_EQ(LoadTextFileForOutput(be, text), 0);
+  EXPECT_EQ(LoadTextFileForOutput(cv, be, text), 0);
   EXPECT_EQ(text, Bytes({'p', 0xE9}));
-  EXPECT_EQ(LoadTextFileForOutput(u8, text), 0);
+  EXPECT_EQ(LoadTextFileForOutput(cv, u8, text), 0);
   EXPECT_EQ(text, Bytes({'a', 0xE9}));
-  EXPECT_EQ(LoadTextFileForOutput(ansi, text), 0);
+  EXPECT_EQ(LoadTextFileForOutput(cv, ansi, text), 0);
   EXPECT_EQ(text, Bytes({'a', 0xE9}));
 
   TOpt o;
   o.OutputEncoding = 0x0800FDE9;  // UTF-16LE: the 8-bit text is UTF-8
-  FreshState(o);
-  EXPECT_EQ(LoadTextFileForOutput(ansi, text), 0);
+  FreshState(cv, o);
+  EXPECT_EQ(LoadTextFileForOutput(cv, ansi, text), 0);
   EXPECT_EQ(text, "a\xC3\xA9");
-  EXPECT_EQ(LoadTextFileForOutput(u8, text), 0);
+  EXPECT_EQ(LoadTextFileForOutput(cv, u8, text), 0);
   EXPECT_EQ(text, "a\xC3\xA9");
 
   text = "unchanged";
-  EXPECT_NE(LoadTextFileForOutput((dir / "missing.css").string(), text), 0);
+  EXPECT_NE(LoadTextFileForOutput(cv, (dir / "missing.css").string(), text), 0);
   EXPECT_EQ(text, "unchanged");
   std::filesystem::remove_all(dir);
 }

@@ -27,7 +27,7 @@ using test::run;
 
 using test::ReadAll;
 
-using Conversion = test::DocumentConversion;
+using DocConversion = test::DocumentConversion;
 
 // Level definitions: "decimal", "bullet", "lowerLetter", ... for levels 0.. of one abstract list.
 std::string Abstract(int id, std::initializer_list<const char*> formats, const std::string& name = "") {
@@ -88,7 +88,7 @@ class ListStructure : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListStructure, WritesNestedElements) {
   const ListCase& c = GetParam();
-  Conversion conv(Spec(c.numbering, c.body));
+  DocConversion conv(Spec(c.numbering, c.body));
   ASSERT_EQ(conv.Run(Plain()), 0);
   EXPECT_EQ(conv.Body(), c.expected);
   EXPECT_TRUE(Balanced(conv.Body()));
@@ -157,35 +157,37 @@ TEST(ListNumberPart, SplitsAtDots) {
 }
 
 TEST(ListNumberStyleToCss, NamesTheStylesCssKnows) {
-  test::FreshState();
-  EXPECT_EQ(ListNumberStyleToCss(1), "list-style-type:upper-roman;");
-  EXPECT_EQ(ListNumberStyleToCss(4), "list-style-type:lower-latin;");
-  EXPECT_EQ(ListNumberStyleToCss(0), "");
-  EXPECT_EQ(ListNumberStyleToCss(23), "");
+  Conversion cv;
+  test::FreshState(cv);
+  EXPECT_EQ(ListNumberStyleToCss(cv, 1), "list-style-type:upper-roman;");
+  EXPECT_EQ(ListNumberStyleToCss(cv, 4), "list-style-type:lower-latin;");
+  EXPECT_EQ(ListNumberStyleToCss(cv, 0), "");
+  EXPECT_EQ(ListNumberStyleToCss(cv, 23), "");
 }
 
 TEST(StyleNameToClass, SelectorAndAttributeNameTheSameClass) {
-  test::FreshState();
-  EXPECT_EQ(StyleNameToClass(u"My List", true), "My_List");
-  EXPECT_EQ(StyleNameToClass(u"My List", false), "My_List");
-  EXPECT_EQ(StyleNameToClass(u"1st style", true), "\\000031st_style");
-  EXPECT_EQ(StyleNameToClass(u"a-b", true), "a\\00002db");
-  EXPECT_EQ(StyleNameToClass(u"a-b", false), "a-b");
+  Conversion cv;
+  test::FreshState(cv);
+  EXPECT_EQ(StyleNameToClass(cv, u"My List", true), "My_List");
+  EXPECT_EQ(StyleNameToClass(cv, u"My List", false), "My_List");
+  EXPECT_EQ(StyleNameToClass(cv, u"1st style", true), "\\000031st_style");
+  EXPECT_EQ(StyleNameToClass(cv, u"a-b", true), "a\\00002db");
+  EXPECT_EQ(StyleNameToClass(cv, u"a-b", false), "a-b");
   TOpt o;
   o.OutputEncoding = 65001;
-  test::FreshState(o);
-  EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\xC3\xA9");
+  test::FreshState(cv, o);
+  EXPECT_EQ(StyleNameToClass(cv, u"caf\u00e9", true), "caf\xC3\xA9");
   o.EscapeCharsCSS = true;
-  test::FreshState(o);
-  EXPECT_EQ(StyleNameToClass(u"caf\u00e9", true), "caf\\0000e9");
+  test::FreshState(cv, o);
+  EXPECT_EQ(StyleNameToClass(cv, u"caf\u00e9", true), "caf\\0000e9");
 }
 
 // A template is like itself (the same object for every paragraph of its list); two
 // definitions are compared level by level.
 TEST(Lists, TemplatesDifferByTheirLevels) {
-  Conversion conv(Spec(Abstract(0, {"decimal"}) + Abstract(1, {"decimal"}) + Abstract(2, {"bullet"}) + Num(1, 0) +
-                           Num(2, 1) + Num(3, 2),
-                       Item("a", 1) + Item("b", 1) + Item("c", 2) + Item("d", 3)));
+  DocConversion conv(Spec(
+      Abstract(0, {"decimal"}) + Abstract(1, {"decimal"}) + Abstract(2, {"bullet"}) + Num(1, 0) + Num(2, 1) + Num(3, 2),
+      Item("a", 1) + Item("b", 1) + Item("c", 2) + Item("d", 3)));
   auto paragraphs = conv.doc->Content()->Paragraphs();
   auto templateOf = [&](int i) { return paragraphs->Item(i)->Range()->ListFormat()->ListTemplate(); };
   const auto a = templateOf(1), b = templateOf(2), c = templateOf(3), d = templateOf(4);
@@ -199,8 +201,7 @@ TEST(Lists, TemplatesDifferByTheirLevels) {
 }
 
 TEST(Lists, ClassesPairWithTheirRules) {
-  Conversion conv(Spec(Abstract(0, {"decimal", "bullet"}, "My List") + Num(1, 0),
-                       Item("one", 1) + Item("x", 1, 1)));
+  DocConversion conv(Spec(Abstract(0, {"decimal", "bullet"}, "My List") + Num(1, 0), Item("one", 1) + Item("x", 1, 1)));
   TOpt o;
   o.OutputEncoding = 65001;
   o.NoCrLf = true;
@@ -216,10 +217,10 @@ TEST(Lists, ClassesPairWithTheirRules) {
 }
 
 TEST(Lists, ItemMarginFollowsTheParagraphIndent) {
-  Conversion conv(Spec(kNumbered + Num(1, 0),
-                       Item("one", 1) +
-                           para(run("two"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
-                                            "<w:ind w:left=\"1440\" w:hanging=\"360\"/>")));
+  DocConversion conv(
+      Spec(kNumbered + Num(1, 0), Item("one", 1) + para(run("two"),
+                                                        "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+                                                        "<w:ind w:left=\"1440\" w:hanging=\"360\"/>")));
   TOpt o = Plain();
   o.ParaClear.OmitPaddingLeftMarginLeftForLI = false;
   ASSERT_EQ(conv.Run(o), 0);
@@ -247,7 +248,7 @@ TEST_P(SingleParagraphInItem, NeedsNoParagraphElement) {
     spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
                   "<w:style w:type=\"paragraph\" w:styleId=\"Note\"><w:name w:val=\"Note\"/><w:basedOn w:val=\"Normal\"/>"
                   "<w:rPr><w:i/></w:rPr></w:style>";
-    Conversion conv(spec);
+    DocConversion conv(spec);
     TOpt o = Plain();
     o.OutputEncoding = encoding;
     o.ParaClear.MergeAttributesWithLI = c.merge;
@@ -299,16 +300,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SingleParagraphCase>& i) { return std::string(i.param.name); });
 
 TEST(Lists, IndentedCodeStaysBalanced) {
-  Conversion conv(Spec(kNumbered + Num(1, 0), Item("one", 1) + Item("a", 1, 1) + Item("two", 1)));
+  Conversion cv;
+  DocConversion conv(Spec(kNumbered + Num(1, 0), Item("one", 1) + Item("a", 1, 1) + Item("two", 1)));
   TOpt o = Plain();
   o.NoCrLf = false;
   o.IndentHTMLCode = true;
   o.IndentContentOfPLI = true;
-  ASSERT_EQ(conv.Run(o), 0);
+  ASSERT_EQ(conv.RunOn(cv, o), 0);
   EXPECT_EQ(conv.Body(),
             "\r\n  <ol>\r\n    <li>\r\n      one\r\n      <ol style=\"list-style-type:lower-latin;\">\r\n        <li>\r\n          a\r\n        </li>\r\n"
             "      </ol>\r\n    </li>\r\n    <li>\r\n      two\r\n    </li>\r\n  </ol>\r\n");
-  EXPECT_EQ(State.IndentLevel, 0);
+  EXPECT_EQ(cv.IndentLevel, 0);
   for (std::size_t i = 0; i < conv.stat().ErrorMessages.Count(); ++i)
     EXPECT_NE(conv.stat().ErrorMessages.At(i)->Kind, 4) << to_utf8(conv.stat().ErrorMessages.At(i)->ShortDescription);
 }
@@ -322,6 +324,7 @@ namespace {
 // Every list paragraph of the corpus documents with lists becomes one li inside
 // an ol or ul, and the output stays well-formed XHTML.
 TEST(ListsCorpus, ListParagraphsBecomeItems) {
+  Conversion cv;
   BRV_SKIP_WITHOUT_CORPUS();
   std::vector<fs::path> files;
   std::error_code ec;
@@ -334,7 +337,7 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    Conversion conv(file);
+    DocConversion conv(file);
     int listParagraphs = 0;
     for (const auto& p : conv.doc->Paragraphs()->Enumerate().items)
       if (p->Range()->ListFormat()->ListType() != 0) ++listParagraphs;
@@ -343,7 +346,7 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
     o.OutputEncoding = 65001;
     o.ProcessFootnotes = o.ProcessEndnotes = false;
     o.FrameClear.ConvertHeaderFooter = false;
-    ASSERT_EQ(conv.Run(o), 0);
+    ASSERT_EQ(conv.RunOn(cv, o), 0);
     pugi::xml_document d;
     const std::string html = conv.Html();
     ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
@@ -359,7 +362,7 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
     // begins deeper opens.
     EXPECT_GE(items, listParagraphs) << html;
     EXPECT_EQ(items > 0, listParagraphs > 0);
-    EXPECT_EQ(State.IndentLevel, 0);
+    EXPECT_EQ(cv.IndentLevel, 0);
   }
 }
 
@@ -373,8 +376,8 @@ namespace {
 // sub-list, a paragraph, and the list numbered on; then its style element.
 TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
   const std::string numbering = Abstract(0, {"decimal", "bullet"}) + Num(1, 0);
-  Conversion conv(Spec(numbering, Item("Prepare", 1) + Item("flour", 1, 1) + Item("water", 1, 1) + Item("Knead", 1) +
-                                      para(run("Rest an hour.")) + Item("Bake", 1)));
+  DocConversion conv(Spec(numbering, Item("Prepare", 1) + Item("flour", 1, 1) + Item("water", 1, 1) + Item("Knead", 1) +
+                                         para(run("Rest an hour.")) + Item("Bake", 1)));
   TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
@@ -419,15 +422,16 @@ namespace {
 // Between two paragraphs: lists close first, the text between follows, and
 // the new list opens last.
 TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
-  Conversion conv(Spec(kNumbered + kBullets + Num(1, 0) + Num(2, 1), Item("x", 2)));
+  Conversion cv;
+  DocConversion conv(Spec(kNumbered + kBullets + Num(1, 0) + Num(2, 1), Item("x", 2)));
   TOpt o = Plain();
-  test::FreshState(o);
-  State.Doc = conv.doc;
-  State.ListDepth = 1;
-  State.ListLevels[0] = {true, 0, 2, false};
-  TParagraphInfo& prev = State.ParaInfos[0];
-  TParagraphInfo& cur = State.ParaInfos[1];
-  State.ParaInfoIndex = 1;
+  test::FreshState(cv, o);
+  cv.Doc = conv.doc;
+  cv.ListDepth = 1;
+  cv.ListLevels[0] = {true, 0, 2, false};
+  TParagraphInfo& prev = cv.ParaInfos[0];
+  TParagraphInfo& cur = cv.ParaInfos[1];
+  cv.ParaInfoIndex = 1;
   prev.ListType = 3;
   prev.ListLevel = 1;
   prev.ListTemplateName = u"first";
@@ -436,9 +440,9 @@ TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
   cur.ListTemplateName = u"second";
   bool rowEnd = true;
   auto paragraph = conv.doc->Paragraphs()->Item(1);
-  EXPECT_EQ(EmitStructureTransitions(rowEnd, paragraph.get(), "<hr>"), "</li></ol><hr><ul><li>");
+  EXPECT_EQ(EmitStructureTransitions(cv, rowEnd, paragraph.get(), "<hr>"), "</li></ol><hr><ul><li>");
   EXPECT_FALSE(rowEnd);
-  EXPECT_EQ(State.ListDepth, 1);
+  EXPECT_EQ(cv.ListDepth, 1);
 }
 
 struct KeepCase {
@@ -453,12 +457,13 @@ struct KeepCase {
 class CloseListsKeeps : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(CloseListsKeeps, ClosesWhatEnds) {
+  Conversion cv;
   const KeepCase& c = GetParam();
   TOpt o = Plain();
   o.ParaClear.DontMergeSubsequentItemsForOL = c.dontMerge;
-  test::FreshState(o);
-  for (int l = 1; l <= c.prevLevel; ++l) State.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
-  State.ListDepth = c.prevLevel;
+  test::FreshState(cv, o);
+  for (int l = 1; l <= c.prevLevel; ++l) cv.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
+  cv.ListDepth = c.prevLevel;
   TParagraphInfo prev, cur;
   prev.ListLevel = c.prevLevel;
   prev.ListType = c.prevType;
@@ -468,7 +473,7 @@ TEST_P(CloseListsKeeps, ClosesWhatEnds) {
   cur.CellColumn = c.curColumn;
   prev.ListTemplateName = cur.ListTemplateName = u"T";
   std::string out;
-  EXPECT_EQ(CloseLists(prev, cur, out), c.keep);
+  EXPECT_EQ(CloseLists(cv, prev, cur, out), c.keep);
   EXPECT_EQ(out, c.closing);
 }
 
@@ -496,13 +501,14 @@ std::string Cell(const std::string& content) {
 // A list that runs through two cells is closed at the end of the first cell
 // and opened again inside the second; a list before the table closes first.
 TEST(Lists, AcrossTableCells) {
+  Conversion cv;
   const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
                             "<w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
                             Cell(Item("a", 1) + Item("b", 1)) + Cell(Item("c", 1)) + "</w:tr></w:tbl>";
-  Conversion conv(Spec(kNumbered + Num(1, 0), Item("before", 1) + table + para(run("after"))));
+  DocConversion conv(Spec(kNumbered + Num(1, 0), Item("before", 1) + table + para(run("after"))));
   TOpt o = Plain();
   o.OutputFormat = TOutputFormat::ofXML10;
-  ASSERT_EQ(conv.Run(o), 0);
+  ASSERT_EQ(conv.RunOn(cv, o), 0);
   const std::string html = conv.Html();
   pugi::xml_document d;
   ASSERT_TRUE(d.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
@@ -513,7 +519,7 @@ TEST(Lists, AcrossTableCells) {
   EXPECT_EQ(d.select_nodes("//ol//table").size(), 0u) << html;
   const std::string body = conv.Body();
   EXPECT_LT(body.find("</ol>"), body.find("<table")) << body;
-  EXPECT_EQ(State.IndentLevel, 0);
+  EXPECT_EQ(cv.IndentLevel, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct MarkCase {
 };
 
 TEST(NoteLinks, BuiltInAnchorTable) {
+  Conversion cv;
   const MarkCase cases[] = {
       {"footnote in the text", TOutputFormat::ofHTML401, false, false, false, 3, 2,
        "<a name=\"_FN_3\" href=\"#_FNR_3\">3</a>"},
@@ -42,27 +43,29 @@ TEST(NoteLinks, BuiltInAnchorTable) {
     TOpt o;
     o.OutputFormat = c.format;
     o.PreserveHTMLCompatibility = c.compatibility;
-    test::FreshState(o);
-    const NoteMark mark = c.endnote ? MakeEndnoteMark(c.inNotes, c.number, c.markChar)
-                                    : MakeFootnoteMark(c.inNotes, c.number, c.markChar);
+    test::FreshState(cv, o);
+    const NoteMark mark = c.endnote ? MakeEndnoteMark(cv, c.inNotes, c.number, c.markChar)
+                                    : MakeFootnoteMark(cv, c.inNotes, c.number, c.markChar);
     EXPECT_EQ(mark.Html, c.html);
     EXPECT_EQ(mark.ExtraHtml, "");
   }
 }
 
 TEST(NoteLinks, NotesNotConvertedKeepOnlyTheNumberWhenAsked) {
+  Conversion cv;
   TOpt o;
   o.ProcessFootnotes = false;
-  test::FreshState(o);
-  EXPECT_EQ(MakeFootnoteMark(0, 3, 2).Html, "");
-  MutableOpt().SaveFootnoteMarks = true;
-  EXPECT_EQ(MakeFootnoteMark(0, 3, 2).Html, "3");
-  MutableOpt().ProcessEndnotes = false;
-  MutableOpt().SaveEndnoteMarks = true;
-  EXPECT_EQ(MakeEndnoteMark(0, 9, 2).Html, "IX");
+  test::FreshState(cv, o);
+  EXPECT_EQ(MakeFootnoteMark(cv, 0, 3, 2).Html, "");
+  cv.mutable_opt().SaveFootnoteMarks = true;
+  EXPECT_EQ(MakeFootnoteMark(cv, 0, 3, 2).Html, "3");
+  cv.mutable_opt().ProcessEndnotes = false;
+  cv.mutable_opt().SaveEndnoteMarks = true;
+  EXPECT_EQ(MakeEndnoteMark(cv, 0, 9, 2).Html, "IX");
 }
 
 TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
+  Conversion cv;
   TOpt o;
   TFootnotesEndnotesOptions* templates = &o.AdvancedFootnoteOptions();
   templates->ReferringLinkTitle = u"Note %NUM%";
@@ -71,28 +74,29 @@ TEST(NoteLinks, UserTemplatesGoInAsTheUsersHtml) {
   templates->AdditionalBackLinkHTMLCode = u"<a href=\"#%REFERRINGLINKNAME%\">\u2191 back</a>";
   o.OutputEncoding = 1252;
   o.UseAdvancedFootnoteOptions = true;
-  test::FreshState(o);
-  const NoteMark text = MakeFootnoteMark(0, 2, 2);
+  test::FreshState(cv, o);
+  const NoteMark text = MakeFootnoteMark(cv, 0, 2, 2);
   EXPECT_EQ(text.Html, "<sup><a id=\"_FN_2\" href=\"#_FNR_2\" title=\"Note 2\">[2]</a></sup>");
   EXPECT_EQ(text.ExtraHtml, "");
-  const NoteMark notes = MakeFootnoteMark(1, 2, u'*');
+  const NoteMark notes = MakeFootnoteMark(cv, 1, 2, u'*');
   EXPECT_EQ(notes.Html, "<a name=\"_FNR_2\" href=\"#_FN_2\">*</a>");
   // A character the code page lacks takes its output form; the markup stays.
   EXPECT_EQ(notes.ExtraHtml, "<a href=\"#_FN_2\">&#8593; back</a>");
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 0u);
 }
 
 TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
+  Conversion cv;
   TOpt o;
   o.AdvancedEndnoteOptions().BackLinkName = u"_back_%NUM%%ENDIF%";
   o.UseAdvancedEndnoteOptions = true;
-  test::FreshState(o);
-  State.RI.ResultFileName = u"/out/a.html";
-  const NoteMark mark = MakeEndnoteMark(0, 2, 2);
+  test::FreshState(cv, o);
+  cv.RI.ResultFileName = u"/out/a.html";
+  const NoteMark mark = MakeEndnoteMark(cv, 0, 2, 2);
   EXPECT_EQ(mark.Html, "<a name=\"_EN_II\" href=\"#_ENR_II\">II</a>");
-  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 3);
-  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription,
+  ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 3);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription,
             u"Error parsing Endnote #2 (BACKLINKNAME) for file /out/a.html:\r\n"
             u"Unbalanced %ENDIF% expression at pos 1:12");
 }

@@ -21,17 +21,18 @@ TParagraphInfo Normal() {
   return p;
 }
 
-void AllParagraphIds() {
-  auto& row = State.CurTable().ParaReadOrder[0];
+void AllParagraphIds(Conversion& cv) {
+  auto& row = cv.CurTable().ParaReadOrder[0];
   row = {10, 4, 5, 6, 7, 8, 9, 10, 11, 3, 1};
 }
 
 TEST(ParagraphCss, OnlyDifferencesInRowOrder) {
-  FreshState();
-  AllParagraphIds();
+  Conversion cv;
+  FreshState(cv);
+  AllParagraphIds(cv);
   TParagraphInfo base = Normal();
   TParagraphInfo p = base;
-  EXPECT_EQ(ParagraphFormatToCss(base, p), "");
+  EXPECT_EQ(ParagraphFormatToCss(cv, base, p), "");
   p.Alignment = 1;
   p.FirstLineIndent = 18;
   p.LeftIndent = kUndefined;  // mixed: nothing
@@ -40,33 +41,34 @@ TEST(ParagraphCss, OnlyDifferencesInRowOrder) {
   p.LineSpacing = 18;
   p.LineSpacingRule = 5;
   p.LineSpacingFontSize = 12;
-  EXPECT_EQ(ParagraphFormatToCss(base, p),
+  EXPECT_EQ(ParagraphFormatToCss(cv, base, p),
             "text-align:center;text-indent:18pt;margin-bottom:6pt;page-break-before:always;line-height:1.80em;");
 }
 
 TEST(ParagraphCss, ListsAlignmentsAndAutoSpacing) {
-  FreshState();
-  AllParagraphIds();
+  Conversion cv;
+  FreshState(cv);
+  AllParagraphIds(cv);
   TParagraphInfo base = Normal();
   TParagraphInfo p = base;
   p.ListType = 2;
   p.LeftIndent = 36;
   p.FirstLineIndent = -18;
   p.Alignment = 7;  // a distributed alignment has no CSS word
-  EXPECT_EQ(ParagraphFormatToCss(base, p), "");
+  EXPECT_EQ(ParagraphFormatToCss(cv, base, p), "");
   TParagraphInfo a = base;
   a.SpaceBeforeAuto = -1;
-  EXPECT_EQ(ParagraphFormatToCss(base, a), "margin-top:auto;");
+  EXPECT_EQ(ParagraphFormatToCss(cv, base, a), "margin-top:auto;");
   TParagraphInfo u = base;
   u.SpaceBeforeAuto = 0;
   TParagraphInfo undefinedBase = base;
   undefinedBase.SpaceBeforeAuto = kUndefined;
-  EXPECT_FALSE(SpaceBeforeDiffers(u, undefinedBase));
+  EXPECT_FALSE(SpaceBeforeDiffers(cv, u, undefinedBase));
   TOpt o;
   o.ParaClear.ProcessSpaceBefore = false;
-  FreshState(o);
-  AllParagraphIds();
-  EXPECT_EQ(ParagraphFormatToCss(base, a), "");
+  FreshState(cv, o);
+  AllParagraphIds(cv);
+  EXPECT_EQ(ParagraphFormatToCss(cv, base, a), "");
 }
 
 TEST(ParagraphCss, IsOnlyTags) {
@@ -80,7 +82,8 @@ TEST(ParagraphCss, IsOnlyTags) {
 // A division without attributes adds nothing but a line break, which a cell's or a
 // list item's end gives already.
 TEST(ParagraphTags, BareDivisionIsDropped) {
-  FreshState();
+  Conversion cv;
+  FreshState(cv);
   struct Case {
     const char* start;
     bool endsCellOrInList;
@@ -94,7 +97,7 @@ TEST(ParagraphTags, BareDivisionIsDropped) {
   };
   for (const Case& c : cases) {
     std::string start = c.start, end = "</div>";
-    DropBareDivision(start, end, c.endsCellOrInList);
+    DropBareDivision(cv, start, end, c.endsCellOrInList);
     EXPECT_EQ(start, c.expectedStart) << c.start;
     EXPECT_EQ(end, c.expectedEnd) << c.start;
   }

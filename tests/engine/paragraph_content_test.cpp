@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "conversion_fixture.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/walk/paragraph_content.h"
 #include "engine/output/wrap_lines.h"
 #include "engine_test_util.h"
@@ -22,7 +22,7 @@ using test::para;
 using test::run;
 
 // Converts the fixture and gives back the text of its body.
-struct Conversion : test::DocumentConversion {
+struct DocConversion : test::DocumentConversion {
   using DocumentConversion::DocumentConversion;
   std::string Body(const TOpt& options) {
     EXPECT_EQ(Run(options), 0);
@@ -55,7 +55,7 @@ class BlankParagraphs : public ::testing::TestWithParam<BlankCase> {};
 
 // Three blank paragraphs (a tab and a no-break space count as blank) between two others.
 TEST_P(BlankParagraphs, FollowTheOption) {
-  Conversion c(Body(para(run("a")) + kBlank + kBlank + para("") + para(run("b"))));
+  DocConversion c(Body(para(run("a")) + kBlank + kBlank + para("") + para(run("b"))));
   TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = GetParam().option;
   EXPECT_EQ(c.Body(o), GetParam().expected);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParagraphContent, BlankParagraphKeepsItsReferencedBookmark) {
   const std::string marked = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"here\"/><w:bookmarkEnd w:id=\"0\"/></w:p>";
   const std::string link = para("<w:hyperlink w:anchor=\"here\"><w:r><w:t>go</w:t></w:r></w:hyperlink>");
-  Conversion c(Body(link + marked));
+  DocConversion c(Body(link + marked));
   TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoOmitCompletely;
   const std::string body = c.Body(o);
@@ -87,7 +87,7 @@ TEST(ParagraphContent, ScriptAddressesStayText) {
                     para(run("c ") + "<w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>web</w:t></w:r></w:hyperlink>" + run(" d")));
   s.rels.push_back({"rIdJs", "hyperlink", " JavaScript:alert(1)", true});
   s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/a?b=1&c=2", true});
-  Conversion c(s);
+  DocConversion c(s);
   const std::string body = c.Body(Compact());
   EXPECT_NE(body.find("<p>a run me b</p>"), std::string::npos) << body;
   EXPECT_EQ(body.find("alert"), std::string::npos) << body;
@@ -99,16 +99,17 @@ TEST(ParagraphContent, ScriptAddressesStayText) {
 }
 
 TEST(ParagraphContent, DetectedAddressesBecomeLinks) {
-  Conversion c(Body(para(run("see www.example.com/a or http://x.org/b?q=1 and mail a.b@example.org or "
-                             "mailto:c@d.net.")) +
-                    para(run("in ") + "<w:hyperlink w:anchor=\"t\"><w:r><w:t>www.inside.com</w:t></w:r></w:hyperlink>")));
+  DocConversion c(
+      Body(para(run("see www.example.com/a or http://x.org/b?q=1 and mail a.b@example.org or "
+                    "mailto:c@d.net.")) +
+           para(run("in ") + "<w:hyperlink w:anchor=\"t\"><w:r><w:t>www.inside.com</w:t></w:r></w:hyperlink>")));
   const std::string body = c.Body(Compact());
   for (const char* href : {"http://www.example.com/a", "http://x.org/b?q=1", "mailto:a.b@example.org", "mailto:c@d.net"})
     EXPECT_NE(body.find(std::string("href=\"") + href + "\""), std::string::npos) << href << "\n" << body;
   EXPECT_EQ(body.find("http://www.inside.com"), std::string::npos) << body;
   TOpt o = Compact();
   o.DetectHyperlinks = false;
-  Conversion plain(Body(para(run("see www.example.com"))));
+  DocConversion plain(Body(para(run("see www.example.com"))));
   EXPECT_EQ(plain.Body(o), "<p>see www.example.com</p>");
 }
 
@@ -142,7 +143,7 @@ TEST(ParagraphContent, LinkCoveringTheWholeParagraph) {
   DocxSpec s = Body(para(link) + para(run("a ") + link) + para(inner) + para(field) + para(run("www.example.com")) +
                     target);
   s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/", true});
-  Conversion c(s);
+  DocConversion c(s);
   EXPECT_EQ(LinksAndParagraphs(c.Body(Compact())),
             "<p><a href=\"http://example.com/\">web site</a></p>"
             "<p>a <a href=\"http://example.com/\">web site</a></p>"
@@ -164,7 +165,7 @@ TEST(ParagraphContent, BookmarkAtTheParagraphsEnd) {
   DocxSpec s = Body(para(run("plain") + mark("plain", 1)) + para(run("a ") + run("bold", "<w:b/>") + mark("bold", 2)) +
                     para(run("see ") + web + mark("link", 3)) + para(mark("empty", 4)) + para(run("a ") + word));
   s.rels.push_back({"rIdWeb", "hyperlink", "http://example.com/", true});
-  Conversion c(s);
+  DocConversion c(s);
   TOpt o = Compact();
   o.ParaClear.EmptyParagraphOptions = TEmptyParagraphOptions::epoLeaveAsIs;
   EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
@@ -199,7 +200,7 @@ TEST(ParagraphContent, BookmarksOfEachCharacter) {
                          run("ef") + end(3) + start("point", 4) + end(4) + run("gh") + end(1) + run(" ij") +
                          start("late", 5) + run("kl") + end(5)) +
                     para(start("outer", 6) + start("again", 7) + run("mn") + end(7) + end(6)));
-  Conversion c(s);
+  DocConversion c(s);
   TOpt o = Compact();
   EXPECT_EQ(LinksAndParagraphs(c.Body(o)),
             "<p><a name=\"outer\">ab</a><a name=\"inner\">cd</a><a name=\"x_Hidden\">ef</a><a name=\"point\">g</a>h "
@@ -212,13 +213,14 @@ TEST(ParagraphContent, FormattingChangesInsideABookmark) {
   const std::string body = para(run("ab") + "<w:bookmarkStart w:id=\"1\" w:name=\"mark\"/>" + run("cd") +
                                 run("ef", "<w:b/>") + run("gh", "<w:b/>") + run("ij") + run("kl", "<w:i/>") +
                                 "<w:bookmarkEnd w:id=\"1\"/>" + run("mn", "<w:i/>") + run("op"));
-  Conversion c(Body(body));
+  DocConversion c(Body(body));
   EXPECT_EQ(c.Body(Compact()), "<p>ab<a name=\"mark\">cd<b>efgh</b>ij<i>kl</i></a><i>mn</i>op</p>");
 }
 
 // Adding links to a paragraph settles how its fields show: script placeholders
 // their code, the others their (updated) result.
 TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
+  Conversion cv;
   auto field = [](const std::string& code, const std::string& result) {
     return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + code +
            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run(result) +
@@ -232,10 +234,10 @@ TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
   // DATE is among the default script field types, REF is not.
   o.UpdateFields = true;
   for (const bool address : {true, false}) {
-    Conversion c(Body(para(run(address ? "see www.example.com: " : "see: ") + fields) + target));
-    test::FreshState(o);
+    DocConversion c(Body(para(run(address ? "see www.example.com: " : "see: ") + fields) + target));
+    test::FreshState(cv, o);
     auto range = c.doc->Paragraphs()->Item(1)->Range();
-    DetectHyperlinks(*range, range->Text());
+    DetectHyperlinks(cv, *range, range->Text());
     auto list = c.doc->Fields();
     ASSERT_EQ(list->Count(), address ? 3 : 2);
     for (int i = 1; i <= list->Count(); ++i) {
@@ -257,6 +259,7 @@ TEST(ParagraphContent, DetectedLinksPrepareTheParagraphsFields) {
 // Addresses are found wherever they stand in the text, also after units that only
 // look like the start of one.
 TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
+  Conversion cv;
   const struct {
     const char* text;
     std::vector<std::u16string> addresses;
@@ -276,10 +279,10 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    Conversion conversion(Body(para(run(c.text))));
-    test::FreshState(Compact());
+    DocConversion conversion(Body(para(run(c.text))));
+    test::FreshState(cv, Compact());
     auto range = conversion.doc->Paragraphs()->Item(1)->Range();
-    DetectHyperlinks(*range, range->Text());
+    DetectHyperlinks(cv, *range, range->Text());
     auto links = conversion.doc->Hyperlinks();
     std::vector<std::u16string> found;
     for (int i = 1; i <= links->Count(); ++i) found.push_back(links->Item(i)->Address());
@@ -306,16 +309,17 @@ TEST(ParagraphContent, DetectedLinksAreWrittenAsStoredOnes) {
     withLink.rels.push_back({"rIdLink", "hyperlink", "http://www.example.com", true});
     DocxSpec withAddress = Body(before + detected);
     withAddress.styles = hyperlinkStyle;
-    const std::string expected = Conversion(withLink).Body(Compact());
-    EXPECT_EQ(Conversion(withAddress).Body(Compact()), expected);
+    const std::string expected = DocConversion(withLink).Body(Compact());
+    EXPECT_EQ(DocConversion(withAddress).Body(Compact()), expected);
     // Without the style in the document, the one the link brings gives the same.
-    EXPECT_EQ(Conversion(Body(before + detected)).Body(Compact()), expected);
+    EXPECT_EQ(DocConversion(Body(before + detected)).Body(Compact()), expected);
   }
 }
 
 // Field codes lie between the displayed characters: a link found in the displayed
 // text covers exactly the address, wherever fields stand before it.
 TEST(ParagraphContent, DetectedLinksCoverTheAddressAfterFields) {
+  Conversion cv;
   auto field = [](const std::string& code, const std::string& result) {
     return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>" + code +
            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + result +
@@ -345,11 +349,11 @@ TEST(ParagraphContent, DetectedLinksCoverTheAddressAfterFields) {
   for (const auto& f : fields)
     for (const auto& a : addresses) {
       SCOPED_TRACE(std::string(f.name) + ":" + a.text);
-      Conversion c(Body(para(run("Figure ") + f.before + run(a.text)) + target));
-      test::FreshState(Compact());
+      DocConversion c(Body(para(run("Figure ") + f.before + run(a.text)) + target));
+      test::FreshState(cv, Compact());
       auto range = c.doc->Paragraphs()->Item(1)->Range();
       const std::u16string before = range->Text();
-      ASSERT_NO_THROW(DetectHyperlinks(*range, before));
+      ASSERT_NO_THROW(DetectHyperlinks(cv, *range, before));
       auto links = c.doc->Hyperlinks();
       ASSERT_EQ(links->Count(), 1);
       EXPECT_EQ(links->Item(1)->Address(), a.address);
@@ -359,7 +363,8 @@ TEST(ParagraphContent, DetectedLinksCoverTheAddressAfterFields) {
 }
 
 TEST(ParagraphContent, ScriptAddressRecognition) {
-  test::FreshState();
+  Conversion cv;
+  test::FreshState(cv);
   for (const char16_t* s : {u"javascript:x()", u"JAVASCRIPT:x", u"  vbscript:msgbox", u"java\tscript:x",
                             u"Data:text/html,<b>x</b>"})
     EXPECT_TRUE(IsScriptAddress(s)) << to_utf8(s);
@@ -370,11 +375,12 @@ TEST(ParagraphContent, ScriptAddressRecognition) {
 
 // Wrapping breaks only where white space already is, so the page reads the same.
 TEST(WrapLines, BreaksAtExistingWhiteSpaceOnly) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 65001;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   std::string html = "\r\n<p>alpha beta <b>gamma</b><i>delta</i> epsilon <a href=\"x y z\">zeta</a></p>";
-  WrapLines(html, 12);
+  WrapLines(cv, html, 12);
   EXPECT_EQ(html,
             "\r\n<p>alpha\r\nbeta\r\n<b>gamma</b><i>delta</i>\r\nepsilon <a\r\nhref=\"x y z\">zeta</a></p>");
   std::string removeBlanks = html;
@@ -390,27 +396,29 @@ TEST(WrapLines, BreaksAtExistingWhiteSpaceOnly) {
 }
 
 TEST(WrapLines, NarrowWidthFallsBackOnceWithAReport) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   o.IndentNumber = 10;
-  test::FreshState(o);
-  State.IndentLevel = 2;
+  test::FreshState(cv, o);
+  cv.IndentLevel = 2;
   std::string a = "x", b = "y";
-  WrapLines(a, 20);
-  WrapLines(b, 20);
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_EQ(State.IndentLevel, 2);
+  WrapLines(cv, a, 20);
+  WrapLines(cv, b, 20);
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_EQ(cv.IndentLevel, 2);
 }
 
 TEST(WrapLines, ContinuationLinesAreIndentedDeeper) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 65001;
   o.IndentHTMLCode = true;
   o.IndentNumber = 2;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   std::string html = "\r\n  <p>one two three four</p>";
-  WrapLines(html, 14);
+  WrapLines(cv, html, 14);
   EXPECT_EQ(html, "\r\n  <p>one two\r\n    three\r\n    four</p>");
 }
 

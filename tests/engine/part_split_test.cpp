@@ -96,6 +96,8 @@ struct SplitRun {
   int result = -1;
   std::map<std::string, std::string> files;
   std::unique_ptr<TStatistics> stat;
+  // The record of the run, which the checks may look into.
+  Conversion cv;
   explicit SplitRun(const test::DocxSpec& spec, TOpt o, const std::vector<std::string>& existing = {}) {
     dir = test::temp_dir();
     for (const std::string& name : existing) std::ofstream(dir / name) << "old";
@@ -104,7 +106,7 @@ struct SplitRun {
     if (s.styles.empty()) s.styles = kStyles;
     auto doc = app.Documents()->Open(from_utf8(test::write_docx(s, (dir / "f.docx").string())));
     if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-    test::Converted c = test::ConvertDocument(doc, app, o);
+    test::Converted c = test::ConvertDocument(doc, app, o, {}, &cv);
     stat = std::move(c.stat);
     try {
       result = c.CodeOrThrow();
@@ -147,7 +149,7 @@ TEST(PartSplitting, HeadingLevelsTable) {
     const SplitRun r(spec, Splitting(c.level));
     ASSERT_EQ(r.result, 0);
     EXPECT_EQ(r.Texts(), c.texts);
-    EXPECT_EQ(State.PartCount, static_cast<int>(c.texts.size()));
+    EXPECT_EQ(r.cv.PartCount, static_cast<int>(c.texts.size()));
   }
 }
 

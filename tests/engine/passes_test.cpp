@@ -50,12 +50,13 @@ std::string Convert(const std::string& body, const std::function<void(TOpt&)>& a
 TFrameBorder Border(int color, int style, int width) { return {color, style, width}; }
 
 TEST(FrameCss, BordersMarginsPaddingAndBackground) {
-  test::FreshState();
+  Conversion cv;
+  test::FreshState(cv);
   TFrameFormat f;
   f.BorderLeft = f.BorderTop = f.BorderRight = f.BorderBottom = Border(0xFF, 1, 12);
-  EXPECT_EQ(FrameBordersCss(f), "border:1.5pt solid #ff0000;");
+  EXPECT_EQ(FrameBordersCss(cv, f), "border:1.5pt solid #ff0000;");
   f.BorderRight = Border(0, 0, 0);
-  EXPECT_EQ(FrameBordersCss(f),
+  EXPECT_EQ(FrameBordersCss(cv, f),
             "border-top:1.5pt solid #ff0000;border-right:none;border-bottom:1.5pt solid #ff0000;"
             "border-left:1.5pt solid #ff0000;");
   EXPECT_EQ(BorderCss(Border(kUndefined, 1, 8)), "none");
@@ -69,29 +70,30 @@ TEST(FrameCss, BordersMarginsPaddingAndBackground) {
   for (const auto& c : styles) EXPECT_EQ(BorderStyleName(c.style), c.name) << c.style;
 
   f.MarginTop = f.MarginBottom = f.MarginLeft = f.MarginRight = 9;
-  EXPECT_EQ(FrameMarginCss(f, 0), "margin:9pt;");
-  EXPECT_EQ(FrameMarginCss(f, famLeft | famRight), "margin:9pt auto 9pt auto;");
+  EXPECT_EQ(FrameMarginCss(cv, f, 0), "margin:9pt;");
+  EXPECT_EQ(FrameMarginCss(cv, f, famLeft | famRight), "margin:9pt auto 9pt auto;");
   f.MarginTop = kUndefined;
-  EXPECT_EQ(FrameMarginCss(f, 0), "margin:0pt 9pt 9pt 9pt;");
+  EXPECT_EQ(FrameMarginCss(cv, f, 0), "margin:0pt 9pt 9pt 9pt;");
 
   f.PaddingTop = f.PaddingLeft = f.PaddingBottom = f.PaddingRight = 4;
-  EXPECT_EQ(FramePaddingCss(f), "padding:4pt;");
+  EXPECT_EQ(FramePaddingCss(cv, f), "padding:4pt;");
   f.PaddingLeft = 1;
-  EXPECT_EQ(FramePaddingCss(f), "padding:4pt 4pt 4pt 1pt;");
+  EXPECT_EQ(FramePaddingCss(cv, f), "padding:4pt 4pt 4pt 1pt;");
 
   f.ShadingTexture = 1000;
   for (int colour : {kAutoColor, 0xFFFFFF, kUndefined}) {
     f.ShadingColor = colour;
-    EXPECT_EQ(FrameBackgroundCss(f), "") << colour;
+    EXPECT_EQ(FrameBackgroundCss(cv, f), "") << colour;
   }
   f.ShadingColor = 0x00FF00;
-  EXPECT_EQ(FrameBackgroundCss(f), "background-color:#00ff00;");
+  EXPECT_EQ(FrameBackgroundCss(cv, f), "background-color:#00ff00;");
   f.ShadingTexture = 0;
-  EXPECT_EQ(FrameBackgroundCss(f), "");
+  EXPECT_EQ(FrameBackgroundCss(cv, f), "");
 }
 
 TEST(FrameCss, PositionAndSize) {
-  test::FreshState();
+  Conversion cv;
+  test::FreshState(cv);
   struct Case {
     int position;
     bool wrap;
@@ -110,16 +112,16 @@ TEST(FrameCss, PositionAndSize) {
     f.TextWrap = c.wrap;
     f.RelativeHorizontalPosition = c.relative;
     unsigned bits = 0;
-    EXPECT_EQ(FramePositionCss(f, bits), c.css) << c.position;
+    EXPECT_EQ(FramePositionCss(cv, f, bits), c.css) << c.position;
     EXPECT_EQ(bits, c.bits) << c.position;
   }
   TFrameFormat f;
   f.WidthRule = 2, f.Width = 144.4f, f.HeightRule = 1, f.Height = 72;
-  EXPECT_EQ(FrameSizeCss(f), "width:144pt;min-height:72pt;");
+  EXPECT_EQ(FrameSizeCss(cv, f), "width:144pt;min-height:72pt;");
   f.WidthRule = 0, f.HeightRule = 2, f.Height = static_cast<float>(kUndefined);
-  EXPECT_EQ(FrameSizeCss(f), "min-width:144pt;");
-  MutableOpt().FrameClear.UseAutoWidth = false;
-  EXPECT_EQ(FrameSizeCss(f), "");
+  EXPECT_EQ(FrameSizeCss(cv, f), "min-width:144pt;");
+  cv.mutable_opt().FrameClear.UseAutoWidth = false;
+  EXPECT_EQ(FrameSizeCss(cv, f), "");
 }
 
 std::string Framed(const std::string& text, const std::string& frame) {
@@ -232,11 +234,12 @@ TEST(ColumnSections, TableForm) {
 }
 
 TEST(ColumnSections, ColgroupWidthsAreSharesRoundedHalfToEven) {
-  test::FreshState();
-  EXPECT_EQ(ColgroupOfWidths({100, 100, 200}),
+  Conversion cv;
+  test::FreshState(cv);
+  EXPECT_EQ(ColgroupOfWidths(cv, {100, 100, 200}),
             "<colgroup><col width=\"25%\"><col width=\"25%\"><col width=\"50%\"></colgroup>");
   // 12.5% and 87.5%: halves go to the even neighbour.
-  EXPECT_EQ(ColgroupOfWidths({1, 7}), "<colgroup><col width=\"12%\"><col width=\"88%\"></colgroup>");
+  EXPECT_EQ(ColgroupOfWidths(cv, {1, 7}), "<colgroup><col width=\"12%\"><col width=\"88%\"></colgroup>");
 }
 
 // --- Preparation passes ----------------------------------------------------------
@@ -344,6 +347,7 @@ std::string Field(const std::string& code, const std::string& result) {
 
 // Which fields show their code and which are updated, by type and options.
 TEST(FieldsPass, CodesAndUpdatesByType) {
+  Conversion cv;
   const std::string body = para(Field(" REF target ", "old") + Field(" SEQ Figure ", "7") +
                                 Field(" DATE \\@ \"yyyy\" ", "1999") + Field(" HYPERLINK \"http://a.b/\" ", "link")) +
                            "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"target\"/>" + run("new") +
@@ -362,13 +366,13 @@ TEST(FieldsPass, CodesAndUpdatesByType) {
     SCOPED_TRACE(c.name);
     word::Application app;
     auto doc = app.Documents()->Open(from_utf8(test::docx_with_body(body)));
-    test::FreshState();
-    State.Doc = doc;
-    MutableOpt().UpdateFields = c.update;
-    MutableOpt().UseJavaScript = c.script;
+    test::FreshState(cv);
+    cv.Doc = doc;
+    cv.mutable_opt().UpdateFields = c.update;
+    cv.mutable_opt().UseJavaScript = c.script;
     auto fields = doc->Fields();
     ASSERT_EQ(fields->Count(), 4);
-    for (int i = 1; i <= 4; ++i) PrepareFieldCallback(fields->Item(i), i);
+    for (int i = 1; i <= 4; ++i) PrepareFieldCallback(cv, fields->Item(i), i);
     for (int i = 1; i <= 4; ++i) {
       auto f = fields->Item(i);
       EXPECT_EQ(f->ShowCodes(), c.codes[i - 1]) << f->Type();
@@ -379,7 +383,7 @@ TEST(FieldsPass, CodesAndUpdatesByType) {
       else
         EXPECT_NE(result, "1999") << f->Type();
     }
-    State.Doc.reset();
+    cv.Doc.reset();
   }
 }
 

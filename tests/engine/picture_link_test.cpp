@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/images/picture_link.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
@@ -42,6 +42,7 @@ TEST(PictureLink, SplitAddresses) {
 
 // Which links are tested, against which file, and what a missing one reports.
 TEST(PictureLink, PathTable) {
+  Conversion cv;
   const fs::path root = fs::path(test::temp_dir());
   fs::create_directories(root / "docs" / "x");
   fs::create_directories(root / "docs" / "img" / "folder.png");
@@ -78,14 +79,14 @@ TEST(PictureLink, PathTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(to_utf8(c.field));
-    test::FreshState();
-    EXPECT_EQ(CheckPictureFieldText(c.field, input, 3), c.ok);
+    test::FreshState(cv);
+    EXPECT_EQ(CheckPictureFieldText(cv, c.field, input, 3), c.ok);
     if (c.report.empty()) {
-      EXPECT_EQ(State.Stat->ErrorMessages.Count(), 0u);
+      EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 0u);
     } else {
-      ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-      EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 3);
-      EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription, c.report);
+      ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
+      EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 3);
+      EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription, c.report);
     }
   }
   // The input folder is used by name: the process's current folder stays.
@@ -95,6 +96,7 @@ TEST(PictureLink, PathTable) {
 
 // A picture's own range finds the link in the field around it.
 TEST(PictureLink, PictureRangeInsideItsField) {
+  Conversion cv;
   test::DocxSpec spec;
   spec.body = test::para(
       "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> INCLUDEPICTURE "
@@ -104,13 +106,13 @@ TEST(PictureLink, PictureRangeInsideItsField) {
   const fs::path dir = fs::path(test::temp_dir());
   word::Application app;
   auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "p.docx").string())));
-  test::FreshState();
+  test::FreshState(cv);
   auto result = doc->Fields()->Item(1)->Result();
-  EXPECT_FALSE(CheckPictureField(*result, u"/tmp", 1));
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_FALSE(CheckPictureField(cv, *result, u"/tmp", 1));
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
   auto outside = doc->Range(result->End() + 2, result->End() + 3);
-  EXPECT_TRUE(CheckPictureField(*outside, u"/tmp", 2));
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_TRUE(CheckPictureField(cv, *outside, u"/tmp", 2));
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
   doc->Close();
   fs::remove_all(dir);
 }

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "conversion_fixture.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/images/gd_library.h"
@@ -43,11 +43,13 @@ struct PictureDoc {
   }
   ~PictureDoc() { fs::remove_all(dir); }
 
-  // Renderer: the one the conversion uses; null: its own.
-  int Convert(const TOpt& options = TOpt(), std::unique_ptr<images::IPictureRenderer> renderer = nullptr) {
+  // Renderer: the one the conversion uses; null: its own. Record: the test's record for
+  // the run, when it looks at what the run left there.
+  int Convert(const TOpt& options = TOpt(), std::unique_ptr<images::IPictureRenderer> renderer = nullptr,
+              Conversion* record = nullptr) {
     test::ConversionSetup setup;
     setup.services.pictureRenderer = std::move(renderer);
-    last = test::ConvertDocument(doc, app, options, std::move(setup));
+    last = test::ConvertDocument(doc, app, options, std::move(setup), record);
     output = last.output;
     return last.CodeOrThrow();
   }
@@ -69,24 +71,25 @@ const std::string kPicture = test::PictureRun("rIdPic", 30, 15);
 const std::string kEmptyGif = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
 TEST(Pictures, NumberingAndNames) {
+  Conversion cv;
   const struct {
     int count, width;
   } widths[] = {{0, 1}, {1, 1}, {9, 1}, {10, 3}, {11, 2}, {99, 2}, {100, 4}, {101, 3}, {1000, 5}};
   for (const auto& w : widths) EXPECT_EQ(ImageNumberWidth(w.count), w.width) << w.count;
 
-  test::FreshState();
-  State.RI.ResultFileName = u"/out/report.html";
-  State.ImageNumberWidth = ImageNumberWidth(12);
-  EXPECT_EQ(to_utf8(PictureFileName(3)), "img03.png");
-  State.Opt->SeparateImagesFolder = true;
-  EXPECT_EQ(to_utf8(PictureFileName(3)), "report_img03.png");
-  State.Opt->OutputImageType = TOutputImageType::itJPEG;
-  State.Opt->AppendFolderToImgName = false;
-  EXPECT_EQ(to_utf8(PictureFileName(3)), "img03.jpeg");
+  test::FreshState(cv);
+  cv.RI.ResultFileName = u"/out/report.html";
+  cv.ImageNumberWidth = ImageNumberWidth(12);
+  EXPECT_EQ(to_utf8(PictureFileName(cv, 3)), "img03.png");
+  cv.Opt->SeparateImagesFolder = true;
+  EXPECT_EQ(to_utf8(PictureFileName(cv, 3)), "report_img03.png");
+  cv.Opt->OutputImageType = TOutputImageType::itJPEG;
+  cv.Opt->AppendFolderToImgName = false;
+  EXPECT_EQ(to_utf8(PictureFileName(cv, 3)), "img03.jpeg");
 
   // Custom names come from the picture's variables: its numbers, the padded name and
   // the format's extension.
-  State.Opt->CustomImageFilenames = true;
+  cv.Opt->CustomImageFilenames = true;
   const struct {
     const char16_t* pattern;
     TOutputImageType type;
@@ -100,15 +103,15 @@ TEST(Pictures, NumberingAndNames) {
       {u"../%IMAGE_NUMBER%%EXT%", TOutputImageType::itPNG, ".._7.png"},
       {u"fixed", TOutputImageType::itPNG, "fixed"},
   };
-  State.RI.InputFileName = u"/docs/in.docx";
-  State.ImageNumber = 7;
-  State.PartImageNumber = 2;
+  cv.RI.InputFileName = u"/docs/in.docx";
+  cv.ImageNumber = 7;
+  cv.PartImageNumber = 2;
   for (const auto& p : patterns) {
-    State.Opt->CustomImageFilenamePattern = p.pattern;
-    State.Opt->OutputImageType = p.type;
-    EXPECT_EQ(to_utf8(PictureFileName(7)), p.name) << to_utf8(p.pattern);
+    cv.Opt->CustomImageFilenamePattern = p.pattern;
+    cv.Opt->OutputImageType = p.type;
+    EXPECT_EQ(to_utf8(PictureFileName(cv, 7)), p.name) << to_utf8(p.pattern);
   }
-  State.Opt->CustomImageFilenames = false;
+  cv.Opt->CustomImageFilenames = false;
 
   // Names from patterns or from the document never leave their folder.
   const struct {
@@ -253,17 +256,18 @@ TEST(Pictures, LinkedPicturesAreReadOnlyFromTheDocumentsFolder) {
 // Pictures shown by INCLUDEPICTURE fields: one linked to a local file that is gone is
 // left out with a report and uses no number; a web link is not tested.
 TEST(Pictures, IncludePictureFieldsAreCheckedFirst) {
+  Conversion cv;
   const auto field = [](const std::string& target) {
     return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> INCLUDEPICTURE \"" +
            target + "\" \\* MERGEFORMATINET </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
            kPicture + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
   };
   PictureDoc d(para(field("C:\\\\pics\\\\gone.png") + run(" and ") + field("http://example.com/p.png")));
-  ASSERT_EQ(d.Convert(), 0);
+  ASSERT_EQ(d.Convert(TOpt(), nullptr, &cv), 0);
   ASSERT_EQ(d.Images().size(), 1u);
   EXPECT_NE(d.Images()[0].find("src=\"input/img1.png\""), std::string::npos) << d.Images()[0];
   EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
-  EXPECT_EQ(State.ImageNumber, 1);
+  EXPECT_EQ(cv.ImageNumber, 1);
   ASSERT_EQ(d.stat().ErrorMessages.Count(), 1u);
   EXPECT_NE(to_utf8(d.stat().ErrorMessages.At(0)->ShortDescription).find("gone.png"), std::string::npos);
 }

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "conversion_fixture.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine_test_util.h"
 #include "platform/recording_spawner.h"
 #include "platform/strings.h"
@@ -21,53 +21,54 @@ namespace {
 namespace fs = std::filesystem;
 using Start = test::RecordingSpawner::Start;
 
-std::vector<std::string> Report() {
+std::vector<std::string> Report(Conversion& cv) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < State.Stat->ErrorMessages.Count(); ++i) {
-    const TReportItem* item = State.Stat->ErrorMessages.At(i);
+  for (std::size_t i = 0; i < cv.Stat->ErrorMessages.Count(); ++i) {
+    const TReportItem* item = cv.Stat->ErrorMessages.At(i);
     out.push_back(std::to_string(item->Kind) + " " + to_utf8(item->ShortDescription));
   }
   return out;
 }
 
 TEST(ConversionWarnings, EachWarningItsTextInOrder) {
-  test::FreshState();
-  AddConversionWarnings();
-  EXPECT_TRUE(Report().empty());
+  Conversion cv;
+  test::FreshState(cv);
+  AddConversionWarnings(cv);
+  EXPECT_TRUE(Report(cv).empty());
 
-  State.Stat->ImagesCount = 4;
-  State.Stat->ImagesErrorsCount = 2;
-  State.ClipboardFailed = true;
-  State.Stat->TablesErrorsCount = 3;
-  AddConversionWarnings();
-  EXPECT_EQ(Report(), (std::vector<std::string>{
-                          "4 2 picture(s) have(has) not been converted",
-                          "4 One or more special characters have been converted probably uncorrectly.\r\n"
-                          "Check that system clipboard is not blocked.",
-                          "4 3 tables have been converted probably uncorrectly.",
-                      }));
+  cv.Stat->ImagesCount = 4;
+  cv.Stat->ImagesErrorsCount = 2;
+  cv.ClipboardFailed = true;
+  cv.Stat->TablesErrorsCount = 3;
+  AddConversionWarnings(cv);
+  EXPECT_EQ(Report(cv), (std::vector<std::string>{
+                            "4 2 picture(s) have(has) not been converted",
+                            "4 One or more special characters have been converted probably uncorrectly.\r\n"
+                            "Check that system clipboard is not blocked.",
+                            "4 3 tables have been converted probably uncorrectly.",
+                        }));
 
   // Ruby markup only in the formats that have none.
   for (TOutputFormat format : {TOutputFormat::ofHTML401, TOutputFormat::ofXML10, TOutputFormat::ofHTML50,
                                TOutputFormat::ofXML20}) {
-    test::FreshState();
-    MutableOpt().OutputFormat = format;
-    State.RubyUsed = true;
-    AddConversionWarnings();
+    test::FreshState(cv);
+    cv.mutable_opt().OutputFormat = format;
+    cv.RubyUsed = true;
+    AddConversionWarnings(cv);
     const bool warned = format == TOutputFormat::ofHTML401 || format == TOutputFormat::ofXML10;
-    EXPECT_EQ(Report(), warned ? std::vector<std::string>{"3 <RUBY> tag was used, but output document format does "
-                                                          "not support it\r\nUse either HTML 5.0 or XHTML 2.0 to "
-                                                          "ensure that <RUBY> tag will be displayed correctly"}
-                               : std::vector<std::string>{});
+    EXPECT_EQ(Report(cv), warned ? std::vector<std::string>{"3 <RUBY> tag was used, but output document format does "
+                                                            "not support it\r\nUse either HTML 5.0 or XHTML 2.0 to "
+                                                            "ensure that <RUBY> tag will be displayed correctly"}
+                                 : std::vector<std::string>{});
   }
 
   // Pictures that are not saved are not missed.
-  test::FreshState();
-  MutableOpt().DontSaveImages = true;
-  State.Stat->ImagesCount = 4;
-  State.Stat->ImagesErrorsCount = 2;
-  AddConversionWarnings();
-  EXPECT_TRUE(Report().empty());
+  test::FreshState(cv);
+  cv.mutable_opt().DontSaveImages = true;
+  cv.Stat->ImagesCount = 4;
+  cv.Stat->ImagesErrorsCount = 2;
+  AddConversionWarnings(cv);
+  EXPECT_TRUE(Report(cv).empty());
 }
 
 class FakeBrowsers final : public IBrowserPrograms {
@@ -86,6 +87,7 @@ TTargetBrowsers Browsers(std::initializer_list<TTargetBrowser> list) {
 }
 
 TEST(OpenResultInBrowsers, DesktopHandlerAndChosenBrowsers) {
+  Conversion cv;
   const std::string dir = test::temp_dir();
   const std::string explorer = dir + "/explorer";
   std::ofstream(explorer) << "x";
@@ -117,18 +119,18 @@ TEST(OpenResultInBrowsers, DesktopHandlerAndChosenBrowsers) {
         "3 Unable to open the resulting file in Opera: its program file\r\n(" + dir + "/gone)\r\nwas not found"}},
   };
   for (const auto& c : cases) {
-    test::FreshState();
+    test::FreshState(cv);
     test::RecordingSpawner spawner;
-    State.Spawner = &spawner;
-    State.Browsers = &browsers;
-    State.BatchRun = c.batch;
-    State.RI.ResultFileName = u"/out/r.html";
-    State.Stat->ErrorCode = c.errorCode;
-    MutableOpt().BrowseResult = c.browse;
-    MutableOpt().BrowseResultIn = c.in;
-    OpenResultInBrowsers();
+    cv.Spawner = &spawner;
+    cv.Browsers = &browsers;
+    cv.BatchRun = c.batch;
+    cv.RI.ResultFileName = u"/out/r.html";
+    cv.Stat->ErrorCode = c.errorCode;
+    cv.mutable_opt().BrowseResult = c.browse;
+    cv.mutable_opt().BrowseResultIn = c.in;
+    OpenResultInBrowsers(cv);
     EXPECT_EQ(spawner.starts, c.starts) << c.name;
-    EXPECT_EQ(Report(), c.report) << c.name;
+    EXPECT_EQ(Report(cv), c.report) << c.name;
   }
   fs::remove_all(dir);
 }
@@ -145,32 +147,34 @@ TEST(OpenResultInBrowsers, BrowserListFileNamesEachKind) {
   fs::remove_all(dir);
 }
 
-void AddCommand(TCommandCode code, bool enabled, const std::u16string& line) {
-  MutableOpt().CommandsToExecute.Add(std::make_unique<TCommandToExecute>(code, enabled, line, TExecuteMode::emNormal));
+void AddCommand(Conversion& cv, TCommandCode code, bool enabled, const std::u16string& line) {
+  cv.mutable_opt().CommandsToExecute.Add(
+      std::make_unique<TCommandToExecute>(code, enabled, line, TExecuteMode::emNormal));
 }
 
 TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
+  Conversion cv;
   const std::string dir = test::temp_dir();
   const std::string html = dir + "/r.html", css = dir + "/r.css";
   std::ofstream(html) << "x";
   std::ofstream(css) << "x";
   auto setUp = [&](test::RecordingSpawner& spawner, int errorCode) {
-    test::FreshState();
-    State.Spawner = &spawner;
-    State.Stat->ErrorCode = errorCode;
-    State.Stat->InputFileName = u"/in/d.docx";
-    State.Stat->AddOutputFileName(from_utf8(html), 1, true);
-    MutableOpt().CommandsToExecute.Clear();
-    AddCommand(TCommandCode::ccResultingHTML, true, u"tidy -m !.!");
-    AddCommand(TCommandCode::ccInputDoc, true, u"archive !.! <EC>");
-    AddCommand(TCommandCode::ccOutputImages, true, u"optimise !.!");
-    AddCommand(TCommandCode::ccOutputCSS, false, u"lint !.!");
-    AddCommand(TCommandCode::ccOutputJavaScript, true, u"");
+    test::FreshState(cv);
+    cv.Spawner = &spawner;
+    cv.Stat->ErrorCode = errorCode;
+    cv.Stat->InputFileName = u"/in/d.docx";
+    cv.Stat->AddOutputFileName(from_utf8(html), 1, true);
+    cv.mutable_opt().CommandsToExecute.Clear();
+    AddCommand(cv, TCommandCode::ccResultingHTML, true, u"tidy -m !.!");
+    AddCommand(cv, TCommandCode::ccInputDoc, true, u"archive !.! <EC>");
+    AddCommand(cv, TCommandCode::ccOutputImages, true, u"optimise !.!");
+    AddCommand(cv, TCommandCode::ccOutputCSS, false, u"lint !.!");
+    AddCommand(cv, TCommandCode::ccOutputJavaScript, true, u"");
   };
   {
     test::RecordingSpawner spawner;
     setUp(spawner, 0);
-    ExecuteCommandsAfterConversion(false, u"", -1);
+    ExecuteCommandsAfterConversion(cv, false, u"", -1);
     EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"tidy", "-m", html}}, {{"archive", "/in/d.docx", "0"}}}));
   }
   {
@@ -178,19 +182,19 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
     // document's command runs only after a failure.
     test::RecordingSpawner spawner;
     setUp(spawner, 2);
-    ExecuteCommandsAfterConversion(false, u"", -1);
+    ExecuteCommandsAfterConversion(cv, false, u"", -1);
     EXPECT_TRUE(spawner.starts.empty());
-    ExecuteCommandsAfterConversion(true, u"/in/d.docx", 2);
+    ExecuteCommandsAfterConversion(cv, true, u"/in/d.docx", 2);
     EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"archive", "/in/d.docx", "2"}}}));
   }
   {
     // Without statistics only the input document's command runs, on the given file and code.
     test::RecordingSpawner spawner;
     setUp(spawner, 0);
-    ExecuteCommandsAfterConversion(true, u"/in/other.docx", 5, false);
+    ExecuteCommandsAfterConversion(cv, true, u"/in/other.docx", 5, false);
     EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"archive", "/in/other.docx", "5"}}}));
     spawner.starts.clear();
-    ExecuteCommandsAfterConversion(true, u"", 5, false);
+    ExecuteCommandsAfterConversion(cv, true, u"", 5, false);
     EXPECT_TRUE(spawner.starts.empty());
   }
   {
@@ -198,10 +202,10 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
     test::RecordingSpawner spawner;
     spawner.failing.insert("tidy");
     setUp(spawner, 0);
-    ExecuteCommandsAfterConversion(false, u"", -1);
-    EXPECT_EQ(Report(), (std::vector<std::string>{"3 Unable to execute " + html +
-                                                  " with tidy -m !.! command.\r\nError code: 2"}));
-    EXPECT_EQ(State.Stat->ErrorCode, 0);
+    ExecuteCommandsAfterConversion(cv, false, u"", -1);
+    EXPECT_EQ(Report(cv), (std::vector<std::string>{"3 Unable to execute " + html +
+                                                    " with tidy -m !.! command.\r\nError code: 2"}));
+    EXPECT_EQ(cv.Stat->ErrorCode, 0);
   }
   fs::remove_all(dir);
 }

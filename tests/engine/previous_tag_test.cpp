@@ -17,43 +17,46 @@ std::string Content(BodyBuffer& b) {
 }
 
 TEST(PreviousTag, AttributeGoesBeforeTheLastTagEnd) {
-  FreshState();
-  State.BufferStream = BodyBuffer::InTempFile();
-  WriteToBufferFile("<ol>\r\n  <li>");
-  EXPECT_TRUE(AppendAttributeToPreviousTag("class", "x y"));
-  EXPECT_EQ(Content(*State.BufferStream), "<ol>\r\n  <li class=\"x y\">");
+  Conversion cv;
+  FreshState(cv);
+  cv.BufferStream = BodyBuffer::InTempFile();
+  WriteToBufferFile(cv, "<ol>\r\n  <li>");
+  EXPECT_TRUE(AppendAttributeToPreviousTag(cv, "class", "x y"));
+  EXPECT_EQ(Content(*cv.BufferStream), "<ol>\r\n  <li class=\"x y\">");
   // Line breaks written after the tag stay after it.
-  WriteToBufferFile("\r\n  ");
-  EXPECT_TRUE(AppendToPreviousTag("style=\"a:b\""));
-  EXPECT_EQ(Content(*State.BufferStream), "<ol>\r\n  <li class=\"x y\" style=\"a:b\">\r\n  ");
-  State.BufferStream.reset();
+  WriteToBufferFile(cv, "\r\n  ");
+  EXPECT_TRUE(AppendToPreviousTag(cv, "style=\"a:b\""));
+  EXPECT_EQ(Content(*cv.BufferStream), "<ol>\r\n  <li class=\"x y\" style=\"a:b\">\r\n  ");
+  cv.BufferStream.reset();
 }
 
 TEST(PreviousTag, WorksOnUtf16Buffers) {
+  Conversion cv;
   for (std::uint32_t enc : {0x0800FDE9u, 0x1000FDE9u}) {
     TOpt o;
     o.OutputEncoding = enc;
-    FreshState(o);
-    State.BufferStream = BodyBuffer::InMemory();
-    WriteToBufferFile("<li>\xC3\xA9");
-    EXPECT_TRUE(AppendAttributeToPreviousTag("value", "3"));
+    FreshState(cv, o);
+    cv.BufferStream = BodyBuffer::InMemory();
+    WriteToBufferFile(cv, "<li>\xC3\xA9");
+    EXPECT_TRUE(AppendAttributeToPreviousTag(cv, "value", "3"));
     std::string expected;
     for (char16_t c : std::u16string(u"<li value=\"3\">\u00e9")) {
       const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
       expected += enc == 0x1000FDE9u ? std::string{hi, lo} : std::string{lo, hi};
     }
-    EXPECT_EQ(Content(*State.BufferStream), expected);
+    EXPECT_EQ(Content(*cv.BufferStream), expected);
   }
-  State.BufferStream.reset();
+  cv.BufferStream.reset();
 }
 
 TEST(PreviousTag, NothingToAppendTo) {
-  FreshState();
-  State.BufferStream = BodyBuffer::InMemory();
-  WriteToBufferFile("plain text");
-  EXPECT_FALSE(AppendToPreviousTag("x"));
-  EXPECT_EQ(Content(*State.BufferStream), "plain text");
-  State.BufferStream.reset();
+  Conversion cv;
+  FreshState(cv);
+  cv.BufferStream = BodyBuffer::InMemory();
+  WriteToBufferFile(cv, "plain text");
+  EXPECT_FALSE(AppendToPreviousTag(cv, "x"));
+  EXPECT_EQ(Content(*cv.BufferStream), "plain text");
+  cv.BufferStream.reset();
 }
 
 }  // namespace

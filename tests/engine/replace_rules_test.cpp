@@ -31,9 +31,11 @@ struct Reports {
 ReplaceRules Prepared(const std::vector<ReplaceRuleSource>& rules, std::uint32_t codePage, Reports& reports) {
   TOpt o;
   o.OutputEncoding = codePage;
-  test::FreshState(o);
+  Conversion cv;
+  test::FreshState(cv, o);
   ReplaceRules r;
-  r.Prepare(rules, codePage, EncodeMarkupText, reports.Fn());
+  r.Prepare(
+      rules, codePage, [&cv](std::u16string_view text) { return EncodeMarkupText(cv, text); }, reports.Fn());
   return r;
 }
 

@@ -28,6 +28,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 class WriterTest : public ::testing::Test {
  protected:
+  Conversion cv;
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("brv_writer_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
@@ -36,14 +37,14 @@ class WriterTest : public ::testing::Test {
 
   // Builds every piece from the options and writes a document whose body is Body.
   std::string Convert(const TOpt& o, const std::string& body, TPageMargins m = {595, 842, 85, 42, 57, 57}) {
-    FreshState(o);
-    State.RI.ResultFileName = std::u16string(u"") + (dir_ / "out.html").u16string();
-    State.BufferStream = BodyBuffer::InMemory();
-    BuildDocumentStart();
-    WriteHeadMeta();
-    BuildBodyStart(m);
-    WriteToBufferFile(body);
-    WriteOutputFile(false);
+    FreshState(cv, o);
+    cv.RI.ResultFileName = std::u16string(u"") + (dir_ / "out.html").u16string();
+    cv.BufferStream = BodyBuffer::InMemory();
+    BuildDocumentStart(cv);
+    WriteHeadMeta(cv);
+    BuildBodyStart(cv, m);
+    WriteToBufferFile(cv, body);
+    WriteOutputFile(cv, false);
     return ReadAll(dir_ / "out.html");
   }
 
@@ -103,21 +104,21 @@ TEST_F(WriterTest, Html5HeadHasNoScriptOrStyleTypeMeta) {
   TOpt o;
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.UseJavaScript = true;
-  FreshState(o);
-  State.StyleUsed = 0;
-  AppendToBuffer(State.StyleBuffer, "  p {}\r\n", State.StyleUsed);
-  AddExtraStyleRules();
-  WriteHeadMeta();
-  const std::string head = State.HeadBuffer.substr(0, static_cast<std::size_t>(State.HeadUsed));
+  FreshState(cv, o);
+  cv.StyleUsed = 0;
+  AppendToBuffer(cv.StyleBuffer, "  p {}\r\n", cv.StyleUsed);
+  AddExtraStyleRules(cv);
+  WriteHeadMeta(cv);
+  const std::string head = cv.HeadBuffer.substr(0, static_cast<std::size_t>(cv.HeadUsed));
   EXPECT_EQ(head.find("Content-Style-Type"), std::string::npos) << head;
   EXPECT_EQ(head.find("Content-Script-Type"), std::string::npos) << head;
   o.OutputFormat = TOutputFormat::ofHTML401;
-  FreshState(o);
-  State.StyleUsed = 0;
-  AppendToBuffer(State.StyleBuffer, "  p {}\r\n", State.StyleUsed);
-  AddExtraStyleRules();
-  WriteHeadMeta();
-  const std::string head4 = State.HeadBuffer.substr(0, static_cast<std::size_t>(State.HeadUsed));
+  FreshState(cv, o);
+  cv.StyleUsed = 0;
+  AppendToBuffer(cv.StyleBuffer, "  p {}\r\n", cv.StyleUsed);
+  AddExtraStyleRules(cv);
+  WriteHeadMeta(cv);
+  const std::string head4 = cv.HeadBuffer.substr(0, static_cast<std::size_t>(cv.HeadUsed));
   EXPECT_NE(head4.find("Content-Style-Type"), std::string::npos) << head4;
   EXPECT_NE(head4.find("Content-Script-Type"), std::string::npos) << head4;
 }
@@ -171,14 +172,14 @@ TEST_F(WriterTest, Utf16OutputWithByteOrderMarks) {
     TOpt o;
     o.OutputFormat = TOutputFormat::ofHTML50;
     o.OutputEncoding = enc;
-    FreshState(o);
-    State.RI.ResultFileName = (dir_ / "u16.html").u16string();
-    State.BufferStream = BodyBuffer::InMemory();
-    BuildDocumentStart();
-    WriteHeadMeta();
-    BuildBodyStart({595, 842, 85, 42, 57, 57});
-    WriteToBufferFile("\xC3\xA9");  // U+00E9 as UTF-8, the engine's 8-bit form for UTF-16
-    WriteOutputFile(false);
+    FreshState(cv, o);
+    cv.RI.ResultFileName = (dir_ / "u16.html").u16string();
+    cv.BufferStream = BodyBuffer::InMemory();
+    BuildDocumentStart(cv);
+    WriteHeadMeta(cv);
+    BuildBodyStart(cv, {595, 842, 85, 42, 57, 57});
+    WriteToBufferFile(cv, "\xC3\xA9");  // U+00E9 as UTF-8, the engine's 8-bit form for UTF-16
+    WriteOutputFile(cv, false);
     const std::string out = ReadAll(dir_ / "u16.html");
     const bool be = (enc & 0x50000000u) != 0;
     ASSERT_GE(out.size(), 4u);
@@ -226,43 +227,44 @@ TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.OutputEncoding = 0x0800FDE9;
   o.ExternalCSS = true;
-  FreshState(o);
-  State.RI.ResultFileName = (dir_ / "ext.html").u16string();
-  State.CssFileName = (dir_ / "ext.css").u16string();
-  State.BufferStream = BodyBuffer::InMemory();
-  BuildDocumentStart();
-  BuildBodyStart({595, 842, 85, 42, 57, 57});
-  State.StyleElementStart = "<link rel=\"stylesheet\" href=\"ext.css\">";
-  State.StyleBuffer = "p{}";
-  State.StyleUsed = 3;
-  WriteOutputFile(false);
+  FreshState(cv, o);
+  cv.RI.ResultFileName = (dir_ / "ext.html").u16string();
+  cv.CssFileName = (dir_ / "ext.css").u16string();
+  cv.BufferStream = BodyBuffer::InMemory();
+  BuildDocumentStart(cv);
+  BuildBodyStart(cv, {595, 842, 85, 42, 57, 57});
+  cv.StyleElementStart = "<link rel=\"stylesheet\" href=\"ext.css\">";
+  cv.StyleBuffer = "p{}";
+  cv.StyleUsed = 3;
+  WriteOutputFile(cv, false);
   EXPECT_EQ(ReadAll(dir_ / "ext.css"), std::string("\xFF\xFEp\0{\0}\0", 8));
-  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 2u);
-  EXPECT_NE(State.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
-  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, 8);
-  EXPECT_EQ(State.Stat->OutputFileNames2.At(1)->FileType, TOutputFileType::oftHTML);
-  EXPECT_EQ(State.Stat->OutputFileNames2.At(1)->Filesize, static_cast<std::int32_t>(std::filesystem::file_size(dir_ / "ext.html")));
+  ASSERT_EQ(cv.Stat->OutputFileNames2.Count(), 2u);
+  EXPECT_NE(cv.Stat->OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(cv.Stat->OutputFileNames2.At(0)->Filesize, 8);
+  EXPECT_EQ(cv.Stat->OutputFileNames2.At(1)->FileType, TOutputFileType::oftHTML);
+  EXPECT_EQ(cv.Stat->OutputFileNames2.At(1)->Filesize,
+            static_cast<std::int32_t>(std::filesystem::file_size(dir_ / "ext.html")));
 }
 
 TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
   TOpt o;
   o.HTMLTemplate.SkipHead = true;
-  FreshState(o);
+  FreshState(cv, o);
   std::string stream = "old";
-  State.SelectionMode = 1;
-  State.OutputStream = &stream;
-  State.BufferStream = BodyBuffer::InMemory();
-  WriteToBufferFile("<p>sel</p>");
-  WriteOutputFile(false);
+  cv.SelectionMode = 1;
+  cv.OutputStream = &stream;
+  cv.BufferStream = BodyBuffer::InMemory();
+  WriteToBufferFile(cv, "<p>sel</p>");
+  WriteOutputFile(cv, false);
   EXPECT_EQ(stream, "<p>sel</p>");
 }
 
 TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
-  FreshState();
-  State.RI.ResultFileName = (dir_ / "no" / "such" / "out.html").u16string();
-  State.BufferStream = BodyBuffer::InMemory();
-  EXPECT_THROW(WriteOutputFile(false), EConvertException);
-  EXPECT_EQ(State.Stat->ErrorCode, 2);
+  FreshState(cv);
+  cv.RI.ResultFileName = (dir_ / "no" / "such" / "out.html").u16string();
+  cv.BufferStream = BodyBuffer::InMemory();
+  EXPECT_THROW(WriteOutputFile(cv, false), EConvertException);
+  EXPECT_EQ(cv.Stat->ErrorCode, 2);
 }
 
 TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
@@ -272,79 +274,82 @@ TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {
   o.HTMLTemplate.SkipHead = true;
   std::string body;
   for (int i = 0; body.size() < 3 * OutputTarget::kFileBlock; ++i) body += "<p>" + std::to_string(i) + "</p>";
-  FreshState(o);
-  State.RI.ResultFileName = (dir_ / "big.html").u16string();
-  State.BufferStream = BodyBuffer::InTempFile();
-  for (std::size_t pos = 0; pos < body.size(); pos += 1000) WriteToBufferFile(body.substr(pos, 1000));
-  WriteOutputFile(false);
+  FreshState(cv, o);
+  cv.RI.ResultFileName = (dir_ / "big.html").u16string();
+  cv.BufferStream = BodyBuffer::InTempFile();
+  for (std::size_t pos = 0; pos < body.size(); pos += 1000) WriteToBufferFile(cv, body.substr(pos, 1000));
+  WriteOutputFile(cv, false);
   EXPECT_EQ(ReadAll(dir_ / "big.html"), body);
-  ASSERT_EQ(State.Stat->OutputFileNames2.Count(), 1u);
-  EXPECT_EQ(State.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(body.size()));
+  ASSERT_EQ(cv.Stat->OutputFileNames2.Count(), 1u);
+  EXPECT_EQ(cv.Stat->OutputFileNames2.At(0)->Filesize, static_cast<std::int32_t>(body.size()));
 }
 
 TEST_F(WriterTest, FailedWriteIsReported) {
-  FreshState();
-  State.RI.ResultFileName = (dir_ / "full.html").u16string();
-  State.BufferStream = BodyBuffer::InMemory();
-  WriteToBufferFile("<p>x</p>");
+  FreshState(cv);
+  cv.RI.ResultFileName = (dir_ / "full.html").u16string();
+  cv.BufferStream = BodyBuffer::InMemory();
+  WriteToBufferFile(cv, "<p>x</p>");
   try {
     const test::FullDisk full(4);
-    WriteOutputFile(false);
+    WriteOutputFile(cv, false);
     ADD_FAILURE() << "no error";
   } catch (const WideException& e) {
     EXPECT_NE(e.message().find(u"Write error"), std::u16string::npos);
   }
-  EXPECT_EQ(State.Stat->OutputFileNames2.Count(), 0u);
+  EXPECT_EQ(cv.Stat->OutputFileNames2.Count(), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "full.html"));
 }
 
 TEST(Skeleton, PageLayoutTable) {
+  Conversion cv;
   TOpt o;
   o.BodyClear.ConvertPageMargins = true;
-  FreshState(o);
-  BuildBodyStart({595, 842, 57, 85, 57, 57});
-  EXPECT_EQ(State.TextWidth, 453);
-  EXPECT_TRUE(State.PageLayoutTable);
-  EXPECT_EQ(State.BodyStart,
+  FreshState(cv, o);
+  BuildBodyStart(cv, {595, 842, 57, 85, 57, 57});
+  EXPECT_EQ(cv.TextWidth, 453);
+  EXPECT_TRUE(cv.PageLayoutTable);
+  EXPECT_EQ(cv.BodyStart,
             "<body>\r\n<table width=\"100%\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"
             "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr>\r\n"
             "<tr><td width=\"9%\">&nbsp;</td>\r\n<td width=\"76%\">");
-  EXPECT_EQ(State.BodyEnd,
+  EXPECT_EQ(cv.BodyEnd,
             "</td><td width=\"15%\">&nbsp;</td></tr>\r\n"
             "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr></table>\r\n</body>\r\n");
 
   o.BodyClear.UseColTagForOuterTable = true;
   o.UpperCaseTagNames = true;
-  FreshState(o);
-  BuildBodyStart({595, 842, 57, 85, 57, 57});
-  EXPECT_NE(State.BodyStart.find("<COL width=\"9%\"><COL width=\"76%\"><COL width=\"15%\">"), std::string::npos);
-  EXPECT_EQ(State.HeadStart, "<HEAD>\r\n");
-  EXPECT_EQ(State.BodyEnd.substr(State.BodyEnd.size() - 9), "</BODY>\r\n");
+  FreshState(cv, o);
+  BuildBodyStart(cv, {595, 842, 57, 85, 57, 57});
+  EXPECT_NE(cv.BodyStart.find("<COL width=\"9%\"><COL width=\"76%\"><COL width=\"15%\">"), std::string::npos);
+  EXPECT_EQ(cv.HeadStart, "<HEAD>\r\n");
+  EXPECT_EQ(cv.BodyEnd.substr(cv.BodyEnd.size() - 9), "</BODY>\r\n");
 }
 
 TEST(Skeleton, ExplorerMarginsOnBodyTag) {
+  Conversion cv;
   TOpt o;
   o.BodyClear.ConvertPageMargins = true;
   o.TargetBrowser = TTargetBrowser::tbExplorer;
-  FreshState(o);
-  BuildBodyStart({595, 842, 72, 36, 54, 18});
-  EXPECT_EQ(State.BodyStart,
-            "<body leftmargin=\"96\" rightmargin=\"48\" topmargin=\"72\" bottommargin=\"24\">");
-  EXPECT_FALSE(State.PageLayoutTable);
-  EXPECT_EQ(State.BodyEnd, "\r\n</body>\r\n");
+  FreshState(cv, o);
+  BuildBodyStart(cv, {595, 842, 72, 36, 54, 18});
+  EXPECT_EQ(cv.BodyStart, "<body leftmargin=\"96\" rightmargin=\"48\" topmargin=\"72\" bottommargin=\"24\">");
+  EXPECT_FALSE(cv.PageLayoutTable);
+  EXPECT_EQ(cv.BodyEnd, "\r\n</body>\r\n");
 }
 
 TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
+  Conversion cv;
   TOpt o;
   o.BodyClear.ConvertPageMargins = true;
-  FreshState(o);
-  BuildBodyStart({0, 0, 0, 0, 0, 0});
-  EXPECT_NE(State.BodyStart.find("width=\"0%\""), std::string::npos);
+  FreshState(cv, o);
+  BuildBodyStart(cv, {0, 0, 0, 0, 0, 0});
+  EXPECT_NE(cv.BodyStart.find("width=\"0%\""), std::string::npos);
 }
 
 // Sizes a document may give however unlike a page: the layout table's three widths stay
 // percentages from 0 to 100 that add up to 100.
 TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
+  Conversion cv;
   const TPageMargins pages[] = {
       {595, 842, 30'000'000, 57, 57, 57},           // a left margin whose percentage passes an int
       {595, 842, 57, 2'000'000'000, 57, 57},        // a right margin near the largest int
@@ -356,11 +361,11 @@ TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
   o.BodyClear.ConvertPageMargins = true;
   for (const TPageMargins& m : pages) {
     SCOPED_TRACE(std::to_string(m.PageWidth) + " " + std::to_string(m.LeftMargin) + " " + std::to_string(m.RightMargin));
-    FreshState(o);
-    BuildBodyStart(m);
+    FreshState(cv, o);
+    BuildBodyStart(cv, m);
     int sum = 0;
     bool tableWidth = true;  // the first is the table's own
-    for (const std::string* part : {&State.BodyStart, &State.BodyEnd}) {
+    for (const std::string* part : {&cv.BodyStart, &cv.BodyEnd}) {
       for (std::size_t at = part->find("width=\""); at != std::string::npos; at = part->find("width=\"", at + 1)) {
         const std::string value = part->substr(at + 7, part->find('"', at + 7) - at - 7);
         if (std::exchange(tableWidth, false)) continue;
@@ -376,18 +381,19 @@ TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
 }
 
 TEST(CodeLayout, IndentationAndValues) {
+  Conversion cv;
   TOpt o;
   o.IndentHTMLCode = true;
-  FreshState(o);
-  IncIndent(1);
-  EXPECT_EQ(BeginLine("<p>"), "\r\n    <p>");
-  EXPECT_EQ(BeginLine("!"), "\r\n    ");
-  DecIndent(2);
-  EXPECT_EQ(State.IndentLevel, 0);
-  EXPECT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  FreshState();
-  EXPECT_EQ(BeginLineWhenIndenting("!"), "");
-  EXPECT_EQ(BeginLine("<p>"), "\r\n<p>");
+  FreshState(cv, o);
+  IncIndent(cv, 1);
+  EXPECT_EQ(BeginLine(cv, "<p>"), "\r\n    <p>");
+  EXPECT_EQ(BeginLine(cv, "!"), "\r\n    ");
+  DecIndent(cv, 2);
+  EXPECT_EQ(cv.IndentLevel, 0);
+  EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
+  FreshState(cv);
+  EXPECT_EQ(BeginLineWhenIndenting(cv, "!"), "");
+  EXPECT_EQ(BeginLine(cv, "<p>"), "\r\n<p>");
   EXPECT_EQ(LineHeightToCss(18, 5, 12), "1.80em");
   EXPECT_EQ(LineHeightToCss(14, 4, 12), "14pt");
   EXPECT_EQ(LineHeightToCss(10, 3, 12), "12pt");

@@ -42,10 +42,12 @@ struct StyleConversion {
 
   int Run(TOpt options) {
     if (options.OutputEncoding == 0) options.OutputEncoding = 65001;
-    last = test::ConvertDocument(doc, app, options);
+    last = test::ConvertDocument(doc, app, options, {}, &cv);
     output = last.output;
     return last.CodeOrThrow();
   }
+  // The record of the last run, which the checks may look into.
+  Conversion cv;
   test::Converted last;
   std::string Html() const { return ReadAll(output); }
   // The head's style element and the body, the parts a style sheet shapes.
@@ -243,7 +245,8 @@ TEST(StyleSheet, WhatOnlyTheNotesChangeVariesToo) {
 // whose reading depends on the values must say so, and the ids that read nothing of
 // them (tables, lists, links, bookmarks) must not.
 TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
-  test::FreshState();
+  Conversion cv;
+  test::FreshState(cv);
   WordStyle plain, styled;
   plain.Para.line_spacing_rule = styled.Para.line_spacing_rule = 5;
   styled.Para = {1, 36, 18, 9, 6, 3, 1, 1, -1, 5, 2.5f, 1};
@@ -259,7 +262,7 @@ TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
                                             i.Spacing, i.SmallCaps, i.Position, i.Scaling},
                            i.Name);
   };
-  TTableState& t = State.CurTable();
+  TTableState& t = cv.CurTable();
   const TFontReadRow noFont{};
   const TParaReadRow noPara{};
   for (int id = 1; id < kParaRowSize; ++id) {
@@ -268,8 +271,8 @@ TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
     TParagraphInfo a, b;
     ResetParagraphInfo(a);
     ResetParagraphInfo(b);
-    ReadStyleParagraphFormat(a, plain);
-    ReadStyleParagraphFormat(b, styled);
+    ReadStyleParagraphFormat(cv, a, plain);
+    ReadStyleParagraphFormat(cv, b, styled);
     const StyleValuesRead read = StyleValuesReadBy(t.ParaReadOrder[0], noFont);
     if (paraOf(a) != paraOf(b)) {
       EXPECT_TRUE(read.Para);
@@ -278,7 +281,7 @@ TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
     sized.Font.size = 20;
     TParagraphInfo c;
     ResetParagraphInfo(c);
-    ReadStyleParagraphFormat(c, sized);
+    ReadStyleParagraphFormat(cv, c, sized);
     if (paraOf(a) != paraOf(c)) {
       EXPECT_TRUE(read.Font);
     }
@@ -290,8 +293,8 @@ TEST(StyleValuesReadBy, EveryIdThatReadsAStylesValues) {
     SCOPED_TRACE("font id " + std::to_string(id));
     t.FontReadOrder[0] = TFontReadRow{1, id};
     TFontInfo a, b;
-    ReadFontFormat(a, plain.Font, true, false);
-    ReadFontFormat(b, styled.Font, true, false);
+    ReadFontFormat(cv, a, plain.Font, true, false);
+    ReadFontFormat(cv, b, styled.Font, true, false);
     const StyleValuesRead read = StyleValuesReadBy(noPara, t.FontReadOrder[0]);
     if (fontOf(a) != fontOf(b)) {
       EXPECT_TRUE(read.Font);
@@ -309,6 +312,7 @@ TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
   spec.body = para(run("x"));
   StyleConversion c(spec);
   ASSERT_EQ(c.Run(TOpt()), 0);
+  Conversion& cv = c.cv;
   auto styles = c.doc->Styles();
   struct Case {
     std::u16string style;  // a name, or "-n" for Word's built-in style n
@@ -333,41 +337,42 @@ TEST(StyleToTagAndClass, BuiltInDerivedAndOwnStyles) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(to_utf8(k.style) + (k.downgrade ? " downgraded" : ""));
-    MutableOpt().ParaClear.DowngradeHeadings = k.downgrade;
-    MutableOpt().ParaClear.RecognizeStylesDerivedFromHeadings = k.derived;
+    cv.mutable_opt().ParaClear.DowngradeHeadings = k.downgrade;
+    cv.mutable_opt().ParaClear.RecognizeStylesDerivedFromHeadings = k.derived;
     const auto style = k.style[0] == u'-' ? styles->Item(-std::stoi(to_utf8(k.style.substr(1)))) : styles->Item(k.style);
-    const TagAndClass tc = StyleToTagAndClass(StyleOf(style), k.defaultTag, k.escape);
+    const TagAndClass tc = StyleToTagAndClass(cv, StyleOf(style), k.defaultTag, k.escape);
     EXPECT_EQ(tc.Tag, k.tag);
     EXPECT_EQ(tc.Class, k.cls);
   }
-  MutableOpt().ParaClear.DowngradeHeadings = false;
+  cv.mutable_opt().ParaClear.DowngradeHeadings = false;
   // A replacement exchanges the replacement class; a style that maps to it is a division.
   const std::string note = ".Note_Box";
-  EXPECT_EQ(StyleToTagAndClass(StyleOf(styles->Item(-1)), true, false, &note).Class, "div");
-  const TagAndClass replaced = StyleToTagAndClass(StyleOf(styles->Item(u"Note Box")), true, false);
+  EXPECT_EQ(StyleToTagAndClass(cv, StyleOf(styles->Item(-1)), true, false, &note).Class, "div");
+  const TagAndClass replaced = StyleToTagAndClass(cv, StyleOf(styles->Item(u"Note Box")), true, false);
   EXPECT_EQ(replaced.Tag, "div");
   EXPECT_EQ(replaced.Class, "div");
   // A replacement class that is a class name turns the built-in elements into divisions too.
-  EXPECT_EQ(StyleToTagAndClass(StyleOf(styles->Item(-2)), true, false).Class, "div");
+  EXPECT_EQ(StyleToTagAndClass(cv, StyleOf(styles->Item(-2)), true, false).Class, "div");
 }
 
 TEST(StyleSheet, HeadingTagsAndClasses) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 1251;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   EXPECT_EQ(HeadingLevelOfTag("p"), 0);
   EXPECT_EQ(HeadingLevelOfTag("P"), 0);
   EXPECT_EQ(HeadingLevelOfTag("h1"), 1);
   EXPECT_EQ(HeadingLevelOfTag("H6"), 6);
-  EXPECT_TRUE(IsHeadingTagOrClass("", "H3"));
-  EXPECT_TRUE(IsHeadingTagOrClass("h6", "div"));
-  EXPECT_FALSE(IsHeadingTagOrClass(".h1", "p"));
-  EXPECT_FALSE(IsHeadingTagOrClass("h7", "p"));
+  EXPECT_TRUE(IsHeadingTagOrClass(cv, "", "H3"));
+  EXPECT_TRUE(IsHeadingTagOrClass(cv, "h6", "div"));
+  EXPECT_FALSE(IsHeadingTagOrClass(cv, ".h1", "p"));
+  EXPECT_FALSE(IsHeadingTagOrClass(cv, "h7", "p"));
   // Word's Russian heading styles, in the output code page.
-  const std::string russian = "." + EscapeText(u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A") + "_2";
+  const std::string russian = "." + EscapeText(cv, u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A") + "_2";
   EXPECT_EQ(russian.size(), 12u);
-  EXPECT_TRUE(IsHeadingTagOrClass(russian, "p"));
-  EXPECT_FALSE(IsHeadingTagOrClass(russian.substr(0, 11) + "0", "p"));
+  EXPECT_TRUE(IsHeadingTagOrClass(cv, russian, "p"));
+  EXPECT_FALSE(IsHeadingTagOrClass(cv, russian.substr(0, 11) + "0", "p"));
 }
 
 // A numbered heading opens no list when the options say so: a heading is what
@@ -392,9 +397,10 @@ TEST(StyleSheet, NumberedHeadingsStayOutOfLists) {
 
 // Paths of the CSS files as the result file sees them.
 TEST(MakeRelativeUrl, FolderCases) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 65001;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   struct Case {
     const char16_t* result;
     const char16_t* file;
@@ -415,16 +421,16 @@ TEST(MakeRelativeUrl, FolderCases) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(to_utf8(k.file));
-    State.RI.ResultFileName = k.result;
-    const RelativeUrl r = MakeRelativeUrl(k.file, k.relative);
+    cv.RI.ResultFileName = k.result;
+    const RelativeUrl r = MakeRelativeUrl(cv, k.file, k.relative);
     if (!k.url) {
       EXPECT_EQ(r.ImportLine, "");
       continue;
     }
     EXPECT_EQ(r.ImportLine, std::string("@import url(\"") + k.url + "\");\r\n");
   }
-  State.RI.ResultFileName = u"/out/page.htm";
-  EXPECT_EQ(MakeRelativeUrl(u"/out/a b.css", true).Path, u"a b.css");
+  cv.RI.ResultFileName = u"/out/page.htm";
+  EXPECT_EQ(MakeRelativeUrl(cv, u"/out/a b.css", true).Path, u"a b.css");
 }
 
 // The head brings the rules in by a style element, or by a link to the .css file
@@ -515,23 +521,24 @@ TEST(WriteStyleSheet, ImportsAndIncludedFiles) {
 
 // The rules that depend on what the body used.
 TEST(AddExtraStyleRules, FixedRulesInOrder) {
+  Conversion cv;
   TOpt o;
   o.OutputEncoding = 65001;
-  test::FreshState(o);
-  State.RubyStylesNeeded = true;
-  State.Stat->ImagesCount = 2;
-  State.Stat->ImagesErrorsCount = 1;
-  State.Stat->TablesErrorsCount = 1;
-  State.NeedStyles[0] = {"p", true, "font-size:12pt;"};
-  State.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
-  State.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
-  State.NeedStyles[4] = {"h4", true, ""};
-  State.ListsUsed = true;
-  State.CellBordersInherit = true;
-  State.PageLayoutTable = true;
-  State.HeaderFooterWritten = true;
-  AddExtraStyleRules();
-  const std::string rules = State.StyleBuffer.substr(0, static_cast<std::size_t>(State.StyleUsed));
+  test::FreshState(cv, o);
+  cv.RubyStylesNeeded = true;
+  cv.Stat->ImagesCount = 2;
+  cv.Stat->ImagesErrorsCount = 1;
+  cv.Stat->TablesErrorsCount = 1;
+  cv.NeedStyles[0] = {"p", true, "font-size:12pt;"};
+  cv.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
+  cv.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
+  cv.NeedStyles[4] = {"h4", true, ""};
+  cv.ListsUsed = true;
+  cv.CellBordersInherit = true;
+  cv.PageLayoutTable = true;
+  cv.HeaderFooterWritten = true;
+  AddExtraStyleRules(cv);
+  const std::string rules = cv.StyleBuffer.substr(0, static_cast<std::size_t>(cv.StyleUsed));
   EXPECT_EQ(rules,
             "span.ruby {display: inline-block; text-align: center;}\r\n"
             "span.rt {display: block; margin: 0;}\r\n"
@@ -546,23 +553,22 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
             "li p {margin:0;padding:0;text-indent:0;}\r\n"
             "li, li div {margin:0;padding:0;}\r\n"
             "#HEADER, #FOOTER {width: 100%; border: black solid 1px; }\r\n");
-  EXPECT_NE(State.HeadBuffer.find("Content-Style-Type"), std::string::npos);
+  EXPECT_NE(cv.HeadBuffer.find("Content-Style-Type"), std::string::npos);
 
   o.FrameClear.OmitHeaderFooterStyle = true;
-  test::FreshState(o);
-  State.HeaderFooterWritten = true;
-  State.CellBordersInherit = true;
-  AddExtraStyleRules();
-  EXPECT_EQ(State.StyleBuffer.substr(0, static_cast<std::size_t>(State.StyleUsed)),
-            "table  * {border-color:inherit;}\r\n");
+  test::FreshState(cv, o);
+  cv.HeaderFooterWritten = true;
+  cv.CellBordersInherit = true;
+  AddExtraStyleRules(cv);
+  EXPECT_EQ(cv.StyleBuffer.substr(0, static_cast<std::size_t>(cv.StyleUsed)), "table  * {border-color:inherit;}\r\n");
 
   o.DontIncludeStyles = true;
-  test::FreshState(o);
-  State.HeaderFooterWritten = true;
-  State.NeedStyles[0] = {"p", false, "font-size:12pt;"};
-  AddExtraStyleRules();
-  EXPECT_EQ(State.StyleUsed, 0u);
-  EXPECT_EQ(State.HeadUsed, 0);
+  test::FreshState(cv, o);
+  cv.HeaderFooterWritten = true;
+  cv.NeedStyles[0] = {"p", false, "font-size:12pt;"};
+  AddExtraStyleRules(cv);
+  EXPECT_EQ(cv.StyleUsed, 0u);
+  EXPECT_EQ(cv.HeadUsed, 0);
 }
 
 // Without styles in the head, everything the rules set is still known: the
@@ -579,12 +585,13 @@ TEST(BuildStyleRules, DontIncludeStylesKeepsWhatTheRulesSet) {
   const std::string html = c.Html();
   EXPECT_EQ(html.find("<style"), std::string::npos) << html;
   EXPECT_EQ(html.find("Content-Style-Type"), std::string::npos) << html;
-  EXPECT_EQ(State.NeedStyles[1].Name, "h1");
-  EXPECT_NE(State.NeedStyles[1].Css.find("font-size:16pt;"), std::string::npos);
-  EXPECT_NE(State.DefaultFontCss.find("font-family:'Arial';"), std::string::npos);
-  ASSERT_TRUE(State.StyleMap.contains("Spare"));
-  EXPECT_EQ(State.CurTable().ParaLevel, 1);
-  EXPECT_EQ(State.CurTable().FontLevel, 1);
+  Conversion& cv = c.cv;
+  EXPECT_EQ(cv.NeedStyles[1].Name, "h1");
+  EXPECT_NE(cv.NeedStyles[1].Css.find("font-size:16pt;"), std::string::npos);
+  EXPECT_NE(cv.DefaultFontCss.find("font-family:'Arial';"), std::string::npos);
+  ASSERT_TRUE(cv.StyleMap.contains("Spare"));
+  EXPECT_EQ(cv.CurTable().ParaLevel, 1);
+  EXPECT_EQ(cv.CurTable().FontLevel, 1);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "conversion_fixture.h"
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_emit.h"
 #include "engine/table/table_grid.h"
@@ -302,6 +302,7 @@ TEST(TableGrid, AddToArrayMatchesWithinATenthOfAPoint) {
 
 // The grid of each table: spans, the width row and the column edges.
 TEST(TableGrid, AnalysedGrids) {
+  Conversion cv;
   struct Case {
     const char* name;
     std::string body;
@@ -327,10 +328,10 @@ TEST(TableGrid, AnalysedGrids) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableConversion conv(c.body + para(""));
-    test::FreshState();
+    test::FreshState(cv);
     auto table = conv.doc->Tables()->Item(1);
     TTableInfo info;
-    ASSERT_TRUE(AnalyseTable(*table, info));
+    ASSERT_TRUE(AnalyseTable(cv, *table, info));
     EXPECT_TRUE(info.Analysed);
     EXPECT_EQ(info.ColumnEdges, c.edges);
     EXPECT_EQ(info.ColumnCount, static_cast<int>(c.edges.size()) - 1);
@@ -343,30 +344,32 @@ TEST(TableGrid, AnalysedGrids) {
 
 // Zero widths give no grid: the analysis fails with a report item and nothing divides by zero.
 TEST(TableGrid, ZeroWidthsFailCleanly) {
+  Conversion cv;
   TableConversion conv(Tbl({0, 0}, Tr(Tc("a") + Tc("b"))) + para(""));
-  test::FreshState();
+  test::FreshState(cv);
   TTableInfo info;
-  EXPECT_FALSE(AnalyseTable(*conv.doc->Tables()->Item(1), info));
+  EXPECT_FALSE(AnalyseTable(cv, *conv.doc->Tables()->Item(1), info));
   EXPECT_FALSE(info.Analysed);
   EXPECT_EQ(info.ColumnCount, 9999999);
   EXPECT_EQ(info.WidthRow, 0);
-  ASSERT_EQ(State.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->Kind, 4);
-  EXPECT_EQ(State.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
+  ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 4);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
 }
 
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {
+  Conversion cv;
   const std::string body =
       Tbl({2000}, Tr(Tc("a"), "<w:trHeight w:val=\"720\" w:hRule=\"exact\"/>") + Tr(Tc("b"))) + para("");
   TableConversion conv(body);
   TOpt o;
-  test::FreshState(o);
+  test::FreshState(cv, o);
   TTableInfo info;
-  AnalyseTable(*conv.doc->Tables()->Item(1), info);
+  AnalyseTable(cv, *conv.doc->Tables()->Item(1), info);
   EXPECT_TRUE(info.RowHeights.empty());
   o.TableClear.ProcessRowsHeight = true;
-  test::FreshState(o);
-  AnalyseTable(*conv.doc->Tables()->Item(1), info);
+  test::FreshState(cv, o);
+  AnalyseTable(cv, *conv.doc->Tables()->Item(1), info);
   ASSERT_EQ(info.RowHeights.size(), 2u);
   EXPECT_EQ(info.RowHeights[0].Height, 48);  // 36 pt
   EXPECT_TRUE(info.RowHeights[0].HeightSet);
@@ -401,6 +404,7 @@ TEST(TableGrid, ProgressTextsAndTraceLines) {
 }
 
 TEST(TableAttributes, Writers) {
+  Conversion cv;
   struct Case {
     const char* name;
     TTableFormat format;
@@ -428,8 +432,8 @@ TEST(TableAttributes, Writers) {
     SCOPED_TRACE(c.name);
     TOpt o;
     c.options(o);
-    test::FreshState(o);
-    const TableAttributeText t = TableAttributes(c.format);
+    test::FreshState(cv, o);
+    const TableAttributeText t = TableAttributes(cv, c.format);
     EXPECT_EQ(t.Attributes, c.attributes);
     EXPECT_EQ(t.Css, c.css);
   }
@@ -462,20 +466,21 @@ TEST(TableAttributes, BorderFromTheInsideLinesThatAreDrawn) {
 }
 
 TEST(TableEmission, FormatPercent) {
-  test::FreshState();
+  Conversion cv;
+  test::FreshState(cv);
   struct Case {
     int kind;
     double value;
     const char* text;
   } cases[] = {{1, 50.0, "50%"},  {1, 33.3333, "33.3%"}, {2, 0.5, "0.5%"},   {2, 1.005, "1%"},
                {2, 9.876, "9.88%"}, {0, 100.0, "100%"},  {1, 0.0, "0%"},    {2, 12.5, "12.5%"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatPercent(c.kind, c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(FormatPercent(cv, c.kind, c.value), c.text) << c.value;
   TOpt o;
   o.TableClear.NoDecimalsPercentsCells = true;
-  test::FreshState(o);
-  EXPECT_EQ(FormatPercent(2, 12.5), "12%");  // halves to even
-  EXPECT_EQ(FormatPercent(1, 12.5), "12.5%");
-  EXPECT_THROW(FormatPercent(3, 1.0), WideException);
+  test::FreshState(cv, o);
+  EXPECT_EQ(FormatPercent(cv, 2, 12.5), "12%");  // halves to even
+  EXPECT_EQ(FormatPercent(cv, 1, 12.5), "12.5%");
+  EXPECT_THROW(FormatPercent(cv, 3, 1.0), WideException);
 }
 
 // Width of each row of a table in grid columns, rowspans from above included.
@@ -517,6 +522,7 @@ std::vector<int> RowWidths(pugi::xml_node table) {
 // The corpus documents with tables come out with one table element per Word
 // table, one row element per Word row and a rectangular grid in every table.
 TEST(TableCorpus, TablesKeepTheirStructure) {
+  Conversion cv;
   BRV_SKIP_WITHOUT_CORPUS();
   std::vector<fs::path> files;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(BRV_CORPUS_DIR) / "docx")) {
@@ -566,7 +572,7 @@ TEST(TableCorpus, TablesKeepTheirStructure) {
     }
     EXPECT_EQ(htmlRows, wordRows);
   }
-  ResetConversionContext(nullptr, false);
+  ResetConversionContext(cv, nullptr, false);
   fs::remove_all(out);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/script_field_types.h"
@@ -320,7 +321,8 @@ int main(int argc, char** argv) {
       if (!Convert(input, dir / ("attrs_scripts_" + stem + ".html"), format, encoding, ScriptFields)) ++failures;
     }
   }
-  ResetConversionContext(nullptr, false);
+  Conversion done;
+  ResetConversionContext(done, nullptr, false);
   std::cout << inputs.size() << " documents in 4 formats, " << failures << " failures\n";
   return failures == 0 ? 0 : 1;
 }

@@ -228,7 +228,7 @@ bool TParagraphTextMatcher::SearchHeadingBefore(word::Range& range, std::u16stri
   try {
     auto paragraph = range.Paragraphs()->Item(1);
     while ((paragraph = paragraph->Previous(1))) {
-      if (!IsHeadingParagraph(*paragraph)) continue;
+      if (!IsHeadingParagraph(cv_, *paragraph)) continue;
       auto headingRange = paragraph->Range();
       std::u16string candidate = VisibleText(*headingRange);
       if (!candidate.empty() && MatchesParagraphFormat(*headingRange, rule) && MatchText(candidate, rule)) {

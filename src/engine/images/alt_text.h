@@ -17,6 +17,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 class TParagraphTextMatcher {
  public:
   using Rules = ObjectListOf<TParagraphTextMatchingCriteria>;
@@ -25,8 +27,8 @@ class TParagraphTextMatcher {
   using ReportSink = std::function<void(int kind, const std::u16string& text)>;
 
   // Rules must outlive the matcher; without a sink nothing is counted or reported.
-  explicit TParagraphTextMatcher(Rules* rules, ReportSink reports = {})
-      : rules_(rules), reports_(std::move(reports)) {}
+  TParagraphTextMatcher(Conversion& cv, Rules* rules, ReportSink reports = {})
+      : cv_(cv), rules_(rules), reports_(std::move(reports)) {}
 
   // Text receives the alt text of the picture at Range. True with a non-empty text.
   bool FindAlt(word::Range& range, std::u16string& text, int imageNumber);
@@ -53,6 +55,7 @@ class TParagraphTextMatcher {
     if (reports_) reports_(kind, text);
   }
 
+  Conversion& cv_;
   Rules* rules_;
   ReportSink reports_;
 };

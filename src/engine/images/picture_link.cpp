@@ -95,8 +95,8 @@ bool SplitLinkAddress(std::u16string_view address, std::u16string& scheme, std::
   return true;
 }
 
-bool CheckLinkTarget(std::u16string_view inputFolder, std::u16string_view scheme, std::u16string_view path,
-                     int imageNumber) {
+bool CheckLinkTarget(Conversion& cv, std::u16string_view inputFolder, std::u16string_view scheme,
+                     std::u16string_view path, int imageNumber) {
   if (!IsLocalLinkScheme(scheme)) return true;
   // The path in Windows' form, as the document keeps it (without Word's doubling).
   std::u16string p(path);
@@ -123,11 +123,11 @@ bool CheckLinkTarget(std::u16string_view inputFolder, std::u16string_view scheme
     return true;
   }
   if (IsFile(tested)) return true;
-  AddReportItem(3, EngineMsgFmt("sInvalidLocalLink", {imageNumber, std::u16string(scheme), p}));
+  AddReportItem(cv, 3, EngineMsgFmt("sInvalidLocalLink", {imageNumber, std::u16string(scheme), p}));
   return false;
 }
 
-bool CheckPictureFieldText(std::u16string_view text, std::u16string_view inputFolder, int imageNumber) {
+bool CheckPictureFieldText(Conversion& cv, std::u16string_view text, std::u16string_view inputFolder, int imageNumber) {
   if (text.size() <= 20 || text[0] != kFieldBegin) return true;
   std::size_t i = 1;
   if (!IsIncludePictureCode(text, i)) return true;
@@ -136,10 +136,10 @@ bool CheckPictureFieldText(std::u16string_view text, std::u16string_view inputFo
   if (argument.empty()) return true;
   std::u16string scheme, path, anchor;
   SplitLinkAddress(argument, scheme, path, anchor);
-  return CheckLinkTarget(inputFolder, scheme, path, imageNumber);
+  return CheckLinkTarget(cv, inputFolder, scheme, path, imageNumber);
 }
 
-bool CheckPictureField(word::Range& range, std::u16string_view inputFolder, int imageNumber) {
+bool CheckPictureField(Conversion& cv, word::Range& range, std::u16string_view inputFolder, int imageNumber) {
   std::shared_ptr<word::Range> r = range.Duplicate();
   // A picture's own range holds only the picture: the field whose result it is
   // holds the link.
@@ -153,7 +153,7 @@ bool CheckPictureField(word::Range& range, std::u16string_view inputFolder, int 
   auto mode = r->TextRetrievalMode();
   mode->SetIncludeHiddenText(false);
   mode->SetIncludeFieldCodes(true);
-  return CheckPictureFieldText(r->Text(), inputFolder, imageNumber);
+  return CheckPictureFieldText(cv, r->Text(), inputFolder, imageNumber);
 }
 
 }  // namespace brv

@@ -15,6 +15,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Schemes whose links are local files; the empty scheme (a bare path) among them.
 bool IsLocalLinkScheme(std::u16string_view scheme);
 
@@ -24,15 +26,15 @@ bool SplitLinkAddress(std::u16string_view address, std::u16string& scheme, std::
                       std::u16string& anchor);
 
 // False, with a report item, when a local link's file is missing.
-bool CheckLinkTarget(std::u16string_view inputFolder, std::u16string_view scheme, std::u16string_view path,
-                     int imageNumber);
+bool CheckLinkTarget(Conversion& cv, std::u16string_view inputFolder, std::u16string_view scheme,
+                     std::u16string_view path, int imageNumber);
 
 // The check of a text that may begin with an INCLUDEPICTURE field (its codes
 // included). Anything it cannot read passes.
-bool CheckPictureFieldText(std::u16string_view text, std::u16string_view inputFolder, int imageNumber);
+bool CheckPictureFieldText(Conversion& cv, std::u16string_view text, std::u16string_view inputFolder, int imageNumber);
 
 // The check of the picture at Range: the text of the INCLUDEPICTURE field whose
 // result holds it (or of the range itself) with the field codes.
-bool CheckPictureField(word::Range& range, std::u16string_view inputFolder, int imageNumber);
+bool CheckPictureField(Conversion& cv, word::Range& range, std::u16string_view inputFolder, int imageNumber);
 
 }  // namespace brv

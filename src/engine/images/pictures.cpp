@@ -8,7 +8,7 @@
 #include <iterator>
 #include <optional>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/images/alt_text.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -38,9 +38,9 @@ int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 // A transparent GIF of one pixel.
 constexpr const char* kEmptyPicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
-images::IPictureRenderer& Renderer() {
-  if (!State.PictureRenderer) State.PictureRenderer = std::make_unique<images::LocalRenderer>();
-  return *State.PictureRenderer;
+images::IPictureRenderer& Renderer(Conversion& cv) {
+  if (!cv.PictureRenderer) cv.PictureRenderer = std::make_unique<images::LocalRenderer>();
+  return *cv.PictureRenderer;
 }
 
 std::u16string Padded(int number, int width) {
@@ -55,10 +55,10 @@ std::u16string Extension(TOutputImageType type) {
 
 // Text for an attribute value: line breaks and other control characters would become
 // markup in the escape table, so they are blanks here.
-std::string AttributeText(std::u16string text) {
+std::string AttributeText(Conversion& cv, std::u16string text) {
   for (char16_t& c : text)
     if (c < u' ') c = u' ';
-  return EscapeText(text);
+  return EscapeText(cv, text);
 }
 
 // Word's own way of making a picture its original size before it is copied.
@@ -86,7 +86,7 @@ void ScaleBeforeCopy(word::InlineShape& shape, int percent) {
 // folder or below it: a relative link without "..", no scheme, no drive, no address on the
 // web. A document may not make the conversion copy any other file of the disk into its
 // output.
-std::optional<word::ClipboardPicture> LinkedPicture(word::InlineShape& shape, std::string& why) {
+std::optional<word::ClipboardPicture> LinkedPicture(Conversion& cv, word::InlineShape& shape, std::string& why) {
   auto link = shape.LinkFormat();
   if (!link) return std::nullopt;
   std::u16string target = link->SourceFullName();
@@ -109,7 +109,7 @@ std::optional<word::ClipboardPicture> LinkedPicture(word::InlineShape& shape, st
   for (const fs::path& part : relative)
     if (part == "..") return std::nullopt;
   std::error_code ec;
-  const fs::path folder = fs::weakly_canonical(fs::path(to_utf8(State.RI.InputFileName)).parent_path(), ec);
+  const fs::path folder = fs::weakly_canonical(fs::path(to_utf8(cv.RI.InputFileName)).parent_path(), ec);
   const fs::path file = fs::weakly_canonical(folder / relative, ec);
   // A symbolic link may not lead out of the folder either.
   const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
@@ -127,60 +127,60 @@ std::optional<word::ClipboardPicture> LinkedPicture(word::InlineShape& shape, st
 }
 
 // The folder of the converted document ("/" for a document at the root).
-std::u16string InputFolder() {
-  const std::u16string& input = State.RI.InputFileName;
+std::u16string InputFolder(Conversion& cv) {
+  const std::u16string& input = cv.RI.InputFileName;
   std::u16string folder = ExtractFileDir(input);
   if (folder.empty() && !input.empty() && input[0] == u'/') folder = u"/";
   return folder;
 }
 
 // Word's displayed size of the shape, in pixels.
-void WordSize(word::InlineShape& shape, int& width, int& height) {
-  width = RoundHalfEven(WordPointsToPixels(false, shape.Width()));
-  height = RoundHalfEven(WordPointsToPixels(true, shape.Height()));
+void WordSize(Conversion& cv, word::InlineShape& shape, int& width, int& height) {
+  width = RoundHalfEven(WordPointsToPixels(cv, false, shape.Width()));
+  height = RoundHalfEven(WordPointsToPixels(cv, true, shape.Height()));
 }
 
 // Steps from the copy to the element's end: any failure here costs this picture only.
-std::string SaveAndFinishTag(word::Range& range, word::InlineShape& shape, word::Application& app,
+std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineShape& shape, word::Application& app,
                              const std::u16string& name, std::string tag) {
-  const TOpt& o = Opt();
+  const TOpt& o = cv.opt();
   if (o.ScaleImagesBefore) ScaleBeforeCopy(shape, o.ScalingValueBefore);
   range.Copy();
   int width = 0, height = 0;
-  if (o.ResizeImages) WordSize(shape, width, height);
+  if (o.ResizeImages) WordSize(cv, shape, width, height);
   std::u16string savedName;
   std::string why;
-  const std::u16string path = State.ImagesFolder + u"/" + name;
+  const std::u16string path = cv.ImagesFolder + u"/" + name;
   bool saved = false;
-  if (EnsureImagesFolder())
-    saved = SaveClipboardPictureToFile(app, path, o.OutputImageType, o.ResizeImages, height, width, savedName,
+  if (EnsureImagesFolder(cv))
+    saved = SaveClipboardPictureToFile(cv, app, path, o.OutputImageType, o.ResizeImages, height, width, savedName,
                                        o.JPEGQuality, why, &shape);
   else
     why = "the images folder could not be created";
-  if (o.UseImgWidthHeight && o.GetImageSizeFromWord) WordSize(shape, width, height);
+  if (o.UseImgWidthHeight && o.GetImageSizeFromWord) WordSize(cv, shape, width, height);
   if (width != -1 && height != -1 && o.UseImgWidthHeight) {
-    tag += " width=" + QuoteAttrValue(std::to_string(width));
-    tag += " height=" + QuoteAttrValue(std::to_string(height));
+    tag += " width=" + QuoteAttrValue(cv, std::to_string(width));
+    tag += " height=" + QuoteAttrValue(cv, std::to_string(height));
   }
   if (saved) {
-    tag += " src=" + QuoteAttrValue(FileUrl(MakeRelativeUrl(path, !State.ImagesFolderIsAbsolute).Path));
+    tag += " src=" + QuoteAttrValue(cv, FileUrl(MakeRelativeUrl(cv, path, !cv.ImagesFolderIsAbsolute).Path));
   } else {
-    ++State.Stat->ImagesErrorsCount;
+    ++cv.Stat->ImagesErrorsCount;
     // Every format requires a source: an empty picture of its own, so that the element
     // stays valid and shows only the style sheet's mark of the class.
-    tag += " class=" + QuoteAttrValue("_errimg") + " src=" + QuoteAttrValue(kEmptyPicture);
-    AddReportItem(3, EngineMsgFmt("sPictureNotSaved", {State.ImageNumber, from_utf8(why)}));
+    tag += " class=" + QuoteAttrValue(cv, "_errimg") + " src=" + QuoteAttrValue(cv, kEmptyPicture);
+    AddReportItem(cv, 3, EngineMsgFmt("sPictureNotSaved", {cv.ImageNumber, from_utf8(why)}));
   }
-  tag += State.EmptyTagEnd;
-  if (o.InsertBrAroundImgTag) return MakeEmptyTag("br") + tag + MakeEmptyTag("br");
+  tag += cv.EmptyTagEnd;
+  if (o.InsertBrAroundImgTag) return MakeEmptyTag(cv, "br") + tag + MakeEmptyTag(cv, "br");
   return tag;
 }
 
 }  // namespace
 
-double WordPointsToPixels(bool vertical, float points) {
-  word::Application* app = State.App;
-  if (!app && State.Doc) app = State.Doc->Application();
+double WordPointsToPixels(Conversion& cv, bool vertical, float points) {
+  word::Application* app = cv.App;
+  if (!app && cv.Doc) app = cv.Doc->Application();
   return app ? app->PointsToPixels(points, vertical) : points * 96.0 / 72.0;
 }
 
@@ -198,58 +198,61 @@ std::u16string ConfinedFileName(std::u16string name, const std::u16string& fallb
   return name;
 }
 
-std::u16string PictureFileName(int number) {
-  const TOpt& o = Opt();
-  const std::u16string plain = u"img" + Padded(number, State.ImageNumberWidth);
+std::u16string PictureFileName(Conversion& cv, int number) {
+  const TOpt& o = cv.opt();
+  const std::u16string plain = u"img" + Padded(number, cv.ImageNumberWidth);
   const std::u16string extension = u"." + Extension(o.OutputImageType);
   std::u16string name;
   if (o.CustomImageFilenames) {
     // The pattern names the picture with the picture variables (its number, the padded
     // name as FILENAME) and gives the extension itself (EXT).
-    name = ExpandImageTemplate(o.CustomImageFilenamePattern, u"Custom image filename", plain);
+    name = ExpandImageTemplate(cv, o.CustomImageFilenamePattern, u"Custom image filename", plain);
   } else {
     name = plain;
     if (o.SeparateImagesFolder && o.AppendFolderToImgName)
-      name = from_utf8(fs::path(to_utf8(State.RI.ResultFileName)).stem().string()) + u"_" + name;
+      name = from_utf8(fs::path(to_utf8(cv.RI.ResultFileName)).stem().string()) + u"_" + name;
     name += extension;
   }
   return ConfinedFileName(std::move(name), plain + extension);
 }
 
-std::string AltTextFromSource(TAltText source, word::Range& range, const std::u16string& alternativeText, bool second,
-                              int imageNumber, const std::u16string& fileName) {
+std::string AltTextFromSource(Conversion& cv, TAltText source, word::Range& range,
+                              const std::u16string& alternativeText, bool second, int imageNumber,
+                              const std::u16string& fileName) {
   switch (source) {
     case TAltText::atEmpty:
       return {};
     case TAltText::atImageFilename:
-      return AttributeText(fileName);
+      return AttributeText(cv, fileName);
     case TAltText::atAlternativeText:
-      return AttributeText(alternativeText);
+      return AttributeText(cv, alternativeText);
     case TAltText::atImageCaption: {
-      TParagraphTextMatcher matcher(second ? &MutableOpt().AltSearchPatterns2 : &MutableOpt().AltSearchPatterns,
-                                    [](int kind, const std::u16string& text) {
-                                      if (kind == 0) ++State.Stat->MissingAlts;
-                                      AddReportItem(kind, text);
+      TParagraphTextMatcher matcher(cv,
+                                    second ? &cv.mutable_opt().AltSearchPatterns2 : &cv.mutable_opt().AltSearchPatterns,
+                                    [&cv](int kind, const std::u16string& text) {
+                                      if (kind == 0) ++cv.Stat->MissingAlts;
+                                      AddReportItem(cv, kind, text);
                                     });
       std::u16string text;
       matcher.FindAlt(range, text, imageNumber);
-      return AttributeText(text);
+      return AttributeText(cv, text);
     }
     case TAltText::atDocTitle:
-      return AttributeText(MutableOpt().MetaTags.GetTag(0).GetEffectiveValue());
+      return AttributeText(cv, cv.mutable_opt().MetaTags.GetTag(0).GetEffectiveValue());
   }
   return {};
 }
 
-std::string PictureAltText(word::Range& range, const std::u16string& alternativeText, const std::u16string& fileName,
-                           int imageNumber) {
-  std::string alt = AltTextFromSource(Opt().UseAltText, range, alternativeText, false, imageNumber, fileName);
-  if (alt.empty()) alt = AltTextFromSource(Opt().UseAltText2, range, alternativeText, true, imageNumber, fileName);
+std::string PictureAltText(Conversion& cv, word::Range& range, const std::u16string& alternativeText,
+                           const std::u16string& fileName, int imageNumber) {
+  std::string alt = AltTextFromSource(cv, cv.opt().UseAltText, range, alternativeText, false, imageNumber, fileName);
+  if (alt.empty())
+    alt = AltTextFromSource(cv, cv.opt().UseAltText2, range, alternativeText, true, imageNumber, fileName);
   return alt;
 }
 
-void SaveRestoreClipboard(word::VirtualClipboard& clipboard, TClpbData& data, bool restore) {
-  if (Opt().DontPreserveClipboard) {
+void SaveRestoreClipboard(Conversion& cv, word::VirtualClipboard& clipboard, TClpbData& data, bool restore) {
+  if (cv.opt().DontPreserveClipboard) {
     clipboard.Empty();
     return;
   }
@@ -262,23 +265,23 @@ void SaveRestoreClipboard(word::VirtualClipboard& clipboard, TClpbData& data, bo
   }
 }
 
-bool SaveClipboardPictureToFile(word::Application& app, const std::u16string& fileName, TOutputImageType imageType,
-                                bool resize, int& height, int& width, std::u16string& savedName, int quality,
-                                std::string& why, word::InlineShape* shape) {
-  const TOpt& o = Opt();
+bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const std::u16string& fileName,
+                                TOutputImageType imageType, bool resize, int& height, int& width,
+                                std::u16string& savedName, int quality, std::string& why, word::InlineShape* shape) {
+  const TOpt& o = cv.opt();
   images::ImageOutcome picture;
   const word::ClipboardEntry* entry = app.clipboard().Get(word::CF_BITMAP);
   // A picture that is only linked, or whose media part is missing, hands over nothing.
   std::optional<word::ClipboardPicture> linked;
-  if ((!entry || !entry->picture) && shape) linked = LinkedPicture(*shape, why);
+  if ((!entry || !entry->picture) && shape) linked = LinkedPicture(cv, *shape, why);
   if (linked) {
-    picture = images::DisplayedPicture(*linked, Renderer());
+    picture = images::DisplayedPicture(*linked, Renderer(cv));
   } else if (!entry || !entry->picture) {
     picture = images::ImageOutcome::Failure(why.empty() ? "the document holds no image data for it" : why);
   } else if (o.AlternativeImageSavingMethod) {
-    picture = images::PictureThroughWebPage(app, Renderer());
+    picture = images::PictureThroughWebPage(app, Renderer(cv));
   } else {
-    picture = images::DisplayedPicture(*entry->picture, Renderer());
+    picture = images::DisplayedPicture(*entry->picture, Renderer(cv));
   }
   if (!picture.ok()) {
     why = picture.error;
@@ -295,9 +298,10 @@ bool SaveClipboardPictureToFile(word::Application& app, const std::u16string& fi
   request.Scale = {o.ImagesScalingMethod, o.ScalingValue, o.ScaleRelativeToWordSize};
   const images::SaveOutcome saved = images::SaveImage(std::move(picture.image), request);
   if (saved.Recorded)
-    State.Stat->SavedImages2.Add(std::make_unique<TImageFileInfo>(
-        fileName, TOutputFileType::oftImage, static_cast<std::int32_t>(std::min<std::int64_t>(saved.FileSize, INT32_MAX)),
-        0, nullptr, imageType, saved.Width, saved.Height));
+    cv.Stat->SavedImages2.Add(
+        std::make_unique<TImageFileInfo>(fileName, TOutputFileType::oftImage,
+                                         static_cast<std::int32_t>(std::min<std::int64_t>(saved.FileSize, INT32_MAX)),
+                                         0, nullptr, imageType, saved.Width, saved.Height));
   if (!saved.Saved) {
     why = saved.Error;
     return false;
@@ -308,23 +312,23 @@ bool SaveClipboardPictureToFile(word::Application& app, const std::u16string& fi
   return true;
 }
 
-std::string EmitPicture(word::Range& range) {
-  const TOpt& o = Opt();
+std::string EmitPicture(Conversion& cv, word::Range& range) {
+  const TOpt& o = cv.opt();
   // A picture linked to a local file that is gone is left out, its number unused.
-  if (!CheckPictureField(range, InputFolder(), State.ImageNumber + 1)) return {};
+  if (!CheckPictureField(cv, range, InputFolder(cv), cv.ImageNumber + 1)) return {};
   auto shapes = range.InlineShapes();
-  if (shapes->Count() == 0) return EscapeText(range.Text());
+  if (shapes->Count() == 0) return EscapeText(cv, range.Text());
   auto document = range.Document();
   word::Application* app = document ? document->Application() : nullptr;
   if (!app) return {};
   word::VirtualClipboard& clipboard = app->clipboard();
   TClpbData saved;
-  SaveRestoreClipboard(clipboard, saved, false);
-  ScopeGuard restore([&] { SaveRestoreClipboard(clipboard, saved, true); });
+  SaveRestoreClipboard(cv, clipboard, saved, false);
+  ScopeGuard restore([&] { SaveRestoreClipboard(cv, clipboard, saved, true); });
 
-  const int number = ++State.ImageNumber;
-  ++State.PartImageNumber;
-  const std::u16string name = PictureFileName(number);
+  const int number = ++cv.ImageNumber;
+  ++cv.PartImageNumber;
+  const std::u16string name = PictureFileName(cv, number);
   auto shape = shapes->Item(1);
   std::u16string alternativeText;
   try {
@@ -332,16 +336,16 @@ std::string EmitPicture(word::Range& range) {
   } catch (const word::Error& e) {
     DebugOutError(u"Picture's alternative text not read", e);
   }
-  std::string tag = "<" + FormatTagName("img");
-  if (o.SetImgAlt) tag += " alt=" + QuoteAttrValue(PictureAltText(range, alternativeText, name, number));
-  if (o.SetImgBorder) tag += " border=" + QuoteAttrValue("0");
+  std::string tag = "<" + FormatTagName(cv, "img");
+  if (o.SetImgAlt) tag += " alt=" + QuoteAttrValue(cv, PictureAltText(cv, range, alternativeText, name, number));
+  if (o.SetImgBorder) tag += " border=" + QuoteAttrValue(cv, "0");
   try {
-    return SaveAndFinishTag(range, *shape, *app, name, std::move(tag));
+    return SaveAndFinishTag(cv, range, *shape, *app, name, std::move(tag));
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {
-    ++State.Stat->ImagesErrorsCount;
-    AddReportItem(4, EngineMsg("sUnableConvertPicture") + from_utf8(e.what()));
+    ++cv.Stat->ImagesErrorsCount;
+    AddReportItem(cv, 4, EngineMsg("sUnableConvertPicture") + from_utf8(e.what()));
     return {};
   }
 }

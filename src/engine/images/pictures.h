@@ -16,12 +16,14 @@
 
 namespace brv {
 
+struct Conversion;
+
 // The HTML of the picture at Range (the range of a picture character, or of the field
 // that shows one); empty when nothing is to be written.
-std::string EmitPicture(word::Range& range);
+std::string EmitPicture(Conversion& cv, word::Range& range);
 
 // Word's PointsToPixels for the converted document (unrounded).
-double WordPointsToPixels(bool vertical, float points);
+double WordPointsToPixels(Conversion& cv, bool vertical, float points);
 
 // How many digits the numbers in picture file names have for Count pictures: the
 // count's digits, one more when the count is a multiple of 10 (10 pictures: "img001").
@@ -30,30 +32,32 @@ int ImageNumberWidth(int count);
 
 // The file name (without folder) of picture Number as the options name it. A custom
 // pattern reads the conversion's picture counters, of which Number is the current one.
-std::u16string PictureFileName(int number);
+std::u16string PictureFileName(Conversion& cv, int number);
 
 // A file name from a pattern or from the document, kept inside its folder: separators,
 // NUL and other control characters become "_"; an empty name, "." and ".." give Fallback.
 std::u16string ConfinedFileName(std::u16string name, const std::u16string& fallback);
 
 // The alt text of one source, as output text (escaped in the output encoding).
-std::string AltTextFromSource(TAltText source, word::Range& range, const std::u16string& alternativeText, bool second,
-                              int imageNumber, const std::u16string& fileName);
+std::string AltTextFromSource(Conversion& cv, TAltText source, word::Range& range,
+                              const std::u16string& alternativeText, bool second, int imageNumber,
+                              const std::u16string& fileName);
 // The first source's alt text, or the second's when that is empty.
-std::string PictureAltText(word::Range& range, const std::u16string& alternativeText, const std::u16string& fileName,
-                           int imageNumber);
+std::string PictureAltText(Conversion& cv, word::Range& range, const std::u16string& alternativeText,
+                           const std::u16string& fileName, int imageNumber);
 
 // The clipboard's contents around a use of it: saved (and the clipboard emptied), then put
 // back; with "DontPreserveClipboard" both only empty it.
 using TClpbData = word::VirtualClipboard;
-void SaveRestoreClipboard(word::VirtualClipboard& clipboard, TClpbData& data, bool restore);
+void SaveRestoreClipboard(Conversion& cv, word::VirtualClipboard& clipboard, TClpbData& data, bool restore);
 
 // Saves the picture on App's clipboard as FileName. Width and Height (pixels) are Word's
 // displayed size for a resize; on success they receive the saved file's size (-1 each when
 // it cannot be read). Why receives the reason of a failure. Without a picture on the
 // clipboard, a picture that Shape links to is read from the document's folder.
-bool SaveClipboardPictureToFile(word::Application& app, const std::u16string& fileName, TOutputImageType imageType,
-                                bool resize, int& height, int& width, std::u16string& savedName, int quality,
-                                std::string& why, word::InlineShape* shape = nullptr);
+bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const std::u16string& fileName,
+                                TOutputImageType imageType, bool resize, int& height, int& width,
+                                std::u16string& savedName, int quality, std::string& why,
+                                word::InlineShape* shape = nullptr);
 
 }  // namespace brv

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/output/html_strings.h"
@@ -13,64 +13,66 @@ namespace brv {
 namespace {
 
 // The blanks that indent so many levels.
-std::size_t BlankCount(int levels) {
-  const int per_level = Opt().IndentNumber;
+std::size_t BlankCount(Conversion& cv, int levels) {
+  const int per_level = cv.opt().IndentNumber;
   if (levels <= 0 || per_level <= 0) return 0;
   return static_cast<std::size_t>(levels) * static_cast<std::size_t>(per_level);
 }
 
-std::string Blanks(int levels) { return std::string(BlankCount(levels), ' '); }
+std::string Blanks(Conversion& cv, int levels) { return std::string(BlankCount(cv, levels), ' '); }
 
 long RoundHalfEven(double v) { return std::lrint(v); }  // default rounding mode: to nearest even
 
 }  // namespace
 
-void IncIndent(int n) { State.IndentLevel += n; }
+void IncIndent(Conversion& cv, int n) { cv.IndentLevel += n; }
 
-void DecIndent(int n) {
-  State.IndentLevel -= n;
-  if (State.IndentLevel < 0) {
-    AddReportItem(4, EngineMsgFmt("sInternalError10", {State.IndentLevel}));
-    State.IndentLevel = 0;
+void DecIndent(Conversion& cv, int n) {
+  cv.IndentLevel -= n;
+  if (cv.IndentLevel < 0) {
+    AddReportItem(cv, 4, EngineMsgFmt("sInternalError10", {cv.IndentLevel}));
+    cv.IndentLevel = 0;
   }
 }
 
-void ResetIndent() { State.IndentLevel = 0; }
+void ResetIndent(Conversion& cv) { cv.IndentLevel = 0; }
 
-std::string IndentSpaces(int n) {
-  const TOpt& o = Opt();
+std::string IndentSpaces(Conversion& cv, int n) {
+  const TOpt& o = cv.opt();
   if (!o.IndentHTMLCode) return {};
   if (n != 1 && (o.SplittingLevel != 0 || o.ExternalCSS)) return {};
-  return Blanks(n);
+  return Blanks(cv, n);
 }
 
-std::string LineIndent() { return Opt().IndentHTMLCode ? Blanks(State.IndentLevel + 1) : std::string(); }
+std::string LineIndent(Conversion& cv) {
+  return cv.opt().IndentHTMLCode ? Blanks(cv, cv.IndentLevel + 1) : std::string();
+}
 
-std::string BeginLine(std::string_view text) { return BeginLineWithRoom(text, 0); }
+std::string BeginLine(Conversion& cv, std::string_view text) { return BeginLineWithRoom(cv, text, 0); }
 
-std::string BeginLineWithRoom(std::string_view text, std::size_t more) {
+std::string BeginLineWithRoom(Conversion& cv, std::string_view text, std::size_t more) {
   const std::string_view t = text == "!" ? std::string_view() : text;
   std::size_t blanks = 0;
-  if (Opt().IndentHTMLCode) {
+  if (cv.opt().IndentHTMLCode) {
     if (text.empty()) return {};
-    blanks = BlankCount(State.IndentLevel + 1);
+    blanks = BlankCount(cv, cv.IndentLevel + 1);
   }
   std::string out;
-  out.reserve(State.LineBreak.size() + blanks + t.size() + more);
-  out += State.LineBreak;
+  out.reserve(cv.LineBreak.size() + blanks + t.size() + more);
+  out += cv.LineBreak;
   out.append(blanks, ' ');
   out += t;
   return out;
 }
 
-std::string BeginLineWhenIndenting(std::string_view text) {
-  if (Opt().IndentHTMLCode) return BeginLine(text);
+std::string BeginLineWhenIndenting(Conversion& cv, std::string_view text) {
+  if (cv.opt().IndentHTMLCode) return BeginLine(cv, text);
   return text == "!" ? std::string() : std::string(text);
 }
 
-std::string BeginContentLine(std::string_view text) {
-  const TOpt& o = Opt();
-  if (o.IndentHTMLCode && o.IndentContentOfPLI) return text.empty() ? std::string() : BeginLine(text);
+std::string BeginContentLine(Conversion& cv, std::string_view text) {
+  const TOpt& o = cv.opt();
+  if (o.IndentHTMLCode && o.IndentContentOfPLI) return text.empty() ? std::string() : BeginLine(cv, text);
   return text == "!" ? std::string() : std::string(text);
 }
 

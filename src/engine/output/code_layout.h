@@ -7,17 +7,19 @@
 
 namespace brv {
 
-void IncIndent(int n = 1);
-void DecIndent(int n = 1);
-void ResetIndent();
-std::string IndentSpaces(int n);
-std::string LineIndent();
+struct Conversion;
+
+void IncIndent(Conversion& cv, int n = 1);
+void DecIndent(Conversion& cv, int n = 1);
+void ResetIndent(Conversion& cv);
+std::string IndentSpaces(Conversion& cv, int n);
+std::string LineIndent(Conversion& cv);
 // "!" as text means: only the line break and the indentation.
-std::string BeginLine(std::string_view text);
+std::string BeginLine(Conversion& cv, std::string_view text);
 // BeginLine(text) with room for `more` bytes that the caller appends.
-std::string BeginLineWithRoom(std::string_view text, std::size_t more);
-std::string BeginLineWhenIndenting(std::string_view text);
-std::string BeginContentLine(std::string_view text);
+std::string BeginLineWithRoom(Conversion& cv, std::string_view text, std::size_t more);
+std::string BeginLineWhenIndenting(Conversion& cv, std::string_view text);
+std::string BeginContentLine(Conversion& cv, std::string_view text);
 std::string DefinedIntToStr(int n);
 std::string LineHeightToCss(int lineSpacing, int rule, int fontSize);
 std::string UnderlineBorderStyle(int style);

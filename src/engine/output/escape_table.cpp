@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/codepage_port.h"
 #include "engine/output/html_writer.h"
 #include "engine/scope_guard.h"
@@ -23,42 +23,42 @@ bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
 bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 
 // The entry of a unit, or null when no table was built (every entry empty).
-const char* EntryOf(char16_t unit) {
+const char* EntryOf(Conversion& cv, char16_t unit) {
   const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
-  if (unit < 256) return State.EscapeLow.data() + offset;
-  if (!State.EscapeOwn.empty()) return State.EscapeOwn.data() + offset;
-  return State.EscapeShared ? State.EscapeShared->Entry(unit) : nullptr;
+  if (unit < 256) return cv.EscapeLow.data() + offset;
+  if (!cv.EscapeOwn.empty()) return cv.EscapeOwn.data() + offset;
+  return cv.EscapeShared ? cv.EscapeShared->Entry(unit) : nullptr;
 }
 
-std::string PairInCodePage(std::uint32_t cp, char16_t high, char16_t low) {
-  if (Opt().UseNumericEntities)
+std::string PairInCodePage(Conversion& cv, std::uint32_t cp, char16_t high, char16_t low) {
+  if (cv.opt().UseNumericEntities)
     return NumericEntity(static_cast<std::uint32_t>(SurrogatePairToCodePoint(high, low)));
   return CharToCodePage(cp, high, low, true);
 }
 
 }  // namespace
 
-void SetEscapeEntry(char16_t unit, std::string_view bytes) {
+void SetEscapeEntry(Conversion& cv, char16_t unit, std::string_view bytes) {
   char* e = nullptr;
   if (unit < 256) {
-    e = State.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+    e = cv.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   } else {
-    if (State.EscapeOwn.empty()) {
-      State.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
-      if (State.EscapeShared)
+    if (cv.EscapeOwn.empty()) {
+      cv.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+      if (cv.EscapeShared)
         for (std::size_t u = 0; u < kEscapeEntries; ++u)
-          std::memcpy(State.EscapeOwn.data() + u * kEscapeEntrySize,
-                      State.EscapeShared->Entry(static_cast<char16_t>(u)), kEscapeEntrySize);
+          std::memcpy(cv.EscapeOwn.data() + u * kEscapeEntrySize, cv.EscapeShared->Entry(static_cast<char16_t>(u)),
+                      kEscapeEntrySize);
     }
-    e = State.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+    e = cv.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   }
   std::size_t n = std::min(bytes.size(), kEscapeEntrySize - 1);
   std::memset(e, 0, kEscapeEntrySize);
   std::memcpy(e, bytes.data(), n);
 }
 
-std::string_view EscapeEntry(char16_t unit) {
-  const char* e = EntryOf(unit);
+std::string_view EscapeEntry(Conversion& cv, char16_t unit) {
+  const char* e = EntryOf(cv, unit);
   return e ? std::string_view(e, ::strnlen(e, kEscapeEntrySize)) : std::string_view();
 }
 
@@ -140,34 +140,34 @@ std::shared_ptr<const CodePageEscapes> CodePageEntries(std::uint32_t cp, bool nu
 
 }  // namespace
 
-void BuildEscapeTable() {
-  const TOpt& o = Opt();
+void BuildEscapeTable(Conversion& cv) {
+  const TOpt& o = cv.opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
-  State.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
-  State.EscapeOwn.clear();
-  std::memcpy(State.EscapeLow.data(), State.EscapeShared->Entry(0), State.EscapeLow.size());
+  cv.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
+  cv.EscapeOwn.clear();
+  std::memcpy(cv.EscapeLow.data(), cv.EscapeShared->Entry(0), cv.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
-  for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(u, "");
+  for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(cv, u, "");
   // DEL and the C1 controls are left out as the other controls are: they are forbidden
   // characters in every format, and five of them are no bytes of windows-1252 at all.
-  for (char16_t u = 0x7F; u <= 0x9F; ++u) SetEscapeEntry(u, "");
-  SetEscapeEntry(0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
-  SetEscapeEntry(12, "<br" + State.EmptyTagEnd.substr(0, 1));
-  SetEscapeEntry(9, o.TabAsSpace ? " " : "");
-  SetEscapeEntry(160, "&nbsp;");
-  SetEscapeEntry(62, "&gt;");
-  SetEscapeEntry(60, "&lt;");
-  SetEscapeEntry(38, "&amp;");
-  State.DefaultChar = CodePageDefaultChar(cp);
+  for (char16_t u = 0x7F; u <= 0x9F; ++u) SetEscapeEntry(cv, u, "");
+  SetEscapeEntry(cv, 0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
+  SetEscapeEntry(cv, 12, "<br" + cv.EmptyTagEnd.substr(0, 1));
+  SetEscapeEntry(cv, 9, o.TabAsSpace ? " " : "");
+  SetEscapeEntry(cv, 160, "&nbsp;");
+  SetEscapeEntry(cv, 62, "&gt;");
+  SetEscapeEntry(cv, 60, "&lt;");
+  SetEscapeEntry(cv, 38, "&amp;");
+  cv.DefaultChar = CodePageDefaultChar(cp);
 }
 
-std::string EscapeText(std::u16string_view text) {
+std::string EscapeText(Conversion& cv, std::u16string_view text) {
   std::string buffer;
-  AppendEscapedText(buffer, text);
+  AppendEscapedText(cv, buffer, text);
   return buffer;
 }
 
-void AppendEscapedText(std::string& buffer, std::u16string_view text) {
+void AppendEscapedText(Conversion& cv, std::string& buffer, std::u16string_view text) {
   // Most units give one byte; a string appended to again and again still grows by doubling.
   if (buffer.capacity() < buffer.size() + text.size())
     buffer.reserve(std::max(buffer.size() + text.size(), 2 * buffer.capacity()));
@@ -175,39 +175,39 @@ void AppendEscapedText(std::string& buffer, std::u16string_view text) {
     const char16_t u = text[i];
     if (u < 256) {
       // The low units (most text) straight from their table.
-      AppendEscapeEntry(buffer, State.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize);
+      AppendEscapeEntry(buffer, cv.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize);
       continue;
     }
     if (IsHigh(u)) {
       if (i + 1 < text.size() && IsLow(text[i + 1])) {
-        buffer += PairInCodePage(OutputCodePage(Opt().OutputEncoding), u, text[i + 1]);
+        buffer += PairInCodePage(cv, OutputCodePage(cv.opt().OutputEncoding), u, text[i + 1]);
         ++i;
       }
       continue;  // a lone high surrogate is dropped
     }
     if (IsLow(u)) continue;
-    if (const char* e = EntryOf(u)) AppendEscapeEntry(buffer, e);
+    if (const char* e = EntryOf(cv, u)) AppendEscapeEntry(buffer, e);
   }
 }
 
-std::string EncodeMarkupText(std::u16string_view text) {
+std::string EncodeMarkupText(Conversion& cv, std::u16string_view text) {
   static constexpr std::array<char16_t, 6> kUnits = {60, 62, 38, 34, 13, 10};
   std::array<std::string, 6> kept;
-  for (std::size_t i = 0; i < kUnits.size(); ++i) kept[i] = std::string(EscapeEntry(kUnits[i]));
+  for (std::size_t i = 0; i < kUnits.size(); ++i) kept[i] = std::string(EscapeEntry(cv, kUnits[i]));
   ScopeGuard restore([&] {
-    for (std::size_t i = 0; i < kUnits.size(); ++i) SetEscapeEntry(kUnits[i], kept[i]);
+    for (std::size_t i = 0; i < kUnits.size(); ++i) SetEscapeEntry(cv, kUnits[i], kept[i]);
   });
-  for (char16_t u : kUnits) SetEscapeEntry(u, std::string(1, static_cast<char>(u)));
-  return EscapeText(text);
+  for (char16_t u : kUnits) SetEscapeEntry(cv, u, std::string(1, static_cast<char>(u)));
+  return EscapeText(cv, text);
 }
 
-std::string EscapeAnsiText(std::string_view text) {
+std::string EscapeAnsiText(Conversion& cv, std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 128)
-      out += EscapeEntry(b);
+      out += EscapeEntry(cv, b);
     else
       out += c;
   }

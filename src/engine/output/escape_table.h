@@ -12,6 +12,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Bytes per escape-table entry: up to 10 output bytes and a terminating zero.
 inline constexpr std::size_t kEscapeEntrySize = 11;
 // U+0000 to U+FFFF; U+FFFF has an (empty) entry so that every unit can be looked up.
@@ -48,17 +50,17 @@ inline void AppendEscapeEntry(std::string& out, const char* entry) {
   }
 }
 
-void BuildEscapeTable();
+void BuildEscapeTable(Conversion& cv);
 // Sets one table entry (at most 10 bytes are kept).
-void SetEscapeEntry(char16_t unit, std::string_view bytes);
-std::string_view EscapeEntry(char16_t unit);
+void SetEscapeEntry(Conversion& cv, char16_t unit, std::string_view bytes);
+std::string_view EscapeEntry(Conversion& cv, char16_t unit);
 
-std::string EscapeText(std::u16string_view text);
+std::string EscapeText(Conversion& cv, std::u16string_view text);
 // EscapeText(text) appended to out.
-void AppendEscapedText(std::string& out, std::u16string_view text);
+void AppendEscapedText(Conversion& cv, std::string& out, std::u16string_view text);
 // User-written markup: "<", ">", "&", the double quote, CR and LF pass unchanged.
-std::string EncodeMarkupText(std::u16string_view text);
+std::string EncodeMarkupText(Conversion& cv, std::u16string_view text);
 // Bytes below 128 through the table, the others unchanged.
-std::string EscapeAnsiText(std::string_view text);
+std::string EscapeAnsiText(Conversion& cv, std::string_view text);
 
 }  // namespace brv

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/codepage_port.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_writer.h"
@@ -64,8 +64,8 @@ std::string QuoteEscape(std::string_view text) {
   return out;
 }
 
-std::string QuoteAttrValue(std::string_view value) {
-  if (Opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
+std::string QuoteAttrValue(Conversion& cv, std::string_view value) {
+  if (cv.opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
@@ -74,9 +74,10 @@ std::string QuoteAttrValue(std::string_view value) {
   return out;
 }
 
-void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit) {
+void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view name, std::string_view value,
+                          std::string_view unit) {
   const std::string_view v = TrimBlanks(value);
-  const std::string_view space = State.InlineStyleSpace;
+  const std::string_view space = cv.InlineStyleSpace;
   if (v == "0") unit = {};
   // The declaration is written in one piece; a list of them grows in few steps.
   const std::size_t at = out.size();
@@ -97,9 +98,9 @@ void AppendCssDeclaration(std::string& out, std::string_view name, std::string_v
   put(space);
 }
 
-std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit) {
+std::string CssDeclaration(Conversion& cv, std::string_view name, std::string_view value, std::string_view unit) {
   std::string out;
-  AppendCssDeclaration(out, name, value, unit);
+  AppendCssDeclaration(cv, out, name, value, unit);
   return out;
 }
 
@@ -113,8 +114,8 @@ std::string AlignmentName(int alignment) {
   }
 }
 
-void AppendBgColorAttr(std::uint32_t colour, std::string& tag) {
-  tag += " bgcolor=" + QuoteAttrValue(ColorToHtml(colour));
+void AppendBgColorAttr(Conversion& cv, std::uint32_t colour, std::string& tag) {
+  tag += " bgcolor=" + QuoteAttrValue(cv, ColorToHtml(colour));
 }
 
 std::string PercentEncodedUrl(std::u16string_view path, std::string_view also) {
@@ -152,15 +153,15 @@ std::string TrimTagEnd(std::string_view text) {
 
 namespace {
 
-std::string AddSecondAttribute(std::string_view name, const std::string& openTag,
+std::string AddSecondAttribute(Conversion& cv, std::string_view name, const std::string& openTag,
                                std::string_view attr2, const std::string& value2) {
   std::string tag = TrimTagEnd(openTag);
   tag += ' ';
   tag += attr2;
   tag += '=';
-  tag += QuoteAttrValue(value2);
+  tag += QuoteAttrValue(cv, value2);
   if (IsEmptyElement(name))
-    tag += State.EmptyTagEnd;
+    tag += cv.EmptyTagEnd;
   else
     tag += '>';
   return tag;
@@ -168,53 +169,51 @@ std::string AddSecondAttribute(std::string_view name, const std::string& openTag
 
 }  // namespace
 
-std::string MakeElement(std::string_view name, std::string_view content, std::string_view attr1,
+std::string MakeElement(Conversion& cv, std::string_view name, std::string_view content, std::string_view attr1,
                         std::string_view value1, std::string_view attr2, std::string_view value2) {
   std::string open, end;
-  MakeTag(open, end, name, attr1, value1);
-  if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, std::string(value2));
-  std::string out = open + EscapeAnsiText(content);
+  MakeTag(cv, open, end, name, attr1, value1);
+  if (!attr2.empty()) open = AddSecondAttribute(cv, name, open, attr2, std::string(value2));
+  std::string out = open + EscapeAnsiText(cv, content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }
 
-std::string MakeElementW(std::string_view name, std::u16string_view content,
-                         std::string_view attr1, std::u16string_view value1,
-                         std::string_view attr2, std::u16string_view value2) {
+std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_view content, std::string_view attr1,
+                         std::u16string_view value1, std::string_view attr2, std::u16string_view value2) {
   std::string open, end;
-  MakeTagW(open, end, name, attr1, value1);
-  if (!attr2.empty()) open = AddSecondAttribute(name, open, attr2, EscapeText(value2));
+  MakeTagW(cv, open, end, name, attr1, value1);
+  if (!attr2.empty()) open = AddSecondAttribute(cv, name, open, attr2, EscapeText(cv, value2));
   std::string out = std::move(open);
-  AppendEscapedText(out, content);
+  AppendEscapedText(cv, out, content);
   if (!IsEmptyElement(name)) out += end;
   return out;
 }
 
-std::string MakeEmptyTag(std::string_view name) {
-  return "<" + FormatTagName(name) + State.EmptyTagEnd;
+std::string MakeEmptyTag(Conversion& cv, std::string_view name) {
+  return "<" + FormatTagName(cv, name) + cv.EmptyTagEnd;
 }
 
-std::string MakeOpenTag(std::string_view name, std::string_view attrName,
-                        std::string_view attrValue) {
+std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName, std::string_view attrValue) {
   std::string open, end;
-  MakeTag(open, end, name, attrName, attrValue);
+  MakeTag(cv, open, end, name, attrName, attrValue);
   return open;
 }
 
-std::string MakeCloseTag(std::string_view name) {
+std::string MakeCloseTag(Conversion& cv, std::string_view name) {
   std::string open, end;
-  MakeTag(open, end, name);
+  MakeTag(cv, open, end, name);
   return end;
 }
 
-int LoadTextFileForOutput(const std::string& fileName, std::string& text) {
+int LoadTextFileForOutput(Conversion& cv, const std::string& fileName, std::string& text) {
   errno = 0;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return errno != 0 ? errno : ENOENT;
   std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return errno != 0 ? errno : EIO;
 
-  const std::uint32_t encoding = Opt().OutputEncoding;
+  const std::uint32_t encoding = cv.opt().OutputEncoding;
   const std::uint32_t cp = OutputCodePage(encoding);
   const bool utf16Output = (encoding & 0xFF000000u) != 0;
   auto u = [&](std::size_t i) { return static_cast<unsigned char>(raw[i]); };

@@ -7,17 +7,20 @@
 
 namespace brv {
 
+struct Conversion;
+
 // "#" + six lower-case hex digits red, green, blue; red is in the low byte.
 std::string ColorToHtml(std::uint32_t colour);
 std::string QuoteEscape(std::string_view text);
-std::string QuoteAttrValue(std::string_view value);
-std::string CssDeclaration(std::string_view name, std::string_view value, std::string_view unit);
+std::string QuoteAttrValue(Conversion& cv, std::string_view value);
+std::string CssDeclaration(Conversion& cv, std::string_view name, std::string_view value, std::string_view unit);
 // The same declaration appended to `out`.
-void AppendCssDeclaration(std::string& out, std::string_view name, std::string_view value, std::string_view unit);
+void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view name, std::string_view value,
+                          std::string_view unit);
 // "left", "center", "right", "justify" for 0 to 3; empty for anything else, so
 // that no "text-align" is written for alignments without a CSS word.
 std::string AlignmentName(int alignment);
-void AppendBgColorAttr(std::uint32_t colour, std::string& tag);
+void AppendBgColorAttr(Conversion& cv, std::uint32_t colour, std::string& tag);
 // UrlEncodeUtf8's address with controls, quotes, angle brackets and the characters
 // of `also` percent-encoded as well.
 std::string PercentEncodedUrl(std::u16string_view path, std::string_view also);
@@ -27,18 +30,17 @@ std::string FileUrl(std::u16string_view path);
 bool IsEmptyElement(std::string_view name);
 std::string TrimTagEnd(std::string_view text);
 
-std::string MakeElement(std::string_view name, std::string_view content,
-                        std::string_view attr1 = {}, std::string_view value1 = {},
-                        std::string_view attr2 = {}, std::string_view value2 = {});
-std::string MakeElementW(std::string_view name, std::u16string_view content,
-                         std::string_view attr1 = {}, std::u16string_view value1 = {},
-                         std::string_view attr2 = {}, std::u16string_view value2 = {});
-std::string MakeEmptyTag(std::string_view name);
-std::string MakeOpenTag(std::string_view name, std::string_view attrName = {},
+std::string MakeElement(Conversion& cv, std::string_view name, std::string_view content, std::string_view attr1 = {},
+                        std::string_view value1 = {}, std::string_view attr2 = {}, std::string_view value2 = {});
+std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_view content,
+                         std::string_view attr1 = {}, std::u16string_view value1 = {}, std::string_view attr2 = {},
+                         std::u16string_view value2 = {});
+std::string MakeEmptyTag(Conversion& cv, std::string_view name);
+std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName = {},
                         std::string_view attrValue = {});
-std::string MakeCloseTag(std::string_view name);
+std::string MakeCloseTag(Conversion& cv, std::string_view name);
 
 // 0, or the errno of reading the file; Text is left alone on failure.
-int LoadTextFileForOutput(const std::string& fileName, std::string& text);
+int LoadTextFileForOutput(Conversion& cv, const std::string& fileName, std::string& text);
 
 }  // namespace brv

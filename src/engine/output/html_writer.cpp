@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/codepage_port.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
@@ -20,12 +20,12 @@ std::string AsciiUpper(std::string_view s) {
   return out;
 }
 
-void AppendAttribute(std::string& tag, std::string_view name, std::string_view value) {
+void AppendAttribute(Conversion& cv, std::string& tag, std::string_view name, std::string_view value) {
   tag += ' ';
   tag += name;
   if (value.empty()) return;
   tag += '=';
-  tag += QuoteAttrValue(value);
+  tag += QuoteAttrValue(cv, value);
 }
 
 // The elements whose end tag may be left out.
@@ -46,27 +46,26 @@ std::u16string_view FolderOf(std::u16string_view path) {
 
 }  // namespace
 
-std::string FormatTagName(std::string_view name) {
-  return Opt().UpperCaseTagNames ? AsciiUpper(name) : ascii_lower(name);
+std::string FormatTagName(Conversion& cv, std::string_view name) {
+  return cv.opt().UpperCaseTagNames ? AsciiUpper(name) : ascii_lower(name);
 }
 
-void MakeTag(std::string& openTag, std::string& endTag, std::string_view name,
-             std::string_view attrName1, std::string_view value1, std::string_view attrName2,
-             std::string_view value2) {
+void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+             std::string_view attrName1, std::string_view value1, std::string_view attrName2, std::string_view value2) {
   // The name is read before either tag is written: it may be one of them.
-  const std::string n = FormatTagName(name);
+  const std::string n = FormatTagName(cv, name);
   const bool empty = IsEmptyElement(name);
   openTag.assign(1, '<');
   openTag += n;
   if (!attrName1.empty()) {
-    AppendAttribute(openTag, attrName1, value1);
-    if (!attrName2.empty()) AppendAttribute(openTag, attrName2, value2);
+    AppendAttribute(cv, openTag, attrName1, value1);
+    if (!attrName2.empty()) AppendAttribute(cv, openTag, attrName2, value2);
   }
   if (empty)
-    openTag += State.EmptyTagEnd;
+    openTag += cv.EmptyTagEnd;
   else
     openTag += '>';
-  if (Opt().OmitOptEndTags && HasOptionalEndTag(n)) {
+  if (cv.opt().OmitOptEndTags && HasOptionalEndTag(n)) {
     endTag.clear();
     return;
   }
@@ -75,10 +74,10 @@ void MakeTag(std::string& openTag, std::string& endTag, std::string_view name,
   endTag += '>';
 }
 
-void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
+void MakeTagW(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
               std::string_view attrName1, std::u16string_view value1, std::string_view attrName2,
               std::u16string_view value2) {
-  MakeTag(openTag, endTag, name, attrName1, EscapeText(value1), attrName2, EscapeText(value2));
+  MakeTag(cv, openTag, endTag, name, attrName1, EscapeText(cv, value1), attrName2, EscapeText(cv, value2));
 }
 
 void AppendToBuffer(std::string& buffer, std::string_view text, std::size_t& used) {
@@ -110,12 +109,11 @@ std::u16string StripFields(std::u16string_view text) {
   return out;
 }
 
-std::u16string MapLinkedDocumentName(std::u16string_view name) {
+std::u16string MapLinkedDocumentName(Conversion& cv, std::u16string_view name) {
   std::u16string result(name);
   const std::u16string_view folder = FolderOf(name);
-  if (!folder.empty() && folder == FolderOf(State.RI.ResultFileName))
-    result = std::u16string(name.substr(folder.size()));
-  const int mode = Opt().ReplaceBrenvoltaInLinks;
+  if (!folder.empty() && folder == FolderOf(cv.RI.ResultFileName)) result = std::u16string(name.substr(folder.size()));
+  const int mode = cv.opt().ReplaceBrenvoltaInLinks;
   if (mode != 0) {
     const std::u16string_view file = std::u16string_view(result).substr(FolderOf(result).size());
     const std::size_t dot = file.rfind(u'.');
@@ -127,8 +125,8 @@ std::u16string MapLinkedDocumentName(std::u16string_view name) {
   return result;
 }
 
-std::string MakeLinkUrl(std::u16string_view name) {
-  const std::string utf8 = to_utf8(MapLinkedDocumentName(name));
+std::string MakeLinkUrl(Conversion& cv, std::u16string_view name) {
+  const std::string utf8 = to_utf8(MapLinkedDocumentName(cv, name));
   std::string out;
   for (char c : utf8) {
     const auto b = static_cast<unsigned char>(c);
@@ -147,19 +145,19 @@ std::string MakeLinkUrl(std::u16string_view name) {
   return out;
 }
 
-std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view subAddress) {
-  if (subAddress.empty()) return MakeLinkUrl(address);
+std::string MakeHyperlinkHref(Conversion& cv, std::u16string_view address, std::u16string_view subAddress) {
+  if (subAddress.empty()) return MakeLinkUrl(cv, address);
   // A place in another document keeps its name; one of this conversion's has the
   // identifier its anchor got.
-  if (!address.empty()) return MakeLinkUrl(address) + "#" + EscapeText(subAddress);
-  const std::string fragment = "#" + EscapeText(AnchorId(std::u16string(subAddress)));
-  const auto it = State.BookmarkFiles.find(std::u16string(subAddress));
-  if (it != State.BookmarkFiles.end()) {
+  if (!address.empty()) return MakeLinkUrl(cv, address) + "#" + EscapeText(cv, subAddress);
+  const std::string fragment = "#" + EscapeText(cv, AnchorId(cv, std::u16string(subAddress)));
+  const auto it = cv.BookmarkFiles.find(std::u16string(subAddress));
+  if (it != cv.BookmarkFiles.end()) {
     const std::u16string& part = it->second;
-    const std::u16string& result = State.RI.ResultFileName;
+    const std::u16string& result = cv.RI.ResultFileName;
     const std::size_t slash = result.find_last_of(u"/\\");
     const bool sameFile = std::u16string_view(result).substr(slash == std::u16string::npos ? 0 : slash + 1) == part;
-    if (!sameFile) return MakeLinkUrl(part) + fragment;
+    if (!sameFile) return MakeLinkUrl(cv, part) + fragment;
   }
   return fragment;
 }
@@ -190,28 +188,28 @@ bool Html5IdChar(char16_t c, bool) { return c != u' ' && c != u'\t' && c != u'\n
 
 }  // namespace
 
-std::u16string AnchorId(const std::u16string& bookmark) {
-  const TOutputFormat format = Opt().OutputFormat;
+std::u16string AnchorId(Conversion& cv, const std::u16string& bookmark) {
+  const TOutputFormat format = cv.opt().OutputFormat;
   bool (*allowed)(char16_t, bool) = format == TOutputFormat::ofHTML50 ? Html5IdChar
                                     : IsXmlOutputFormat(format)       ? XmlNameChar
                                                                       : Html4NameChar;
   bool valid = !bookmark.empty();
   for (std::size_t i = 0; valid && i < bookmark.size(); ++i) valid = allowed(bookmark[i], i == 0);
   if (valid) return bookmark;
-  if (const auto known = State.AnchorIds.find(bookmark); known != State.AnchorIds.end()) return known->second;
+  if (const auto known = cv.AnchorIds.find(bookmark); known != cv.AnchorIds.end()) return known->second;
   std::u16string id;
   if (bookmark.empty() || !allowed(bookmark[0], true)) id = u"x";
   for (char16_t c : bookmark) id += allowed(c, id.empty()) ? c : u'_';
   // The changed name may be another bookmark's own, or one given already: a number then
   // tells them apart.
   const auto taken = [&](const std::u16string& candidate) {
-    return State.AnchorIdsGiven.contains(candidate) || State.LinkedBookmarks.contains(candidate) ||
-           (State.Doc && State.Doc->Bookmarks()->Exists(candidate));
+    return cv.AnchorIdsGiven.contains(candidate) || cv.LinkedBookmarks.contains(candidate) ||
+           (cv.Doc && cv.Doc->Bookmarks()->Exists(candidate));
   };
   std::u16string candidate = id;
   for (int n = 2; taken(candidate); ++n) candidate = id + u"-" + from_utf8(std::to_string(n));
-  State.AnchorIds.emplace(bookmark, candidate);
-  State.AnchorIdsGiven.insert(candidate);
+  cv.AnchorIds.emplace(bookmark, candidate);
+  cv.AnchorIdsGiven.insert(candidate);
   return candidate;
 }
 

@@ -7,15 +7,17 @@
 
 namespace brv {
 
-std::string FormatTagName(std::string_view name);
+struct Conversion;
+
+std::string FormatTagName(Conversion& cv, std::string_view name);
 // Start and end tag with no, one or two attributes; values are quoted, an empty
 // value leaves the attribute as its name alone.
-void MakeTag(std::string& openTag, std::string& endTag, std::string_view name,
-             std::string_view attrName1 = {}, std::string_view value1 = {},
-             std::string_view attrName2 = {}, std::string_view value2 = {});
-void MakeTagW(std::string& openTag, std::string& endTag, std::string_view name,
-              std::string_view attrName1 = {}, std::u16string_view value1 = {},
-              std::string_view attrName2 = {}, std::u16string_view value2 = {});
+void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+             std::string_view attrName1 = {}, std::string_view value1 = {}, std::string_view attrName2 = {},
+             std::string_view value2 = {});
+void MakeTagW(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+              std::string_view attrName1 = {}, std::u16string_view value1 = {}, std::string_view attrName2 = {},
+              std::u16string_view value2 = {});
 
 // Appends at position Used of a buffer whose size is its capacity.
 void AppendToBuffer(std::string& buffer, std::string_view text, std::size_t& used);
@@ -26,12 +28,12 @@ inline bool IsAsciiAlnum(int code) {
 }
 std::u16string StripFields(std::u16string_view text);
 
-std::u16string MapLinkedDocumentName(std::u16string_view name);
-std::string MakeLinkUrl(std::u16string_view name);
-std::string MakeHyperlinkHref(std::u16string_view address, std::u16string_view subAddress);
+std::u16string MapLinkedDocumentName(Conversion& cv, std::u16string_view name);
+std::string MakeLinkUrl(Conversion& cv, std::u16string_view name);
+std::string MakeHyperlinkHref(Conversion& cv, std::u16string_view address, std::u16string_view subAddress);
 // The identifier of a bookmark's anchor, one the output format takes: a name that is not
 // one (a digit first, say) is changed, the same way for the anchor and for every link to it.
-std::u16string AnchorId(const std::u16string& bookmark);
+std::u16string AnchorId(Conversion& cv, const std::u16string& bookmark);
 
 std::string ToRomanNumeral(int n);
 std::u16string TransliterateCyrillic(std::u16string_view text);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/output/escape_table.h"
@@ -24,12 +24,12 @@
 namespace brv {
 namespace {
 
-bool BigEndianOutput() { return ((Opt().OutputEncoding >> 24) & 0x50u) != 0; }
+bool BigEndianOutput(Conversion& cv) { return ((cv.opt().OutputEncoding >> 24) & 0x50u) != 0; }
 
-std::string ToUtf16Bytes(std::string_view utf8, bool withMark) {
+std::string ToUtf16Bytes(Conversion& cv, std::string_view utf8, bool withMark) {
   std::u16string wide = from_utf8(utf8);
   if (withMark) wide.insert(wide.begin(), u'\uFEFF');
-  const bool be = BigEndianOutput();
+  const bool be = BigEndianOutput(cv);
   std::string out;
   out.reserve(wide.size() * 2);
   for (char16_t u : wide) {
@@ -45,11 +45,11 @@ std::string ToUtf16Bytes(std::string_view utf8, bool withMark) {
 // is not a regular file under the name is refused, never written through.
 class OutputFile {
  public:
-  explicit OutputFile(const std::u16string& name) {
+  OutputFile(Conversion& cv, const std::u16string& name) : cv_(cv) {
     try {
       file_.emplace(path_bytes(name));
     } catch (const std::system_error& e) {
-      State.Stat->ErrorCode = 2;
+      cv.Stat->ErrorCode = 2;
       throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(Reason(e.code())));
     }
   }
@@ -58,7 +58,7 @@ class OutputFile {
     try {
       file_->commit();
     } catch (const std::system_error& e) {
-      State.Stat->ErrorCode = 2;
+      cv_.Stat->ErrorCode = 2;
       throw EConvertException(u"Unable to create output file\r\n" + path_text(file_->target()) + u"\r\n" +
                               from_utf8(Reason(e.code())));
     }
@@ -70,6 +70,7 @@ class OutputFile {
     if (code.value() == EEXIST) return "It is not a regular file.";
     return code.message();
   }
+  Conversion& cv_;
   std::optional<ReplacementFile> file_;
 };
 
@@ -82,13 +83,13 @@ std::string_view Used(const std::string& buffer, std::size_t used) {
 }
 
 // Writes a whole file of its own (style sheet, script) and records it.
-void WriteSideFile(const std::u16string& name, const std::string& bytes, TOutputFileType type) {
-  OutputFile f(name);
+void WriteSideFile(Conversion& cv, const std::u16string& name, const std::string& bytes, TOutputFileType type) {
+  OutputFile f(cv, name);
   OutputTarget target(f.Descriptor());
   target.Write(bytes);
   target.Flush();
   f.Commit();
-  AddOutputFile(name, type, target.Written());
+  AddOutputFile(cv, name, type, target.Written());
 }
 
 }  // namespace
@@ -133,37 +134,37 @@ void OutputTarget::Flush() {
   if (!write_all(fd_, std::string_view(pending_.data(), n))) ThrowWriteError();
 }
 
-bool IsUtf16Output() { return (Opt().OutputEncoding & 0xFF000000u) != 0; }
+bool IsUtf16Output(Conversion& cv) { return (cv.opt().OutputEncoding & 0xFF000000u) != 0; }
 
-void WriteToBufferFile(std::string_view text) {
-  if (text.empty() || !State.BufferStream) return;
-  if (IsUtf16Output())
-    State.BufferStream->Write(ToUtf16Bytes(text, false));
+void WriteToBufferFile(Conversion& cv, std::string_view text) {
+  if (text.empty() || !cv.BufferStream) return;
+  if (IsUtf16Output(cv))
+    cv.BufferStream->Write(ToUtf16Bytes(cv, text, false));
   else
-    State.BufferStream->Write(text);
+    cv.BufferStream->Write(text);
 }
 
-std::string EncodeOutputText(std::string_view text, bool withByteOrderMark) {
-  if (IsUtf16Output()) return ToUtf16Bytes(text, withByteOrderMark);
+std::string EncodeOutputText(Conversion& cv, std::string_view text, bool withByteOrderMark) {
+  if (IsUtf16Output(cv)) return ToUtf16Bytes(cv, text, withByteOrderMark);
   return std::string(text);
 }
 
-void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules) {
+void WriteOutputText(Conversion& cv, OutputTarget* file, std::string_view text, bool applyRules) {
   if (!file) return;
   std::string replaced;
-  if (applyRules && !State.PreparedRules.Empty()) {
+  if (applyRules && !cv.PreparedRules.Empty()) {
     replaced.assign(text);
-    ApplyOutputReplaceRules(replaced);
+    ApplyOutputReplaceRules(cv, replaced);
     text = replaced;
   }
-  if (IsUtf16Output())
-    file->Write(ToUtf16Bytes(text, false));
+  if (IsUtf16Output(cv))
+    file->Write(ToUtf16Bytes(cv, text, false));
   else
     file->Write(text);
 }
 
-void WriteByteOrderMark(OutputTarget& file) {
-  const std::uint32_t e = Opt().OutputEncoding;
+void WriteByteOrderMark(Conversion& cv, OutputTarget& file) {
+  const std::uint32_t e = cv.opt().OutputEncoding;
   if (((e >> 24) & 0x78u) == 0) return;
   if (e & 0x50000000u)
     file.Write("\xFE\xFF");
@@ -171,109 +172,110 @@ void WriteByteOrderMark(OutputTarget& file) {
     file.Write("\xFF\xFE");
 }
 
-void CopyBufferToFile(OutputTarget& file) {
-  if (!State.BufferStream) return;
-  State.BufferStream->CopyTo([&](std::string_view block) { file.Write(block); });
+void CopyBufferToFile(Conversion& cv, OutputTarget& file) {
+  if (!cv.BufferStream) return;
+  cv.BufferStream->CopyTo([&](std::string_view block) { file.Write(block); });
 }
 
-void EnsureTemplateFragments() {
-  THTMLTemplateFragmentList& t = MutableOpt().HTMLTemplate.Templates;
+void EnsureTemplateFragments(Conversion& cv) {
+  THTMLTemplateFragmentList& t = cv.mutable_opt().HTMLTemplate.Templates;
   for (int i = 0; i < kDefaultFragmentCount; ++i) t.GetFragment(i);
 }
 
-std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
+std::string ExpandTemplateText(Conversion& cv, OutputTarget* file, std::u16string_view text, bool expand,
                                const TParagraphInfo2* partInfo, std::string_view caption) {
   std::u16string t(text);
   if (expand) {
     const std::u16string name = u"HTML Template \"" + from_utf8(caption) + u"\"";
-    t = ExpandTemplate(t, name, State.RI.ResultFileName, partInfo);
+    t = ExpandTemplate(cv, t, name, cv.RI.ResultFileName, partInfo);
   }
-  std::string result = EncodeMarkupText(t);
-  if (file) WriteOutputText(file, result, true);
+  std::string result = EncodeMarkupText(cv, t);
+  if (file) WriteOutputText(cv, file, result, true);
   return result;
 }
 
-std::string ExpandTemplateFragment(OutputTarget* file, const THTMLTemplateFragment& fragment,
+std::string ExpandTemplateFragment(Conversion& cv, OutputTarget* file, const THTMLTemplateFragment& fragment,
                                    const TParagraphInfo2* partInfo) {
   if (!FragmentCounts(fragment)) return {};
-  return ExpandTemplateText(file, fragment.Text, fragment.Expressions, partInfo, fragment.Caption);
+  return ExpandTemplateText(cv, file, fragment.Text, fragment.Expressions, partInfo, fragment.Caption);
 }
 
-void WriteOutputFile(bool isPart) {
-  EnsureTemplateFragments();
-  const TOpt& o = Opt();
+void WriteOutputFile(Conversion& cv, bool isPart) {
+  EnsureTemplateFragments(cv);
+  const TOpt& o = cv.opt();
   // The four places of insertion, present after EnsureTemplateFragments.
   const THTMLTemplateFragmentList& t = o.HTMLTemplate.Templates;
   const THTMLTemplateFragment* frags[kDefaultFragmentCount] = {t.At(0), t.At(1), t.At(2), t.At(3)};
   const bool skipHead = o.HTMLTemplate.SkipHead;
-  const std::u16string lineBreak = from_utf8(State.LineBreak);
+  const std::u16string lineBreak = from_utf8(cv.LineBreak);
 
   std::unique_ptr<OutputFile> file;
   std::unique_ptr<OutputTarget> target;
-  if (State.SelectionMode == 1 && State.OutputStream) {
+  if (cv.SelectionMode == 1 && cv.OutputStream) {
     // A selection goes straight into the caller's buffer: no temporary file.
-    State.OutputStream->clear();
-    target = std::make_unique<OutputTarget>(State.OutputStream);
+    cv.OutputStream->clear();
+    target = std::make_unique<OutputTarget>(cv.OutputStream);
   } else {
-    file = std::make_unique<OutputFile>(State.RI.ResultFileName);
+    file = std::make_unique<OutputFile>(cv, cv.RI.ResultFileName);
     target = std::make_unique<OutputTarget>(file->Descriptor());
   }
   OutputTarget& out = *target;
 
-  WriteByteOrderMark(out);
+  WriteByteOrderMark(cv, out);
   if (!skipHead) {
-    WriteOutputText(&out, State.DocumentStart, true);
-    WriteOutputText(&out, State.HeadStart, true);
-    WriteOutputText(&out, Used(State.HeadBuffer, State.HeadUsed), true);
-    WriteOutputText(&out, IndentSpaces(1) + MakeElementW("title", DocumentTitle()) + State.LineBreak, true);
-    if (State.StyleUsed > 0) {
-      WriteOutputText(&out, State.StyleElementStart, true);
+    WriteOutputText(cv, &out, cv.DocumentStart, true);
+    WriteOutputText(cv, &out, cv.HeadStart, true);
+    WriteOutputText(cv, &out, Used(cv.HeadBuffer, cv.HeadUsed), true);
+    WriteOutputText(cv, &out, IndentSpaces(cv, 1) + MakeElementW(cv, "title", DocumentTitle(cv)) + cv.LineBreak, true);
+    if (cv.StyleUsed > 0) {
+      WriteOutputText(cv, &out, cv.StyleElementStart, true);
       if (!o.ExternalCSS && o.SplittingLevel == 0)
-        WriteOutputText(&out, Used(State.StyleBuffer, State.StyleUsed), true);
+        WriteOutputText(cv, &out, Used(cv.StyleBuffer, cv.StyleUsed), true);
       else if (!isPart)
-        WriteSideFile(State.CssFileName, EncodeOutputText(Used(State.StyleBuffer, State.StyleUsed), true), TOutputFileType::oftCSS);
-      WriteOutputText(&out, State.StyleElementEnd, true);
+        WriteSideFile(cv, cv.CssFileName, EncodeOutputText(cv, Used(cv.StyleBuffer, cv.StyleUsed), true),
+                      TOutputFileType::oftCSS);
+      WriteOutputText(cv, &out, cv.StyleElementEnd, true);
     }
-    if (State.ScriptUsed > 0) {
-      WriteOutputText(&out, State.ScriptElementStart, true);
+    if (cv.ScriptUsed > 0) {
+      WriteOutputText(cv, &out, cv.ScriptElementStart, true);
       if (!isPart) {
-        if (!State.ScriptFileName.empty()) {
-          WriteSideFile(State.ScriptFileName,
-                        EncodeOutputText(State.MainScript, true) +
-                            EncodeOutputText(Used(State.ScriptBuffer, State.ScriptUsed), false),
+        if (!cv.ScriptFileName.empty()) {
+          WriteSideFile(cv, cv.ScriptFileName,
+                        EncodeOutputText(cv, cv.MainScript, true) +
+                            EncodeOutputText(cv, Used(cv.ScriptBuffer, cv.ScriptUsed), false),
                         TOutputFileType::oftJavaScript);
         } else {
-          WriteOutputText(&out, State.MainScript, true);
-          WriteOutputText(&out, Used(State.ScriptBuffer, State.ScriptUsed), true);
+          WriteOutputText(cv, &out, cv.MainScript, true);
+          WriteOutputText(cv, &out, Used(cv.ScriptBuffer, cv.ScriptUsed), true);
         }
       }
-      WriteOutputText(&out, State.ScriptElementEnd, true);
+      WriteOutputText(cv, &out, cv.ScriptElementEnd, true);
     }
-    ExpandTemplateFragment(&out, *frags[0], nullptr);
-    WriteOutputText(&out, State.LineBreak, true);
-    WriteOutputText(&out, State.HeadEnd, true);
-    WriteOutputText(&out, State.BodyStart, true);
+    ExpandTemplateFragment(cv, &out, *frags[0], nullptr);
+    WriteOutputText(cv, &out, cv.LineBreak, true);
+    WriteOutputText(cv, &out, cv.HeadEnd, true);
+    WriteOutputText(cv, &out, cv.BodyStart, true);
   }
   if (FragmentCounts(*frags[1])) {
-    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[1]->Caption);
-    ExpandTemplateFragment(&out, *frags[1], nullptr);
-    WriteOutputText(&out, State.LineBreak, true);
+    if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[1]->Caption);
+    ExpandTemplateFragment(cv, &out, *frags[1], nullptr);
+    WriteOutputText(cv, &out, cv.LineBreak, true);
   }
-  CopyBufferToFile(out);
+  CopyBufferToFile(cv, out);
   if (FragmentCounts(*frags[2])) {
-    ExpandTemplateFragment(&out, *frags[2], nullptr);
-    WriteOutputText(&out, State.LineBreak, true);
-    if (!skipHead) ExpandTemplateText(&out, lineBreak, false, nullptr, frags[2]->Caption);
+    ExpandTemplateFragment(cv, &out, *frags[2], nullptr);
+    WriteOutputText(cv, &out, cv.LineBreak, true);
+    if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[2]->Caption);
   }
   if (!skipHead) {
-    WriteOutputText(&out, State.BodyEnd, true);
-    WriteOutputText(&out, State.HtmlEnd, true);
+    WriteOutputText(cv, &out, cv.BodyEnd, true);
+    WriteOutputText(cv, &out, cv.HtmlEnd, true);
   }
   if (file) {
     out.Flush();
     file->Commit();
   }
-  AddOutputFile(State.RI.ResultFileName, TOutputFileType::oftHTML, out.Written());
+  AddOutputFile(cv, cv.RI.ResultFileName, TOutputFileType::oftHTML, out.Written());
 }
 
 }  // namespace brv

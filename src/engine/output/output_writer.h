@@ -14,6 +14,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 struct TParagraphInfo2;
 
 // Where the writer's bytes go: the output file, or the caller's buffer of a
@@ -40,20 +42,20 @@ class OutputTarget {
   std::uint64_t written_ = 0;
 };
 
-bool IsUtf16Output();
-void WriteToBufferFile(std::string_view text);
-void WriteOutputFile(bool isPart);
-void WriteOutputText(OutputTarget* file, std::string_view text, bool applyRules);
-std::string EncodeOutputText(std::string_view text, bool withByteOrderMark);
-void WriteByteOrderMark(OutputTarget& file);
-void CopyBufferToFile(OutputTarget& file);
+bool IsUtf16Output(Conversion& cv);
+void WriteToBufferFile(Conversion& cv, std::string_view text);
+void WriteOutputFile(Conversion& cv, bool isPart);
+void WriteOutputText(Conversion& cv, OutputTarget* file, std::string_view text, bool applyRules);
+std::string EncodeOutputText(Conversion& cv, std::string_view text, bool withByteOrderMark);
+void WriteByteOrderMark(Conversion& cv, OutputTarget& file);
+void CopyBufferToFile(Conversion& cv, OutputTarget& file);
 // Gives the run's HTML template its four places of insertion, whatever its text left.
-void EnsureTemplateFragments();
+void EnsureTemplateFragments(Conversion& cv);
 // A fragment is written only when it is active and has text.
 inline bool FragmentCounts(const THTMLTemplateFragment& f) { return f.Active && !f.Text.empty(); }
-std::string ExpandTemplateFragment(OutputTarget* file, const THTMLTemplateFragment& fragment,
+std::string ExpandTemplateFragment(Conversion& cv, OutputTarget* file, const THTMLTemplateFragment& fragment,
                                    const TParagraphInfo2* partInfo);
-std::string ExpandTemplateText(OutputTarget* file, std::u16string_view text, bool expand,
+std::string ExpandTemplateText(Conversion& cv, OutputTarget* file, std::u16string_view text, bool expand,
                                const TParagraphInfo2* partInfo, std::string_view caption);
 
 }  // namespace brv

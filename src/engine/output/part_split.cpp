@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/output/filename_marker.h"
@@ -38,14 +38,14 @@ std::u16string NameKey(std::u16string_view name) { return wide_fold(name); }
 
 // Final names of all parts: Chosen holds, per part, the name the pre-pass chose (empty
 // for the numbered default). Each is made unique in the output folder.
-std::vector<std::u16string> UniquePartNames(const std::vector<std::u16string>& chosen, const std::u16string& base,
-                                            const std::u16string& ext) {
+std::vector<std::u16string> UniquePartNames(Conversion& cv, const std::vector<std::u16string>& chosen,
+                                            const std::u16string& base, const std::u16string& ext) {
   const std::u16string folder = FolderOf(base);
   std::set<std::u16string> used;
   // Files of the conversion that a part must never replace: the input, and the style
   // sheet, which is a file of its own with splitting (named after the result).
-  const std::u16string css = State.CssFileName.empty() ? base + u".css" : State.CssFileName;
-  for (const std::u16string& other : {State.RI.InputFileName, css, State.ScriptFileName})
+  const std::u16string css = cv.CssFileName.empty() ? base + u".css" : cv.CssFileName;
+  for (const std::u16string& other : {cv.RI.InputFileName, css, cv.ScriptFileName})
     if (!other.empty() && FolderOf(other) == folder) used.insert(NameKey(FileNameOnly(other)));
   std::vector<std::u16string> names;
   names.push_back(base + ext);
@@ -63,21 +63,21 @@ std::vector<std::u16string> UniquePartNames(const std::vector<std::u16string>& c
 
 }  // namespace
 
-void InitParagraphWalkInfo(TParagraphInfo2& info) {
+void InitParagraphWalkInfo(Conversion& cv, TParagraphInfo2& info) {
   info = TParagraphInfo2();
   info.NonBlankCount = -1;
   info.ChunkNumber = 0;
-  info.BaseName = WithoutExtension(FileNameOnly(State.RI.ResultFileName));
-  info.Extension = ExtensionOf(State.RI.ResultFileName);
+  info.BaseName = WithoutExtension(FileNameOnly(cv.RI.ResultFileName));
+  info.Extension = ExtensionOf(cv.RI.ResultFileName);
   info.PartNumber = 1;
   info.AfterHeading = true;
 }
 
-std::u16string MakePartFileName(std::u16string_view base, int n, std::u16string_view ext) {
-  if (n > 1 && static_cast<std::size_t>(n) <= State.PartFileNames.size() &&
-      !State.PartFileNames[static_cast<std::size_t>(n - 1)].empty()) {
+std::u16string MakePartFileName(Conversion& cv, std::u16string_view base, int n, std::u16string_view ext) {
+  if (n > 1 && static_cast<std::size_t>(n) <= cv.PartFileNames.size() &&
+      !cv.PartFileNames[static_cast<std::size_t>(n - 1)].empty()) {
     // The chosen name, in the folder Base names.
-    return FolderOf(base) + FileNameOnly(State.PartFileNames[static_cast<std::size_t>(n - 1)]);
+    return FolderOf(base) + FileNameOnly(cv.PartFileNames[static_cast<std::size_t>(n - 1)]);
   }
   std::u16string name(base);
   if (n != 1) name += u"_" + Number(n);
@@ -100,7 +100,7 @@ std::u16string StripNestedFields(std::u16string_view text) {
   return out;
 }
 
-bool IsSplittingHeading(int level, bool afterHeading, word::Paragraph& paragraph) {
+bool IsSplittingHeading(Conversion& cv, int level, bool afterHeading, word::Paragraph& paragraph) {
   bool result = false;
   std::shared_ptr<word::Range> range;
   if (!afterHeading) {
@@ -109,13 +109,13 @@ bool IsSplittingHeading(int level, bool afterHeading, word::Paragraph& paragraph
     if ((level == -1 || outline <= level) && (outline != 10 || level == -1))
       result = range->Tables()->Count() == 0 && range->Frames()->Count() == 0;
   }
-  if (!State.HeadingOutline.empty()) {
-    State.PrevHeadingOutline = State.HeadingOutline;
-    State.HeadingOutline.clear();
+  if (!cv.HeadingOutline.empty()) {
+    cv.PrevHeadingOutline = cv.HeadingOutline;
+    cv.HeadingOutline.clear();
   }
   if (result) {
     try {
-      State.HeadingOutline = range->ListFormat()->ListString();
+      cv.HeadingOutline = range->ListFormat()->ListString();
     } catch (const word::Error& e) {
       DebugOutError(u"Heading's list number not read", e);
     }
@@ -123,7 +123,7 @@ bool IsSplittingHeading(int level, bool afterHeading, word::Paragraph& paragraph
   return result;
 }
 
-bool FindParagraphMarker(word::Range& range, std::u16string& value) {
+bool FindParagraphMarker(Conversion& cv, word::Range& range, std::u16string& value) {
   try {
     if (!range.meets_field_of_type(kPrivateFieldType)) return false;
     for (const auto& field : range.Fields()->Enumerate()) {
@@ -136,7 +136,7 @@ bool FindParagraphMarker(word::Range& range, std::u16string& value) {
       }
       // A marker may only name a file in the output folder.
       if (read == MarkerCode::BadValue)
-        AddReportItem(3, u"A filename marker that names no plain file name was ignored: " + data.Value);
+        AddReportItem(cv, 3, u"A filename marker that names no plain file name was ignored: " + data.Value);
     }
   } catch (const word::Error& e) {
     // A marker that cannot be read counts as none.
@@ -145,8 +145,8 @@ bool FindParagraphMarker(word::Range& range, std::u16string& value) {
   return false;
 }
 
-std::u16string ExpandPartNameTemplate(std::u16string_view pattern, const TParagraphInfo2& info) {
-  std::u16string name = Trimmed(ExpandTemplate(pattern, u"Custom Filename Field", info.PartFileName, &info));
+std::u16string ExpandPartNameTemplate(Conversion& cv, std::u16string_view pattern, const TParagraphInfo2& info) {
+  std::u16string name = Trimmed(ExpandTemplate(cv, pattern, u"Custom Filename Field", info.PartFileName, &info));
   if (!name.empty() && ExtensionOf(name).empty()) name += info.Extension;
   return name;
 }
@@ -165,15 +165,15 @@ std::u16string SafePartFileName(std::u16string_view name) {
   return out;
 }
 
-void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs) {
-  const TOpt& o = Opt();
+void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>& paragraphs) {
+  const TOpt& o = cv.opt();
   BeginStage(1);
   TParagraphInfo2 info;
-  InitParagraphWalkInfo(info);
-  info.ParagraphCount = State.Stat->ParagraphsCount;
-  State.PartFileNames.clear();
-  State.BookmarkFiles.clear();
-  const std::u16string base = WithoutExtension(State.RI.ResultFileName);
+  InitParagraphWalkInfo(cv, info);
+  info.ParagraphCount = cv.Stat->ParagraphsCount;
+  cv.PartFileNames.clear();
+  cv.BookmarkFiles.clear();
+  const std::u16string base = WithoutExtension(cv.RI.ResultFileName);
   // Per part, the name a marker or the pattern gave (empty: the numbered name); and
   // per bookmark the part that holds it.
   std::vector<std::u16string> chosen(1);
@@ -184,16 +184,16 @@ void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs) {
     }
     if (info.ParagraphCount > 0) SetStagePosition(index * 100.0 / info.ParagraphCount);
     auto range = p->Range();
-    if (IsSplittingHeading(o.SplittingLevel, info.AfterHeading, *p)) {
+    if (IsSplittingHeading(cv, o.SplittingLevel, info.AfterHeading, *p)) {
       ++info.PartNumber;
-      info.PartFileName = MakePartFileName(info.BaseName, info.PartNumber, info.Extension);
+      info.PartFileName = MakePartFileName(cv, info.BaseName, info.PartNumber, info.Extension);
       info.HeadingText = Trimmed(StripNestedFields(range->Text()));
       std::u16string name;
       if (o.RenameParts) {
         std::u16string pattern = o.DefaultFilenamePattern;
         std::u16string marker;
-        if (!o.IgnoreFilenameMarkers && FindParagraphMarker(*range, marker)) pattern = marker;
-        if (!pattern.empty()) name = SafePartFileName(ExpandPartNameTemplate(pattern, info));
+        if (!o.IgnoreFilenameMarkers && FindParagraphMarker(cv, *range, marker)) pattern = marker;
+        if (!pattern.empty()) name = SafePartFileName(ExpandPartNameTemplate(cv, pattern, info));
       }
       chosen.push_back(name);
       info.AfterHeading = true;
@@ -205,22 +205,22 @@ void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs) {
     }
     return true;
   });
-  State.PartCount = info.PartNumber;
-  State.PartFileNames = UniquePartNames(chosen, base, info.Extension);
+  cv.PartCount = info.PartNumber;
+  cv.PartFileNames = UniquePartNames(cv, chosen, base, info.Extension);
   // A bookmark names the file of its part; the first place of a name counts.
   for (const auto& [name, part] : bookmarkParts)
-    State.BookmarkFiles.emplace(name, FileNameOnly(State.PartFileNames[static_cast<std::size_t>(part - 1)]));
-  State.HeadingOutline.clear();
-  State.PrevHeadingOutline.clear();
-  State.PartsScanned = true;
+    cv.BookmarkFiles.emplace(name, FileNameOnly(cv.PartFileNames[static_cast<std::size_t>(part - 1)]));
+  cv.HeadingOutline.clear();
+  cv.PrevHeadingOutline.clear();
+  cv.PartsScanned = true;
 }
 
-std::vector<std::u16string> ExistingPartFiles() {
+std::vector<std::u16string> ExistingPartFiles(Conversion& cv) {
   std::vector<std::u16string> present;
   std::error_code ec;
-  for (std::size_t k = 1; k < State.PartFileNames.size(); ++k)
-    if (std::filesystem::exists(std::filesystem::path(to_utf8(State.PartFileNames[k])), ec))
-      present.push_back(State.PartFileNames[k]);
+  for (std::size_t k = 1; k < cv.PartFileNames.size(); ++k)
+    if (std::filesystem::exists(std::filesystem::path(to_utf8(cv.PartFileNames[k])), ec))
+      present.push_back(cv.PartFileNames[k]);
   return present;
 }
 
@@ -228,36 +228,36 @@ namespace {
 
 // The notes whose references lie in [Start, End) and the footer, at the end of a part.
 // The walks inside do not change the heading outlines of the main text.
-void ConvertPartNotes(int start, int end) {
-  const std::u16string heading = State.HeadingOutline, prev = State.PrevHeadingOutline;
+void ConvertPartNotes(Conversion& cv, int start, int end) {
+  const std::u16string heading = cv.HeadingOutline, prev = cv.PrevHeadingOutline;
   ScopeGuard restore([&] {
-    State.HeadingOutline = heading;
-    State.PrevHeadingOutline = prev;
+    cv.HeadingOutline = heading;
+    cv.PrevHeadingOutline = prev;
   });
-  auto range = State.Doc->Range(start, end);
-  ConvertNotes(*range);
-  WriteFooter();
+  auto range = cv.Doc->Range(start, end);
+  ConvertNotes(cv, *range);
+  WriteFooter(cv);
 }
 
 }  // namespace
 
-void FinishPart(TExtParaInfo& ext, word::Paragraph& heading) {
+void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
   const int end = heading.Range()->Start();
   ext.Info.AfterHeading = true;
   // Every open structure closes with the part.
-  State.ParaInfoIndex = 1 - State.ParaInfoIndex;
-  TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
-  cur = State.CurTable().ParaInfos[0];
+  cv.ParaInfoIndex = 1 - cv.ParaInfoIndex;
+  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
+  cur = cv.CurTable().ParaInfos[0];
   cur.TableNesting = 0;
   bool rowEnd = false;
-  WriteToBufferFile(EmitStructureTransitions(rowEnd, nullptr, ""));
-  State.RI.ResultFileName = MakePartFileName(ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
-  ConvertPartNotes(ext.PartStart, end);
-  WriteOutputFile(true);
-  State.PartImageNumber = 0;
-  if (State.BufferStream) State.BufferStream->Clear();
+  WriteToBufferFile(cv, EmitStructureTransitions(cv, rowEnd, nullptr, ""));
+  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
+  ConvertPartNotes(cv, ext.PartStart, end);
+  WriteOutputFile(cv, true);
+  cv.PartImageNumber = 0;
+  if (cv.BufferStream) cv.BufferStream->Clear();
   // Each later part is titled by its heading.
-  if (TMetaTag* title = MutableOpt().MetaTags.Count() > 0 ? MutableOpt().MetaTags.At(0) : nullptr) {
+  if (TMetaTag* title = cv.mutable_opt().MetaTags.Count() > 0 ? cv.mutable_opt().MetaTags.At(0) : nullptr) {
     try {
       title->SetDocumentValue(Trimmed(StripNestedFields(heading.Range()->Text())));
     } catch (const word::Error& e) {
@@ -265,19 +265,19 @@ void FinishPart(TExtParaInfo& ext, word::Paragraph& heading) {
     }
   }
   ++ext.Info.PartNumber;
-  State.CurrentPartNumber = ext.Info.PartNumber;
+  cv.CurrentPartNumber = ext.Info.PartNumber;
   ext.Info.NonBlankCount = 0;
   ext.Info.ChunkNumber = 0;
-  State.RI.ResultFileName = MakePartFileName(ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
+  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
   ext.PartStart = end;
-  ResetIndent();
-  WriteHeader();
-  State.EmptyParagraphRun = false;
+  ResetIndent(cv);
+  WriteHeader(cv);
+  cv.EmptyParagraphRun = false;
 }
 
-void FinishLastPart(TExtParaInfo& ext, int lastEnd) {
-  State.RI.ResultFileName = MakePartFileName(ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
-  ConvertPartNotes(ext.PartStart, lastEnd);
+void FinishLastPart(Conversion& cv, TExtParaInfo& ext, int lastEnd) {
+  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
+  ConvertPartNotes(cv, ext.PartStart, lastEnd);
 }
 
 }  // namespace brv

@@ -19,13 +19,15 @@
 
 namespace brv {
 
+struct Conversion;
+
 // The walk's record at the start: part 1, after a heading (so a document that begins
 // with a heading does not start a new part there).
-void InitParagraphWalkInfo(TParagraphInfo2& info);
+void InitParagraphWalkInfo(Conversion& cv, TParagraphInfo2& info);
 
 // Part N's file: the name the pre-pass chose for it, else Base + "_" + N + Ext
 // (part 1 is Base + Ext).
-std::u16string MakePartFileName(std::u16string_view base, int n, std::u16string_view ext);
+std::u16string MakePartFileName(Conversion& cv, std::u16string_view base, int n, std::u16string_view ext);
 
 // Text without its fields: from each field-begin mark (19) to its matching end mark
 // (21), nested fields counted; an unclosed field takes the rest of the text.
@@ -34,14 +36,14 @@ std::u16string StripNestedFields(std::u16string_view text);
 // Whether Paragraph is a heading that starts a new part: outline level up to Level
 // (any paragraph for -1), not body text, not in a table or frame, and not right after
 // another heading (AfterHeading). Moves the heading outline (its list number) along.
-bool IsSplittingHeading(int level, bool afterHeading, word::Paragraph& paragraph);
+bool IsSplittingHeading(Conversion& cv, int level, bool afterHeading, word::Paragraph& paragraph);
 
 // The value of the first filename marker among the range's fields.
-bool FindParagraphMarker(word::Range& range, std::u16string& value);
+bool FindParagraphMarker(Conversion& cv, word::Range& range, std::u16string& value);
 
 // A part name from the user's pattern, with the part-name variables of Info; the
 // part's extension is added when the result has none.
-std::u16string ExpandPartNameTemplate(std::u16string_view pattern, const TParagraphInfo2& info);
+std::u16string ExpandPartNameTemplate(Conversion& cv, std::u16string_view pattern, const TParagraphInfo2& info);
 
 // Name as a bare file name: separators, drive colons and control characters become
 // "_", leading dots and trailing dots and blanks go; empty when nothing is left.
@@ -49,18 +51,18 @@ std::u16string SafePartFileName(std::u16string_view name);
 
 // The pre-pass over the document's paragraphs: part count, part file names (with the
 // result's folder) and the part of every bookmark.
-void ScanPartBoundaries(const std::shared_ptr<word::Paragraphs>& paragraphs);
+void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>& paragraphs);
 
 // The files of parts 2 and later that exist already.
-std::vector<std::u16string> ExistingPartFiles();
+std::vector<std::u16string> ExistingPartFiles(Conversion& cv);
 
 // Ends the current part when the walk meets a splitting heading (Heading): closes the
 // open structures, writes its notes, footer and file, and opens the next part with
 // its header.
-void FinishPart(TExtParaInfo& ext, word::Paragraph& heading);
+void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading);
 
 // Ends the last part when the walk is through: its notes and footer (its file is
 // written by the driver). LastEnd is the end of the last paragraph.
-void FinishLastPart(TExtParaInfo& ext, int lastEnd);
+void FinishLastPart(Conversion& cv, TExtParaInfo& ext, int lastEnd);
 
 }  // namespace brv

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "platform/app_data.h"
@@ -17,12 +17,12 @@
 namespace brv {
 namespace {
 
-ProcessSpawner& Spawner() { return State.Spawner ? *State.Spawner : SystemSpawner(); }
+ProcessSpawner& Spawner(Conversion& cv) { return cv.Spawner ? *cv.Spawner : SystemSpawner(); }
 
 // The run's commands, in list order.
-std::vector<const TCommandToExecute*> RunCommands() {
+std::vector<const TCommandToExecute*> RunCommands(Conversion& cv) {
   std::vector<const TCommandToExecute*> out;
-  const auto& list = Opt().CommandsToExecute;
+  const auto& list = cv.opt().CommandsToExecute;
   for (std::size_t i = 0; i < list.Count(); ++i)
     if (const TCommandToExecute* command = list.At(i)) out.push_back(command);
   return out;
@@ -69,47 +69,47 @@ std::u16string BrowsersIniFile::ProgramOf(TTargetBrowser browser) const {
   return index < programs_.size() ? programs_[index] : std::u16string();
 }
 
-void AddConversionWarnings() {
-  const auto& o = Opt();
-  const TStatistics& s = *State.Stat;
+void AddConversionWarnings(Conversion& cv) {
+  const auto& o = cv.opt();
+  const TStatistics& s = *cv.Stat;
   if (!o.DontSaveImages && s.ImagesCount > 0 && s.ImagesErrorsCount > 0)
-    AddReportItem(4, msg_fmt("sPicturesUnconverted", {s.ImagesErrorsCount}));
-  if (State.ClipboardFailed) AddReportItem(4, msg("sSpecialCharsUnconvertedWarning"));
+    AddReportItem(cv, 4, msg_fmt("sPicturesUnconverted", {s.ImagesErrorsCount}));
+  if (cv.ClipboardFailed) AddReportItem(cv, 4, msg("sSpecialCharsUnconvertedWarning"));
   if (s.TablesErrorsCount > 0)
-    AddReportItem(4, from_utf8(std::to_string(s.TablesErrorsCount)) + u" " + msg("sTablesConvertedUncorrectly"));
-  if (State.RubyUsed && (o.OutputFormat == TOutputFormat::ofHTML401 || o.OutputFormat == TOutputFormat::ofXML10))
-    AddReportItem(3, msg("sRubyTagWarning"));
+    AddReportItem(cv, 4, from_utf8(std::to_string(s.TablesErrorsCount)) + u" " + msg("sTablesConvertedUncorrectly"));
+  if (cv.RubyUsed && (o.OutputFormat == TOutputFormat::ofHTML401 || o.OutputFormat == TOutputFormat::ofXML10))
+    AddReportItem(cv, 3, msg("sRubyTagWarning"));
 }
 
-void ExecuteCommandsAfterConversion(bool afterFailure, const std::u16string& inputFileName, int resultCode,
-                                    bool withStatistics) {
-  const std::vector<const TCommandToExecute*> commands = RunCommands();
+void ExecuteCommandsAfterConversion(Conversion& cv, bool afterFailure, const std::u16string& inputFileName,
+                                    int resultCode, bool withStatistics) {
+  const std::vector<const TCommandToExecute*> commands = RunCommands(cv);
   if (withStatistics) {
     for (const TCommandToExecute* command : commands) {
       TCommandToExecute run;
       run.Assign(*command);
-      run.Statistics = State.Stat.get();
-      ExecuteCommandIfEnabled(run, afterFailure, inputFileName, resultCode, false, Spawner());
+      run.Statistics = cv.Stat.get();
+      ExecuteCommandIfEnabled(run, afterFailure, inputFileName, resultCode, false, Spawner(cv));
     }
     return;
   }
   if (!afterFailure) return;
   for (const TCommandToExecute* command : commands)
     if (command->CommandCode == TCommandCode::ccInputDoc)
-      ExecuteCommandIfEnabled(*command, true, inputFileName, resultCode, false, Spawner());
+      ExecuteCommandIfEnabled(*command, true, inputFileName, resultCode, false, Spawner(cv));
 }
 
-void OpenResultInBrowsers() {
+void OpenResultInBrowsers(Conversion& cv) {
   // A batch run opens nothing: nobody sits at the desktop to look.
-  if (State.BatchRun) return;
-  const auto& o = Opt();
-  const std::u16string& result = State.MainResultFileName.empty() ? State.RI.ResultFileName : State.MainResultFileName;
-  TStatistics& stats = *State.Stat;
-  if (o.BrowseResult && State.Stat->ErrorCode == 0)
-    RunCommandForFile(TExecuteMode::emNormal, nullptr, result, &stats, false, Spawner());
-  if (State.Stat->ErrorCode == 0 && o.BrowseResultIn != 0) {
+  if (cv.BatchRun) return;
+  const auto& o = cv.opt();
+  const std::u16string& result = cv.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.MainResultFileName;
+  TStatistics& stats = *cv.Stat;
+  if (o.BrowseResult && cv.Stat->ErrorCode == 0)
+    RunCommandForFile(TExecuteMode::emNormal, nullptr, result, &stats, false, Spawner(cv));
+  if (cv.Stat->ErrorCode == 0 && o.BrowseResultIn != 0) {
     std::unique_ptr<BrowsersIniFile> own;
-    const IBrowserPrograms* list = State.Browsers;
+    const IBrowserPrograms* list = cv.Browsers;
     if (!list) {
       own = std::make_unique<BrowsersIniFile>(BrowsersIniFile::DefaultFileName());
       list = own.get();
@@ -120,9 +120,9 @@ void OpenResultInBrowsers() {
       if (!program.empty() && FileExists(program)) {
         // The program as one argument and the result as another: neither is read as a command line.
         const std::u16string command = u"\"" + program + u"\" !.!";
-        RunCommandForFile(TExecuteMode::emNormal, &command, result, &stats, false, Spawner());
+        RunCommandForFile(TExecuteMode::emNormal, &command, result, &stats, false, Spawner(cv));
       } else {
-        AddReportItem(3, EngineMsgFmt("sUnableToOpenResulting", {BrowserDisplayName(browser), program}));
+        AddReportItem(cv, 3, EngineMsgFmt("sUnableToOpenResulting", {BrowserDisplayName(browser), program}));
       }
     }
   }

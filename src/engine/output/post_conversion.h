@@ -8,6 +8,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 // The program file of each browser kind, as the shared browser list keeps them.
 class IBrowserPrograms {
  public:
@@ -34,16 +36,16 @@ class BrowsersIniFile final : public IBrowserPrograms {
 std::u16string BrowserDisplayName(TTargetBrowser browser);
 
 // The warnings of the run, added to its report in a fixed order.
-void AddConversionWarnings();
+void AddConversionWarnings(Conversion& cv);
 
 // Runs the enabled post-conversion commands in list order. With statistics (a run that
 // got far enough to have them) every command sees them; without, only the
 // input-document command runs, and only after a failure, on InputFileName.
-void ExecuteCommandsAfterConversion(bool afterFailure, const std::u16string& inputFileName, int resultCode,
-                                    bool withStatistics = true);
+void ExecuteCommandsAfterConversion(Conversion& cv, bool afterFailure, const std::u16string& inputFileName,
+                                    int resultCode, bool withStatistics = true);
 
 // Opens the main result with the desktop's handler and in each chosen browser; a
 // browser whose program is not found is reported. Nothing is opened in a batch run.
-void OpenResultInBrowsers();
+void OpenResultInBrowsers(Conversion& cv);
 
 }  // namespace brv

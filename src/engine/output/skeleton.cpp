@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/codepage_port.h"
 #include "engine/conversion_context.h"
@@ -18,19 +18,19 @@
 namespace brv {
 namespace {
 
-void AppendHead(const std::string& element) {
-  AppendToBuffer(State.HeadBuffer, IndentSpaces(1) + element + State.LineBreak, State.HeadUsed);
+void AppendHead(Conversion& cv, const std::string& element) {
+  AppendToBuffer(cv.HeadBuffer, IndentSpaces(cv, 1) + element + cv.LineBreak, cv.HeadUsed);
 }
 
 // The charset name, with a report item when the table has none for the code page.
-std::u16string CharsetNameReported() {
-  const std::uint32_t encoding = Opt().OutputEncoding;
+std::u16string CharsetNameReported(Conversion& cv) {
+  const std::uint32_t encoding = cv.opt().OutputEncoding;
   const std::uint32_t cp = encoding == 0 ? static_cast<std::uint32_t>(SystemAnsiCodePage()) : encoding;
   const std::u16string fallback = u"windows-" + from_utf8(std::to_string(cp & 0xFFFFu));
   bool found = false;
   std::u16string name;
   CodePageName(encoding, fallback, found, name, true);
-  if (!found) AddReportItem(3, EngineMsgFmt("sEncodingNameNotFound", {static_cast<int>(cp & 0xFFFFu), fallback}));
+  if (!found) AddReportItem(cv, 3, EngineMsgFmt("sEncodingNameNotFound", {static_cast<int>(cp & 0xFFFFu), fallback}));
   return name;
 }
 
@@ -42,14 +42,14 @@ std::string Pixels(double points, bool vertical) {
 
 double WordPointsToPixels(double points, bool /*vertical*/) { return points * 96.0 / 72.0; }
 
-std::u16string OutputCharsetName() {
-  const std::uint32_t encoding = Opt().OutputEncoding;
+std::u16string OutputCharsetName(Conversion& cv) {
+  const std::uint32_t encoding = cv.opt().OutputEncoding;
   const std::uint32_t cp = encoding == 0 ? static_cast<std::uint32_t>(SystemAnsiCodePage()) : encoding;
   return CodePageName(encoding, u"windows-" + from_utf8(std::to_string(cp & 0xFFFFu)), true);
 }
 
-std::string GetDoctype() {
-  switch (Opt().OutputFormat) {
+std::string GetDoctype(Conversion& cv) {
+  switch (cv.opt().OutputFormat) {
     case TOutputFormat::ofHTML401:
       return "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
              "\"http://www.w3.org/TR/html4/loose.dtd\">";
@@ -65,92 +65,93 @@ std::string GetDoctype() {
   return {};
 }
 
-void BuildDocumentStart() {
-  const TOpt& o = Opt();
-  State.HeadUsed = 0;
-  const std::string& lb = State.LineBreak;
+void BuildDocumentStart(Conversion& cv) {
+  const TOpt& o = cv.opt();
+  cv.HeadUsed = 0;
+  const std::string& lb = cv.LineBreak;
   if (!IsXmlOutputFormat(o.OutputFormat)) {
-    State.DocumentStart = GetDoctype() + lb + MakeOpenTag("html") + lb;
+    cv.DocumentStart = GetDoctype(cv) + lb + MakeOpenTag(cv, "html") + lb;
     return;
   }
-  const std::u16string charset = CharsetNameReported();
+  const std::u16string charset = CharsetNameReported(cv);
   std::string start;
   if (!o.XMLOpt.DontInsertXMLDeclaration)
-    start = "<?xml version=\"1.0\" encoding=" + QuoteAttrValue(to_utf8(charset)) + "?>" + lb;
+    start = "<?xml version=\"1.0\" encoding=" + QuoteAttrValue(cv, to_utf8(charset)) + "?>" + lb;
   const char* ns = o.OutputFormat == TOutputFormat::ofXML10 ? "http://www.w3.org/1999/xhtml" : "http://www.w3.org/TR/xhtml2/";
-  State.DocumentStart = start + GetDoctype() + lb + MakeOpenTag("html", "xmlns", ns) + lb;
+  cv.DocumentStart = start + GetDoctype(cv) + lb + MakeOpenTag(cv, "html", "xmlns", ns) + lb;
 }
 
-void WriteHeadMeta() {
-  const TOpt& o = Opt();
+void WriteHeadMeta(Conversion& cv) {
+  const TOpt& o = cv.opt();
   if (IsHtmlOutputFormat(o.OutputFormat) || o.PreserveHTMLCompatibility || o.XMLOpt.DontInsertXMLDeclaration)
-    AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Type", "content",
-                            u"text/html; charset=" + CharsetNameReported()));
+    AppendHead(cv, MakeElementW(cv, "meta", u"", "http-equiv", u"Content-Type", "content",
+                                u"text/html; charset=" + CharsetNameReported(cv)));
   // HTML5 has no default script language declaration (JavaScript is the only one).
   if (o.UseJavaScript && o.OutputFormat != TOutputFormat::ofHTML50)
-    AppendHead(MakeElementW("meta", u"", "http-equiv", u"Content-Script-Type", "content", u"text/javascript"));
+    AppendHead(cv, MakeElementW(cv, "meta", u"", "http-equiv", u"Content-Script-Type", "content", u"text/javascript"));
   for (std::size_t i = 0; i < o.MetaTags.Count(); ++i) {
     const TMetaTag* tag = o.MetaTags.At(i);
     if (!tag || tag->MetaName.empty()) continue;
     const std::u16string value = tag->GetEffectiveValue();
-    if (!value.empty()) AppendHead(MakeElementW("meta", u"", "name", from_utf8(tag->MetaName), "content", value));
+    if (!value.empty())
+      AppendHead(cv, MakeElementW(cv, "meta", u"", "name", from_utf8(tag->MetaName), "content", value));
   }
   // The hyperlink base.
   if (const TMetaTag* base = o.MetaTags.Count() > 4 ? o.MetaTags.At(4) : nullptr)
     if (const std::u16string href = base->GetEffectiveValue(); !href.empty())
-      AppendHead(MakeElementW("base", u"", "href", href));
+      AppendHead(cv, MakeElementW(cv, "base", u"", "href", href));
   if (o.InsertGenMeta)
-    AppendHead(MakeElementW("meta", u"", "name", u"generator", "content",
-                            State.ProgramTitle + u" - Brenvolta Converter - MS Word to HTML converter - "
-                                                 u"www.brenvolta.example"));
+    AppendHead(cv, MakeElementW(cv, "meta", u"", "name", u"generator", "content",
+                                cv.ProgramTitle + u" - Brenvolta Converter - MS Word to HTML converter - "
+                                                  u"www.brenvolta.example"));
 }
 
-std::u16string DocumentTitle() {
-  const TOpt& o = Opt();
-  const auto shows = [](const std::u16string& text) {
-    return EscapeText(text).find_first_not_of(" \t\r\n") != std::string::npos;
+std::u16string DocumentTitle(Conversion& cv) {
+  const TOpt& o = cv.opt();
+  const auto shows = [&cv](const std::u16string& text) {
+    return EscapeText(cv, text).find_first_not_of(" \t\r\n") != std::string::npos;
   };
   if (const TMetaTag* tag = o.MetaTags.Count() > 0 ? o.MetaTags.At(0) : nullptr)
     if (std::u16string title = tag->GetEffectiveValue(); shows(title)) return title;
-  for (const std::u16string* name : {&State.RI.ResultFileName, &State.RI.InputFileName}) {
+  for (const std::u16string* name : {&cv.RI.ResultFileName, &cv.RI.InputFileName}) {
     const std::u16string stem = from_path(to_path(*name).stem());
     if (shows(stem)) return stem;
   }
   return u"Untitled";
 }
 
-void BuildBodyStart(const TPageMargins& m) {
-  const TOpt& o = Opt();
-  const std::string& lb = State.LineBreak;
+void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
+  const TOpt& o = cv.opt();
+  const std::string& lb = cv.LineBreak;
   std::string open, end;
-  MakeTag(open, end, "head");
-  State.HeadStart = open + lb;
-  State.HeadEnd = end + lb;
-  State.BodyStart = "<" + FormatTagName("body");
-  if (o.UseJavaScript) State.BodyStart += " onload=" + QuoteAttrValue("main();");
+  MakeTag(cv, open, end, "head");
+  cv.HeadStart = open + lb;
+  cv.HeadEnd = end + lb;
+  cv.BodyStart = "<" + FormatTagName(cv, "body");
+  if (o.UseJavaScript) cv.BodyStart += " onload=" + QuoteAttrValue(cv, "main();");
   // A document may give any size (a margin wider than the page, or beyond any page):
   // widths are worked out in 64 bits, and the layout's percentages stay within 0 to 100.
   const long long textWidth = static_cast<long long>(m.PageWidth) - m.LeftMargin - m.RightMargin;
-  State.TextWidth = static_cast<int>(std::clamp<long long>(textWidth, INT_MIN, INT_MAX));
-  State.OuterAvailableWidth =
-      (o.TableClear.CalculateWidthRelativeToFullPageWidth && !o.BodyClear.ConvertPageMargins) ? m.PageWidth
-                                                                                                : State.TextWidth;
-  State.BodyEnd.clear();
+  cv.TextWidth = static_cast<int>(std::clamp<long long>(textWidth, INT_MIN, INT_MAX));
+  cv.OuterAvailableWidth = (o.TableClear.CalculateWidthRelativeToFullPageWidth && !o.BodyClear.ConvertPageMargins)
+                               ? m.PageWidth
+                               : cv.TextWidth;
+  cv.BodyEnd.clear();
   if (o.BodyClear.ConvertPageMargins && o.TargetBrowser == TTargetBrowser::tbExplorer) {
-    State.BodyStart += " leftmargin=" + QuoteAttrValue(Pixels(m.LeftMargin, false)) +
-                       " rightmargin=" + QuoteAttrValue(Pixels(m.RightMargin, false)) +
-                       " topmargin=" + QuoteAttrValue(Pixels(m.TopMargin, true)) +
-                       " bottommargin=" + QuoteAttrValue(Pixels(m.BottomMargin, true));
+    cv.BodyStart += " leftmargin=" + QuoteAttrValue(cv, Pixels(m.LeftMargin, false)) +
+                    " rightmargin=" + QuoteAttrValue(cv, Pixels(m.RightMargin, false)) +
+                    " topmargin=" + QuoteAttrValue(cv, Pixels(m.TopMargin, true)) +
+                    " bottommargin=" + QuoteAttrValue(cv, Pixels(m.BottomMargin, true));
   } else if (o.BodyClear.ConvertPageMargins) {
-    State.PageLayoutTable = true;
+    cv.PageLayoutTable = true;
     const long long w = std::max(1, m.PageWidth);
     const long long pl = std::clamp<long long>(m.LeftMargin * 100LL / w, 0, 100);
     const long long pt = std::clamp<long long>(textWidth * 100 / w, 0, 100 - pl);
     const long long pr = 100 - pl - pt;
     const std::string PL = std::to_string(pl) + "%", PT = std::to_string(pt) + "%", PR = std::to_string(pr) + "%";
     const std::string HT = Pixels(m.TopMargin, true), HB = Pixels(m.BottomMargin, true);
-    auto T = [](const char* x) { return FormatTagName(x); };
-    auto Q = [](const std::string& v) { return QuoteAttrValue(v); };
+    auto T = [&cv](const char* x) { return FormatTagName(cv, x); };
+    auto Q = [&cv](const std::string& v) { return QuoteAttrValue(cv, v); };
     const std::string table = "<" + T("table") + " width=" + Q("100%") + " align=" + Q("center") +
                               " border=" + Q("0") + " cellspacing=" + Q("0") + " cellpadding=" + Q("0") + ">";
     const std::string topRow = "<" + T("tr") + "><" + T("td") + " colspan=" + Q("3") + " height=" + Q(HT) +
@@ -158,21 +159,21 @@ void BuildBodyStart(const TPageMargins& m) {
     const std::string bottomRow = "<" + T("tr") + "><" + T("td") + " colspan=" + Q("3") + " height=" + Q(HB) +
                                   ">&nbsp;</" + T("td") + "></" + T("tr") + "></" + T("table") + ">";
     if (o.BodyClear.UseColTagForOuterTable) {
-      State.BodyStart += ">" + lb + table + lb;
-      for (const std::string* v : {&PL, &PT, &PR}) State.BodyStart += "<" + T("col") + " width=" + Q(*v) + State.EmptyTagEnd;
-      State.BodyStart += lb + topRow + lb + "<" + T("tr") + "><" + T("td") + ">&nbsp;</" + T("td") + ">" + lb +
-                         "<" + T("td");
-      State.BodyEnd = "</" + T("td") + "><" + T("td") + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" + lb + bottomRow;
+      cv.BodyStart += ">" + lb + table + lb;
+      for (const std::string* v : {&PL, &PT, &PR}) cv.BodyStart += "<" + T("col") + " width=" + Q(*v) + cv.EmptyTagEnd;
+      cv.BodyStart +=
+          lb + topRow + lb + "<" + T("tr") + "><" + T("td") + ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td");
+      cv.BodyEnd = "</" + T("td") + "><" + T("td") + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" + lb + bottomRow;
     } else {
-      State.BodyStart += ">" + lb + table + topRow + lb + "<" + T("tr") + "><" + T("td") + " width=" + Q(PL) +
-                         ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td") + " width=" + Q(PT);
-      State.BodyEnd = "</" + T("td") + "><" + T("td") + " width=" + Q(PR) + ">&nbsp;</" + T("td") + "></" + T("tr") +
-                      ">" + lb + bottomRow;
+      cv.BodyStart += ">" + lb + table + topRow + lb + "<" + T("tr") + "><" + T("td") + " width=" + Q(PL) +
+                      ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td") + " width=" + Q(PT);
+      cv.BodyEnd = "</" + T("td") + "><" + T("td") + " width=" + Q(PR) + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" +
+                   lb + bottomRow;
     }
   }
-  State.BodyStart += ">";
-  State.BodyEnd += lb + "</" + FormatTagName("body") + ">" + lb;
-  State.HtmlEnd = MakeCloseTag("html");
+  cv.BodyStart += ">";
+  cv.BodyEnd += lb + "</" + FormatTagName(cv, "body") + ">" + lb;
+  cv.HtmlEnd = MakeCloseTag(cv, "html");
 }
 
 }  // namespace brv

@@ -7,15 +7,17 @@
 
 namespace brv {
 
-std::string GetDoctype();
-std::u16string OutputCharsetName();
-void BuildDocumentStart();
-void WriteHeadMeta();
-void BuildBodyStart(const TPageMargins& margins);
+struct Conversion;
+
+std::string GetDoctype(Conversion& cv);
+std::u16string OutputCharsetName(Conversion& cv);
+void BuildDocumentStart(Conversion& cv);
+void WriteHeadMeta(Conversion& cv);
+void BuildBodyStart(Conversion& cv, const TPageMargins& margins);
 // The text of the title element: the document's title, or, when it shows nothing (none,
 // blanks, characters that are left out), the output file's name without its extension,
 // as a browser shows a page without a title. Never empty: every format needs a title.
-std::u16string DocumentTitle();
+std::u16string DocumentTitle(Conversion& cv);
 // Screen pixels of a length in points (Word's conversion at 96 dots per inch).
 double WordPointsToPixels(double points, bool vertical);
 

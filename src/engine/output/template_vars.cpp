@@ -5,7 +5,7 @@
 #include <locale>
 #include <sstream>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/output/part_split.h"
@@ -163,24 +163,24 @@ std::u16string ExpandWithVariables(std::u16string_view text, const TTextParser::
   return out;
 }
 
-TemplateFacts CurrentTemplateFacts() {
-  const TOpt& o = Opt();
+TemplateFacts CurrentTemplateFacts(Conversion& cv) {
+  const TOpt& o = cv.opt();
   TemplateFacts f;
-  f.PagesCount = State.Stat->PagesCount;
-  f.ImageNumber = State.ImageNumber;
-  f.PartImageNumber = State.PartImageNumber;
-  f.HeadingOutline = State.HeadingOutline;
-  f.PrevHeadingOutline = State.PrevHeadingOutline;
-  f.InputFileName = State.RI.InputFileName;
-  f.ResultFileName = State.RI.ResultFileName;
-  f.MainResultFileName = State.MainResultFileName.empty() ? State.RI.ResultFileName : State.MainResultFileName;
+  f.PagesCount = cv.Stat->PagesCount;
+  f.ImageNumber = cv.ImageNumber;
+  f.PartImageNumber = cv.PartImageNumber;
+  f.HeadingOutline = cv.HeadingOutline;
+  f.PrevHeadingOutline = cv.PrevHeadingOutline;
+  f.InputFileName = cv.RI.InputFileName;
+  f.ResultFileName = cv.RI.ResultFileName;
+  f.MainResultFileName = cv.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.MainResultFileName;
   const auto type = static_cast<std::size_t>(o.OutputImageType);
   if (type < std::size(OutputImageFormats)) f.ImageExtension = u"." + std::u16string(OutputImageFormats[type].Extension);
   f.Splitting = o.SplittingLevel != 0;
-  f.PartNumber = std::max(1, State.CurrentPartNumber);
-  f.PartCount = std::max(1, State.PartCount);
+  f.PartNumber = std::max(1, cv.CurrentPartNumber);
+  f.PartCount = std::max(1, cv.PartCount);
   const std::u16string base = WithoutExtension(f.MainResultFileName), ext = ExtensionOf(f.MainResultFileName);
-  f.PartFileName = [base, ext](int k) { return MakePartFileName(base, k, ext); };
+  f.PartFileName = [&cv, base, ext](int k) { return MakePartFileName(cv, base, k, ext); };
   static constexpr int kMetaIndex[5] = {0, 4, 1, 2, 3};
   for (std::size_t i = 0; i < 5; ++i) {
     const auto k = static_cast<std::size_t>(kMetaIndex[i]);
@@ -198,27 +198,27 @@ TemplateFacts CurrentTemplateFacts() {
 
 namespace {
 
-std::u16string Expand(TemplateVariableSet set, std::u16string_view text, std::u16string_view templateName,
-                      std::u16string_view fileName, const TParagraphInfo2* partInfo) {
+std::u16string Expand(Conversion& cv, TemplateVariableSet set, std::u16string_view text,
+                      std::u16string_view templateName, std::u16string_view fileName, const TParagraphInfo2* partInfo) {
   // A text without a "%" has nothing to expand.
   if (text.find(u'%') == std::u16string_view::npos) return std::u16string(text);
-  const TTextParser::VariableList vars = TemplateVariables(set, CurrentTemplateFacts(), fileName, partInfo);
-  const bool reportAll = partInfo != nullptr || Opt().HTMLTemplate.ReportAllParsingErrors;
+  const TTextParser::VariableList vars = TemplateVariables(set, CurrentTemplateFacts(cv), fileName, partInfo);
+  const bool reportAll = partInfo != nullptr || cv.opt().HTMLTemplate.ReportAllParsingErrors;
   return ExpandWithVariables(text, vars, templateName, fileName, reportAll,
-                             [](const std::u16string& message) { AddReportItem(3, message); });
+                             [&cv](const std::u16string& message) { AddReportItem(cv, 3, message); });
 }
 
 }  // namespace
 
-std::u16string ExpandTemplate(std::u16string_view text, std::u16string_view templateName,
+std::u16string ExpandTemplate(Conversion& cv, std::u16string_view text, std::u16string_view templateName,
                               std::u16string_view fileName, const TParagraphInfo2* partInfo) {
-  return Expand(partInfo ? TemplateVariableSet::PartName : TemplateVariableSet::Document, text, templateName,
+  return Expand(cv, partInfo ? TemplateVariableSet::PartName : TemplateVariableSet::Document, text, templateName,
                 fileName, partInfo);
 }
 
-std::u16string ExpandImageTemplate(std::u16string_view text, std::u16string_view templateName,
+std::u16string ExpandImageTemplate(Conversion& cv, std::u16string_view text, std::u16string_view templateName,
                                    std::u16string_view fileName) {
-  return Expand(TemplateVariableSet::Image, text, templateName, fileName, nullptr);
+  return Expand(cv, TemplateVariableSet::Image, text, templateName, fileName, nullptr);
 }
 
 }  // namespace brv

@@ -13,6 +13,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 struct TParagraphInfo2;
 
 enum class TemplateVariableSet { Image, PartName, Document };
@@ -49,15 +51,15 @@ std::u16string ExpandWithVariables(std::u16string_view text, const TTextParser::
                                    std::u16string_view templateName, std::u16string_view fileName, bool reportAll,
                                    const std::function<void(const std::u16string&)>& report);
 
-// The conversion's facts (State, options, application data).
-TemplateFacts CurrentTemplateFacts();
+// The conversion's facts (its record, options, application data).
+TemplateFacts CurrentTemplateFacts(Conversion& cv);
 
 // Expands a text of the conversion: with the part-name set when PartInfo is given,
 // else with the document set.
-std::u16string ExpandTemplate(std::u16string_view text, std::u16string_view templateName,
+std::u16string ExpandTemplate(Conversion& cv, std::u16string_view text, std::u16string_view templateName,
                               std::u16string_view fileName, const TParagraphInfo2* partInfo);
 // Expands a text about pictures (the images folder, picture file names).
-std::u16string ExpandImageTemplate(std::u16string_view text, std::u16string_view templateName,
+std::u16string ExpandImageTemplate(Conversion& cv, std::u16string_view text, std::u16string_view templateName,
                                    std::u16string_view fileName);
 
 // File-name pieces: the name without its folder, the folder with its trailing

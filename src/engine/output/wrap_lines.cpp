@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
@@ -13,27 +13,27 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether the byte begins a new character (for counting columns).
-bool StartsCharacter(const std::string& s, std::size_t i, std::size_t lineStart) {
+bool StartsCharacter(Conversion& cv, const std::string& s, std::size_t i, std::size_t lineStart) {
   const auto b = static_cast<unsigned char>(s[i]);
-  if ((Opt().OutputEncoding & 0xFFFF) == 65001) return (b & 0xC0) != 0x80;
-  if (i > lineStart && State.LeadBytes.test(static_cast<unsigned char>(s[i - 1]))) {
+  if ((cv.opt().OutputEncoding & 0xFFFF) == 65001) return (b & 0xC0) != 0x80;
+  if (i > lineStart && cv.LeadBytes.test(static_cast<unsigned char>(s[i - 1]))) {
     // The second byte of a double-byte character, unless the lead byte was
     // itself a second byte; count back to be sure.
     std::size_t leads = 0;
-    for (std::size_t k = i; k > lineStart && State.LeadBytes.test(static_cast<unsigned char>(s[k - 1])); --k) ++leads;
+    for (std::size_t k = i; k > lineStart && cv.LeadBytes.test(static_cast<unsigned char>(s[k - 1])); --k) ++leads;
     return leads % 2 == 0;
   }
   return true;
 }
 
-int CheckedWidth(int threshold, int levels) {
-  const int indent = Opt().IndentHTMLCode ? (State.IndentLevel + 1 + levels) * Opt().IndentNumber : 0;
+int CheckedWidth(Conversion& cv, int threshold, int levels) {
+  const int indent = cv.opt().IndentHTMLCode ? (cv.IndentLevel + 1 + levels) * cv.opt().IndentNumber : 0;
   int width = threshold - indent;
   if (width < 1) {
     width = 40;
-    if (!State.WrapWarningGiven) {
-      State.WrapWarningGiven = true;
-      AddReportItem(4, EngineMsg("sWrappedThreasholdNegative"));
+    if (!cv.WrapWarningGiven) {
+      cv.WrapWarningGiven = true;
+      AddReportItem(cv, 4, EngineMsg("sWrappedThreasholdNegative"));
     }
   }
   return width;
@@ -47,7 +47,7 @@ std::string TrimBlanks(std::string_view s) {
 }
 
 // Splits one line (without line breaks) at blanks outside attribute values.
-std::vector<std::string> SplitLine(const std::string& line, int firstWidth, int restWidth) {
+std::vector<std::string> SplitLine(Conversion& cv, const std::string& line, int firstWidth, int restWidth) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
   std::size_t candidate = std::string::npos;
@@ -65,7 +65,7 @@ std::vector<std::string> SplitLine(const std::string& line, int firstWidth, int 
       inTag = true;
     }
     if (IsBlank(c) && !inQuote && i > start) candidate = i;
-    if (!StartsCharacter(line, i, start)) continue;
+    if (!StartsCharacter(cv, line, i, start)) continue;
     ++column;
     if (column > width && candidate != std::string::npos && candidate > start) {
       pieces.push_back(line.substr(start, candidate - start));
@@ -74,7 +74,7 @@ std::vector<std::string> SplitLine(const std::string& line, int firstWidth, int 
       width = restWidth;
       column = 0;
       for (std::size_t k = start; k <= i; ++k)
-        if (StartsCharacter(line, k, start)) ++column;
+        if (StartsCharacter(cv, line, k, start)) ++column;
     }
   }
   pieces.push_back(line.substr(start));
@@ -83,28 +83,28 @@ std::vector<std::string> SplitLine(const std::string& line, int firstWidth, int 
 
 }  // namespace
 
-void WrapLines(std::string& html, int threshold) {
-  if ((Opt().OutputEncoding & 0xFFFF) == 65000) return;
+void WrapLines(Conversion& cv, std::string& html, int threshold) {
+  if ((cv.opt().OutputEncoding & 0xFFFF) == 65000) return;
   // Without line breaks a break would join two words.
-  if (State.LineBreak.empty()) return;
-  const int width = CheckedWidth(threshold, 0);
-  const bool deeper = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)].TableNesting == 0;
-  const int restWidth = deeper ? CheckedWidth(threshold, 1) : width;
+  if (cv.LineBreak.empty()) return;
+  const int width = CheckedWidth(cv, threshold, 0);
+  const bool deeper = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)].TableNesting == 0;
+  const int restWidth = deeper ? CheckedWidth(cv, threshold, 1) : width;
   std::string out;
   std::size_t pos = 0;
   while (pos <= html.size()) {
     std::size_t end = html.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = html.size();
     const std::string line = html.substr(pos, end - pos);
-    const std::vector<std::string> pieces = SplitLine(line, width, restWidth);
+    const std::vector<std::string> pieces = SplitLine(cv, line, width, restWidth);
     out += pieces.front();
     if (pieces.size() > 1) {
-      if (deeper) IncIndent(1);
+      if (deeper) IncIndent(cv, 1);
       for (std::size_t k = 1; k < pieces.size(); ++k) {
         const std::string piece = TrimBlanks(pieces[k]);
-        out += State.LineBreak + LineIndent() + piece;
+        out += cv.LineBreak + LineIndent(cv) + piece;
       }
-      if (deeper) DecIndent(1);
+      if (deeper) DecIndent(cv, 1);
     }
     if (end == html.size()) break;
     std::size_t next = end;

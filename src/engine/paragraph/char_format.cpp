@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
 #include "engine/paragraph/formatting_reader.h"
@@ -21,59 +21,60 @@ std::string Num(int v) { return std::to_string(v); }
 
 // A CSS string with the font name: quotes and backslashes escaped for CSS, the
 // rest for the output (the declarations end up in attributes and style elements).
-std::string CssFontName(const std::u16string& name) {
+std::string CssFontName(Conversion& cv, const std::u16string& name) {
   std::string out = "'";
   if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c == u'\'' || c == u'\\'; })) {
-    AppendEscapedText(out, name);
+    AppendEscapedText(cv, out, name);
   } else {
     std::u16string escaped;
     for (char16_t c : name) {
       if (c == u'\'' || c == u'\\') escaped += u'\\';
       escaped += c;
     }
-    AppendEscapedText(out, escaped);
+    AppendEscapedText(cv, out, escaped);
   }
   out += '\'';
   return out;
 }
 
-TTagInfo Element(int key, std::string_view name, std::string_view attr = {}, std::string_view value = {}) {
+TTagInfo Element(Conversion& cv, int key, std::string_view name, std::string_view attr = {},
+                 std::string_view value = {}) {
   TTagInfo t;
   t.Key = key;
-  MakeTag(t.OpenTag, t.CloseTag, name, attr, value);
+  MakeTag(cv, t.OpenTag, t.CloseTag, name, attr, value);
   return t;
 }
 
 // HTML5 has no font element: the colour becomes a span with its CSS.
-TTagInfo ColorElement(int key, const std::string& colour) {
-  if (Opt().OutputFormat != TOutputFormat::ofHTML50) return Element(key, "font", "color", colour);
-  return Element(key, "span", "style", CssDeclaration("color", colour, ""));
+TTagInfo ColorElement(Conversion& cv, int key, const std::string& colour) {
+  if (cv.opt().OutputFormat != TOutputFormat::ofHTML50) return Element(cv, key, "font", "color", colour);
+  return Element(cv, key, "span", "style", CssDeclaration(cv, "color", colour, ""));
 }
 
-TTagInfo SpanElement(int key, const std::string& decls) {
-  TTagInfo t = Element(key, "span", "style", decls);
+TTagInfo SpanElement(Conversion& cv, int key, const std::string& decls) {
+  TTagInfo t = Element(cv, key, "span", "style", decls);
   return t;
 }
 
-bool OnStack(int key) {
-  for (int i = State.TagTop; i >= 1; --i)
-    if (State.TagStack[static_cast<std::size_t>(i)].Key == key) return true;
+bool OnStack(Conversion& cv, int key) {
+  for (int i = cv.TagTop; i >= 1; --i)
+    if (cv.TagStack[static_cast<std::size_t>(i)].Key == key) return true;
   return false;
 }
 
-void Push(const TTagInfo& t) {
-  ++State.TagTop;
-  if (static_cast<std::size_t>(State.TagTop) >= State.TagStack.size())
-    State.TagStack.resize(static_cast<std::size_t>(State.TagTop) + 1);
-  State.TagStack[static_cast<std::size_t>(State.TagTop)] = t;
+void Push(Conversion& cv, const TTagInfo& t) {
+  ++cv.TagTop;
+  if (static_cast<std::size_t>(cv.TagTop) >= cv.TagStack.size())
+    cv.TagStack.resize(static_cast<std::size_t>(cv.TagTop) + 1);
+  cv.TagStack[static_cast<std::size_t>(cv.TagTop)] = t;
 }
 
-bool InLink(const TFontInfo& f) {
-  return !f.HyperlinkSubAddress.empty() || (!f.HyperlinkAddress.empty() && Opt().UseHyperlinks);
+bool InLink(Conversion& cv, const TFontInfo& f) {
+  return !f.HyperlinkSubAddress.empty() || (!f.HyperlinkAddress.empty() && cv.opt().UseHyperlinks);
 }
 
-bool OptionFor(int id) {
-  const TFontClearingParams& f = Opt().FontClear;
+bool OptionFor(Conversion& cv, int id) {
+  const TFontClearingParams& f = cv.opt().FontClear;
   switch (id) {
     case 1: return f.ProcessBold;
     case 2: return f.ProcessItalic;
@@ -113,44 +114,69 @@ int IntValue(const TFontInfo& f, int id) {
 }
 
 // The span declarations that set property Id to the value of New.
-std::string SpanDecls(int id, const TFontInfo& n) {
+std::string SpanDecls(Conversion& cv, int id, const TFontInfo& n) {
   switch (id) {
-    case 1: return CssDeclaration("font-weight", n.Bold ? "bold" : "normal", "");
-    case 2: return CssDeclaration("font-style", n.Italic ? "italic" : "normal", "");
-    case 3: return CssDeclaration("text-decoration", n.Underline ? "underline" : "none", "");
-    case 4: return CssDeclaration("font-size", Num(n.Size), "pt");
-    case 6: return CssDeclaration("background-color", ColorToHtml(static_cast<std::uint32_t>(n.BackgroundColor)), "");
+    case 1:
+      return CssDeclaration(cv, "font-weight", n.Bold ? "bold" : "normal", "");
+    case 2:
+      return CssDeclaration(cv, "font-style", n.Italic ? "italic" : "normal", "");
+    case 3:
+      return CssDeclaration(cv, "text-decoration", n.Underline ? "underline" : "none", "");
+    case 4:
+      return CssDeclaration(cv, "font-size", Num(n.Size), "pt");
+    case 6:
+      return CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(n.BackgroundColor)), "");
     case 9:
     case 10:
-      return CssDeclaration("vertical-align", n.Superscript && Defined(n.Superscript) ? "super"
-                                              : n.Subscript && Defined(n.Subscript) ? "sub"
-                                                                                     : "baseline",
+      return CssDeclaration(cv, "vertical-align",
+                            n.Superscript && Defined(n.Superscript) ? "super"
+                            : n.Subscript && Defined(n.Subscript)   ? "sub"
+                                                                    : "baseline",
                             "");
-    case 11: return CssDeclaration("text-decoration", n.StrikeThrough ? "line-through" : "none", "");
-    case 12: return CssDeclaration("letter-spacing", Num(n.Spacing), "pt");
-    case 13: return CssDeclaration("font-variant", n.SmallCaps ? "small-caps" : "normal", "");
-    case 16: return CssDeclaration("position", "relative", "") + CssDeclaration("bottom", Num(n.Position), "pt");
-    case 17: return CssDeclaration("zoom", Num(n.Scaling), "%");
+    case 11:
+      return CssDeclaration(cv, "text-decoration", n.StrikeThrough ? "line-through" : "none", "");
+    case 12:
+      return CssDeclaration(cv, "letter-spacing", Num(n.Spacing), "pt");
+    case 13:
+      return CssDeclaration(cv, "font-variant", n.SmallCaps ? "small-caps" : "normal", "");
+    case 16:
+      return CssDeclaration(cv, "position", "relative", "") + CssDeclaration(cv, "bottom", Num(n.Position), "pt");
+    case 17:
+      return CssDeclaration(cv, "zoom", Num(n.Scaling), "%");
     default: return {};
   }
 }
 
 // The element form of property Id, when it has one.
-bool ElementFor(int id, const TFontInfo& n, TTagInfo& out) {
-  const TFontClearingParams& f = Opt().FontClear;
+bool ElementFor(Conversion& cv, int id, const TFontInfo& n, TTagInfo& out) {
+  const TFontClearingParams& f = cv.opt().FontClear;
   switch (id) {
-    case 1: out = Element(id, f.UseStrongInsteadOfBold ? "strong" : "b"); return true;
-    case 2: out = Element(id, f.UseEmInsteadOfItalic ? "em" : "i"); return true;
-    case 3: out = Element(id, "u"); return true;
-    case 5: out = ColorElement(id, ColorToHtml(static_cast<std::uint32_t>(NormalColor(n.Color)))); return true;
-    case 7:
-      out = Opt().OutputFormat == TOutputFormat::ofHTML50
-                ? Element(id, "span", "style", CssDeclaration("font-family", CssFontName(n.Name), ""))
-                : Element(id, "font", "face", EscapeText(n.Name));
+    case 1:
+      out = Element(cv, id, f.UseStrongInsteadOfBold ? "strong" : "b");
       return true;
-    case 9: out = Element(id, "sub"); return true;
-    case 10: out = Element(id, "sup"); return true;
-    case 11: out = Element(id, "s"); return true;
+    case 2:
+      out = Element(cv, id, f.UseEmInsteadOfItalic ? "em" : "i");
+      return true;
+    case 3:
+      out = Element(cv, id, "u");
+      return true;
+    case 5:
+      out = ColorElement(cv, id, ColorToHtml(static_cast<std::uint32_t>(NormalColor(n.Color))));
+      return true;
+    case 7:
+      out = cv.opt().OutputFormat == TOutputFormat::ofHTML50
+                ? Element(cv, id, "span", "style", CssDeclaration(cv, "font-family", CssFontName(cv, n.Name), ""))
+                : Element(cv, id, "font", "face", EscapeText(cv, n.Name));
+      return true;
+    case 9:
+      out = Element(cv, id, "sub");
+      return true;
+    case 10:
+      out = Element(cv, id, "sup");
+      return true;
+    case 11:
+      out = Element(cv, id, "s");
+      return true;
     default: return false;
   }
 }
@@ -161,16 +187,16 @@ struct Transition {
   std::string between;
   std::array<bool, 32> marks{};
   int markCount = 0;
-  void Mark(int key) {
-    if (key < 0 || key >= 32 || marks[static_cast<std::size_t>(key)] || !OnStack(key)) return;
+  void Mark(Conversion& cv, int key) {
+    if (key < 0 || key >= 32 || marks[static_cast<std::size_t>(key)] || !OnStack(cv, key)) return;
     marks[static_cast<std::size_t>(key)] = true;
     ++markCount;
   }
 };
 
-void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, TFontInfo& base,
+void UnderlineTransition(Conversion& cv, Transition& t, const TFontInfo& n, const TFontInfo& o, TFontInfo& base,
                          bool setBaseBorder) {
-  const TFontClearingParams& f = Opt().FontClear;
+  const TFontClearingParams& f = cv.opt().FontClear;
   const bool colourStyle = f.ProcessUnderlineColorStyle;
   if (n.Underline == o.Underline && (!colourStyle || n.UnderlineColor == o.UnderlineColor)) return;
   const int charColour = n.Color;
@@ -189,16 +215,16 @@ void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, 
                     (n.UnderlineColor == kAutoColor || !Defined(n.UnderlineColor));
     if (elementForm) {
       TTagInfo e;
-      ElementFor(3, n, e);
+      ElementFor(cv, 3, n, e);
       t.queue.push_back(std::move(e));
     } else if (colourStyle) {
       bool bordered = false;
       const std::string value =
           UnderlineBorderValue(n.Underline, static_cast<std::uint32_t>(n.UnderlineColor), bordered);
-      t.queue.push_back(SpanElement(3, CssDeclaration("border-bottom", value, "")));
+      t.queue.push_back(SpanElement(cv, 3, CssDeclaration(cv, "border-bottom", value, "")));
       if (setBaseBorder && bordered) base.BorderUnderline = true;
     } else {
-      t.queue.push_back(SpanElement(3, SpanDecls(3, n)));
+      t.queue.push_back(SpanElement(cv, 3, SpanDecls(cv, 3, n)));
     }
   }
   const bool oldNeutral = (o.Underline == base.Underline || !Defined(o.Underline)) &&
@@ -206,80 +232,80 @@ void UnderlineTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, 
                            o.UnderlineColor == o.Color);
   bool mark = !oldNeutral;
   if (!mark && colourStyle && f.ProcessUnderline && base.BorderUnderline && Defined(o.Underline) &&
-      Defined(n.Underline) && Defined(o.UnderlineColor) && Defined(n.UnderlineColor) && State.TagTop > 0)
+      Defined(n.Underline) && Defined(o.UnderlineColor) && Defined(n.UnderlineColor) && cv.TagTop > 0)
     mark = true;
-  if (mark) t.Mark(3);
+  if (mark) t.Mark(cv, 3);
 }
 
 // Split: the link is ended and begun again around this character (an anchor
 // must stand between them, as an a element may not hold another).
-void LinkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o, bool split = false) {
+void LinkTransition(Conversion& cv, Transition& t, const TFontInfo& n, const TFontInfo& o, bool split = false) {
   if (!split && n.HyperlinkAddress == o.HyperlinkAddress && n.HyperlinkSubAddress == o.HyperlinkSubAddress) return;
-  const bool oldIn = InLink(o), newIn = InLink(n);
+  const bool oldIn = InLink(cv, o), newIn = InLink(cv, n);
   // An anchor still open would hold the link: it is ended here (its name was written).
-  if (newIn) t.Mark(15);
+  if (newIn) t.Mark(cv, 15);
   if (oldIn) {
-    const TFontInfo& linkBase = CurrentFontLevel();
-    if (o.Underline != linkBase.Underline) t.Mark(3);
-    if (NormalColor(o.Color) != NormalColor(linkBase.Color)) t.Mark(5);
-    for (int i = State.TagTop; i >= 1; --i) {
-      TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+    const TFontInfo& linkBase = CurrentFontLevel(cv);
+    if (o.Underline != linkBase.Underline) t.Mark(cv, 3);
+    if (NormalColor(o.Color) != NormalColor(linkBase.Color)) t.Mark(cv, 5);
+    for (int i = cv.TagTop; i >= 1; --i) {
+      TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
       if (e.Key == 8 && e.PushedFontLevel) {
         e.PushedFontLevel = false;
-        PopFontLevel();
+        PopFontLevel(cv);
         break;
       }
     }
-    t.Mark(8);
+    t.Mark(cv, 8);
   }
   if (newIn) {
-    PushFontLevel();
-    TFontInfo& linkBase = CurrentFontLevel();
-    linkBase.Color = State.HyperlinkColor;
-    linkBase.Underline = State.HyperlinkUnderline;
+    PushFontLevel(cv);
+    TFontInfo& linkBase = CurrentFontLevel(cv);
+    linkBase.Color = cv.HyperlinkColor;
+    linkBase.Underline = cv.HyperlinkUnderline;
     if (Defined(n.Underline) && n.Underline != linkBase.Underline) {
       if (linkBase.Underline != 0)
-        t.queue.push_back(SpanElement(3, CssDeclaration("text-decoration", "none", "")));
+        t.queue.push_back(SpanElement(cv, 3, CssDeclaration(cv, "text-decoration", "none", "")));
       else
-        t.queue.push_back(Element(3, "u"));
+        t.queue.push_back(Element(cv, 3, "u"));
     }
     if (Defined(n.Color) && NormalColor(n.Color) != NormalColor(linkBase.Color)) {
       TTagInfo e;
-      ElementFor(5, n, e);
+      ElementFor(cv, 5, n, e);
       t.queue.push_back(std::move(e));
     }
-    TTagInfo a = Element(8, "a", "href", MakeHyperlinkHref(n.HyperlinkAddress, n.HyperlinkSubAddress));
+    TTagInfo a = Element(cv, 8, "a", "href", MakeHyperlinkHref(cv, n.HyperlinkAddress, n.HyperlinkSubAddress));
     a.PushedFontLevel = true;
     t.queue.push_back(std::move(a));
   }
 }
 
-bool AnchorDue(const TFontInfo& n, const TFontInfo& o) {
-  return n.BookmarkName != o.BookmarkName && !n.BookmarkName.empty() && NeedBookmarkAnchor(n.BookmarkName);
+bool AnchorDue(Conversion& cv, const TFontInfo& n, const TFontInfo& o) {
+  return n.BookmarkName != o.BookmarkName && !n.BookmarkName.empty() && NeedBookmarkAnchor(cv, n.BookmarkName);
 }
 
-void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
+void BookmarkTransition(Conversion& cv, Transition& t, const TFontInfo& n, const TFontInfo& o) {
   if (n.BookmarkName == o.BookmarkName) return;
-  if (AnchorDue(n, o)) {
+  if (AnchorDue(cv, n, o)) {
     TTagInfo a;
     a.Key = 15;
-    const std::string name = EscapeText(AnchorId(n.BookmarkName));
-    if (State.CompatAnchorAttr.empty())
-      MakeTag(a.OpenTag, a.CloseTag, "a", State.AnchorAttr, name);
+    const std::string name = EscapeText(cv, AnchorId(cv, n.BookmarkName));
+    if (cv.CompatAnchorAttr.empty())
+      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.AnchorAttr, name);
     else
-      MakeTag(a.OpenTag, a.CloseTag, "a", State.AnchorAttr, name, State.CompatAnchorAttr, name);
+      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.AnchorAttr, name, cv.CompatAnchorAttr, name);
     a.Bookmark = n.BookmarkName;
-    if (InLink(n)) {
+    if (InLink(cv, n)) {
       // Inside a link the anchor is an empty element just before the link's start.
       t.between += a.OpenTag + a.CloseTag;
-      State.WrittenAnchors.insert(n.BookmarkName);
+      cv.WrittenAnchors.insert(n.BookmarkName);
     } else {
       t.queue.push_back(std::move(a));
     }
   }
-  if (!o.BookmarkName.empty() && NeedBookmarkAnchor(o.BookmarkName)) {
-    State.WrittenAnchors.insert(o.BookmarkName);
-    t.Mark(15);
+  if (!o.BookmarkName.empty() && NeedBookmarkAnchor(cv, o.BookmarkName)) {
+    cv.WrittenAnchors.insert(o.BookmarkName);
+    t.Mark(cv, 15);
   }
 }
 
@@ -287,15 +313,15 @@ void BookmarkTransition(Transition& t, const TFontInfo& n, const TFontInfo& o) {
 
 int NormalColor(int colour) { return colour == kAutoColor ? 0 : colour; }
 
-bool UnderlineAsBorder(const TFontInfo& info) {
-  const TFontClearingParams& f = Opt().FontClear;
+bool UnderlineAsBorder(Conversion& cv, const TFontInfo& info) {
+  const TFontClearingParams& f = cv.opt().FontClear;
   return f.ProcessUnderline && f.ProcessUnderlineColorStyle && info.Underline != 0;
 }
 
-std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBlock, std::string* borderDecl,
-                            bool withDecoration) {
-  const TFontClearingParams& f = Opt().FontClear;
-  const TFontReadRow& row = CurrentFontRow();
+std::string FontFormatToCss(Conversion& cv, const TFontInfo& base, TFontInfo& info, bool forBlock,
+                            std::string* borderDecl, bool withDecoration) {
+  const TFontClearingParams& f = cv.opt().FontClear;
+  const TFontReadRow& row = CurrentFontRow(cv);
   std::string decls;
   std::vector<std::string> words;
   bool vertDone = false;
@@ -309,11 +335,11 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
     switch (id) {
       case 1:
         if (f.ProcessBold && differs(info.Bold, base.Bold))
-          AppendCssDeclaration(decls, "font-weight", info.Bold ? "bold" : "normal", "");
+          AppendCssDeclaration(cv, decls, "font-weight", info.Bold ? "bold" : "normal", "");
         break;
       case 2:
         if (f.ProcessItalic && differs(info.Italic, base.Italic))
-          AppendCssDeclaration(decls, "font-style", info.Italic ? "italic" : "normal", "");
+          AppendCssDeclaration(cv, decls, "font-style", info.Italic ? "italic" : "normal", "");
         break;
       case 3: {
         if (!f.ProcessUnderline) break;
@@ -321,10 +347,10 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         const bool colourChanged = f.ProcessUnderlineColorStyle && Defined(info.UnderlineColor) &&
                                    info.UnderlineColor != kAutoColor && info.UnderlineColor != base.UnderlineColor;
         if (Defined(info.Underline) && (info.Underline != base.Underline || colourChanged)) {
-          if (UnderlineAsBorder(info) || base.BorderUnderline) {
+          if (UnderlineAsBorder(cv, info) || base.BorderUnderline) {
             bool bordered = false;
             const std::string d = CssDeclaration(
-                "border-bottom",
+                cv, "border-bottom",
                 UnderlineBorderValue(info.Underline, static_cast<std::uint32_t>(info.UnderlineColor), bordered), "");
             if (!forBlock) {
               decls += d;
@@ -338,25 +364,29 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         break;
       }
       case 4:
-        if (f.ProcessSize && differs(info.Size, base.Size)) AppendCssDeclaration(decls, "font-size", Num(info.Size), "pt");
+        if (f.ProcessSize && differs(info.Size, base.Size))
+          AppendCssDeclaration(cv, decls, "font-size", Num(info.Size), "pt");
         break;
       case 5:
         if (f.ProcessColor && Defined(info.Color) && NormalColor(info.Color) != NormalColor(base.Color))
-          AppendCssDeclaration(decls, "color", ColorToHtml(static_cast<std::uint32_t>(NormalColor(info.Color))), "");
+          AppendCssDeclaration(cv, decls, "color", ColorToHtml(static_cast<std::uint32_t>(NormalColor(info.Color))),
+                               "");
         break;
       case 6: {
         if (forBlock || !f.ProcessBackgroundColor) break;
         if (info.BackgroundColor == kAutoColor || !differs(info.BackgroundColor, base.BackgroundColor)) break;
         const bool plainBase = base.BackgroundColor == 0xFFFFFF || !Defined(base.BackgroundColor) ||
                                base.BackgroundColor == kAutoColor;
-        if (plainBase && info.BackgroundColor == State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)].CellBackgroundColor)
+        if (plainBase &&
+            info.BackgroundColor == cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)].CellBackgroundColor)
           break;
-        AppendCssDeclaration(decls, "background-color", ColorToHtml(static_cast<std::uint32_t>(info.BackgroundColor)), "");
+        AppendCssDeclaration(cv, decls, "background-color",
+                             ColorToHtml(static_cast<std::uint32_t>(info.BackgroundColor)), "");
         break;
       }
       case 7:
         if (f.ProcessName && !info.Name.empty() && info.Name != base.Name)
-          AppendCssDeclaration(decls, "font-family", CssFontName(info.Name), "");
+          AppendCssDeclaration(cv, decls, "font-family", CssFontName(cv, info.Name), "");
         break;
       case 9:
       case 10: {
@@ -368,7 +398,7 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         const char* v = (supChanged && info.Superscript != 0) ? "super"
                         : (subChanged && info.Subscript != 0) ? "sub"
                                                               : "baseline";
-        AppendCssDeclaration(decls, "vertical-align", v, "");
+        AppendCssDeclaration(cv, decls, "vertical-align", v, "");
         break;
       }
       case 11:
@@ -377,21 +407,21 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
         break;
       case 12:
         if (f.ProcessSpacing && differs(info.Spacing, base.Spacing))
-          AppendCssDeclaration(decls, "letter-spacing", Num(info.Spacing), "pt");
+          AppendCssDeclaration(cv, decls, "letter-spacing", Num(info.Spacing), "pt");
         break;
       case 13:
         if (f.ProcessSmallCaps && differs(info.SmallCaps, base.SmallCaps))
-          AppendCssDeclaration(decls, "font-variant", info.SmallCaps ? "small-caps" : "normal", "");
+          AppendCssDeclaration(cv, decls, "font-variant", info.SmallCaps ? "small-caps" : "normal", "");
         break;
       case 16:
         if (f.ProcessRise && differs(info.Position, base.Position)) {
-          AppendCssDeclaration(decls, "position", "relative", "");
-          AppendCssDeclaration(decls, "bottom", Num(info.Position), "pt");
+          AppendCssDeclaration(cv, decls, "position", "relative", "");
+          AppendCssDeclaration(cv, decls, "bottom", Num(info.Position), "pt");
         }
         break;
       case 17:
         if (f.ProcessScaling && differs(info.Scaling, base.Scaling))
-          AppendCssDeclaration(decls, "zoom", Num(info.Scaling), "%");
+          AppendCssDeclaration(cv, decls, "zoom", Num(info.Scaling), "%");
         break;
       default:
         break;
@@ -400,46 +430,46 @@ std::string FontFormatToCss(const TFontInfo& base, TFontInfo& info, bool forBloc
   if (!words.empty()) {
     std::string joined;
     for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
-    AppendCssDeclaration(decls, "text-decoration", joined, "");
+    AppendCssDeclaration(cv, decls, "text-decoration", joined, "");
   }
   return decls;
 }
 
-std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, bool setBaseBorder) {
-  const TFontClearingParams& f = Opt().FontClear;
-  const TFontInfo& n = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
-  const TFontInfo& o = State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)];
-  const TFontReadRow row = CurrentFontRow();
+std::string WriteRunFormatting(Conversion& cv, bool keepOpen, bool underlineAndBackgroundOnly, bool setBaseBorder) {
+  const TFontClearingParams& f = cv.opt().FontClear;
+  const TFontInfo& n = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)];
+  const TFontInfo& o = cv.RunFonts[static_cast<std::size_t>(1 - cv.FontInfoIndex)];
+  const TFontReadRow row = CurrentFontRow(cv);
   Transition t;
   const bool linksAndAnchors = !keepOpen && !underlineAndBackgroundOnly;
   if (linksAndAnchors && f.ProcessAddress && (RowHas(row, 8) || RowHas(row, 14))) {
-    const bool sameLink = InLink(n) && InLink(o) && n.HyperlinkAddress == o.HyperlinkAddress &&
+    const bool sameLink = InLink(cv, n) && InLink(cv, o) && n.HyperlinkAddress == o.HyperlinkAddress &&
                           n.HyperlinkSubAddress == o.HyperlinkSubAddress;
-    const bool anchorInLink = f.ProcessBookmarks && RowHas(row, 15) && AnchorDue(n, o);
-    LinkTransition(t, n, o, sameLink && anchorInLink);
+    const bool anchorInLink = f.ProcessBookmarks && RowHas(row, 15) && AnchorDue(cv, n, o);
+    LinkTransition(cv, t, n, o, sameLink && anchorInLink);
   }
   for (int k = 1; k <= row[0] && k < kFontRowSize; ++k) {
     const int id = row[static_cast<std::size_t>(k)];
     if (underlineAndBackgroundOnly && id != 3 && id != 6) continue;
     if (id == 8 || id == 14) continue;
     if (id == 15) {
-      if (linksAndAnchors && f.ProcessBookmarks) BookmarkTransition(t, n, o);
+      if (linksAndAnchors && f.ProcessBookmarks) BookmarkTransition(cv, t, n, o);
       continue;
     }
-    if (!OptionFor(id)) continue;
-    TFontInfo& base = CurrentFontLevel();
+    if (!OptionFor(cv, id)) continue;
+    TFontInfo& base = CurrentFontLevel(cv);
     if (id == 3) {
-      UnderlineTransition(t, n, o, base, setBaseBorder);
+      UnderlineTransition(cv, t, n, o, base, setBaseBorder);
       continue;
     }
     if (id == 7) {
       if (n.Name == o.Name) continue;
       if (!n.Name.empty() && n.Name != base.Name) {
         TTagInfo e;
-        ElementFor(7, n, e);
+        ElementFor(cv, 7, n, e);
         t.queue.push_back(std::move(e));
       }
-      if (!(o.Name == base.Name || o.Name.empty())) t.Mark(7);
+      if (!(o.Name == base.Name || o.Name.empty())) t.Mark(cv, 7);
       continue;
     }
     const int nv = IntValue(n, id), ov = IntValue(o, id), bv = IntValue(base, id);
@@ -449,21 +479,21 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
     auto neutral = [&](int v) { return id == 6 && (v == kAutoColor || v == 0); };
     if (nv != bv && Defined(nv) && !neutral(nv)) {
       TTagInfo e;
-      const bool hasElement = (id == 5) || (bv == 0 && ElementFor(id, n, e));
-      if (id == 5) ElementFor(5, n, e);
-      if (!hasElement) e = SpanElement(id, SpanDecls(id, n));
+      const bool hasElement = (id == 5) || (bv == 0 && ElementFor(cv, id, n, e));
+      if (id == 5) ElementFor(cv, 5, n, e);
+      if (!hasElement) e = SpanElement(cv, id, SpanDecls(cv, id, n));
       t.queue.push_back(std::move(e));
     }
-    if (!(ov == bv || !Defined(ov) || neutral(ov))) t.Mark(id);
+    if (!(ov == bv || !Defined(ov) || neutral(ov))) t.Mark(cv, id);
   }
 
   std::string html;
   if (!keepOpen) {
-    while (t.markCount > 0 && State.TagTop > 0) {
-      const TTagInfo& e = State.TagStack[static_cast<std::size_t>(State.TagTop)];
-      --State.TagTop;
+    while (t.markCount > 0 && cv.TagTop > 0) {
+      const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(cv.TagTop)];
+      --cv.TagTop;
       html += e.CloseTag;
-      if (e.Key == 15 && !e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
+      if (e.Key == 15 && !e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
       if (e.Key >= 0 && e.Key < 32 && t.marks[static_cast<std::size_t>(e.Key)]) {
         t.marks[static_cast<std::size_t>(e.Key)] = false;
         --t.markCount;
@@ -476,55 +506,55 @@ std::string WriteRunFormatting(bool keepOpen, bool underlineAndBackgroundOnly, b
   html += t.between;
   for (auto it = t.queue.rbegin(); it != t.queue.rend(); ++it) {
     html += it->OpenTag;
-    Push(*it);
+    Push(cv, *it);
   }
   return html;
 }
 
-std::string CloseInlineElements(int newTop) {
+std::string CloseInlineElements(Conversion& cv, int newTop) {
   std::string html;
   // Only the entries above the new top end: the ones below stay open (the
   // paragraph's span wrapper is ended once, by the paragraph's end tag).
-  for (int i = State.TagTop; i > std::max(0, newTop); --i) {
-    TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+  for (int i = cv.TagTop; i > std::max(0, newTop); --i) {
+    TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     html += e.CloseTag;
-    if (e.Key == 15 && !e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
+    if (e.Key == 15 && !e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
     if (i > newTop && e.PushedFontLevel) {
       e.PushedFontLevel = false;
-      PopFontLevel();
+      PopFontLevel(cv);
     }
   }
-  State.TagTop = std::max(0, newTop);
+  cv.TagTop = std::max(0, newTop);
   return html;
 }
 
-ParagraphSpan OpenParagraphSpan(const std::string& paragraphClass) {
+ParagraphSpan OpenParagraphSpan(Conversion& cv, const std::string& paragraphClass) {
   ParagraphSpan s;
-  const TOpt& o = Opt();
+  const TOpt& o = cv.opt();
   if (!o.FontClear.ProcessUnderline || !o.FontClear.ProcessUnderlineColorStyle) return s;
   const bool inlineStyles = o.DontIncludeStyles && o.InlineStylesEverwhere;
-  if (State.DefaultFontCssSet) {
+  if (cv.DefaultFontCssSet) {
     if (!o.DontIncludeStyles) {
-      MakeTag(s.OpenTag, s.CloseTag, "span");
+      MakeTag(cv, s.OpenTag, s.CloseTag, "span");
     } else if (inlineStyles) {
-      MakeTag(s.OpenTag, s.CloseTag, "span", "style", State.DefaultUnderlineCss);
+      MakeTag(cv, s.OpenTag, s.CloseTag, "span", "style", cv.DefaultUnderlineCss);
     }
     return s;
   }
-  const auto it = State.StyleMap.find(paragraphClass);
-  if (it == State.StyleMap.end() || it->second.empty()) return s;
+  const auto it = cv.StyleMap.find(paragraphClass);
+  if (it == cv.StyleMap.end() || it->second.empty()) return s;
   TTagInfo e;
   e.Key = 3;
   if (!o.DontIncludeStyles)
-    MakeTag(e.OpenTag, e.CloseTag, "span", "class", paragraphClass);
+    MakeTag(cv, e.OpenTag, e.CloseTag, "span", "class", paragraphClass);
   else if (inlineStyles)
-    MakeTag(e.OpenTag, e.CloseTag, "span", "style", it->second);
+    MakeTag(cv, e.OpenTag, e.CloseTag, "span", "style", it->second);
   else
     return s;
   s.OpenTag = e.OpenTag;
   s.CloseTag = e.CloseTag;
   s.IsStackEntry = true;
-  Push(e);
+  Push(cv, e);
   return s;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/paragraph/formatting_reader.h"
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 
 namespace brv {
 
@@ -38,10 +38,10 @@ void SimplifyUnderline(int& underline) {
   if (underline != 0 && underline != kUndefined) underline = 1;
 }
 
-void BuildParagraphReadOrder(bool readAll) {
-  TTableState& t = State.CurTable();
+void BuildParagraphReadOrder(Conversion& cv, bool readAll) {
+  TTableState& t = cv.CurTable();
   const TParagraphInfo& i = t.ParaInfos[static_cast<std::size_t>(t.ParaLevel)];
-  const TParagraphClearingParams& p = Opt().ParaClear;
+  const TParagraphClearingParams& p = cv.opt().ParaClear;
   TParaReadRow& row = t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
   int n = 0;
   auto add = [&](int id) {
@@ -61,17 +61,17 @@ void BuildParagraphReadOrder(bool readAll) {
   if ((undef(i.SpaceAfter) || undef(i.SpaceAfterAuto)) && (readAll || p.ProcessSpaceAfter)) add(9);
   if ((undef(i.LineSpacing) || undef(i.LineSpacingRule)) && (readAll || p.ProcessLineSpacing)) add(11);
   if (undef(i.PageBreakBefore) && (readAll || p.ProcessPageBreakBefore)) add(10);
-  if (undef(i.TabPosition) && Opt().PreserveTabHorizontalDistance) add(12);
+  if (undef(i.TabPosition) && cv.opt().PreserveTabHorizontalDistance) add(12);
   if (i.TextColumns != 1 && (readAll || p.ProcessTextColumns)) add(13);
-  if (i.FrameStart != 0 && (readAll || Opt().FrameClear.UseDivs)) add(14);
+  if (i.FrameStart != 0 && (readAll || cv.opt().FrameClear.UseDivs)) add(14);
   row[0] = n;
   t.ParaReadCount = n;
 }
 
-void BuildFontReadOrder(bool readAll, bool withLinks) {
-  TTableState& t = State.CurTable();
+void BuildFontReadOrder(Conversion& cv, bool readAll, bool withLinks) {
+  TTableState& t = cv.CurTable();
   const TFontInfo& i = t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
-  const TFontClearingParams& f = Opt().FontClear;
+  const TFontClearingParams& f = cv.opt().FontClear;
   if (static_cast<std::size_t>(t.FontLevel) >= t.FontReadOrder.size())
     t.FontReadOrder.resize(static_cast<std::size_t>(t.FontLevel) + 1, TFontReadRow{});
   TFontReadRow& row = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
@@ -105,9 +105,9 @@ void BuildFontReadOrder(bool readAll, bool withLinks) {
   t.FontReadCount = n;
 }
 
-void ReadLinkStyleValues() {
-  TTableState& t = State.CurTable();
-  const TFontClearingParams& f = Opt().FontClear;
+void ReadLinkStyleValues(Conversion& cv) {
+  TTableState& t = cv.CurTable();
+  const TFontClearingParams& f = cv.opt().FontClear;
   TFontReadRow& row = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
   const auto add = [&](int id) {
     if (RowHas(row, id) || row[0] >= kFontRowSize - 1) return;
@@ -118,8 +118,8 @@ void ReadLinkStyleValues() {
   t.FontReadCount = row[0];
 }
 
-void PushFontLevel() {
-  TTableState& t = State.CurTable();
+void PushFontLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   const std::size_t next = static_cast<std::size_t>(t.FontLevel) + 1;
   if (next >= t.FontInfos.size()) t.FontInfos.resize(next + 1);
   if (next >= t.FontReadOrder.size()) t.FontReadOrder.resize(next + 1, TFontReadRow{});
@@ -129,8 +129,8 @@ void PushFontLevel() {
   t.FontReadCount = t.FontReadOrder[next][0];
 }
 
-void PopFontLevel() {
-  TTableState& t = State.CurTable();
+void PopFontLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   if (t.FontLevel > 0) --t.FontLevel;
   t.FontReadCount = t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)][0];
 }
@@ -140,8 +140,8 @@ const TFontReadRow& GrownFontRow(TTableState& t) {
   return t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
 }
 
-void PushParaLevel() {
-  TTableState& t = State.CurTable();
+void PushParaLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   const std::size_t next = static_cast<std::size_t>(t.ParaLevel) + 1;
   if (next >= t.ParaInfos.size()) t.ParaInfos.resize(next + 1);
   if (next >= t.ParaReadOrder.size()) t.ParaReadOrder.resize(next + 1, TParaReadRow{});
@@ -151,12 +151,11 @@ void PushParaLevel() {
   t.ParaReadCount = t.ParaReadOrder[next][0];
 }
 
-void PopParaLevel() {
-  TTableState& t = State.CurTable();
+void PopParaLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   if (t.ParaLevel > 0) --t.ParaLevel;
   t.ParaReadCount = t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)][0];
 }
-
 
 void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TParaReadRow& row) {
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's only reader of paragraph and character formatting, and the cache
 // levels that keep Word calls to the properties that vary.
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/formatting_types.h"
 
 namespace brv {
@@ -20,37 +20,37 @@ bool RowHas(const Row& row, int id) {
 }
 
 // The rows of the current paragraph and font level, from that level's record.
-void BuildParagraphReadOrder(bool readAll);
-void BuildFontReadOrder(bool readAll, bool withLinks);
+void BuildParagraphReadOrder(Conversion& cv, bool readAll);
+void BuildFontReadOrder(Conversion& cv, bool readAll, bool withLinks);
 // Adds colour and underline (as the options ask for them) to the current font row:
 // links added to a paragraph after the document-wide pass bring their style's values,
 // which that pass did not see vary.
-void ReadLinkStyleValues();
+void ReadLinkStyleValues(Conversion& cv);
 
 // Font level stack of the current table level: push copies the current level
 // into the next one (the cache grows when needed); pop goes back.
 // The current levels are asked for per character: they are read in place.
-void PushFontLevel();
-void PopFontLevel();
+void PushFontLevel(Conversion& cv);
+void PopFontLevel(Conversion& cv);
 // The current font row once the rows have grown to the current level.
 const TFontReadRow& GrownFontRow(TTableState& t);
-inline TFontInfo& CurrentFontLevel() {
-  TTableState& t = State.CurTable();
+inline TFontInfo& CurrentFontLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   return t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
 }
-inline const TFontReadRow& CurrentFontRow() {
-  TTableState& t = State.CurTable();
+inline const TFontReadRow& CurrentFontRow(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   if (static_cast<std::size_t>(t.FontLevel) >= t.FontReadOrder.size()) return GrownFontRow(t);
   return t.FontReadOrder[static_cast<std::size_t>(t.FontLevel)];
 }
-void PushParaLevel();
-void PopParaLevel();
-inline TParagraphInfo& CurrentParaLevel() {
-  TTableState& t = State.CurTable();
+void PushParaLevel(Conversion& cv);
+void PopParaLevel(Conversion& cv);
+inline TParagraphInfo& CurrentParaLevel(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   return t.ParaInfos[static_cast<std::size_t>(t.ParaLevel)];
 }
-inline const TParaReadRow& CurrentParaRow() {
-  TTableState& t = State.CurTable();
+inline const TParaReadRow& CurrentParaRow(Conversion& cv) {
+  TTableState& t = cv.CurTable();
   return t.ParaReadOrder[static_cast<std::size_t>(t.ParaLevel)];
 }
 

@@ -95,7 +95,7 @@ using TFontReadRow = std::array<int, kFontRowSize>;
 // caller pushes beyond them (links inside links of styled text).
 struct TTableState {
   TTableState() = default;
-  // Empty level vectors, for a reset that refills kept ones (TAlgState::Reset).
+  // Empty level vectors, for a reset that refills kept ones (Conversion::Reset).
   struct NoLevels {};
   explicit TTableState(NoLevels) : ParaInfos(), ParaReadOrder(), FontInfos(), FontReadOrder() {}
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/walk/field_codes.h"
@@ -21,8 +21,8 @@ namespace brv {
 namespace {
 
 // CellsRead, when given, is set once the range's cell format has been read.
-void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const word::ParaFormatValues* values,
-                     bool fromRange, bool* cellsRead = nullptr) {
+void ReadParagraphId(Conversion& cv, TParagraphInfo& info, int id, word::Range& range,
+                     const word::ParaFormatValues* values, bool fromRange, bool* cellsRead = nullptr) {
   switch (id) {
     case 1:
     case 2: {
@@ -80,7 +80,7 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
       info.LineSpacing = RoundPoints(values->line_spacing);
       break;
     case 12:
-      if (Opt().PreserveTabHorizontalDistance) {
+      if (cv.opt().PreserveTabHorizontalDistance) {
         try {
           float pos = 0;
           if (FirstTabStop(range, pos)) info.TabPosition = RoundPoints(pos);
@@ -94,7 +94,7 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
         // Over several sections of different column counts the count is undefined.
         info.TextColumns = range.PageSetup()->TextColumnsCount();
         // Only the column table reads where the paragraph lies.
-        if (Opt().ParaClear.ProcessTextColumns && Opt().ParaClear.TableTextColumns && info.TextColumns > 1) {
+        if (cv.opt().ParaClear.ProcessTextColumns && cv.opt().ParaClear.TableTextColumns && info.TextColumns > 1) {
           info.PageNumber = range.Information(word::wd::wdActiveEndPageNumber);
           info.VerticalPosition = range.Information(word::wd::wdVerticalPositionRelativeToPage);
         }
@@ -112,8 +112,9 @@ void ReadParagraphId(TParagraphInfo& info, int id, word::Range& range, const wor
   }
 }
 
-void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange, bool* cellsRead = nullptr) {
-  const TParaReadRow& row = CurrentParaRow();
+void ReadParagraphRow(Conversion& cv, TParagraphInfo& info, word::Range& range, bool fromRange,
+                      bool* cellsRead = nullptr) {
+  const TParaReadRow& row = CurrentParaRow(cv);
   if (row[0] == 0) return;
   word::ParaFormatValues values;
   bool haveValues = false;
@@ -130,33 +131,32 @@ void ReadParagraphRow(TParagraphInfo& info, word::Range& range, bool fromRange, 
       if (tableRead) continue;
       tableRead = fromRange || id == 1;
     }
-    ReadParagraphId(info, id, range, &values, fromRange, cellsRead);
+    ReadParagraphId(cv, info, id, range, &values, fromRange, cellsRead);
   }
 }
 
 }  // namespace
 
-CharacterLinkScope::CharacterLinkScope(const std::shared_ptr<word::Range>& range)
-    : previous_(State.CharacterLinks) {
+CharacterLinkScope::CharacterLinkScope(Conversion& cv, const std::shared_ptr<word::Range>& range)
+    : cv_(cv), previous_(cv.CharacterLinks) {
   links_.Range = range;
   links_.Story = range->story_id();
   links_.Start = range->Start();
   links_.End = range->End();
-  State.CharacterLinks = &links_;
+  cv.CharacterLinks = &links_;
 }
-
 
 namespace {
 
 // The scope that holds [Start, End) of the story, or null.
-TCharacterLinks* ScopeOf(int story, int start, int end) {
-  TCharacterLinks* c = State.CharacterLinks;
+TCharacterLinks* ScopeOf(Conversion& cv, int story, int start, int end) {
+  TCharacterLinks* c = cv.CharacterLinks;
   if (!c || c->Story != story || start < c->Start || end > c->End) return nullptr;
   return c;
 }
 
 // The story of the current scope (none: -1).
-int ScopeStory() { return State.CharacterLinks ? State.CharacterLinks->Story : -1; }
+int ScopeStory(Conversion& cv) { return cv.CharacterLinks ? cv.CharacterLinks->Story : -1; }
 
 // Reads the scope's links (the first time they are asked for).
 void ReadLinks(TCharacterLinks* c) {
@@ -182,8 +182,8 @@ inline TCharacterLinks* LinksOf(TCharacterLinks* c) {
 }
 
 // The links of the paragraph in whose scope [Start, End) lies, or null.
-TCharacterLinks* ScopeLinks(int story, int start, int end) {
-  TCharacterLinks* c = ScopeOf(story, start, end);
+TCharacterLinks* ScopeLinks(Conversion& cv, int story, int start, int end) {
+  TCharacterLinks* c = ScopeOf(cv, story, start, end);
   return c ? LinksOf(c) : nullptr;
 }
 
@@ -217,20 +217,20 @@ inline TCharacterLinks::Spans& SpansOf(TCharacterLinks* c, bool bookmarks) {
 }
 
 // The scope's REF fields or bookmarks; null when [Start, End) is not in the scope.
-TCharacterLinks::Spans* ScopeSpans(int story, int start, int end, bool bookmarks) {
-  TCharacterLinks* c = ScopeOf(story, start, end);
+TCharacterLinks::Spans* ScopeSpans(Conversion& cv, int story, int start, int end, bool bookmarks) {
+  TCharacterLinks* c = ScopeOf(cv, story, start, end);
   return c ? &SpansOf(c, bookmarks) : nullptr;
 }
 
 // False when [Start, End) of the story, inside the scope, can meet no REF field (or
 // bookmark) of the scope: asking Word would find none.
-bool MayMeet(int story, int start, int end, bool bookmarks) {
-  const TCharacterLinks::Spans* spans = ScopeSpans(story, start, end, bookmarks);
+bool MayMeet(Conversion& cv, int story, int start, int end, bool bookmarks) {
+  const TCharacterLinks::Spans* spans = ScopeSpans(cv, story, start, end, bookmarks);
   return !spans || spans->MayMeet(start, end);
 }
 
-bool MayMeet(word::Range& range, bool bookmarks) {
-  return MayMeet(range.story_id(), range.Start(), range.End(), bookmarks);
+bool MayMeet(Conversion& cv, word::Range& range, bool bookmarks) {
+  return MayMeet(cv, range.story_id(), range.Start(), range.End(), bookmarks);
 }
 
 // Index in its scope of the link whose text holds Position; -1 for none.
@@ -244,12 +244,12 @@ int ScopeLinkIndex(const TCharacterLinks& scope, int position) {
 // field marks around a link's text do not put the characters beside it in the link.
 // A character in a link scope finds it among the scope's links, which are the
 // same links in the same order.
-std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharacter,
+std::shared_ptr<word::Hyperlink> HyperlinkAt(Conversion& cv, word::Range& range, bool oneCharacter,
                                              TCharacterLinks::Link** cached = nullptr) {
   if (cached) *cached = nullptr;
   if (oneCharacter) {
     const int last = std::max(range.Start(), range.End() - 1);
-    if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
+    if (TCharacterLinks* scope = ScopeLinks(cv, range.story_id(), range.Start(), range.End())) {
       const int i = ScopeLinkIndex(*scope, last);
       if (i < 0) return nullptr;
       TCharacterLinks::Link& link = scope->Links[static_cast<std::size_t>(i)];
@@ -264,7 +264,7 @@ std::shared_ptr<word::Hyperlink> HyperlinkAt(word::Range& range, bool oneCharact
     return nullptr;
   }
   // The scope's own range: its first link is the first of the links found for it.
-  if (TCharacterLinks* scope = ScopeLinks(range.story_id(), range.Start(), range.End())) {
+  if (TCharacterLinks* scope = ScopeLinks(cv, range.story_id(), range.Start(), range.End())) {
     if (range.Start() == scope->Start && range.End() == scope->End) {
       if (scope->Links.empty()) return nullptr;
       if (cached) *cached = &scope->Links.front();
@@ -290,7 +290,7 @@ std::u16string LinkSubAddress(const std::shared_ptr<word::Hyperlink>& link, TCha
 
 // A REF field in the range links to the bookmark it names. When the range begins
 // the field, its result's characters that follow count down as the same link.
-void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
+void ReadRefFieldLink(Conversion& cv, TFontInfo& info, word::Range& range) {
   std::vector<std::shared_ptr<word::Field>> fields;
   try {
     if (!range.meets_field_of_type(word::wd::wdFieldRef)) return;
@@ -316,8 +316,8 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
         if (auto window = doc->ActiveWindow()) selectionStart = window->Selection()->Start();
       // The field's code is hidden: its first shown character is its result's.
       if (selectionStart == range.Start() || result->Start() == range.Start()) {
-        State.RefFieldRemaining = static_cast<int>(result->Text().size());
-        State.RefFieldBookmark = name;
+        cv.RefFieldRemaining = static_cast<int>(result->Text().size());
+        cv.RefFieldBookmark = name;
       }
       return;
     } catch (const word::Error& e) {
@@ -328,9 +328,9 @@ void ReadRefFieldLink(TFontInfo& info, word::Range& range) {
 
 // The bookmark whose anchor element is open (it holds the characters since it began),
 // or null.
-const std::u16string* OpenAnchorBookmark() {
-  for (int i = State.TagTop; i >= 1; --i) {
-    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+const std::u16string* OpenAnchorBookmark(Conversion& cv) {
+  for (int i = cv.TagTop; i >= 1; --i) {
+    const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     if (e.Key == 15 && !e.Bookmark.empty()) return &e.Bookmark;
   }
   return nullptr;
@@ -340,24 +340,24 @@ const std::u16string* OpenAnchorBookmark() {
 // first that needs an anchor, unless that one's anchor is open already. A bookmark that
 // begins inside another's stretch thus gets an anchor of its own (the open one ends
 // there), where an anchor inside the other's is not allowed.
-bool Prefer(const std::u16string& name, const std::u16string* chosen, const std::u16string* open) {
-  if (!NeedBookmarkAnchor(name)) return false;
+bool Prefer(Conversion& cv, const std::u16string& name, const std::u16string* chosen, const std::u16string* open) {
+  if (!NeedBookmarkAnchor(cv, name)) return false;
   return !chosen || (open && *chosen == *open && name != *open);
 }
 
 // The bookmarks of [Start, End) taken from those of the scope, which hold them all: a
 // range that is not collapsed, or the scope's own. They are the ones the range's
 // Bookmarks would list, in the same order. False when the scope's are not known.
-bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
+bool ReadScopeBookmarks(Conversion& cv, TFontInfo& info, word::Range& range) {
   const int start = range.Start(), end = range.End();
-  TCharacterLinks::Spans* spans = ScopeSpans(range.story_id(), start, end, true);
+  TCharacterLinks::Spans* spans = ScopeSpans(cv, range.story_id(), start, end, true);
   if (!spans || !spans->Usable) return false;
-  const TCharacterLinks& scope = *State.CharacterLinks;
+  const TCharacterLinks& scope = *cv.CharacterLinks;
   if (start == end && (start != scope.Start || end != scope.End)) return false;
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
   info.Bookmark.reset();
-  const std::u16string* open = OpenAnchorBookmark();
+  const std::u16string* open = OpenAnchorBookmark(cv);
   for (TCharacterLinks::Span& b : spans->Items) {
     if (!word::Range::holds_bookmark(start, end, b.Start, b.End)) continue;
     ++info.BookmarkCount;
@@ -366,7 +366,7 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
       // Nothing renames a bookmark while its paragraph is written.
       if (!b.Name) b.Name = b.Bookmark->Name();
       const std::u16string& name = *b.Name;
-      if (Prefer(name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
+      if (Prefer(cv, name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
         info.Bookmark = b.Bookmark;
         info.BookmarkName = name;
       }
@@ -379,8 +379,8 @@ bool ReadScopeBookmarks(TFontInfo& info, word::Range& range) {
   return true;
 }
 
-void ReadBookmarks(TFontInfo& info, word::Range& range) {
-  if (ReadScopeBookmarks(info, range)) return;
+void ReadBookmarks(Conversion& cv, TFontInfo& info, word::Range& range) {
+  if (ReadScopeBookmarks(cv, info, range)) return;
   std::shared_ptr<word::Bookmarks> bookmarks;
   try {
     info.BookmarkCount = 0;
@@ -389,7 +389,7 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
       info.BookmarkCount = bookmarks->Count();
     }
   } catch (const word::Error& e) {
-    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    AddReportItem(cv, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     info.BookmarkCount = 0;
   }
   info.BookmarkName.clear();
@@ -398,12 +398,12 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
     info.BookmarkCount = 0;
     return;
   }
-  const std::u16string* open = OpenAnchorBookmark();
+  const std::u16string* open = OpenAnchorBookmark(cv);
   for (int i = 1; i <= info.BookmarkCount; ++i) {
     try {
       auto b = bookmarks->Item(i);
       const std::u16string name = b->Name();
-      if (Prefer(name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
+      if (Prefer(cv, name, info.Bookmark ? &info.BookmarkName : nullptr, open)) {
         info.Bookmark = b;
         info.BookmarkName = name;
         if (!open || name != *open) return;
@@ -421,12 +421,12 @@ void ReadBookmarks(TFontInfo& info, word::Range& range) {
 
 }  // namespace
 
-CharacterLinkScope::~CharacterLinkScope() { State.CharacterLinks = previous_; }
+CharacterLinkScope::~CharacterLinkScope() { cv_.CharacterLinks = previous_; }
 
-int CharacterLinkKey(int start, int end) {
-  if (State.RefFieldRemaining > 0) return kLinksNotSettled;
+int CharacterLinkKey(Conversion& cv, int start, int end) {
+  if (cv.RefFieldRemaining > 0) return kLinksNotSettled;
   // The scope is looked up once for its REF fields, bookmarks and links.
-  TCharacterLinks* c = ScopeOf(ScopeStory(), start, end);
+  TCharacterLinks* c = ScopeOf(cv, ScopeStory(cv), start, end);
   if (!c || SpansOf(c, false).MayMeet(start, end) || SpansOf(c, true).MayMeet(start, end)) return kLinksNotSettled;
   const TCharacterLinks* scope = LinksOf(c);
   if (!scope) return kLinksNotSettled;
@@ -438,22 +438,22 @@ int RoundPoints(float points) {
   return static_cast<int>(std::lrint(points));
 }
 
-void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph) {
+void ReadParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Paragraph& paragraph) {
   auto range = paragraph.Range();
-  ReadParagraphRow(info, *range, false);
+  ReadParagraphRow(cv, info, *range, false);
 }
 
-void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange) {
-  ReadParagraphRow(info, paragraphRange, false);
+void ReadParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& paragraphRange) {
+  ReadParagraphRow(cv, info, paragraphRange, false);
 }
 
-void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead) {
+void ReadRangeParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& range, bool* cellsRead) {
   if (cellsRead) *cellsRead = false;
-  ReadParagraphRow(info, range, true, cellsRead);
+  ReadParagraphRow(cv, info, range, true, cellsRead);
 }
 
-void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style) {
-  const TParaReadRow& row = CurrentParaRow();
+void ReadStyleParagraphFormat(Conversion& cv, TParagraphInfo& info, const WordStyle& style) {
+  const TParaReadRow& row = CurrentParaRow(cv);
   if (style.Type != 1 || row[0] == 0) return;
   const word::ParaFormatValues& v = style.Para;
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
@@ -503,13 +503,13 @@ StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRo
   return r;
 }
 
-void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool readAll, bool* someUndefined,
-                    word::Range* range, bool oneCharacter) {
-  if (!force && ((State.InFootnotes == 1 && Opt().NoFootnoteFormatting) ||
-                 (State.InEndnotes == 1 && Opt().NoEndnoteFormatting)))
+void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, bool force, bool readAll,
+                    bool* someUndefined, word::Range* range, bool oneCharacter) {
+  if (!force &&
+      ((cv.InFootnotes == 1 && cv.opt().NoFootnoteFormatting) || (cv.InEndnotes == 1 && cv.opt().NoEndnoteFormatting)))
     return;
-  const TFontClearingParams& clear = Opt().FontClear;
-  const TFontReadRow& row = CurrentFontRow();
+  const TFontClearingParams& clear = cv.opt().FontClear;
+  const TFontReadRow& row = CurrentFontRow(cv);
   const int steps = readAll ? 17 : row[0];
   bool undefined = false;
   // The range's link, found once for the address and the sub-address.
@@ -518,7 +518,7 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
   TCharacterLinks::Link* cachedLink = nullptr;
   auto linkAt = [&](TCharacterLinks::Link*& cached) {
     if (!linkFound) {
-      link = HyperlinkAt(*range, oneCharacter, &cachedLink);
+      link = HyperlinkAt(cv, *range, oneCharacter, &cachedLink);
       linkFound = true;
     }
     cached = cachedLink;
@@ -551,12 +551,12 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         if (f.name.empty()) undefined = true;
         break;
       case 8:
-        if (!range || State.RefFieldRemaining > 0) break;
+        if (!range || cv.RefFieldRemaining > 0) break;
         info.HyperlinkAddress.clear();
         try {
           TCharacterLinks::Link* cached = nullptr;
           if (auto found = linkAt(cached)) info.HyperlinkAddress = LinkAddress(found, cached);
-          if (!AcceptLinkAddress(info.HyperlinkAddress)) info.HyperlinkAddress.clear();
+          if (!AcceptLinkAddress(cv, info.HyperlinkAddress)) info.HyperlinkAddress.clear();
         } catch (const word::Error&) {
           info.HyperlinkAddress.clear();
         }
@@ -564,13 +564,13 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
       case 14:
         if (!range) break;
         info.HyperlinkSubAddress.clear();
-        if (State.RefFieldRemaining > 0) {
-          if (--State.RefFieldRemaining > 0) {
+        if (cv.RefFieldRemaining > 0) {
+          if (--cv.RefFieldRemaining > 0) {
             info.HyperlinkAddress.clear();
-            info.HyperlinkSubAddress = State.RefFieldBookmark;
+            info.HyperlinkSubAddress = cv.RefFieldBookmark;
             break;
           }
-          State.RefFieldBookmark.clear();
+          cv.RefFieldBookmark.clear();
         }
         try {
           TCharacterLinks::Link* cached = nullptr;
@@ -581,12 +581,12 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
         } catch (const word::Error& e) {
           DebugOutError(u"Hyperlink not read", e);
         }
-        if (MayMeet(*range, false)) ReadRefFieldLink(info, *range);
+        if (MayMeet(cv, *range, false)) ReadRefFieldLink(cv, info, *range);
         break;
       case 15:
         if (!range) break;
-        if (MayMeet(*range, true)) {
-          ReadBookmarks(info, *range);
+        if (MayMeet(cv, *range, true)) {
+          ReadBookmarks(cv, info, *range);
         } else {
           info.BookmarkCount = 0;
           info.BookmarkName.clear();
@@ -612,30 +612,30 @@ void ReadFontFormat(TFontInfo& info, const word::FontValues& f, bool force, bool
   if (someUndefined) *someUndefined = undefined;
 }
 
-void MergeNotesParagraphFormat(TParagraphInfo& info) {
-  if (!State.Doc) return;
+void MergeNotesParagraphFormat(Conversion& cv, TParagraphInfo& info) {
+  if (!cv.Doc) return;
   auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
     TParagraphInfo one;
     auto range = note->Range();
-    ReadRangeParagraphFormat(one, *range);
+    ReadRangeParagraphFormat(cv, one, *range);
     MergeParagraphInfo(info, one);
     return true;
   };
-  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
-  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(cv.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(cv.Doc->Endnotes()->Enumerate(), merge);
 }
 
-void MergeNotesFontFormat(TFontInfo& info) {
-  if (!State.Doc) return;
+void MergeNotesFontFormat(Conversion& cv, TFontInfo& info) {
+  if (!cv.Doc) return;
   auto merge = [&](const std::shared_ptr<word::Footnote>& note, int) {
     TFontInfo one;
     auto range = note->Range();
-    ReadFontFormat(one, FontOf(*range), true, false, nullptr, range.get());
+    ReadFontFormat(cv, one, FontOf(*range), true, false, nullptr, range.get());
     MergeFontInfo(info, one);
     return true;
   };
-  WalkItems<word::Footnote>(State.Doc->Footnotes()->Enumerate(), merge);
-  WalkItems<word::Footnote>(State.Doc->Endnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(cv.Doc->Footnotes()->Enumerate(), merge);
+  WalkItems<word::Footnote>(cv.Doc->Endnotes()->Enumerate(), merge);
 }
 
 void ReadFrameSize(TFrameFormat& f, word::Frame& s) {
@@ -694,7 +694,7 @@ void ReadFrameShading(TFrameFormat& f, word::Frame& s) {
   f.ShadingTexture = shading->Texture();
 }
 
-TPageMargins ReadPageMargins(word::Document& document) {
+TPageMargins ReadPageMargins(Conversion& cv, word::Document& document) {
   TPageMargins m;
   try {
     auto sections = document.Sections();
@@ -720,7 +720,7 @@ TPageMargins ReadPageMargins(word::Document& document) {
     DebugOutError(u"Page setup not read", e);
   }
   m = {595, 842, 85, 42, 57, 57};
-  AddReportItem(3, EngineMsg("sUnableObtainPageMargins"));
+  AddReportItem(cv, 3, EngineMsg("sUnableObtainPageMargins"));
   return m;
 }
 

@@ -11,12 +11,14 @@
 
 namespace brv {
 
-void ReadParagraphFormat(TParagraphInfo& info, word::Paragraph& paragraph);
+struct Conversion;
+
+void ReadParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Paragraph& paragraph);
 // The same, for a caller that holds the paragraph's range.
-void ReadParagraphFormat(TParagraphInfo& info, word::Range& paragraphRange);
+void ReadParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& paragraphRange);
 // CellsRead, when given, tells whether the range's cell format was read (ReadCellFormat).
-void ReadRangeParagraphFormat(TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
-void ReadStyleParagraphFormat(TParagraphInfo& info, const WordStyle& style);
+void ReadRangeParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
+void ReadStyleParagraphFormat(Conversion& cv, TParagraphInfo& info, const WordStyle& style);
 // Which of a style's values ReadStyleParagraphFormat and ReadFontFormat (without a
 // range) read with these rows: a style whose values nobody reads need not resolve them.
 struct StyleValuesRead {
@@ -27,9 +29,9 @@ StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRo
 // need Range and do nothing without it.
 // OneCharacter: Range is one character, which is in a link only when the link's
 // text holds it (a longer range is in the first link it touches).
-void ReadFontFormat(TFontInfo& info, const word::FontValues& font, bool force, bool readAll,
+void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& font, bool force, bool readAll,
                     bool* someUndefined = nullptr, word::Range* range = nullptr, bool oneCharacter = false);
-TPageMargins ReadPageMargins(word::Document& document);
+TPageMargins ReadPageMargins(Conversion& cv, word::Document& document);
 // While it lives, reading the links of one character of Range looks them up among
 // Range's links, found once, instead of asking Word for each character's links.
 // For one character [Start, End) of the current scope: the index of the link that
@@ -38,7 +40,7 @@ TPageMargins ReadPageMargins(word::Document& document);
 // and no bookmark; else kLinksNotSettled. Two characters with the same index read
 // the same link texts and no bookmark.
 inline constexpr int kLinksNotSettled = -2;
-int CharacterLinkKey(int start, int end);
+int CharacterLinkKey(Conversion& cv, int start, int end);
 // The hyperlinks, REF fields and bookmarks of one paragraph's range, read once for
 // its characters.
 struct TCharacterLinks {
@@ -77,18 +79,19 @@ struct TCharacterLinks {
 // Makes a range's links the current ones while it lives (scopes nest).
 class CharacterLinkScope {
  public:
-  explicit CharacterLinkScope(const std::shared_ptr<word::Range>& range);
+  CharacterLinkScope(Conversion& cv, const std::shared_ptr<word::Range>& range);
   ~CharacterLinkScope();
   CharacterLinkScope(const CharacterLinkScope&) = delete;
   CharacterLinkScope& operator=(const CharacterLinkScope&) = delete;
 
  private:
+  Conversion& cv_;
   TCharacterLinks links_;
   TCharacterLinks* previous_;
 };
 // The formatting of every footnote and endnote merged into Info.
-void MergeNotesParagraphFormat(TParagraphInfo& info);
-void MergeNotesFontFormat(TFontInfo& info);
+void MergeNotesParagraphFormat(Conversion& cv, TParagraphInfo& info);
+void MergeNotesFontFormat(Conversion& cv, TFontInfo& info);
 // Frame readers; each fills its part of Frame.
 void ReadFrameSize(TFrameFormat& frame, word::Frame& source);
 void ReadFramePosition(TFrameFormat& frame, word::Frame& source);

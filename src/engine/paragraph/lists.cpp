@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/style/css_names.h"
@@ -21,7 +21,9 @@ constexpr int kNoNumber = 255;
 
 bool IsNumberedListType(int type) { return type == 1 || type == 3 || type == 4 || type == 5; }
 
-TListLevelInfo& Level(int level) { return State.ListLevels[static_cast<std::size_t>(std::clamp(level, 1, 9) - 1)]; }
+TListLevelInfo& Level(Conversion& cv, int level) {
+  return cv.ListLevels[static_cast<std::size_t>(std::clamp(level, 1, 9) - 1)];
+}
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -71,44 +73,46 @@ int MiddleLevelValue(std::u16string_view listText, int level, int currentLevel, 
   return 0;
 }
 
-std::string LeftMarginAttr(const TParagraphInfo& cur) {
-  if (Opt().ParaClear.OmitPaddingLeftMarginLeftForLI) return {};
-  if (cur.LeftIndent == kUndefined || State.ListTabPosition == static_cast<float>(kUndefined)) return {};
-  const int d = RoundHalfEven(cur.LeftIndent - static_cast<double>(State.ListTabPosition));
+std::string LeftMarginAttr(Conversion& cv, const TParagraphInfo& cur) {
+  if (cv.opt().ParaClear.OmitPaddingLeftMarginLeftForLI) return {};
+  if (cur.LeftIndent == kUndefined || cv.ListTabPosition == static_cast<float>(kUndefined)) return {};
+  const int d = RoundHalfEven(cur.LeftIndent - static_cast<double>(cv.ListTabPosition));
   if (std::abs(d) <= 1) return {};
-  return " style=" + QuoteAttrValue(CssDeclaration("margin-left", std::to_string(d), "pt"));
+  return " style=" + QuoteAttrValue(cv, CssDeclaration(cv, "margin-left", std::to_string(d), "pt"));
 }
 
 // ListTemplatesDiffer, answered once per pair of templates of the document: a list's
 // paragraphs ask about the same two again and again.
-bool TemplatesDiffer(const std::shared_ptr<word::ListTemplate>& a, const std::shared_ptr<word::ListTemplate>& b) {
+bool TemplatesDiffer(Conversion& cv, const std::shared_ptr<word::ListTemplate>& a,
+                     const std::shared_ptr<word::ListTemplate>& b) {
   if (!a || !b || a == b) return ListTemplatesDiffer(a.get(), b.get());
-  for (const auto& pair : State.ComparedListTemplates)
+  for (const auto& pair : cv.ComparedListTemplates)
     if ((pair.A == a && pair.B == b) || (pair.A == b && pair.B == a)) return pair.Differ;
   const bool differ = ListTemplatesDiffer(a.get(), b.get());
-  State.ComparedListTemplates.push_back({a, b, differ});
+  cv.ComparedListTemplates.push_back({a, b, differ});
   return differ;
 }
 
 // Registers the template and returns the name its classes use.
-std::u16string UsedTemplateName(const std::shared_ptr<word::ListTemplate>& tmpl, const std::u16string& name, int level) {
-  auto& used = State.UsedListTemplates;
+std::u16string UsedTemplateName(Conversion& cv, const std::shared_ptr<word::ListTemplate>& tmpl,
+                                const std::u16string& name, int level) {
+  auto& used = cv.UsedListTemplates;
   if (!name.empty()) {
-    auto it = State.ListStyleNames.find(name);
-    if (it == State.ListStyleNames.end()) {
-      State.ListStyleNames.emplace(name, used.size());
+    auto it = cv.ListStyleNames.find(name);
+    if (it == cv.ListStyleNames.end()) {
+      cv.ListStyleNames.emplace(name, used.size());
       used.push_back({tmpl, name, level});
     } else {
       used[it->second].MaxLevel = std::max(used[it->second].MaxLevel, level);
     }
     return name;
   }
-  if (!used.empty() && !TemplatesDiffer(used.back().Template, tmpl)) {
+  if (!used.empty() && !TemplatesDiffer(cv, used.back().Template, tmpl)) {
     used.back().MaxLevel = std::max(used.back().MaxLevel, level);
     return used.back().Name;
   }
   std::u16string generated = u"A" + from_utf8(std::to_string(used.size() + 1));
-  State.ListStyleNames.emplace(generated, used.size());
+  cv.ListStyleNames.emplace(generated, used.size());
   used.push_back({tmpl, generated, level});
   return generated;
 }
@@ -119,52 +123,52 @@ bool IsOrderedNumberStyle(int numberStyle) {
   return numberStyle != kBullet && numberStyle != kPictureBullet && numberStyle != kNoNumber;
 }
 
-int CloseLists(const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out) {
+int CloseLists(Conversion& cv, const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out) {
   // What is open is what was written, not what the previous paragraph asked for.
-  const int open = State.ListDepth;
+  const int open = cv.ListDepth;
   int keep = std::clamp(cur.ListLevel, 0, 9);
   if (open > 0) {
-    State.ListsUsed = true;
+    cv.ListsUsed = true;
     if (keep == open && prev.ListType != cur.ListType && keep > 0) --keep;
-    if (prev.ListType == cur.ListType && keep > 0 && Opt().ParaClear.DontMergeSubsequentItemsForOL &&
+    if (prev.ListType == cur.ListType && keep > 0 && cv.opt().ParaClear.DontMergeSubsequentItemsForOL &&
         keep == open + 1 && IsNumberedListType(cur.ListType))
       keep = 0;
     if (prev.CellColumn != cur.CellColumn || prev.TableNesting != cur.TableNesting) keep = 0;
-    const bool otherList =
-        prev.ListTemplateName != cur.ListTemplateName ||
-        (prev.ListTemplateName.empty() && TemplatesDiffer(prev.ListTemplate, cur.ListTemplate));
+    const bool otherList = prev.ListTemplateName != cur.ListTemplateName ||
+                           (prev.ListTemplateName.empty() && TemplatesDiffer(cv, prev.ListTemplate, cur.ListTemplate));
     // Another list ends the open one, unless it begins deeper: then it goes inside
     // the open item, as Word shows it, rather than into an outer item of its own
     // with a marker Word does not show.
     if (otherList) keep = keep > open ? open : 0;
     for (int l = open; l > keep; --l) {
-      if (!Level(l).ItemOmitted) {
-        DecIndent(1);
-        out += BeginContentLine(MakeCloseTag("li"));
+      if (!Level(cv, l).ItemOmitted) {
+        DecIndent(cv, 1);
+        out += BeginContentLine(cv, MakeCloseTag(cv, "li"));
       }
-      DecIndent(1);
-      out += BeginLineWhenIndenting(MakeCloseTag(ListTag(Level(l).Ordered)));
+      DecIndent(cv, 1);
+      out += BeginLineWhenIndenting(cv, MakeCloseTag(cv, ListTag(Level(cv, l).Ordered)));
     }
     // The item at the kept level ends only when the next item is at that level;
     // a deeper list goes inside it.
-    if (open >= keep && keep > 0 && keep == cur.ListLevel && !Level(keep).ItemOmitted) {
-      DecIndent(1);
-      out += BeginContentLine(MakeCloseTag("li"));
+    if (open >= keep && keep > 0 && keep == cur.ListLevel && !Level(cv, keep).ItemOmitted) {
+      DecIndent(cv, 1);
+      out += BeginContentLine(cv, MakeCloseTag(cv, "li"));
       // The level stays open without an item until the next one begins.
-      Level(keep).ItemOmitted = true;
+      Level(cv, keep).ItemOmitted = true;
     }
-    State.ListDepth = keep;
+    cv.ListDepth = keep;
   } else {
     keep = 0;
   }
   return std::min(keep, open);
 }
 
-void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* paragraph, std::string& out) {
+void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word::Paragraph* paragraph,
+                       std::string& out) {
   const int level = std::clamp(cur.ListLevel, 0, 9);
   if (level == 0 || !paragraph) {
-    State.ListTabPosition = 0;
-    State.ListDepth = std::min(State.ListDepth, keep);
+    cv.ListTabPosition = 0;
+    cv.ListDepth = std::min(cv.ListDepth, keep);
     return;
   }
   auto range = paragraph->Range();
@@ -176,31 +180,31 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
     DebugOutError(u"Paragraph's list template not read", e);
   }
   if (!tmpl) {
-    AddReportItem(4, u"Can't access list template property");
+    AddReportItem(cv, 4, u"Can't access list template property");
     try {
-      if (State.Doc) tmpl = State.Doc->ListTemplates()->Item(1);
+      if (cv.Doc) tmpl = cv.Doc->ListTemplates()->Item(1);
     } catch (const word::Error& e) {
       DebugOutError(u"Document's first list template not read", e);
     }
     if (!tmpl) {
-      AddReportItem(4, u"Can't access list template property #2");
+      AddReportItem(cv, 4, u"Can't access list template property #2");
       return;
     }
   }
   const int listValue = format ? format->ListValue() : 1;
   const std::u16string listText = format ? format->ListString() : std::u16string();
-  const std::u16string name = UsedTemplateName(tmpl, cur.ListTemplateName, level);
-  const auto& o = Opt();
+  const std::u16string name = UsedTemplateName(cv, tmpl, cur.ListTemplateName, level);
+  const auto& o = cv.opt();
   const bool listCss = !o.ParaClear.DontIncludeListStylesToCSS;
   if (!o.ParaClear.OmitPaddingLeftMarginLeftForLI) {
     try {
-      State.ListTabPosition = tmpl->ListLevels()->Item(level)->TabPosition();
+      cv.ListTabPosition = tmpl->ListLevels()->Item(level)->TabPosition();
     } catch (const word::Error& e) {
       DebugOutError(u"List level's tab position not read", e);
     }
   }
   for (int l = keep + 1; l <= level; ++l) {
-    TListLevelInfo& info = Level(l);
+    TListLevelInfo& info = Level(cv, l);
     try {
       info.NumberStyle = tmpl->ListLevels()->Item(l)->NumberStyle();
     } catch (const word::Error&) {
@@ -210,52 +214,52 @@ void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* par
     info.NextValue = 1;
     std::string style;
     if (o.DontIncludeStyles && o.InlineStylesEverwhere) style = "margin:0 0 0 20pt;padding:0;list-style-position:outside;";
-    if (info.Ordered && (!listCss || o.DontIncludeStyles)) style += ListNumberStyleToCss(info.NumberStyle);
-    std::string tag = BeginLine("!") + "<" + FormatTagName(ListTag(info.Ordered));
-    if (!style.empty()) tag += " style=" + QuoteAttrValue(style);
-    if (listCss) tag += " class=" + QuoteAttrValue(StyleNameToClass(name, false) + "_" + std::to_string(l));
+    if (info.Ordered && (!listCss || o.DontIncludeStyles)) style += ListNumberStyleToCss(cv, info.NumberStyle);
+    std::string tag = BeginLine(cv, "!") + "<" + FormatTagName(cv, ListTag(info.Ordered));
+    if (!style.empty()) tag += " style=" + QuoteAttrValue(cv, style);
+    if (listCss) tag += " class=" + QuoteAttrValue(cv, StyleNameToClass(cv, name, false) + "_" + std::to_string(l));
     if (info.Ordered && l == level && listValue != info.NextValue) {
-      tag += " start=" + QuoteAttrValue(std::to_string(listValue));
+      tag += " start=" + QuoteAttrValue(cv, std::to_string(listValue));
       info.NextValue = listValue;
     }
     out += tag + ">";
-    IncIndent(1);
+    IncIndent(cv, 1);
     // A middle level always gets its item (its marker hidden when bulleted):
     // a list directly inside a list is not valid in any of the output formats.
-    std::string item = "<" + FormatTagName("li");
+    std::string item = "<" + FormatTagName(cv, "li");
     if (l == level) {
-      item += LeftMarginAttr(cur);
-      State.ListItemTag = item + ">";
+      item += LeftMarginAttr(cv, cur);
+      cv.ListItemTag = item + ">";
     } else if (!info.Ordered) {
-      item += " style=" + QuoteAttrValue(CssDeclaration("list-style-type", "none", ""));
+      item += " style=" + QuoteAttrValue(cv, CssDeclaration(cv, "list-style-type", "none", ""));
     } else {
       const int value = MiddleLevelValue(listText, l, level, info.NumberStyle);
       if (value > 0 && value != info.NextValue) {
-        item += " value=" + QuoteAttrValue(std::to_string(value));
+        item += " value=" + QuoteAttrValue(cv, std::to_string(value));
         info.NextValue = value;
       }
     }
-    out += BeginLine(item + ">");
-    IncIndent(1);
+    out += BeginLine(cv, item + ">");
+    IncIndent(cv, 1);
     ++info.NextValue;
     info.ItemOmitted = false;
   }
   if (keep == level) {
-    TListLevelInfo& info = Level(level);
-    std::string item = "<" + FormatTagName("li");
+    TListLevelInfo& info = Level(cv, level);
+    std::string item = "<" + FormatTagName(cv, "li");
     if (info.Ordered && listValue != info.NextValue) {
-      item += " value=" + QuoteAttrValue(std::to_string(listValue));
+      item += " value=" + QuoteAttrValue(cv, std::to_string(listValue));
       info.NextValue = listValue;
     }
     if (info.Ordered) ++info.NextValue;
-    item += LeftMarginAttr(cur);
-    out += BeginLine(item + ">");
-    State.ListItemTag = item + ">";
-    IncIndent(1);
+    item += LeftMarginAttr(cv, cur);
+    out += BeginLine(cv, item + ">");
+    cv.ListItemTag = item + ">";
+    IncIndent(cv, 1);
     info.ItemOmitted = false;
   }
-  State.ListDepth = level;
-  State.ListsUsed = true;
+  cv.ListDepth = level;
+  cv.ListsUsed = true;
 }
 
 bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* b) {
@@ -280,7 +284,7 @@ bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* 
   return false;
 }
 
-std::string ListNumberStyleToCss(int numberStyle) {
+std::string ListNumberStyleToCss(Conversion& cv, int numberStyle) {
   const char* name = nullptr;
   switch (numberStyle) {
     case 1: name = "upper-roman"; break;
@@ -290,7 +294,7 @@ std::string ListNumberStyleToCss(int numberStyle) {
     case 45: name = "hebrew"; break;
     default: return {};
   }
-  return CssDeclaration("list-style-type", name, "");
+  return CssDeclaration(cv, "list-style-type", name, "");
 }
 
 std::u16string ListNumberPart(std::u16string_view listText, int level) {
@@ -313,16 +317,16 @@ std::u16string ListNumberPart(std::u16string_view listText, int level) {
   return std::u16string(part);
 }
 
-std::string ListStyleRules() {
-  const auto& o = Opt();
-  if (!State.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
-  const std::string indent = IndentSpaces(2);
-  const std::string& br = State.LineBreak;
+std::string ListStyleRules(Conversion& cv) {
+  const auto& o = cv.opt();
+  if (!cv.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
+  const std::string indent = IndentSpaces(cv, 2);
+  const std::string& br = cv.LineBreak;
   std::string rules;
   rules += indent + "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}" + br;
   rules += indent + "li p {margin:0;padding:0;text-indent:0;}" + br;
   rules += indent + "li, li div {margin:0;padding:0;}" + br;
-  for (const TUsedListTemplateInfo& used : State.UsedListTemplates) {
+  for (const TUsedListTemplateInfo& used : cv.UsedListTemplates) {
     if (used.Name.empty() || used.MaxLevel < 1 || !used.Template) continue;
     float previous = 0;
     bool previousDefined = true;
@@ -338,10 +342,10 @@ std::string ListStyleRules() {
       }
       const bool defined = position != static_cast<float>(kUndefined);
       const int margin = defined && previousDefined ? RoundHalfEven(position - previous) : 20;
-      const std::string cls = StyleNameToClass(used.Name, true) + "_" + std::to_string(l);
+      const std::string cls = StyleNameToClass(cv, used.Name, true) + "_" + std::to_string(l);
       rules += indent + (IsOrderedNumberStyle(style) ? "ol." : "ul.") + cls + "{" +
-               CssDeclaration("margin-left", std::to_string(margin), "pt") +
-               (IsOrderedNumberStyle(style) ? ListNumberStyleToCss(style) : std::string()) + "}" + br;
+               CssDeclaration(cv, "margin-left", std::to_string(margin), "pt") +
+               (IsOrderedNumberStyle(style) ? ListNumberStyleToCss(cv, style) : std::string()) + "}" + br;
       previous = position;
       previousDefined = defined;
     }

@@ -8,20 +8,23 @@
 
 namespace brv {
 
+struct Conversion;
+
 struct TParagraphInfo;
 
 // End tags of the list levels and items that end between the previous and the
 // current paragraph. Returns the level that stays open for EmitListStructure.
-int CloseLists(const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out);
+int CloseLists(Conversion& cv, const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out);
 
 // Open tags of the new levels and of the current paragraph's item.
-void EmitListStructure(const TParagraphInfo& cur, int keep, word::Paragraph* paragraph, std::string& out);
+void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word::Paragraph* paragraph,
+                       std::string& out);
 
 // Whether two list templates number differently (also when one is missing).
 bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* b);
 
 // "list-style-type" for the number styles CSS names; empty for the others.
-std::string ListNumberStyleToCss(int numberStyle);
+std::string ListNumberStyleToCss(Conversion& cv, int numberStyle);
 
 // The number of one level (from 1) in a list text such as "2.c.": a single
 // letter becomes its place in the alphabet, anything else stays as it is.
@@ -31,6 +34,6 @@ std::u16string ListNumberPart(std::u16string_view listText, int level);
 bool IsOrderedNumberStyle(int numberStyle);
 
 // The list rules of the style sheet (after the body, when lists were written).
-std::string ListStyleRules();
+std::string ListStyleRules(Conversion& cv);
 
 }  // namespace brv

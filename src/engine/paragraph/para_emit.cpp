@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/char_format.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
@@ -73,23 +73,23 @@ struct CharWalk {
 // outside them, and the second part goes on with the same elements.
 // An element that anchors a bookmark starts again without its name, which stands
 // once in a page.
-std::string OpenInlineEndTags() {
+std::string OpenInlineEndTags(Conversion& cv) {
   std::string html;
-  for (int i = State.TagTop; i >= 1; --i) {
-    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+  for (int i = cv.TagTop; i >= 1; --i) {
+    const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     html += e.CloseTag;
-    if (!e.Bookmark.empty()) State.WrittenAnchors.insert(e.Bookmark);
+    if (!e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
   }
   return html;
 }
-std::string OpenInlineStartTags() {
+std::string OpenInlineStartTags(Conversion& cv) {
   std::string html;
-  for (int i = 1; i <= State.TagTop; ++i) {
-    const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= cv.TagTop; ++i) {
+    const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     std::string open = e.OpenTag;
     if (!e.Bookmark.empty()) {
-      const std::string value = "=" + QuoteAttrValue(EscapeText(e.Bookmark));
-      for (const std::string* name : {&State.AnchorAttr, &State.CompatAnchorAttr}) {
+      const std::string value = "=" + QuoteAttrValue(cv, EscapeText(cv, e.Bookmark));
+      for (const std::string* name : {&cv.AnchorAttr, &cv.CompatAnchorAttr}) {
         if (name->empty()) continue;
         const std::string attribute = " " + *name + value;
         if (const std::size_t at = open.find(attribute); at != std::string::npos) open.erase(at, attribute.size());
@@ -130,6 +130,7 @@ enum class CharacterNeed { None, FieldStart, FieldEnd, Picture, Note, Symbol };
 // Follows the fields and surrogate pairs of the characters as their writing does
 // (EmitCharacter), so that exactly what the writing asks for is read.
 struct CharacterScan {
+  const Conversion& cv;
   int fieldNesting = 0;
   bool pendingHigh = false;
 
@@ -148,12 +149,12 @@ struct CharacterScan {
     if (fieldNesting > 0) return CharacterNeed::None;
     switch (c) {
       case 1:
-        return !Opt().DontSaveImages && !State.ImagesFolder.empty() ? CharacterNeed::Picture : CharacterNeed::None;
+        return !cv.opt().DontSaveImages && !cv.ImagesFolder.empty() ? CharacterNeed::Picture : CharacterNeed::None;
       case 2:
       case 42:
         return CharacterNeed::Note;
       case 40:
-        return Opt().NoSpecialCharactersInSymbolFont ? CharacterNeed::None : CharacterNeed::Symbol;
+        return cv.opt().NoSpecialCharactersInSymbolFont ? CharacterNeed::None : CharacterNeed::Symbol;
       default:
         return CharacterNeed::None;
     }
@@ -169,14 +170,14 @@ std::shared_ptr<word::Field> FieldStartingAt(word::Range& charRange) {
   return last->WholeRange()->Start() == charRange.Start() ? last : nullptr;
 }
 
-void ReadCharacter(CharacterRead& r, CharacterNeed need, char16_t c, word::Range& charRange) {
+void ReadCharacter(Conversion& cv, CharacterRead& r, CharacterNeed need, char16_t c, word::Range& charRange) {
   switch (need) {
     case CharacterNeed::FieldStart:
       try {
         auto field = FieldStartingAt(charRange);
         if (!field) return;
         bool isBlock = false;
-        r.Html = WriteFieldHtml(*field, isBlock);
+        r.Html = WriteFieldHtml(cv, *field, isBlock);
         r.IsBlock = isBlock;
       } catch (const word::Error& e) {
         // A field that cannot be read writes nothing of its own.
@@ -193,7 +194,7 @@ void ReadCharacter(CharacterRead& r, CharacterNeed need, char16_t c, word::Range
       }
       return;
     case CharacterNeed::Picture:
-      r.Html = EmitPicture(charRange);
+      r.Html = EmitPicture(cv, charRange);
       return;
     case CharacterNeed::Note:
       try {
@@ -212,7 +213,7 @@ void ReadCharacter(CharacterRead& r, CharacterNeed need, char16_t c, word::Range
       }
       return;
     case CharacterNeed::Symbol:
-      r.Symbol = SymbolCharacter(charRange, c);
+      r.Symbol = SymbolCharacter(cv, charRange, c);
       return;
     case CharacterNeed::None:
       return;
@@ -221,14 +222,14 @@ void ReadCharacter(CharacterRead& r, CharacterNeed need, char16_t c, word::Range
 
 // The bookmarks the range meets, in the order its Bookmarks lists them; those read
 // before an error are kept.
-std::vector<BookmarkSpan> ReadBookmarkSpans(word::Range& range) {
+std::vector<BookmarkSpan> ReadBookmarkSpans(Conversion& cv, word::Range& range) {
   std::vector<BookmarkSpan> out;
   try {
     if (!range.meets_bookmark()) return out;
     for (const auto& bookmark : range.Bookmarks()->Enumerate().items)
       out.push_back({bookmark->Start(), bookmark->End(), bookmark->Name()});
   } catch (const word::Error& e) {
-    AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    AddReportItem(cv, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
   }
   return out;
 }
@@ -236,42 +237,42 @@ std::vector<BookmarkSpan> ReadBookmarkSpans(word::Range& range) {
 // --- Writing ---------------------------------------------------------------------------
 
 // What a field writes at its start mark; a block ends the paragraph's part here.
-void FieldStart(CharWalk& w, const CharacterRead& field) {
+void FieldStart(Conversion& cv, CharWalk& w, const CharacterRead& field) {
   // A blank after what the field wrote is the first one.
   if (!field.Html.empty()) w.prev = 0;
   if (!field.IsBlock) {
     w.out += field.Html;
     return;
   }
-  w.out += OpenInlineEndTags();
+  w.out += OpenInlineEndTags(cv);
   w.blocks.push_back({w.out.size(), field.Html, std::string::npos});
   w.fieldIsBlock = true;
 }
 
 // Ruby of a phonetic guide that ends at this character, in the character's size
 // and the runs' font.
-std::string RubyForCharacter(const CharacterRead& r) {
+std::string RubyForCharacter(Conversion& cv, const CharacterRead& r) {
   if (!r.RubyCode) return {};
-  const TFontInfo& level = CurrentFontLevel();
-  const TFontInfo& current = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+  const TFontInfo& level = CurrentFontLevel(cv);
+  const TFontInfo& current = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)];
   const int size = current.Size != kUndefined ? current.Size : level.Size;
   TPhoneticGuideParams guide;
   if (!ParsePhoneticGuide(*r.RubyCode, guide, size)) return {};
-  return WriteRuby(guide, size, level.Name.empty() ? current.Name : level.Name);
+  return WriteRuby(cv, guide, size, level.Name.empty() ? current.Name : level.Name);
 }
 
 // A unit's output bytes appended. Units below 256 (most text) are read from the
 // table in place.
-inline void AppendEscaped(std::string& out, char16_t c) {
+inline void AppendEscaped(Conversion& cv, std::string& out, char16_t c) {
   if (c < 256)
-    AppendEscapeEntry(out, State.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize);
+    AppendEscapeEntry(out, cv.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize);
   else
-    out += EscapeEntry(c);
+    out += EscapeEntry(cv, c);
 }
 
 // Counts a unit; every so many the pending requests are looked at.
-void CountUnit(CharWalk& w) {
-  if (++w.count % (State.InFootnotes || State.InEndnotes ? 10 : 100) == 0) RequestCheck();
+void CountUnit(Conversion& cv, CharWalk& w) {
+  if (++w.count % (cv.InFootnotes || cv.InEndnotes ? 10 : 100) == 0) RequestCheck();
 }
 
 // A unit outside fields and surrogate pairs that is no control character, no
@@ -283,22 +284,22 @@ bool IsPlainUnit(const CharWalk& w, char16_t c) {
 
 // The link of the note whose reference (or, in the notes, whose own mark) the
 // character is; false when it is none.
-bool EmitNoteMark(CharWalk& w, char16_t c, const CharacterRead& note) {
+bool EmitNoteMark(Conversion& cv, CharWalk& w, char16_t c, const CharacterRead& note) {
   if (note.NoteIndex == 0) return false;
-  const NoteMark mark = note.Endnote ? MakeEndnoteMark(State.InEndnotes, note.NoteIndex, c)
-                                     : MakeFootnoteMark(State.InFootnotes, note.NoteIndex, c);
+  const NoteMark mark = note.Endnote ? MakeEndnoteMark(cv, cv.InEndnotes, note.NoteIndex, c)
+                                     : MakeFootnoteMark(cv, cv.InFootnotes, note.NoteIndex, c);
   w.out += mark.Html;
-  if (!mark.ExtraHtml.empty()) State.NoteExtraHtml = mark.ExtraHtml;
+  if (!mark.ExtraHtml.empty()) cv.NoteExtraHtml = mark.ExtraHtml;
   return true;
 }
 
 // Read: what the character needs from Word, when it needs it.
-void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
-  CountUnit(w);
+void EmitCharacter(Conversion& cv, CharWalk& w, char16_t c, const CharacterRead* read) {
+  CountUnit(cv, w);
   if (w.pendingHigh) {
     const char16_t pair[2] = {w.pendingHigh, c};
     w.pendingHigh = 0;
-    if (w.fieldNesting == 0) w.out += EscapeText(std::u16string_view(pair, 2));
+    if (w.fieldNesting == 0) w.out += EscapeText(cv, std::u16string_view(pair, 2));
     w.prev = c;
     ++w.column;
     return;
@@ -310,7 +311,7 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
   if (c == 19) {
     if (w.fieldNesting == 0) {
       w.fieldIsBlock = false;
-      if (read) FieldStart(w, *read);
+      if (read) FieldStart(cv, w, *read);
       w.fieldStart = w.out.size();
     }
     ++w.fieldNesting;
@@ -323,12 +324,12 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
       w.out.resize(w.fieldStart);
       if (w.fieldIsBlock) {
         w.blocks.back().NextRun = w.out.size();
-        w.out += OpenInlineStartTags();
+        w.out += OpenInlineStartTags(cv);
         w.blocks.back().Reopened = w.out.size() - w.blocks.back().NextRun;
         w.fieldIsBlock = false;
       }
       if (read) {
-        const std::string ruby = RubyForCharacter(*read);
+        const std::string ruby = RubyForCharacter(cv, *read);
         if (!ruby.empty()) w.prev = 0;
         w.out += ruby;
       }
@@ -337,8 +338,8 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
   }
   if (w.fieldNesting > 0) return;
   if (c == u' ' && w.prev == u' ') {
-    if (Opt().SecondSpaceAsNBSP) {
-      w.out += EscapeEntry(0);
+    if (cv.opt().SecondSpaceAsNBSP) {
+      w.out += EscapeEntry(cv, 0);
       w.prev = 0;
     }
     ++w.column;
@@ -353,18 +354,18 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
       }
       return;
     case 2:
-      if (read) EmitNoteMark(w, c, *read);
+      if (read) EmitNoteMark(cv, w, c, *read);
       return;
     case 42:
       // A custom note mark; any other "*" is itself.
-      if (!read || !EmitNoteMark(w, c, *read)) {
-        AppendEscaped(w.out, c);
+      if (!read || !EmitNoteMark(cv, w, c, *read)) {
+        AppendEscaped(cv, w.out, c);
         ++w.column;
       }
       return;
     case 9:
-      if (Opt().TabAsSpace) {
-        w.out += EscapeEntry(9);
+      if (cv.opt().TabAsSpace) {
+        w.out += EscapeEntry(cv, 9);
       } else {
         const int dist = std::max(1, w.tabDistance);
         const int n = static_cast<int>(std::lrint((dist - w.column % dist) * 1.6));
@@ -374,27 +375,27 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
       return;
     case 11:
     case 12:
-      w.out += EscapeEntry(c);
+      w.out += EscapeEntry(cv, c);
       w.column = 0;
       return;
     case 40: {
       const char16_t real = read ? read->Symbol : c;
       const std::u16string one(1, real);
-      std::string text = EscapeText(one);
-      const std::u16string& special = Opt().SpecialCharsFont;
-      const std::u16string& font = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].Name;
+      std::string text = EscapeText(cv, one);
+      const std::u16string& special = cv.opt().SpecialCharsFont;
+      const std::u16string& font = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)].Name;
       if (real != c && !special.empty() && special != font) {
         // HTML5 has no font element: the face goes into a span's CSS there.
-        if (Opt().OutputFormat == TOutputFormat::ofHTML50) {
+        if (cv.opt().OutputFormat == TOutputFormat::ofHTML50) {
           std::u16string quoted;
           for (char16_t q : special) {
             if (q == u'\'' || q == u'\\') quoted += u'\\';
             quoted += q;
           }
-          text = MakeElementW("span", one, "style",
-                              from_utf8(CssDeclaration("font-family", "'" + to_utf8(quoted) + "'", "")));
+          text = MakeElementW(cv, "span", one, "style",
+                              from_utf8(CssDeclaration(cv, "font-family", "'" + to_utf8(quoted) + "'", "")));
         } else {
-          text = MakeElementW("font", one, "face", special);
+          text = MakeElementW(cv, "font", one, "face", special);
         }
       }
       w.out += text;
@@ -402,7 +403,7 @@ void EmitCharacter(CharWalk& w, char16_t c, const CharacterRead* read) {
       return;
     }
     default:
-      AppendEscaped(w.out, c);
+      AppendEscaped(cv, w.out, c);
       ++w.column;
   }
 }
@@ -418,12 +419,12 @@ int TabDistance(int tabPosition, int fontSize) {
 // Writes the paragraph's attributes (each with its blank) into the start tag of
 // the list item opened for it, unless the item carries one of them already: an
 // element may not have an attribute twice.
-bool MergeIntoListItem(const std::string& attributes) {
-  std::string& item = State.ListItemTag;
+bool MergeIntoListItem(Conversion& cv, const std::string& attributes) {
+  std::string& item = cv.ListItemTag;
   if (item.empty() || attributes.size() < 2) return false;
   for (const char* name : {" class=", " style="})
     if (attributes.find(name) != std::string::npos && item.find(name) != std::string::npos) return false;
-  if (!AppendToPreviousTag(std::string_view(attributes).substr(1))) return false;
+  if (!AppendToPreviousTag(cv, std::string_view(attributes).substr(1))) return false;
   item.insert(item.size() - 1, attributes);
   return true;
 }
@@ -434,7 +435,7 @@ bool MergeIntoListItem(const std::string& attributes) {
 // of the underline, when it is one of them) are ended and started again inside
 // the parts. An empty part, and a last part of tags alone, are left out.
 template <class Placed>
-std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, const std::string& endTag,
+std::string PlaceAroundBlocks(Conversion& cv, const CharWalk& w, const std::string& startTag, const std::string& endTag,
                               const ParagraphSpan* stackSpan, bool inList, const Placed& placedWith) {
   std::string innerStart = startTag, innerEnd = endTag;
   if (stackSpan && !stackSpan->OpenTag.empty()) {
@@ -449,7 +450,7 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
   for (const BlockSplit& block : w.blocks) {
     const std::string part = w.out.substr(from, block.RunEnd - from);
     if (!part.empty()) html += placedWith(*start, part, innerEnd);
-    html += inList ? BeginContentLine(block.Html) : BeginLine(block.Html);
+    html += inList ? BeginContentLine(cv, block.Html) : BeginLine(cv, block.Html);
     start = &innerStart;
     from = block.NextRun;
     if (from == std::string::npos) return html;
@@ -457,7 +458,7 @@ std::string PlaceAroundBlocks(const CharWalk& w, const std::string& startTag, co
   // Tags alone after the last block, which anchor nothing, only end what that part
   // started again.
   const std::string_view rest = std::string_view(w.out).substr(from + w.blocks.back().Reopened);
-  if (IsOnlyTags(rest) && rest.find(" " + State.AnchorAttr + "=") == std::string_view::npos) return html;
+  if (IsOnlyTags(rest) && rest.find(" " + cv.AnchorAttr + "=") == std::string_view::npos) return html;
   return html + placedWith(*start, w.out.substr(from), endTag);
 }
 
@@ -480,7 +481,7 @@ struct ParagraphRead {
 // characters as it is given, the rest at the end.
 class ParagraphWriter {
  public:
-  explicit ParagraphWriter(ParagraphRead read);
+  ParagraphWriter(Conversion& cv, ParagraphRead read);
   // Whether the units' formatting is read and written.
   bool PerCharacter() const { return perCharacter_; }
   bool HasChars() const { return hasChars_; }
@@ -489,6 +490,7 @@ class ParagraphWriter {
   std::string Finish();
 
  private:
+  Conversion& cv_;
   ParagraphRead p_;
   const TOpt& o_;
   const TParagraphInfo& info_;
@@ -502,25 +504,25 @@ class ParagraphWriter {
   bool hasChars_ = false, fontsRead_ = false, perCharacter_ = false;
 };
 
-ParagraphWriter::ParagraphWriter(ParagraphRead read)
-    : p_(std::move(read)), o_(Opt()), info_(State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]) {
+ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
+    : cv_(cv), p_(std::move(read)), o_(cv_.opt()), info_(cv_.ParaInfos[static_cast<std::size_t>(cv_.ParaInfoIndex)]) {
   const ParagraphElement& tc = p_.Element;
   inList_ = info_.ListType != 0;
   // The list item opened for this paragraph may take its attributes instead.
-  mergeWithItem_ = inList_ && o_.ParaClear.MergeAttributesWithLI && o_.ParaClear.DontUseSinglePinLI &&
-                   !State.ListItemTag.empty();
+  mergeWithItem_ =
+      inList_ && o_.ParaClear.MergeAttributesWithLI && o_.ParaClear.DontUseSinglePinLI && !cv_.ListItemTag.empty();
   if (!tc.Class.empty() && o_.ParaClear.ProcessClass &&
-      !(mergeWithItem_ && MergeIntoListItem(" class=" + QuoteAttrValue(tc.Class.substr(1)))))
-    MakeTag(startTag_, endTag_, tc.Element, "class", tc.Class.substr(1));
+      !(mergeWithItem_ && MergeIntoListItem(cv_, " class=" + QuoteAttrValue(cv_, tc.Class.substr(1)))))
+    MakeTag(cv_, startTag_, endTag_, tc.Element, "class", tc.Class.substr(1));
   else
-    MakeTag(startTag_, endTag_, tc.Element);
+    MakeTag(cv_, startTag_, endTag_, tc.Element);
   startTag_ = TrimTagEnd(startTag_);
 
   // Paragraph CSS: what differs from the style. Without a style sheet and outside
   // tables the document's defaults, which no rule carries, come first.
   const bool inlineAll = o_.DontIncludeStyles && o_.InlineStylesEverwhere;
-  std::string css = inlineAll && info_.TableNesting == 0 ? State.DefaultFontCss : std::string();
-  css += ParagraphFormatToCss(p_.StyleInfo, info_);
+  std::string css = inlineAll && info_.TableNesting == 0 ? cv_.DefaultFontCss : std::string();
+  css += ParagraphFormatToCss(cv_, p_.StyleInfo, info_);
 
   // A bookmark right after the last character lies in no character's range: it
   // is taken from the paragraph's end and anchored after the characters.
@@ -528,7 +530,7 @@ ParagraphWriter::ParagraphWriter(ParagraphRead read)
   TFontInfo& paraFont = p_.ParaFont;
   if (o_.FontClear.ProcessBookmarks) {
     for (const auto& name : p_.EndBookmarks) {
-      if (!NeedBookmarkAnchor(name)) continue;
+      if (!NeedBookmarkAnchor(cv_, name)) continue;
       if (endBookmark_.empty())
         endBookmark_ = name;
       else
@@ -542,45 +544,45 @@ ParagraphWriter::ParagraphWriter(ParagraphRead read)
   }
   // The span that carries the style's bottom-border underline (a block cannot).
   const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
-  span_ = OpenParagraphSpan(spanClass);
-  if (UnderlineAsBorder(styleFont)) styleFont.BorderUnderline = true;
+  span_ = OpenParagraphSpan(cv_, spanClass);
+  if (UnderlineAsBorder(cv_, styleFont)) styleFont.BorderUnderline = true;
   if (!o_.ParaClear.DontMergeFontParamsWithP) {
     TFontInfo fontBase = styleFont;
     if (p_.DefaultsInline) ResetFontInfo(fontBase, false);
-    css += FontFormatToCss(fontBase, paraFont, true);
+    css += FontFormatToCss(cv_, fontBase, paraFont, true);
   }
 
   // What the block cannot carry (underline and background, or with separate
   // font elements every property) becomes elements around the whole paragraph,
   // compared with the style's font.
   {
-    TFontInfo& base = CurrentFontLevel();
+    TFontInfo& base = CurrentFontLevel(cv_);
     TFontInfo savedBase = std::move(base);
     base = styleFont;
-    const int savedIndex = State.FontInfoIndex;
-    State.RunFonts[static_cast<std::size_t>(1 - State.FontInfoIndex)] = styleFont;
-    State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)] = paraFont;
-    const int savedTop = State.TagTop;
+    const int savedIndex = cv_.FontInfoIndex;
+    cv_.RunFonts[static_cast<std::size_t>(1 - cv_.FontInfoIndex)] = styleFont;
+    cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)] = paraFont;
+    const int savedTop = cv_.TagTop;
     const bool keepOpen = o_.ParaClear.DontMergeFontParamsWithP;
-    paraOpen_ = WriteRunFormatting(keepOpen, !keepOpen, true);
-    paraClose_ = CloseInlineElements(savedTop);
+    paraOpen_ = WriteRunFormatting(cv_, keepOpen, !keepOpen, true);
+    paraClose_ = CloseInlineElements(cv_, savedTop);
     // The paragraph's own underline and its border form are the runs' base.
-    paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel().BorderUnderline;
+    paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel(cv_).BorderUnderline;
     base = std::move(savedBase);
-    State.FontInfoIndex = savedIndex;
+    cv_.FontInfoIndex = savedIndex;
   }
   // With elements around the paragraph, the wrapper stays outside them for good;
   // otherwise it stays on the stack, where an underline change may end it.
   wrapperOnStack_ = span_.IsStackEntry && paraOpen_.empty();
-  if (span_.IsStackEntry && !wrapperOnStack_) State.TagTop = 0;
+  if (span_.IsStackEntry && !wrapperOnStack_) cv_.TagTop = 0;
 
   // The runs' level: what varies inside the paragraph is read per character,
   // against the style's value.
-  PushFontLevel();
-  TFontInfo& level = CurrentFontLevel();
+  PushFontLevel(cv_);
+  TFontInfo& level = CurrentFontLevel(cv_);
   level = std::move(paraFont);
-  BuildFontReadOrder(false, false);
-  if (p_.LinksAdded) ReadLinkStyleValues();
+  BuildFontReadOrder(cv_, false, false);
+  if (p_.LinksAdded) ReadLinkStyleValues(cv_);
   FillUndefinedFont(level, styleFont);
   if (level.BackgroundColor == kUndefined) level.BackgroundColor = styleFont.BackgroundColor;
   if (level.Subscript == kUndefined) level.Subscript = styleFont.Subscript;
@@ -589,16 +591,16 @@ ParagraphWriter::ParagraphWriter(ParagraphRead read)
 
   if (!css.empty()) {
     startTag_ += " style=";
-    startTag_ += QuoteAttrValue(css);
+    startTag_ += QuoteAttrValue(cv_, css);
   }
   // The element's own attributes, each with its blank.
-  blockAttrs_ = startTag_.substr(1 + FormatTagName(tc.Element).size());
+  blockAttrs_ = startTag_.substr(1 + FormatTagName(cv_, tc.Element).size());
   startTag_.reserve(startTag_.size() + 1 + span_.OpenTag.size() + paraOpen_.size());
   startTag_ += '>';
   startTag_ += span_.OpenTag;
   startTag_ += paraOpen_;
-  State.TagStack[0].OpenTag = startTag_;
-  State.TagStack[0].CloseTag = endTag_;
+  cv_.TagStack[0].OpenTag = startTag_;
+  cv_.TagStack[0].CloseTag = endTag_;
 
   const std::u16string_view text = p_.Text;
   // Most units give one byte: the text's length saves the growing steps.
@@ -607,35 +609,35 @@ ParagraphWriter::ParagraphWriter(ParagraphRead read)
   // Whether the paragraph has characters before its mark.
   hasChars_ = text.size() > (!text.empty() && IsMark(text.back()) ? 1u : 0u);
   // Fonts are read per character only for what varies inside the paragraph.
-  fontsRead_ = CurrentFontRow()[0] > 0;
+  fontsRead_ = CurrentFontRow(cv_)[0] > 0;
   perCharacter_ = fontsRead_ && hasChars_;
-  if (perCharacter_) State.RunFonts[0] = State.RunFonts[1] = level;
+  if (perCharacter_) cv_.RunFonts[0] = cv_.RunFonts[1] = level;
   // Empty bookmarks where the paragraph begins that share the first character with
   // another bookmark are anchored before the text.
-  if (perCharacter_ && o_.FontClear.ProcessBookmarks) w_.out += EmptyBookmarkAnchors(p_.Bookmarks, p_.Start);
+  if (perCharacter_ && o_.FontClear.ProcessBookmarks) w_.out += EmptyBookmarkAnchors(cv_, p_.Bookmarks, p_.Start);
 }
 
 void ParagraphWriter::Unit(UnitRead& unit) {
   if (unit.FontRead) {
-    State.FontInfoIndex = 1 - State.FontInfoIndex;
+    cv_.FontInfoIndex = 1 - cv_.FontInfoIndex;
     // The record it replaces goes back to the unit, whose next reading reuses its room.
-    std::swap(State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)], unit.Font);
-    w_.out += WriteRunFormatting(false, false, false);
+    std::swap(cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)], unit.Font);
+    w_.out += WriteRunFormatting(cv_, false, false, false);
   }
   std::size_t next = 0;  // the unit's next character read from Word
   for (std::size_t i = 0; i < unit.Text.size(); ++i) {
     const char16_t c = unit.Text[i];
     if (IsCellOrParagraphMark(c)) continue;
     if (IsPlainUnit(w_, c)) {
-      CountUnit(w_);
+      CountUnit(cv_, w_);
       w_.prev = c;
-      AppendEscaped(w_.out, c);
+      AppendEscaped(cv_, w_.out, c);
       ++w_.column;
       continue;
     }
     const CharacterRead* read = nullptr;
     if (next < unit.Characters.size() && unit.Characters[next].At == i) read = &unit.Characters[next++];
-    EmitCharacter(w_, c, read);
+    EmitCharacter(cv_, w_, c, read);
   }
 }
 
@@ -645,32 +647,31 @@ std::string ParagraphWriter::Finish() {
     // The bookmark at the paragraph's end, unless the last character carried it.
     std::string endAnchor;
     const bool carried =
-        perCharacter_ && State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)].BookmarkName == endBookmark_;
-    if (!endBookmark_.empty() && !carried && NeedBookmarkAnchor(endBookmark_)) {
-      endAnchor = EmptyAnchor(endBookmark_);
-      State.WrittenAnchors.insert(endBookmark_);
+        perCharacter_ && cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)].BookmarkName == endBookmark_;
+    if (!endBookmark_.empty() && !carried && NeedBookmarkAnchor(cv_, endBookmark_)) {
+      endAnchor = EmptyAnchor(cv_, endBookmark_);
+      cv_.WrittenAnchors.insert(endBookmark_);
     }
     // And the empty bookmarks no character carried.
-    if (o_.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(p_.Bookmarks, -1, moreEndBookmarks_);
+    if (o_.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(cv_, p_.Bookmarks, -1, moreEndBookmarks_);
     // An a element may not stand inside another: inside a link or another bookmark's
     // anchor, the anchor follows their end.
     bool anchorOpen = false;
-    for (int i = State.TagTop; i >= 1; --i) {
-      const int key = State.TagStack[static_cast<std::size_t>(i)].Key;
+    for (int i = cv_.TagTop; i >= 1; --i) {
+      const int key = cv_.TagStack[static_cast<std::size_t>(i)].Key;
       if (key == 8 || key == 15) anchorOpen = true;
     }
     if (!anchorOpen) w_.out += endAnchor;
-    if (perCharacter_) w_.out += CloseInlineElements(wrapperOnStack_ ? 1 : 0);
+    if (perCharacter_) w_.out += CloseInlineElements(cv_, wrapperOnStack_ ? 1 : 0);
     if (anchorOpen) w_.out += endAnchor;
   }
-  PopFontLevel();
+  PopFontLevel(cv_);
   // The wrapper is ended once: by an underline change inside, or here.
-  if (wrapperOnStack_ &&
-      (State.TagTop < 1 || State.TagStack[1].Key != 3 || State.TagStack[1].OpenTag != span_.OpenTag))
+  if (wrapperOnStack_ && (cv_.TagTop < 1 || cv_.TagStack[1].Key != 3 || cv_.TagStack[1].OpenTag != span_.OpenTag))
     endTag_ = paraClose_ + endTag_;
   else
     endTag_ = paraClose_ + span_.CloseTag + endTag_;
-  State.TagTop = 0;
+  cv_.TagTop = 0;
 
   // A list item's one paragraph, and a division without attributes, need no
   // element of their own.
@@ -679,58 +680,58 @@ std::string ParagraphWriter::Finish() {
   };
   const ParagraphElement& tc = p_.Element;
   if (inList_ && o_.ParaClear.DontUseSinglePinLI && ascii_equal_ci(tc.Element, "p")) {
-    const std::string pEnd = MakeCloseTag("p");
-    if (startTag_ == "<" + FormatTagName("p") + ">") {
+    const std::string pEnd = MakeCloseTag(cv_, "p");
+    if (startTag_ == "<" + FormatTagName(cv_, "p") + ">") {
       startTag_.clear();
       endTag_ = withoutEnd(endTag_, pEnd);
     } else if (!blockAttrs_.empty() && paraOpen_.empty()) {
-      if (mergeWithItem_ && MergeIntoListItem(blockAttrs_)) {
+      if (mergeWithItem_ && MergeIntoListItem(cv_, blockAttrs_)) {
         startTag_ = span_.OpenTag;
         endTag_ = withoutEnd(endTag_, pEnd);
       } else {
         // A division may stand in a list item where a lone paragraph is not wanted.
-        startTag_ = "<" + FormatTagName("div") + blockAttrs_ + ">" + span_.OpenTag;
-        endTag_ = withoutEnd(endTag_, pEnd) + MakeCloseTag("div");
+        startTag_ = "<" + FormatTagName(cv_, "div") + blockAttrs_ + ">" + span_.OpenTag;
+        endTag_ = withoutEnd(endTag_, pEnd) + MakeCloseTag(cv_, "div");
       }
     }
   }
-  DropBareDivision(startTag_, endTag_, inList_ || (!text.empty() && text.back() == 7));
+  DropBareDivision(cv_, startTag_, endTag_, inList_ || (!text.empty() && text.back() == 7));
 
   std::string html;
   const bool inList = inList_;
   // In a list item the content follows the item's start tag on its line.
-  const auto placedWith = [inList](const std::string& start, const std::string& content, const std::string& end) {
+  const auto placedWith = [this, inList](const std::string& start, const std::string& content, const std::string& end) {
     if (!inList) {
-      std::string line = BeginLineWithRoom(start, content.size() + end.size());
+      std::string line = BeginLineWithRoom(cv_, start, content.size() + end.size());
       line += content;
       line += end;
       return line;
     }
-    return start.empty() ? BeginContentLine(content) + end : BeginContentLine(start) + content + end;
+    return start.empty() ? BeginContentLine(cv_, content) + end : BeginContentLine(cv_, start) + content + end;
   };
   const auto placed = [&](const std::string& start, const std::string& content) {
     return placedWith(start, content, endTag_);
   };
   if (w_.out.empty() && w_.blocks.empty()) {
     if (o_.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs) {
-      const std::string filler = EmptyFiller(false);
-      if (!filler.empty()) html = inList ? BeginContentLine(filler) : BeginLine(filler);
-    } else if (o_.ParaClear.ZeroMarginsForEmptyPars && endTag_ == "</" + FormatTagName("p") + ">") {
-      html = BeginLine("<" + FormatTagName("p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag_;
+      const std::string filler = EmptyFiller(cv_, false);
+      if (!filler.empty()) html = inList ? BeginContentLine(cv_, filler) : BeginLine(cv_, filler);
+    } else if (o_.ParaClear.ZeroMarginsForEmptyPars && endTag_ == "</" + FormatTagName(cv_, "p") + ">") {
+      html = BeginLine(cv_, "<" + FormatTagName(cv_, "p") + " style=\"margin: 0;\">") + "&nbsp;" + endTag_;
     } else {
       html = placed(startTag_, "&nbsp;");
     }
     return html;
   }
-  State.EmptyParagraphRun = false;
+  cv_.EmptyParagraphRun = false;
   // Markup alone would leave the paragraph without height; a picture gives it one.
   if (w_.blocks.empty()) {
     if (fontsRead_ && !w_.picture && IsOnlyTags(w_.out)) w_.out += "&nbsp;";
     html = placed(startTag_, w_.out);
   } else {
-    html = PlaceAroundBlocks(w_, startTag_, endTag_, wrapperOnStack_ ? &span_ : nullptr, inList, placedWith);
+    html = PlaceAroundBlocks(cv_, w_, startTag_, endTag_, wrapperOnStack_ ? &span_ : nullptr, inList, placedWith);
   }
-  if (!text.empty() && text.back() == 12) html += MakeEmptyTag("br");
+  if (!text.empty() && text.back() == 12) html += MakeEmptyTag(cv_, "br");
   return html;
 }
 
@@ -740,11 +741,12 @@ std::string ParagraphWriter::Finish() {
 // only once the one before it is written.
 class ParagraphReader {
  public:
-  ParagraphReader(word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
+  ParagraphReader(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
   ParagraphRead Read(bool linksAdded);
   void ReadCharacters(ParagraphWriter& writer);
 
  private:
+  Conversion& cv_;
   word::Paragraph& paragraph_;
   std::shared_ptr<word::Range> ownRange_;
   word::Range* range_;
@@ -756,8 +758,9 @@ class ParagraphReader {
   std::optional<CharacterLinkScope> links_;
 };
 
-ParagraphReader::ParagraphReader(word::Paragraph& paragraph, const std::u16string* text, word::Range* range)
-    : paragraph_(paragraph), range_(range), text_(text) {
+ParagraphReader::ParagraphReader(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text,
+                                 word::Range* range)
+    : cv_(cv), paragraph_(paragraph), range_(range), text_(text) {
   if (!range_) {
     ownRange_ = paragraph.Range();
     range_ = ownRange_.get();
@@ -769,7 +772,7 @@ ParagraphReader::ParagraphReader(word::Paragraph& paragraph, const std::u16strin
 }
 
 ParagraphRead ParagraphReader::Read(bool linksAdded) {
-  const TOpt& o = Opt();
+  const TOpt& o = cv_.opt();
   ParagraphRead p;
   p.Text = *text_;
   p.LinksAdded = linksAdded;
@@ -781,13 +784,13 @@ ParagraphRead ParagraphReader::Read(bool linksAdded) {
   } catch (const word::Error&) {
     if (auto doc = range_->Document()) style = NormalStyleOf(*doc);
   }
-  p.Element = ParagraphElementOf(style);
+  p.Element = ParagraphElementOf(cv_, style);
 
   // Without a style sheet, everything inline: a plain paragraph or a heading carries
   // every defined property when asked to; any other style, whose class has no rule,
   // is written as its difference from Normal.
   const bool inlineAll = o.DontIncludeStyles && o.InlineStylesEverwhere;
-  const bool heading = IsHeadingTagOrClass(p.Element.Class, p.Element.Element);
+  const bool heading = IsHeadingTagOrClass(cv_, p.Element.Class, p.Element.Element);
   p.DefaultsInline = inlineAll && ((ascii_equal_ci(p.Element.Element, "p") && o.InlineDefaultStyle) ||
                                    (heading && o.InlineHeadingsStyle));
   if (inlineAll && !p.DefaultsInline && !heading) {
@@ -797,31 +800,31 @@ ParagraphRead ParagraphReader::Read(bool linksAdded) {
       // The paragraph's own style stays the base.
     }
   }
-  p.StyleInfo = CurrentParaLevel();
+  p.StyleInfo = CurrentParaLevel(cv_);
   if (p.DefaultsInline)
     ResetParagraphInfo(p.StyleInfo);
   else
-    ReadStyleParagraphFormat(p.StyleInfo, style);
+    ReadStyleParagraphFormat(cv_, p.StyleInfo, style);
 
   // Fonts: the style's and the paragraph's (without its mark), against the current level.
   const std::u16string& text = *text_;
   fontRange_ = range_->Duplicate();
   if (!text.empty() && IsMark(text.back())) fontRange_->SetEnd(std::max(fontRange_->Start(), fontRange_->End() - 1));
   p.Start = fontRange_->Start();
-  links_.emplace(fontRange_);
-  const bool first = !State.FirstParagraphDone;
-  State.FirstParagraphDone = true;
-  p.StyleFont = CurrentFontLevel();
-  ReadFontFormat(p.StyleFont, style.Font, true, first);
-  p.ParaFont = CurrentFontLevel();
-  ReadFontFormat(p.ParaFont, FontOf(*fontRange_), true, first, nullptr, fontRange_.get());
+  links_.emplace(cv_, fontRange_);
+  const bool first = !cv_.FirstParagraphDone;
+  cv_.FirstParagraphDone = true;
+  p.StyleFont = CurrentFontLevel(cv_);
+  ReadFontFormat(cv_, p.StyleFont, style.Font, true, first);
+  p.ParaFont = CurrentFontLevel(cv_);
+  ReadFontFormat(cv_, p.ParaFont, FontOf(*fontRange_), true, first, nullptr, fontRange_.get());
   if (o.FontClear.ProcessBookmarks) {
     try {
       p.EndBookmarks = BookmarkNamesAtEnd(*fontRange_);
     } catch (const word::Error& e) {
-      AddReportItem(3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+      AddReportItem(cv_, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     }
-    p.Bookmarks = ReadBookmarkSpans(*fontRange_);
+    p.Bookmarks = ReadBookmarkSpans(cv_, *fontRange_);
   }
   return p;
 }
@@ -831,7 +834,7 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
   // A character whose formatting is that of the last one read, and whose links and
   // bookmarks (when they are read) come out the same, would read the same values
   // again and write nothing: it is not read.
-  const TFontReadRow row = CurrentFontRow();
+  const TFontReadRow row = CurrentFontRow(cv_);
   const bool perCharacter = writer.PerCharacter();
   const bool fontsOnly = !RowHas(row, 8) && !RowHas(row, 14) && !RowHas(row, 15);
   bool sameAsRead = false;  // every unit since the last one read has its formatting
@@ -840,7 +843,7 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
   // same (it is read again only for its links and bookmarks).
   word::FontValues readValues;
   std::shared_ptr<word::Range> unitRange;
-  CharacterScan scan;
+  CharacterScan scan{cv_};
   UnitRead read;
   // A long paragraph is read a batch of units at a time: it holds one batch, not a
   // unit for each of its characters, and the walk reaches its request checks at once.
@@ -867,17 +870,17 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
       read.Characters.clear();
       sameAsRead = sameAsRead && unit.same_formatting;
       if (perCharacter && scan.fieldNesting == 0) {
-        const int key = fontsOnly ? -1 : CharacterLinkKey(unit.start, unit.end);
+        const int key = fontsOnly ? -1 : CharacterLinkKey(cv_, unit.start, unit.end);
         // A unit that is not read keeps the current record as it is: a copy of it
         // would only be compared with itself.
         if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
           // What is not in the row is the same for every character of the paragraph.
-          const TFontInfo& written = State.RunFonts[static_cast<std::size_t>(State.FontInfoIndex)];
+          const TFontInfo& written = cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)];
           read.Font = written;
           bool undefined = false;
           word::Range* r = rangeOfUnit();
           if (!sameAsRead) readValues = FontOf(*r);
-          ReadFontFormat(read.Font, readValues, false, false, &undefined, r, true);
+          ReadFontFormat(cv_, read.Font, readValues, false, false, &undefined, r, true);
           if (undefined) FillUndefinedFont(read.Font, written);
           read.FontRead = true;
           sameAsRead = true;
@@ -890,7 +893,7 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
         if (need == CharacterNeed::None) continue;
         CharacterRead& character = read.Characters.emplace_back();
         character.At = i;
-        ReadCharacter(character, need, unit.text[i], *rangeOfUnit());
+        ReadCharacter(cv_, character, need, unit.text[i], *rangeOfUnit());
       }
       writer.Unit(read);
     }
@@ -899,43 +902,43 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
 
 }  // namespace
 
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange,
-                          bool linksAdded) {
-  State.TagTop = 0;
-  State.TagStack[0] = TTagInfo();
-  ParagraphReader reader(paragraph, knownText, knownRange);
-  ParagraphWriter writer(reader.Read(linksAdded));
+std::string EmitParagraph(Conversion& cv, word::Paragraph& paragraph, const std::u16string* knownText,
+                          word::Range* knownRange, bool linksAdded) {
+  cv.TagTop = 0;
+  cv.TagStack[0] = TTagInfo();
+  ParagraphReader reader(cv, paragraph, knownText, knownRange);
+  ParagraphWriter writer(cv, reader.Read(linksAdded));
   reader.ReadCharacters(writer);
   return writer.Finish();
 }
 
-void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList) {
+void DropBareDivision(Conversion& cv, std::string& startTag, std::string& endTag, bool endsCellOrInList) {
   if (!ascii_equal_ci(startTag, "<div>")) return;
   startTag.clear();
-  endTag = endsCellOrInList ? std::string() : MakeEmptyTag("br");
+  endTag = endsCellOrInList ? std::string() : MakeEmptyTag(cv, "br");
 }
 
-char16_t SymbolCharacter(word::Range& range, char16_t given) {
-  if (!State.App) return given;
-  word::VirtualClipboard& clipboard = State.App->clipboard();
+char16_t SymbolCharacter(Conversion& cv, word::Range& range, char16_t given) {
+  if (!cv.App) return given;
+  word::VirtualClipboard& clipboard = cv.App->clipboard();
   TClpbData saved;
-  SaveRestoreClipboard(clipboard, saved, false);
-  ScopeGuard restore([&] { SaveRestoreClipboard(clipboard, saved, true); });
+  SaveRestoreClipboard(cv, clipboard, saved, false);
+  ScopeGuard restore([&] { SaveRestoreClipboard(cv, clipboard, saved, true); });
   try {
     range.Copy();
   } catch (const word::Error&) {
-    State.ClipboardFailed = true;
+    cv.ClipboardFailed = true;
     return given;
   }
   const std::u16string text = clipboard.UnicodeText();
   return text.size() == 1 ? text[0] : given;
 }
 
-bool AppendToPreviousTag(std::string_view text) {
-  if (!State.BufferStream) return false;
-  BodyBuffer& buffer = *State.BufferStream;
-  const bool utf16 = IsUtf16Output();
-  const bool bigEndian = utf16 && ((Opt().OutputEncoding >> 24) & 0x50u) != 0;
+bool AppendToPreviousTag(Conversion& cv, std::string_view text) {
+  if (!cv.BufferStream) return false;
+  BodyBuffer& buffer = *cv.BufferStream;
+  const bool utf16 = IsUtf16Output(cv);
+  const bool bigEndian = utf16 && ((cv.opt().OutputEncoding >> 24) & 0x50u) != 0;
   const std::size_t unit = utf16 ? 2 : 1;
   const std::string tail = buffer.Tail(4096);
   // The tail starts on a unit boundary: the buffer only ever holds whole units.
@@ -952,13 +955,13 @@ bool AppendToPreviousTag(std::string_view text) {
   if (found == std::string::npos) return false;
   const std::string rest = tail.substr(found + unit);
   buffer.Truncate(buffer.Size() - (tail.size() - found));
-  WriteToBufferFile(" " + std::string(text) + ">");
+  WriteToBufferFile(cv, " " + std::string(text) + ">");
   buffer.Write(rest);
   return true;
 }
 
-bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value) {
-  return AppendToPreviousTag(std::string(name) + "=" + QuoteAttrValue(value));
+bool AppendAttributeToPreviousTag(Conversion& cv, std::string_view name, std::string_view value) {
+  return AppendToPreviousTag(cv, std::string(name) + "=" + QuoteAttrValue(cv, value));
 }
 
 }  // namespace brv

@@ -10,23 +10,25 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Text, when given, is the paragraph's range text as it stands (read again without it);
 // range, when given, is the paragraph's range as it stands (made again without it).
 // LinksAdded: links were just added to the paragraph's text.
-std::string EmitParagraph(word::Paragraph& paragraph, const std::u16string* text = nullptr,
+std::string EmitParagraph(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text = nullptr,
                           word::Range* range = nullptr, bool linksAdded = false);
 // A start tag that is exactly a division without attributes is dropped; its end
 // tag too at the end of a cell or in a list item, else a line break stands for it.
-void DropBareDivision(std::string& startTag, std::string& endTag, bool endsCellOrInList);
+void DropBareDivision(Conversion& cv, std::string& startTag, std::string& endTag, bool endsCellOrInList);
 // Writes into the start tag written last to the buffer (a list item's): the
 // attribute, or the text, goes before its ">". Whatever followed that tag (line
 // breaks, indentation) stays after it. False when the buffer holds no tag end.
-bool AppendAttributeToPreviousTag(std::string_view name, std::string_view value);
-bool AppendToPreviousTag(std::string_view text);
+bool AppendAttributeToPreviousTag(Conversion& cv, std::string_view name, std::string_view value);
+bool AppendToPreviousTag(Conversion& cv, std::string_view text);
 // The real character of a Word symbol (shown as "("), through the clipboard;
 // Given when it cannot be had.
-char16_t SymbolCharacter(word::Range& range, char16_t given);
+char16_t SymbolCharacter(Conversion& cv, word::Range& range, char16_t given);
 // The paragraph's HTML (nothing for a table row's end mark).
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
+std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
 
 }  // namespace brv

@@ -1,6 +1,6 @@
 #include "engine/paragraph/para_format.h"
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/char_format.h"
 #include "engine/output/code_layout.h"
 #include "engine/paragraph/formatting_reader.h"
@@ -30,18 +30,19 @@ bool SpaceDiffers(int space, int spaceAuto, int baseSpace, int baseAuto, bool op
 std::string SpaceBeforeToCss(const TParagraphInfo& i) { return SpaceToCss(i.SpaceBefore, i.SpaceBeforeAuto); }
 std::string SpaceAfterToCss(const TParagraphInfo& i) { return SpaceToCss(i.SpaceAfter, i.SpaceAfterAuto); }
 
-bool SpaceBeforeDiffers(const TParagraphInfo& i, const TParagraphInfo& b) {
+bool SpaceBeforeDiffers(Conversion& cv, const TParagraphInfo& i, const TParagraphInfo& b) {
   return SpaceDiffers(i.SpaceBefore, i.SpaceBeforeAuto, b.SpaceBefore, b.SpaceBeforeAuto,
-                      Opt().ParaClear.ProcessSpaceBefore);
+                      cv.opt().ParaClear.ProcessSpaceBefore);
 }
 
-bool SpaceAfterDiffers(const TParagraphInfo& i, const TParagraphInfo& b) {
-  return SpaceDiffers(i.SpaceAfter, i.SpaceAfterAuto, b.SpaceAfter, b.SpaceAfterAuto, Opt().ParaClear.ProcessSpaceAfter);
+bool SpaceAfterDiffers(Conversion& cv, const TParagraphInfo& i, const TParagraphInfo& b) {
+  return SpaceDiffers(i.SpaceAfter, i.SpaceAfterAuto, b.SpaceAfter, b.SpaceAfterAuto,
+                      cv.opt().ParaClear.ProcessSpaceAfter);
 }
 
-std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInfo& info) {
-  const TParagraphClearingParams& p = Opt().ParaClear;
-  const TParaReadRow& row = CurrentParaRow();
+std::string ParagraphFormatToCss(Conversion& cv, const TParagraphInfo& base, const TParagraphInfo& info) {
+  const TParagraphClearingParams& p = cv.opt().ParaClear;
+  const TParaReadRow& row = CurrentParaRow(cv);
   const bool inList = info.ListType != 0;
   std::string decls;
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
@@ -49,37 +50,39 @@ std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInf
       case 4:
         if (p.ProcessAlignment && Differs(info.Alignment, base.Alignment)) {
           const std::string name = AlignmentName(info.Alignment);
-          if (!name.empty()) AppendCssDeclaration(decls, "text-align", name, "");
+          if (!name.empty()) AppendCssDeclaration(cv, decls, "text-align", name, "");
         }
         break;
       case 5:
         if (p.ProcessFirstLineIndent && !inList && Differs(info.FirstLineIndent, base.FirstLineIndent))
-          AppendCssDeclaration(decls, "text-indent", std::to_string(info.FirstLineIndent), "pt");
+          AppendCssDeclaration(cv, decls, "text-indent", std::to_string(info.FirstLineIndent), "pt");
         break;
       case 6:
         if (p.ProcessRightIndent && Differs(info.RightIndent, base.RightIndent))
-          AppendCssDeclaration(decls, "margin-right", std::to_string(info.RightIndent), "pt");
+          AppendCssDeclaration(cv, decls, "margin-right", std::to_string(info.RightIndent), "pt");
         break;
       case 7:
         if (p.ProcessLeftIndent && !inList && Differs(info.LeftIndent, base.LeftIndent))
-          AppendCssDeclaration(decls, "margin-left", std::to_string(info.LeftIndent), "pt");
+          AppendCssDeclaration(cv, decls, "margin-left", std::to_string(info.LeftIndent), "pt");
         break;
       case 8:
-        if (SpaceBeforeDiffers(info, base)) AppendCssDeclaration(decls, "margin-top", SpaceBeforeToCss(info), "");
+        if (SpaceBeforeDiffers(cv, info, base))
+          AppendCssDeclaration(cv, decls, "margin-top", SpaceBeforeToCss(info), "");
         break;
       case 9:
-        if (SpaceAfterDiffers(info, base)) AppendCssDeclaration(decls, "margin-bottom", SpaceAfterToCss(info), "");
+        if (SpaceAfterDiffers(cv, info, base))
+          AppendCssDeclaration(cv, decls, "margin-bottom", SpaceAfterToCss(info), "");
         break;
       case 10:
         if (p.ProcessPageBreakBefore && Differs(info.PageBreakBefore, base.PageBreakBefore))
-          AppendCssDeclaration(decls, "page-break-before", info.PageBreakBefore ? "always" : "auto", "");
+          AppendCssDeclaration(cv, decls, "page-break-before", info.PageBreakBefore ? "always" : "auto", "");
         break;
       case 11:
         if (p.ProcessLineSpacing && Defined(info.LineSpacingRule) &&
             (info.LineSpacing != base.LineSpacing || info.LineSpacingRule != base.LineSpacingRule) &&
             !(!Defined(info.LineSpacing) && info.LineSpacingRule > 2))
-          AppendCssDeclaration(decls, "line-height",
-                                  LineHeightToCss(info.LineSpacing, info.LineSpacingRule, info.LineSpacingFontSize), "");
+          AppendCssDeclaration(cv, decls, "line-height",
+                               LineHeightToCss(info.LineSpacing, info.LineSpacingRule, info.LineSpacingFontSize), "");
         break;
       default:
         break;
@@ -88,15 +91,15 @@ std::string ParagraphFormatToCss(const TParagraphInfo& base, const TParagraphInf
   return decls;
 }
 
-std::string NormalStyleToCss(const WordStyle& normal) {
-  TParagraphInfo para = CurrentParaLevel();
-  ReadStyleParagraphFormat(para, normal);
-  std::string decls = ParagraphFormatToCss(CurrentParaLevel(), para);
-  TFontInfo& level = CurrentFontLevel();
-  if (UnderlineAsBorder(level)) level.BorderUnderline = true;
+std::string NormalStyleToCss(Conversion& cv, const WordStyle& normal) {
+  TParagraphInfo para = CurrentParaLevel(cv);
+  ReadStyleParagraphFormat(cv, para, normal);
+  std::string decls = ParagraphFormatToCss(cv, CurrentParaLevel(cv), para);
+  TFontInfo& level = CurrentFontLevel(cv);
+  if (UnderlineAsBorder(cv, level)) level.BorderUnderline = true;
   TFontInfo font = level;
-  ReadFontFormat(font, normal.Font, true, false);
-  decls += FontFormatToCss(level, font, false);
+  ReadFontFormat(cv, font, normal.Font, true, false);
+  decls += FontFormatToCss(cv, level, font, false);
   return decls;
 }
 

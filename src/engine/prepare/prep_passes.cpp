@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/walk/field_codes.h"
 #include "engine/prepare/group_text_boxes.h"
@@ -48,8 +48,8 @@ std::u16string SecondCodeWord(std::u16string_view code) {
 
 }  // namespace
 
-ShapeCounters ConvertFloatingShapes(word::Document& doc) {
-  const auto& o = Opt();
+ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
+  const auto& o = cv.opt();
   ShapeCounters c;
   BeginStage(3);
   c.Shapes = doc.Shapes()->Count();
@@ -85,23 +85,25 @@ ShapeCounters ConvertFloatingShapes(word::Document& doc) {
       } catch (const ERequestException&) {
         throw;
       } catch (const std::exception& e) {
-        AddReportItem(4, format_or(u"Error while preparing shape #%d: %s", u"Error while preparing shape #%d: %s",
-                                   {index, from_utf8(e.what())}));
+        AddReportItem(cv, 4,
+                      format_or(u"Error while preparing shape #%d: %s", u"Error while preparing shape #%d: %s",
+                                {index, from_utf8(e.what())}));
       }
       StagePosition(index, c.Shapes);
       return true;
     });
   }
   if (c.FailedPictures > 0)
-    AddReportItem(4, msg_fmt("sDPicNotConverted", {c.FailedPictures, c.FailedPictures + c.ConvertedPictures}));
+    AddReportItem(cv, 4, msg_fmt("sDPicNotConverted", {c.FailedPictures, c.FailedPictures + c.ConvertedPictures}));
   if (c.FailedTextBoxes > 0)
-    AddReportItem(4, msg_fmt("sTextBoxesNotConverted", {c.FailedTextBoxes, c.FailedTextBoxes + c.ConvertedTextBoxes}));
+    AddReportItem(cv, 4,
+                  msg_fmt("sTextBoxesNotConverted", {c.FailedTextBoxes, c.FailedTextBoxes + c.ConvertedTextBoxes}));
   BeginStage(4);
-  if (!o.DontSaveImages) DeleteAllShapes(doc);
+  if (!o.DontSaveImages) DeleteAllShapes(cv, doc);
   return c;
 }
 
-void DeleteAllShapes(word::Document& doc) {
+void DeleteAllShapes(Conversion& cv, word::Document& doc) {
   try {
     const int count = doc.Shapes()->Count();
     if (count == 0) return;
@@ -117,8 +119,9 @@ void DeleteAllShapes(word::Document& doc) {
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {
-    AddReportItem(4, format_or(u"Error deleting inline shapes: %s", u"Error deleting inline shapes: %s",
-                               {from_utf8(e.what())}));
+    AddReportItem(
+        cv, 4,
+        format_or(u"Error deleting inline shapes: %s", u"Error deleting inline shapes: %s", {from_utf8(e.what())}));
   }
 }
 
@@ -132,8 +135,8 @@ std::u16string ReferencedBookmark(int fieldType, int linkType, std::u16string_vi
   return name;
 }
 
-void CollectReferencedBookmarks(word::Document* doc) {
-  State.LinkedBookmarks.clear();
+void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
+  cv.LinkedBookmarks.clear();
   if (!doc) return;
   auto bookmarks = doc->Bookmarks();
   // Hidden bookmarks (references, contents entries) take part, in the count too: a
@@ -149,7 +152,7 @@ void CollectReferencedBookmarks(word::Document* doc) {
     try {
       if (link->Address().empty()) {
         std::u16string sub = link->SubAddress();
-        if (!sub.empty()) State.LinkedBookmarks.insert(std::move(sub));
+        if (!sub.empty()) cv.LinkedBookmarks.insert(std::move(sub));
       }
     } catch (const word::Error& e) {
       DebugOutError(u"Hyperlink not read", e);
@@ -170,7 +173,7 @@ void CollectReferencedBookmarks(word::Document* doc) {
           linkType = link ? link->Type() : 0;
         }
         std::u16string name = ReferencedBookmark(type, linkType, field->Code()->Text());
-        if (!name.empty()) State.LinkedBookmarks.insert(std::move(name));
+        if (!name.empty()) cv.LinkedBookmarks.insert(std::move(name));
       }
     } catch (const word::Error& e) {
       DebugOutError(u"Field not read", e);
@@ -180,8 +183,8 @@ void CollectReferencedBookmarks(word::Document* doc) {
   });
 }
 
-void CleanUpHyperlinks(word::Document& doc) {
-  if (!Opt().DeleteBrokenHyperlinks) return;
+void CleanUpHyperlinks(Conversion& cv, word::Document& doc) {
+  if (!cv.opt().DeleteBrokenHyperlinks) return;
   const int n = doc.Hyperlinks()->Count();
   if (n == 0) return;
   BeginStage(5);
@@ -202,7 +205,7 @@ void CleanUpHyperlinks(word::Document& doc) {
     try {
       if (!link->Address().empty()) continue;
       const std::u16string sub = link->SubAddress();
-      if (!sub.empty() && State.LinkedBookmarks.contains(sub)) continue;
+      if (!sub.empty() && cv.LinkedBookmarks.contains(sub)) continue;
       link->Delete();
     } catch (const word::Error& e) {
       DebugOutError(u"Broken hyperlink not deleted", e);

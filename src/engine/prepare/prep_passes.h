@@ -12,15 +12,17 @@
 
 namespace brv {
 
+struct Conversion;
+
 // What one ConvertFloatingShapes call did.
 struct ShapeCounters {
   int FailedPictures = 0, ConvertedPictures = 0, ConvertedTextBoxes = 0, FailedTextBoxes = 0, Shapes = 0;
 };
 
-ShapeCounters ConvertFloatingShapes(word::Document& doc);
-void DeleteAllShapes(word::Document& doc);
-void CollectReferencedBookmarks(word::Document* doc);
-void CleanUpHyperlinks(word::Document& doc);
+ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc);
+void DeleteAllShapes(Conversion& cv, word::Document& doc);
+void CollectReferencedBookmarks(Conversion& cv, word::Document* doc);
+void CleanUpHyperlinks(Conversion& cv, word::Document& doc);
 
 // The bookmark a field's code refers to: REF (as a reference) and PAGEREF fields;
 // empty for any other field.

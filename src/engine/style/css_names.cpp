@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_writer.h"
 
@@ -18,9 +18,9 @@ std::string HexEscape(char32_t c) {
 
 }  // namespace
 
-std::string EscapeCssChar(char32_t c) {
+std::string EscapeCssChar(Conversion& cv, char32_t c) {
   if (c < 128 && IsAsciiAlnum(static_cast<int>(c))) return std::string(1, static_cast<char>(c));
-  if (c < 128 || Opt().EscapeCharsCSS) return HexEscape(c);
+  if (c < 128 || cv.opt().EscapeCharsCSS) return HexEscape(c);
   std::u16string unit;
   if (c >= 0x10000) {
     unit += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -28,15 +28,15 @@ std::string EscapeCssChar(char32_t c) {
   } else {
     unit += static_cast<char16_t>(c);
   }
-  const std::string written = EscapeText(unit);
+  const std::string written = EscapeText(cv, unit);
   if (written.empty() || written[0] == '&') return HexEscape(c);
   return written;
 }
 
-void AppendStyleNameClass(std::string& out, std::u16string_view name, bool escape) {
+void AppendStyleNameClass(Conversion& cv, std::string& out, std::u16string_view name, bool escape) {
   const std::size_t start = out.size();
   if (!escape) {
-    AppendEscapedText(out, name);
+    AppendEscapedText(cv, out, name);
     std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), ' ', '_');
     return;
   }
@@ -52,16 +52,16 @@ void AppendStyleNameClass(std::string& out, std::u16string_view name, bool escap
     else if (c < 128 && IsAsciiAlnum(static_cast<int>(c)))
       out += static_cast<char>(c);  // what EscapeCssChar gives, without a string of its own
     else
-      out += EscapeCssChar(c);
+      out += EscapeCssChar(cv, c);
   }
   // A class name must not begin with a digit.
   if (out.size() > start && out[start] >= '0' && out[start] <= '9')
     out.replace(start, 1, HexEscape(static_cast<unsigned char>(out[start])));
 }
 
-std::string StyleNameToClass(std::u16string_view name, bool escape) {
+std::string StyleNameToClass(Conversion& cv, std::u16string_view name, bool escape) {
   std::string out;
-  AppendStyleNameClass(out, name, escape);
+  AppendStyleNameClass(cv, out, name, escape);
   return out;
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/walk/field_codes.h"
 #include "engine/output/html_strings.h"
@@ -17,8 +17,8 @@
 namespace brv {
 namespace {
 
-void AppendRules(const std::string& rules) {
-  if (!rules.empty()) AppendToBuffer(State.StyleBuffer, rules, State.StyleUsed);
+void AppendRules(Conversion& cv, const std::string& rules) {
+  if (!rules.empty()) AppendToBuffer(cv.StyleBuffer, rules, cv.StyleUsed);
 }
 
 std::u16string CurrentFolder() {
@@ -44,9 +44,9 @@ std::vector<std::u16string> Components(const std::u16string& path) {
 
 }  // namespace
 
-RelativeUrl MakeRelativeUrl(const std::u16string& fileName, bool relative) {
+RelativeUrl MakeRelativeUrl(Conversion& cv, const std::u16string& fileName, bool relative) {
   RelativeUrl r;
-  const std::u16string& result = State.RI.ResultFileName;
+  const std::u16string& result = cv.RI.ResultFileName;
   if (fileName.size() <= 3 || result.size() <= 3) return r;
   if (fileName[0] != u'/' || result[0] != u'/') {
     // Not on one file system tree: the name as it stands.
@@ -66,25 +66,25 @@ RelativeUrl MakeRelativeUrl(const std::u16string& fileName, bool relative) {
   } else {
     r.Path = from_path(to_path(fileName).lexically_normal());
   }
-  r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + State.LineBreak;
+  r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + cv.LineBreak;
   return r;
 }
 
-void WriteCssImports() {
-  const TOpt& o = Opt();
+void WriteCssImports(Conversion& cv) {
+  const TOpt& o = cv.opt();
   if (!o.IncludeLinksToCSSFiles) return;
   for (const auto& item : o.IncludeLinkToCSSFiles.items) {
     const std::u16string& entry = item.text;
     if (entry.empty()) continue;
     const std::u16string full = FullName(entry);
     if (!FileExists(full)) continue;
-    const RelativeUrl url = MakeRelativeUrl(full, true);
-    if (!url.ImportLine.empty()) AppendRules(IndentSpaces(2) + url.ImportLine);
+    const RelativeUrl url = MakeRelativeUrl(cv, full, true);
+    if (!url.ImportLine.empty()) AppendRules(cv, IndentSpaces(cv, 2) + url.ImportLine);
   }
 }
 
-void IncludeCssFiles() {
-  const TOpt& o = Opt();
+void IncludeCssFiles(Conversion& cv) {
+  const TOpt& o = cv.opt();
   if (!o.IncludeCSSFiles) return;
   for (const auto& item : o.IncludedCSSFiles.items) {
     const std::u16string& entry = item.text;
@@ -93,77 +93,76 @@ void IncludeCssFiles() {
     if (!FileExists(full)) continue;
     std::string text;
     // A file that cannot be read is left out.
-    if (LoadTextFileForOutput(to_utf8(full), text) != 0) continue;
-    AppendRules(text + State.LineBreak);
+    if (LoadTextFileForOutput(cv, to_utf8(full), text) != 0) continue;
+    AppendRules(cv, text + cv.LineBreak);
   }
 }
 
-void WriteStyleSheet() {
-  BuildStyleRules();
-  const TOpt& o = Opt();
-  const std::string& br = State.LineBreak;
+void WriteStyleSheet(Conversion& cv) {
+  BuildStyleRules(cv);
+  const TOpt& o = cv.opt();
+  const std::string& br = cv.LineBreak;
   if (o.ExternalCSS || o.SplittingLevel != 0) {
-    std::u16string name = State.RI.ResultFileName;
+    std::u16string name = cv.RI.ResultFileName;
     const std::size_t slash = name.find_last_of(u"/\\");
     const std::size_t dot = name.rfind(u'.');
     if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) name.resize(dot);
-    State.CssFileName = name + u".css";
-    const std::u16string file =
-        slash == std::u16string::npos ? State.CssFileName : State.CssFileName.substr(slash + 1);
-    State.StyleElementStart = IndentSpaces(1) + "<" + FormatTagName("link") + " rel=" + QuoteAttrValue("StyleSheet") +
-                              " type=" + QuoteAttrValue("text/css") + " href=" + QuoteAttrValue(FileUrl(file)) +
-                              State.EmptyTagEnd + br;
-    State.StyleElementEnd.clear();
+    cv.CssFileName = name + u".css";
+    const std::u16string file = slash == std::u16string::npos ? cv.CssFileName : cv.CssFileName.substr(slash + 1);
+    cv.StyleElementStart = IndentSpaces(cv, 1) + "<" + FormatTagName(cv, "link") +
+                           " rel=" + QuoteAttrValue(cv, "StyleSheet") + " type=" + QuoteAttrValue(cv, "text/css") +
+                           " href=" + QuoteAttrValue(cv, FileUrl(file)) + cv.EmptyTagEnd + br;
+    cv.StyleElementEnd.clear();
     return;
   }
   std::string open, close;
-  MakeTag(open, close, "style", "type", "text/css");
+  MakeTag(cv, open, close, "style", "type", "text/css");
   const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
-  State.StyleElementStart = IndentSpaces(1) + open + br;
-  if (cdata) State.StyleElementStart += IndentSpaces(1) + "/* <![CDATA[ */" + br;
-  if (o.CommentStyleScript) State.StyleElementStart += IndentSpaces(1) + "<!--" + br;
-  State.StyleElementEnd.clear();
-  if (o.CommentStyleScript) State.StyleElementEnd += IndentSpaces(1) + "-->" + br;
-  if (cdata) State.StyleElementEnd += IndentSpaces(1) + "/* ]]> */" + br;
-  State.StyleElementEnd += IndentSpaces(1) + close + br;
+  cv.StyleElementStart = IndentSpaces(cv, 1) + open + br;
+  if (cdata) cv.StyleElementStart += IndentSpaces(cv, 1) + "/* <![CDATA[ */" + br;
+  if (o.CommentStyleScript) cv.StyleElementStart += IndentSpaces(cv, 1) + "<!--" + br;
+  cv.StyleElementEnd.clear();
+  if (o.CommentStyleScript) cv.StyleElementEnd += IndentSpaces(cv, 1) + "-->" + br;
+  if (cdata) cv.StyleElementEnd += IndentSpaces(cv, 1) + "/* ]]> */" + br;
+  cv.StyleElementEnd += IndentSpaces(cv, 1) + close + br;
 }
 
-void AddExtraStyleRules() {
-  const TOpt& o = Opt();
+void AddExtraStyleRules(Conversion& cv) {
+  const TOpt& o = cv.opt();
   if (o.DontIncludeStyles) return;
-  if (State.RubyStylesNeeded) {
-    AppendStyleLine(std::string("span.ruby ") + "{" + kRubyContainerStyle + "}");
-    AppendStyleLine(std::string("span.rt ") + "{" + kRubyTextStyle + "}");
-    AppendStyleLine(std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
+  if (cv.RubyStylesNeeded) {
+    AppendStyleLine(cv, std::string("span.ruby ") + "{" + kRubyContainerStyle + "}");
+    AppendStyleLine(cv, std::string("span.rt ") + "{" + kRubyTextStyle + "}");
+    AppendStyleLine(cv, std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
   }
   // Pictures and tables that could not be converted are marked in red.
   // (Pictures of headers and notes count too, also where the main text has none.)
-  if (State.Stat->ImagesErrorsCount > 0)
-    AppendStyleLine(".\\5f errimg{border:red solid medium}");
-  if (State.Stat->TablesErrorsCount > 0) AppendStyleLine(".errtable{border:red solid medium}");
+  if (cv.Stat->ImagesErrorsCount > 0) AppendStyleLine(cv, ".\\5f errimg{border:red solid medium}");
+  if (cv.Stat->TablesErrorsCount > 0) AppendStyleLine(cv, ".errtable{border:red solid medium}");
 
   bool usedInCell = false;
-  for (const TNeedStyleInfo& need : State.NeedStyles) usedInCell = usedInCell || need.UsedInCell;
-  for (std::size_t level = 1; level < State.NeedStyles.size(); ++level) {
-    const TNeedStyleInfo& need = State.NeedStyles[level];
+  for (const TNeedStyleInfo& need : cv.NeedStyles) usedInCell = usedInCell || need.UsedInCell;
+  for (std::size_t level = 1; level < cv.NeedStyles.size(); ++level) {
+    const TNeedStyleInfo& need = cv.NeedStyles[level];
     if (need.Css.empty()) continue;
-    AppendStyleRule((need.UsedInCell ? "." + need.Name + ", " : std::string()) + need.Name, need.Css);
+    AppendStyleRule(cv, (need.UsedInCell ? "." + need.Name + ", " : std::string()) + need.Name, need.Css);
   }
-  if (!State.NeedStyles[0].Css.empty())
-    AppendStyleRule(FormatTagName("p") + (usedInCell ? ", table" : "") + (State.ListsUsed ? ", li" : ""),
-                    State.NeedStyles[0].Css);
-  if (State.CellBordersInherit)
-    AppendStyleLine(std::string("table ") + (State.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");
+  if (!cv.NeedStyles[0].Css.empty())
+    AppendStyleRule(cv, FormatTagName(cv, "p") + (usedInCell ? ", table" : "") + (cv.ListsUsed ? ", li" : ""),
+                    cv.NeedStyles[0].Css);
+  if (cv.CellBordersInherit)
+    AppendStyleLine(cv, std::string("table ") + (cv.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");
 
-  AppendRules(ListStyleRules());
-  if (State.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
-    AppendStyleLine(std::string("#HEADER, #FOOTER ") + "{width: 100%; border: black solid 1px; }");
+  AppendRules(cv, ListStyleRules(cv));
+  if (cv.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
+    AppendStyleLine(cv, std::string("#HEADER, #FOOTER ") + "{width: 100%; border: black solid 1px; }");
   // HTML5 knows no default style language declaration (CSS is the only one).
-  if (State.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
-    AppendToBuffer(State.HeadBuffer,
-                   IndentSpaces(1) + MakeElementW("meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
-                       State.LineBreak,
-                   State.HeadUsed);
+  if (cv.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
+    AppendToBuffer(cv.HeadBuffer,
+                   IndentSpaces(cv, 1) +
+                       MakeElementW(cv, "meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
+                       cv.LineBreak,
+                   cv.HeadUsed);
 }
 
 }  // namespace brv

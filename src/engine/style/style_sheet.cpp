@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/char_format.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
@@ -68,51 +68,51 @@ void TakeCommonFont(TFontInfo& level, const TFontInfo& common, const TFontReadRo
   if (!RowHas(row, 7) && !common.Name.empty()) level.Name = common.Name;
 }
 
-std::shared_ptr<word::Range> ExaminedRange() {
-  if (State.SelectionMode == 1) return State.Doc->ActiveWindow()->Selection()->Range();
-  return State.Doc->Content();
+std::shared_ptr<word::Range> ExaminedRange(Conversion& cv) {
+  if (cv.SelectionMode == 1) return cv.Doc->ActiveWindow()->Selection()->Range();
+  return cv.Doc->Content();
 }
 
-void ReadBuiltInStyleNames() {
-  if (State.BuiltInStyleNamesRead) return;
-  if (State.Doc) {
-    auto styles = State.Doc->Styles();
-    for (int k = 0; k < 7; ++k) State.BuiltInStyleNames[static_cast<std::size_t>(k)] = styles->Item(-1 - k)->NameLocal();
+void ReadBuiltInStyleNames(Conversion& cv) {
+  if (cv.BuiltInStyleNamesRead) return;
+  if (cv.Doc) {
+    auto styles = cv.Doc->Styles();
+    for (int k = 0; k < 7; ++k) cv.BuiltInStyleNames[static_cast<std::size_t>(k)] = styles->Item(-1 - k)->NameLocal();
   }
-  State.BuiltInStyleNamesRead = true;
+  cv.BuiltInStyleNamesRead = true;
 }
 
 // Text without an entity reference needs no escapes: it goes to the buffer as it is.
-void AppendStyleText(std::string_view text) {
+void AppendStyleText(Conversion& cv, std::string_view text) {
   if (text.find('&') == std::string_view::npos)
-    AppendToBuffer(State.StyleBuffer, text, State.StyleUsed);
+    AppendToBuffer(cv.StyleBuffer, text, cv.StyleUsed);
   else
-    AppendToBuffer(State.StyleBuffer, EntitiesToCssEscapes(text), State.StyleUsed);
+    AppendToBuffer(cv.StyleBuffer, EntitiesToCssEscapes(text), cv.StyleUsed);
 }
 
 }  // namespace
 
-void AppendStyleLine(std::string_view text) {
-  AppendToBuffer(State.StyleBuffer, IndentSpaces(2), State.StyleUsed);
-  AppendStyleText(text);
-  AppendToBuffer(State.StyleBuffer, State.LineBreak, State.StyleUsed);
+void AppendStyleLine(Conversion& cv, std::string_view text) {
+  AppendToBuffer(cv.StyleBuffer, IndentSpaces(cv, 2), cv.StyleUsed);
+  AppendStyleText(cv, text);
+  AppendToBuffer(cv.StyleBuffer, cv.LineBreak, cv.StyleUsed);
 }
 
-void AppendStyleRule(std::string_view selector, std::string_view declarations) {
+void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view declarations) {
   if (selector.find('&') != std::string_view::npos || declarations.find('&') != std::string_view::npos) {
     // An entity may reach over the selector's end: the rule is escaped as one text.
     std::string rule;
     rule.reserve(selector.size() + declarations.size() + 3);
     rule.append(selector).append(" {").append(declarations).append("}");
-    AppendStyleLine(rule);
+    AppendStyleLine(cv, rule);
     return;
   }
-  AppendToBuffer(State.StyleBuffer, IndentSpaces(2), State.StyleUsed);
-  AppendToBuffer(State.StyleBuffer, selector, State.StyleUsed);
-  AppendToBuffer(State.StyleBuffer, " {", State.StyleUsed);
-  AppendToBuffer(State.StyleBuffer, declarations, State.StyleUsed);
-  AppendToBuffer(State.StyleBuffer, "}", State.StyleUsed);
-  AppendToBuffer(State.StyleBuffer, State.LineBreak, State.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, IndentSpaces(cv, 2), cv.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, selector, cv.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, " {", cv.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, declarations, cv.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, "}", cv.StyleUsed);
+  AppendToBuffer(cv.StyleBuffer, cv.LineBreak, cv.StyleUsed);
 }
 
 int HeadingLevelOfTag(std::string_view tag) {
@@ -121,7 +121,7 @@ int HeadingLevelOfTag(std::string_view tag) {
   return level >= 1 && level <= 6 ? level : 0;
 }
 
-bool IsHeadingTagOrClass(std::string_view classText, std::string_view tagText) {
+bool IsHeadingTagOrClass(Conversion& cv, std::string_view classText, std::string_view tagText) {
   auto heading = [](std::string_view t) {
     return t.size() == 2 && (t[0] == 'h' || t[0] == 'H') && t[1] >= '1' && t[1] <= '6';
   };
@@ -134,7 +134,7 @@ bool IsHeadingTagOrClass(std::string_view classText, std::string_view tagText) {
   for (const char16_t* word : {u"\u0417\u0410\u0413\u041E\u041B\u041E\u0412\u041E\u041A",
                                u"\u0417\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A",
                                u"\u0437\u0430\u0433\u043E\u043B\u043E\u0432\u043E\u043A"}) {
-    if (stem == EscapeText(word) + "_") return true;
+    if (stem == EscapeText(cv, word) + "_") return true;
   }
   return false;
 }
@@ -142,17 +142,17 @@ bool IsHeadingTagOrClass(std::string_view classText, std::string_view tagText) {
 namespace {
 
 // BuiltInStyleTag of a style by its name.
-bool BuiltInStyleTagOfName(std::u16string_view styleName, std::string& tag) {
-  ReadBuiltInStyleNames();
-  const int downgrade = Opt().ParaClear.DowngradeHeadings ? 1 : 0;
+bool BuiltInStyleTagOfName(Conversion& cv, std::u16string_view styleName, std::string& tag) {
+  ReadBuiltInStyleNames(cv);
+  const int downgrade = cv.opt().ParaClear.DowngradeHeadings ? 1 : 0;
   // Seven name comparisons are too short a loop to look at the requests between each:
   // one look once the first name did not match is enough.
   for (int k = 0; k < 7; ++k) {
     if (k == 1) RequestCheck();
-    const std::u16string& name = State.BuiltInStyleNames[static_cast<std::size_t>(k)];
+    const std::u16string& name = cv.BuiltInStyleNames[static_cast<std::size_t>(k)];
     if (name.empty() || name != styleName) continue;
     tag = kBuiltInTags[k][downgrade];
-    const std::string& r = State.ReplacementClass;
+    const std::string& r = cv.ReplacementClass;
     if (!r.empty() && (r == tag || r[0] == '.')) tag = "div";
     return true;
   }
@@ -161,31 +161,33 @@ bool BuiltInStyleTagOfName(std::u16string_view styleName, std::string& tag) {
 
 }  // namespace
 
-bool BuiltInStyleTag(const WordStyle& style, std::string& tag) { return BuiltInStyleTagOfName(style.Name, tag); }
+bool BuiltInStyleTag(Conversion& cv, const WordStyle& style, std::string& tag) {
+  return BuiltInStyleTagOfName(cv, style.Name, tag);
+}
 
 namespace {
 
 // StyleToTagAndClass without a replacement. Without ClassName a style's own class is
 // "." alone, unless its name could turn it into the replacement class (one that is a
 // class itself): the caller appends the name when it needs it.
-TagAndClass TagAndClassOf(const WordStyle& style, bool defaultTag, bool escape, bool className) {
+TagAndClass TagAndClassOf(Conversion& cv, const WordStyle& style, bool defaultTag, bool escape, bool className) {
   TagAndClass r;
   r.Tag = "p";
   std::string builtIn;
-  if (BuiltInStyleTag(style, builtIn)) {
+  if (BuiltInStyleTag(cv, style, builtIn)) {
     r.Tag = r.Class = builtIn;
     return r;
   }
-  if (Opt().ParaClear.RecognizeStylesDerivedFromHeadings) {
+  if (cv.opt().ParaClear.RecognizeStylesDerivedFromHeadings) {
     std::shared_ptr<word::Style> base = style.Object ? style.Object->BaseStyle() : nullptr;
-    if (base && BuiltInStyleTagOfName(base->name_local(), builtIn)) r.Tag = builtIn;
+    if (base && BuiltInStyleTagOfName(cv, base->name_local(), builtIn)) r.Tag = builtIn;
   } else if (!defaultTag) {
     r.Tag.clear();
   }
   r.Class.assign(1, '.');
-  const std::string& replacementClass = State.ReplacementClass;
+  const std::string& replacementClass = cv.ReplacementClass;
   if (className || (!replacementClass.empty() && replacementClass[0] == '.')) {
-    AppendStyleNameClass(r.Class, style.Name, escape);
+    AppendStyleNameClass(cv, r.Class, style.Name, escape);
     if (r.Class == replacementClass) r.Tag = r.Class = "div";
   }
   return r;
@@ -193,25 +195,26 @@ TagAndClass TagAndClassOf(const WordStyle& style, bool defaultTag, bool escape, 
 
 }  // namespace
 
-TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool escape, const std::string* replacement) {
-  if (!replacement) return TagAndClassOf(style, defaultTag, escape, true);
+TagAndClass StyleToTagAndClass(Conversion& cv, const WordStyle& style, bool defaultTag, bool escape,
+                               const std::string* replacement) {
+  if (!replacement) return TagAndClassOf(cv, style, defaultTag, escape, true);
   TagAndClass r;
   r.Tag = "p";
-  r.Class = State.ReplacementClass;
-  State.ReplacementClass = *replacement;
+  r.Class = cv.ReplacementClass;
+  cv.ReplacementClass = *replacement;
   return r;
 }
 
-ParagraphElement ParagraphElementOf(const WordStyle& style) {
-  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+ParagraphElement ParagraphElementOf(Conversion& cv, const WordStyle& style) {
+  const TagAndClass tc = StyleToTagAndClass(cv, style, true, false);
   if (!tc.Class.empty() && tc.Class[0] == '.') return {tc.Tag, tc.Class};
   return {tc.Class, {}};
 }
 
-DefaultStyleDecls BuildDefaultStyleRules() {
+DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
   DefaultStyleDecls d;
-  const TOpt& o = Opt();
-  TTableState& t = State.CurTable();
+  const TOpt& o = cv.opt();
+  TTableState& t = cv.CurTable();
   if (t.ParaInfos.size() < 3) t.ParaInfos.resize(3);
   if (t.ParaReadOrder.size() < 3) t.ParaReadOrder.resize(3, TParaReadRow{});
   if (t.FontInfos.size() < 3) t.FontInfos.resize(3);
@@ -228,30 +231,30 @@ DefaultStyleDecls BuildDefaultStyleRules() {
   ResetParagraphInfo(t.ParaInfos[0]);
   ResetFontInfo(t.FontInfos[0], true);
 
-  State.PageColor = 0xFFFFFF;
-  State.HyperlinkColor = 0xFF0000;
-  State.HyperlinkUnderline = 1;
-  if (State.Doc) {
+  cv.PageColor = 0xFFFFFF;
+  cv.HyperlinkColor = 0xFF0000;
+  cv.HyperlinkUnderline = 1;
+  if (cv.Doc) {
     try {
-      auto fill = State.Doc->Background()->Fill();
-      if (fill->Visible()) State.PageColor = fill->ForeColor()->RGB();
+      auto fill = cv.Doc->Background()->Fill();
+      if (fill->Visible()) cv.PageColor = fill->ForeColor()->RGB();
     } catch (const word::Error&) {
-      State.PageColor = 0xFFFFFF;
+      cv.PageColor = 0xFFFFFF;
     }
     try {
-      auto font = State.Doc->Styles()->Item(-86)->Font();
+      auto font = cv.Doc->Styles()->Item(-86)->Font();
       int underline = font->Underline();
       if (!o.FontClear.ProcessUnderlineColorStyle) SimplifyUnderline(underline);
-      State.HyperlinkColor = font->Color();
-      State.HyperlinkUnderline = underline;
+      cv.HyperlinkColor = font->Color();
+      cv.HyperlinkUnderline = underline;
     } catch (const word::Error&) {
-      State.HyperlinkColor = 0xFF0000;
-      State.HyperlinkUnderline = 1;
+      cv.HyperlinkColor = 0xFF0000;
+      cv.HyperlinkUnderline = 1;
     }
   }
   if (o.BodyClear.SpecifyBackground) {
-    if (o.BodyClear.CustomBackground) State.PageColor = o.BodyClear.BgColorRGB;
-    d.Body += CssDeclaration("background-color", ColorToHtml(static_cast<std::uint32_t>(State.PageColor)), "");
+    if (o.BodyClear.CustomBackground) cv.PageColor = o.BodyClear.BgColorRGB;
+    d.Body += CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(cv.PageColor)), "");
   }
   t.ParaInfos[0].CellBackgroundColor = 0xFFFFFF;
 
@@ -260,56 +263,56 @@ DefaultStyleDecls BuildDefaultStyleRules() {
   para1 = t.ParaInfos[0];
   font1 = t.FontInfos[0];
   int contentColor = kUndefined;
-  if (State.Doc) {
-    std::shared_ptr<word::Range> range = ExaminedRange();
+  if (cv.Doc) {
+    std::shared_ptr<word::Range> range = ExaminedRange(cv);
     // Reading links may select a REF field: the user's selection and the
     // walk's pending REF link are left as they were.
     std::shared_ptr<word::Selection> selection;
     int selStart = 0, selEnd = 0;
-    if (State.SelectionMode == 1) {
-      selection = State.Doc->ActiveWindow()->Selection();
+    if (cv.SelectionMode == 1) {
+      selection = cv.Doc->ActiveWindow()->Selection();
       selStart = selection->Start();
       selEnd = selection->End();
     }
-    const int refRemaining = State.RefFieldRemaining;
-    const std::u16string refBookmark = State.RefFieldBookmark;
+    const int refRemaining = cv.RefFieldRemaining;
+    const std::u16string refBookmark = cv.RefFieldBookmark;
 
     // Paragraphs: what varies in the text and notes, then the common values.
-    ReadRangeParagraphFormat(para1, *range);
+    ReadRangeParagraphFormat(cv, para1, *range);
     // The common values are what this read gave: the range is not read again.
     const TParagraphInfo read = para1;
-    MergeNotesParagraphFormat(para1);
+    MergeNotesParagraphFormat(cv, para1);
     SetLevels(t, 1, 0);
-    BuildParagraphReadOrder(false);
+    BuildParagraphReadOrder(cv, false);
     para1 = t.ParaInfos[0];
     RemoveIds(paraRow0, t.ParaReadOrder[1]);
     SetLevels(t, 0, 0);
     CopyParagraphIds(para1, read, paraRow0);
-    d.Paragraph = ParagraphFormatToCss(t.ParaInfos[0], para1);
+    d.Paragraph = ParagraphFormatToCss(cv, t.ParaInfos[0], para1);
 
     // Characters likewise; the second pass keeps only the varying properties
     // that the options carry to the output.
     const bool links = o.UseHyperlinks && o.DetectHyperlinks;
     const word::FontValues values = FontOf(*range);
-    ReadFontFormat(font1, values, true, true, nullptr, range.get());
+    ReadFontFormat(cv, font1, values, true, true, nullptr, range.get());
     contentColor = font1.Color;
-    MergeNotesFontFormat(font1);
+    MergeNotesFontFormat(cv, font1);
     SetLevels(t, 0, 1);
-    BuildFontReadOrder(true, links);
+    BuildFontReadOrder(cv, true, links);
     font1 = t.FontInfos[0];
     RemoveIds(fontRow0, t.FontReadOrder[1]);
     SetLevels(t, 0, 0);
-    ReadFontFormat(font1, values, true, false, nullptr, range.get());
+    ReadFontFormat(cv, font1, values, true, false, nullptr, range.get());
     SetLevels(t, 0, 1);
-    ReadFontFormat(font1, values, true, false, nullptr, range.get());
+    ReadFontFormat(cv, font1, values, true, false, nullptr, range.get());
     // What differs only between the text and the notes varies too.
-    MergeNotesFontFormat(font1);
-    BuildFontReadOrder(false, links);
+    MergeNotesFontFormat(cv, font1);
+    BuildFontReadOrder(cv, false, links);
     RemoveIds(fontRow0, t.FontReadOrder[1]);
     SetLevels(t, 0, 0);
 
-    State.RefFieldRemaining = refRemaining;
-    State.RefFieldBookmark = refBookmark;
+    cv.RefFieldRemaining = refRemaining;
+    cv.RefFieldBookmark = refBookmark;
     if (selection) {
       selection->SetStart(selStart);
       selection->SetEnd(selEnd);
@@ -319,11 +322,11 @@ DefaultStyleDecls BuildDefaultStyleRules() {
   if (o.BodyClear.SpecifyTextColor) {
     int colour = o.BodyClear.CustomTextColor ? o.BodyClear.TextColorRGB : contentColor;
     if (colour == kUndefined) colour = 0;
-    d.Body += CssDeclaration("color", ColorToHtml(static_cast<std::uint32_t>(colour)), "");
+    d.Body += CssDeclaration(cv, "color", ColorToHtml(static_cast<std::uint32_t>(colour)), "");
   }
   TFontInfo common = font1;
   std::string border;
-  d.Paragraph += FontFormatToCss(t.FontInfos[0], common, true, &border, true);
+  d.Paragraph += FontFormatToCss(cv, t.FontInfos[0], common, true, &border, true);
   d.Span = border;
   d.CommonFont = font1;
   ClearFontLinkTexts(d.CommonFont);
@@ -340,38 +343,39 @@ DefaultStyleDecls BuildDefaultStyleRules() {
   return d;
 }
 
-void BuildStyleRules() {
-  const TOpt& o = Opt();
-  const std::size_t start = State.StyleUsed;
+void BuildStyleRules(Conversion& cv) {
+  const TOpt& o = cv.opt();
+  const std::size_t start = cv.StyleUsed;
   WordStyle normal;
-  if (State.Doc) normal = NormalStyleOf(*State.Doc);
+  if (cv.Doc) normal = NormalStyleOf(*cv.Doc);
   const std::string replacement = "div";
-  StyleToTagAndClass(normal, true, false, &replacement);
-  State.ParaInfoIndex = 0;
-  State.FontInfoIndex = 0;
+  StyleToTagAndClass(cv, normal, true, false, &replacement);
+  cv.ParaInfoIndex = 0;
+  cv.FontInfoIndex = 0;
 
-  DefaultStyleDecls d = BuildDefaultStyleRules();
-  State.DefaultFontCss = d.Paragraph;
-  if (!d.Body.empty()) AppendStyleRule(FormatTagName("body"), d.Body);
+  DefaultStyleDecls d = BuildDefaultStyleRules(cv);
+  cv.DefaultFontCss = d.Paragraph;
+  if (!d.Body.empty()) AppendStyleRule(cv, FormatTagName(cv, "body"), d.Body);
   // The selector list is the one the document format has always used.
-  if (!d.Paragraph.empty()) AppendStyleRule("p,li,h1,h2,h3,h4,h5,table", d.Paragraph);
+  if (!d.Paragraph.empty()) AppendStyleRule(cv, "p,li,h1,h2,h3,h4,h5,table", d.Paragraph);
   if (!d.Span.empty()) {
-    State.DefaultFontCssSet = true;
-    State.DefaultUnderlineCss = d.Span;
-    AppendStyleRule(FormatTagName("span"), d.Span);
+    cv.DefaultFontCssSet = true;
+    cv.DefaultUnderlineCss = d.Span;
+    AppendStyleRule(cv, FormatTagName(cv, "span"), d.Span);
   }
-  TTableState& t = State.CurTable();
+  TTableState& t = cv.CurTable();
   const TFontReadRow& linkRow = t.FontReadOrder[1];
-  if (linkRow[0] > 0 && linkRow[1] == 8 && o.FontClear.ProcessLinkColor && State.HyperlinkColor != kUndefined)
-    AppendStyleLine(FormatTagName("a") + ":link{" +
-                    CssDeclaration("color", ColorToHtml(static_cast<std::uint32_t>(State.HyperlinkColor)), "") + "}");
+  if (linkRow[0] > 0 && linkRow[1] == 8 && o.FontClear.ProcessLinkColor && cv.HyperlinkColor != kUndefined)
+    AppendStyleLine(
+        cv, FormatTagName(cv, "a") + ":link{" +
+                CssDeclaration(cv, "color", ColorToHtml(static_cast<std::uint32_t>(cv.HyperlinkColor)), "") + "}");
 
-  State.NeedStyles[0].Name = "p";
-  if (State.Doc) State.NeedStyles[0].Css = NormalStyleToCss(normal);
+  cv.NeedStyles[0].Name = "p";
+  if (cv.Doc) cv.NeedStyles[0].Css = NormalStyleToCss(cv, normal);
 
-  if (State.Doc) {
+  if (cv.Doc) {
     BeginStage(12);
-    auto styles = State.Doc->Styles()->Enumerate();
+    auto styles = cv.Doc->Styles()->Enumerate();
     const double count = static_cast<double>(std::max<std::size_t>(1, styles.items.size()));
     WalkItems<word::Style>(std::move(styles), [&](const std::shared_ptr<word::Style>& style, int index) {
       SetStagePosition(index * 100.0 / count);
@@ -382,10 +386,10 @@ void BuildStyleRules() {
       s.Name = style->NameLocal();
       if (s.Name == normal.Name) return true;
       // A class's name is made only for a rule that is written.
-      TagAndClass tc = TagAndClassOf(s, true, true, false);
+      TagAndClass tc = TagAndClassOf(cv, s, true, true, false);
       const bool isClass = !tc.Class.empty() && tc.Class[0] == '.';
       auto className = [&]() -> const std::string& {
-        if (tc.Class.size() == 1) AppendStyleNameClass(tc.Class, s.Name, true);
+        if (tc.Class.size() == 1) AppendStyleNameClass(cv, tc.Class, s.Name, true);
         return tc.Class;
       };
       const int level = isClass ? 1 : 0;
@@ -395,23 +399,23 @@ void BuildStyleRules() {
       if (read.Para) s.Para = style->paragraph_values();
       if (read.Font) s.Font = style->run_values();
       TParagraphInfo para = t.ParaInfos[static_cast<std::size_t>(level)];
-      ReadStyleParagraphFormat(para, s);
-      std::string decls = ParagraphFormatToCss(t.ParaInfos[static_cast<std::size_t>(level)], para);
+      ReadStyleParagraphFormat(cv, para, s);
+      std::string decls = ParagraphFormatToCss(cv, t.ParaInfos[static_cast<std::size_t>(level)], para);
       TFontInfo font = t.FontInfos[static_cast<std::size_t>(level)];
-      ReadFontFormat(font, s.Font, true, false);
+      ReadFontFormat(cv, font, s.Font, true, false);
       std::string border;
-      decls += FontFormatToCss(t.FontInfos[static_cast<std::size_t>(level)], font, true, &border, true);
+      decls += FontFormatToCss(cv, t.FontInfos[static_cast<std::size_t>(level)], font, true, &border, true);
       if (isClass) {
-        if (!decls.empty()) AppendStyleRule(className(), decls);
-      } else if (tc.Class == "p" || IsHeadingTagOrClass(tc.Class, tc.Class)) {
-        TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
+        if (!decls.empty()) AppendStyleRule(cv, className(), decls);
+      } else if (tc.Class == "p" || IsHeadingTagOrClass(cv, tc.Class, tc.Class)) {
+        TNeedStyleInfo& need = cv.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
         need.Name = tc.Class;
         need.Css = decls;
       }
       if (!border.empty()) {
-        AppendStyleRule("span." + (isClass ? className().substr(1) : tc.Class), border);
+        AppendStyleRule(cv, "span." + (isClass ? className().substr(1) : tc.Class), border);
         // The class attribute's form of the name: what the paragraph span looks up.
-        State.StyleMap[isClass ? StyleNameToClass(s.Name, false) : tc.Class] = border;
+        cv.StyleMap[isClass ? StyleNameToClass(cv, s.Name, false) : tc.Class] = border;
       }
       return true;
     });
@@ -421,7 +425,7 @@ void BuildStyleRules() {
   for (std::size_t level = 0; level < 3; ++level)
     TakeCommonFont(t.FontInfos[level], d.CommonFont, t.FontReadOrder[1]);
   SetLevels(t, 1, 1);
-  if (o.DontIncludeStyles) State.StyleUsed = start;
+  if (o.DontIncludeStyles) cv.StyleUsed = start;
 }
 
 }  // namespace brv

@@ -12,6 +12,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 // What the document has in common, as declarations.
 struct DefaultStyleDecls {
   std::string Paragraph;  // the default rule's declarations
@@ -23,12 +25,12 @@ struct DefaultStyleDecls {
 
 // Prepares levels 0 to 2 of the outermost formatting cache: afterwards only the
 // properties that vary in the document are read for paragraphs and characters.
-DefaultStyleDecls BuildDefaultStyleRules();
+DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv);
 
 // The rules of the style element: body, default rule, span, link colour, one
-// rule per used paragraph style; heading and "p" rules wait in State.NeedStyles.
+// rule per used paragraph style; heading and "p" rules wait in cv.NeedStyles.
 // Leaves the formatting cache at level 1 for the walk.
-void BuildStyleRules();
+void BuildStyleRules(Conversion& cv);
 
 // Tag: the block element. Class: "." + class name, or an element name when the
 // style is a built-in one ("p", "h1" to "h6", or "div").
@@ -36,8 +38,8 @@ struct TagAndClass {
   std::string Tag;
   std::string Class;
 };
-// With a replacement the call only exchanges State.ReplacementClass.
-TagAndClass StyleToTagAndClass(const WordStyle& style, bool defaultTag, bool escape,
+// With a replacement the call only exchanges cv.ReplacementClass.
+TagAndClass StyleToTagAndClass(Conversion& cv, const WordStyle& style, bool defaultTag, bool escape,
                                const std::string* replacement = nullptr);
 // The element a paragraph of the style is written as, and its class ("." + the
 // class attribute's name; empty when the element says it all).
@@ -45,17 +47,17 @@ struct ParagraphElement {
   std::string Element;
   std::string Class;
 };
-ParagraphElement ParagraphElementOf(const WordStyle& style);
+ParagraphElement ParagraphElementOf(Conversion& cv, const WordStyle& style);
 // The element of Word's built-in Normal and Heading 1 to 6 styles.
-bool BuiltInStyleTag(const WordStyle& style, std::string& tag);
+bool BuiltInStyleTag(Conversion& cv, const WordStyle& style, std::string& tag);
 // 0 for "p", else the heading level of "h1" to "h6".
 int HeadingLevelOfTag(std::string_view tag);
 // "h1" to "h6" as class or tag (any case), or the class of the Russian built-in headings.
-bool IsHeadingTagOrClass(std::string_view classText, std::string_view tagText);
+bool IsHeadingTagOrClass(Conversion& cv, std::string_view classText, std::string_view tagText);
 
 // Appends "  " + selector + " {" + declarations + "}" and a line break to the style buffer.
-void AppendStyleRule(std::string_view selector, std::string_view declarations);
+void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view declarations);
 // Appends one indented line to the style buffer.
-void AppendStyleLine(std::string_view text);
+void AppendStyleLine(Conversion& cv, std::string_view text);
 
 }  // namespace brv

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/formatting_word.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/skeleton.h"
@@ -18,8 +18,8 @@ int Pixels(float points, bool vertical) {
 
 }  // namespace
 
-void ReadTableFormat(word::Table& table, TTableFormat& f) {
-  const TTableClearingParams& o = Opt().TableClear;
+void ReadTableFormat(Conversion& cv, word::Table& table, TTableFormat& f) {
+  const TTableClearingParams& o = cv.opt().TableClear;
   try {
     if (o.UseMiscPaggingValue) {
       f.RightPadding = f.LeftPadding = f.TopPadding = f.BottomPadding = o.CellPaddingValue;
@@ -50,14 +50,16 @@ void ReadTableFormat(word::Table& table, TTableFormat& f) {
   }
 }
 
-TableAttributeText TableAttributes(const TTableFormat& f) {
-  const TTableClearingParams& o = Opt().TableClear;
+TableAttributeText TableAttributes(Conversion& cv, const TTableFormat& f) {
+  const TTableClearingParams& o = cv.opt().TableClear;
   TableAttributeText t;
-  auto attr = [&](const char* name, const std::string& value) { t.Attributes += std::string(" ") + name + "=" + QuoteAttrValue(value); };
+  auto attr = [&](const char* name, const std::string& value) {
+    t.Attributes += std::string(" ") + name + "=" + QuoteAttrValue(cv, value);
+  };
   if (f.BorderWidth != kUndefined && f.BorderWidth != 0 && o.ProcessBorder) attr("border", std::to_string(f.BorderWidth / 4));
   // Only Explorer knew a border colour attribute, and no document type allows it:
   // the colour goes into the table's CSS, where every browser reads it.
-  if (Opt().TargetBrowser == TTargetBrowser::tbExplorer && o.ProcessBordercolor && f.BorderColor != kUndefined &&
+  if (cv.opt().TargetBrowser == TTargetBrowser::tbExplorer && o.ProcessBordercolor && f.BorderColor != kUndefined &&
       f.BorderColor != 0)
     t.Css += "border-color: " + ColorToHtml(static_cast<std::uint32_t>(f.BorderColor)) + ";";
   if (f.LeftIndent != 0 && f.LeftIndent != kUndefined && o.ProcessLeftMargin && f.Alignment != 1 && f.Alignment != 2)
@@ -78,10 +80,10 @@ TableAttributeText TableAttributes(const TTableFormat& f) {
   return t;
 }
 
-TableAttributeText TableAttributes(word::Table& table) {
+TableAttributeText TableAttributes(Conversion& cv, word::Table& table) {
   TTableFormat f;
-  ReadTableFormat(table, f);
-  return TableAttributes(f);
+  ReadTableFormat(cv, table, f);
+  return TableAttributes(cv, f);
 }
 
 }  // namespace brv

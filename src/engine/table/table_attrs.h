@@ -6,6 +6,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 struct TTableFormat {
   int RightPadding = 0, LeftPadding = 0, TopPadding = 0, BottomPadding = 0;
   int BorderWidth = 0;  // eighths of a point
@@ -14,12 +16,12 @@ struct TTableFormat {
   int Alignment = 0;
 };
 
-void ReadTableFormat(word::Table& table, TTableFormat& format);
+void ReadTableFormat(Conversion& cv, word::Table& table, TTableFormat& format);
 struct TableAttributeText {
   std::string Css;
   std::string Attributes;
 };
-TableAttributeText TableAttributes(const TTableFormat& format);
-TableAttributeText TableAttributes(word::Table& table);
+TableAttributeText TableAttributes(Conversion& cv, const TTableFormat& format);
+TableAttributeText TableAttributes(Conversion& cv, word::Table& table);
 
 }  // namespace brv

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/paragraph/char_format.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
@@ -25,8 +25,8 @@ namespace {
 
 const char* const kElementNames[] = {"table", "tr", "td", "tbody", "thead"};
 
-TParagraphInfo& Cur() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
-TParagraphInfo& Prev() { return State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)]; }
+TParagraphInfo& Cur(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
+TParagraphInfo& Prev(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)]; }
 
 bool IsRowEnd(const TParagraphInfo& p) { return p.TableNesting != 0 && p.CellColumn == 0; }
 
@@ -39,43 +39,43 @@ bool NextCellStartsRow(const TTableAggrInfo& t) {
   return t.CellIndex + 1 >= 0 && next < t.Cells.size() && t.Cells[next].FirstInRow;
 }
 
-float ParentWidth(int level) {
-  if (level <= 0) return static_cast<float>(State.OuterAvailableWidth);
-  if (static_cast<std::size_t>(level) >= State.TableStack.size()) return 0;
-  return State.TableStack[static_cast<std::size_t>(level)].CellWidth;
+float ParentWidth(Conversion& cv, int level) {
+  if (level <= 0) return static_cast<float>(cv.OuterAvailableWidth);
+  if (static_cast<std::size_t>(level) >= cv.TableStack.size()) return 0;
+  return cv.TableStack[static_cast<std::size_t>(level)].CellWidth;
 }
 
 bool IsUndefinedF(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
 
-std::string Attr(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=" + QuoteAttrValue(value);
+std::string Attr(Conversion& cv, const char* name, const std::string& value) {
+  return std::string(" ") + name + "=" + QuoteAttrValue(cv, value);
 }
 
-void EndRow(int place, std::string& out) {
+void EndRow(Conversion& cv, int place, std::string& out) {
   DebugOut(u"Leave row " + from_utf8(std::to_string(place)));
-  out += EmitTableElementTag(tekRow, true, nullptr);
+  out += EmitTableElementTag(cv, tekRow, true, nullptr);
 }
 
 // The row start tag with its height.
-std::string RowOpenTag(word::Paragraph* paragraph) {
+std::string RowOpenTag(Conversion& cv, word::Paragraph* paragraph) {
   std::string css;
-  std::string text = EmitTableElementTag(tekRow, false, paragraph, nullptr, nullptr, &css);
-  text += RowHeightAttr(css);
-  if (!css.empty()) text += Attr("style", css);
+  std::string text = EmitTableElementTag(cv, tekRow, false, paragraph, nullptr, nullptr, &css);
+  text += RowHeightAttr(cv, css);
+  if (!css.empty()) text += Attr(cv, "style", css);
   text += ">";
-  ++State.CurTable().RowIndex;
+  ++cv.CurTable().RowIndex;
   return text;
 }
 
 // The style common to the range's paragraphs, else the document's Normal style.
-WordStyle ElementStyle(word::Range& range) {
+WordStyle ElementStyle(Conversion& cv, word::Range& range) {
   try {
     if (auto style = range.Paragraphs()->Style()) return StyleOf(style);
   } catch (const word::Error& e) {
     DebugOutError(u"Style of the table's paragraphs not read", e);
   }
   try {
-    if (State.Doc) return NormalStyleOf(*State.Doc);
+    if (cv.Doc) return NormalStyleOf(*cv.Doc);
   } catch (const word::Error& e) {
     DebugOutError(u"Normal style not read", e);
   }
@@ -86,12 +86,18 @@ std::shared_ptr<word::Cell> FirstCellOf(word::Range& range) { return range.first
 
 }  // namespace
 
-std::string FormatPercent(int kind, double v) {
+std::string FormatPercent(Conversion& cv, int kind, double v) {
   bool noDecimals = false;
   switch (kind) {
-    case 0: noDecimals = Opt().BodyClear.NoDecimalsPercents; break;
-    case 1: noDecimals = Opt().TableClear.NoDecimalsPercentsTable; break;
-    case 2: noDecimals = Opt().TableClear.NoDecimalsPercentsCells; break;
+    case 0:
+      noDecimals = cv.opt().BodyClear.NoDecimalsPercents;
+      break;
+    case 1:
+      noDecimals = cv.opt().TableClear.NoDecimalsPercentsTable;
+      break;
+    case 2:
+      noDecimals = cv.opt().TableClear.NoDecimalsPercentsCells;
+      break;
     default: {
       char msg[64];
       std::snprintf(msg, sizeof msg, "Invalid argument for GetTableWidth (%d)", kind);
@@ -112,13 +118,13 @@ std::string FormatPercent(int kind, double v) {
   return s + "%";
 }
 
-std::string RowHeightAttr(std::string& css) {
-  const TTableAggrInfo& t = State.CurTable();
-  if (!Opt().TableClear.ProcessRowsHeight) return {};
+std::string RowHeightAttr(Conversion& cv, std::string& css) {
+  const TTableAggrInfo& t = cv.CurTable();
+  if (!cv.opt().TableClear.ProcessRowsHeight) return {};
   const std::size_t i = static_cast<std::size_t>(t.RowIndex + 1);
   if (t.RowIndex + 1 < 0 || i >= t.RowHeights.size() || !t.RowHeights[i].HeightSet) return {};
   // No document type has a height attribute on rows: the height goes into the row's CSS.
-  css += CssDeclaration("height", std::to_string(t.RowHeights[i].Height), "px");
+  css += CssDeclaration(cv, "height", std::to_string(t.RowHeights[i].Height), "px");
   return {};
 }
 
@@ -128,33 +134,34 @@ void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells
   info.CellBackgroundColor = cells.background >= 0 ? cells.background : 0xFFFFFF;
 }
 
-std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, word::Range* range, word::Cell* cell,
-                                std::string* styleText) {
+std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragraph* paragraph, word::Range* range,
+                                word::Cell* cell, std::string* styleText) {
   if (kind < tekTable || kind > tekHead) throw EConvertException(u"Invalid table element kind");
   const std::string name = kElementNames[kind];
-  TTableAggrInfo& t = State.CurTable();
+  TTableAggrInfo& t = cv.CurTable();
   if (kind == tekBody || kind == tekHead) {
-    if (!Opt().TableClear.ProcessTHeadTBody) return {};
+    if (!cv.opt().TableClear.ProcessTHeadTBody) return {};
     if (end) {
-      DecIndent(1);
-      return BeginLine(MakeCloseTag(name));
+      DecIndent(cv, 1);
+      return BeginLine(cv, MakeCloseTag(cv, name));
     }
-    std::string text = BeginLine(MakeOpenTag(name));
-    IncIndent(1);
+    std::string text = BeginLine(cv, MakeOpenTag(cv, name));
+    IncIndent(cv, 1);
     return text;
   }
   if (end) {
     if (!t.Elements.empty() && t.Elements.back().Kind == kind) {
       t.Elements.pop_back();
       t.ElementCount = static_cast<int>(t.Elements.size());
-      PopFontLevel();
-      PopParaLevel();
+      PopFontLevel(cv);
+      PopParaLevel(cv);
     }
-    DecIndent(1);
-    return kind == tekTable ? BeginLine(MakeCloseTag(name)) : BeginLineWhenIndenting(MakeCloseTag(name));
+    DecIndent(cv, 1);
+    return kind == tekTable ? BeginLine(cv, MakeCloseTag(cv, name))
+                            : BeginLineWhenIndenting(cv, MakeCloseTag(cv, name));
   }
-  std::string head = BeginLine("!") + TrimTagEnd(MakeOpenTag(name));
-  IncIndent(1);
+  std::string head = BeginLine(cv, "!") + TrimTagEnd(MakeOpenTag(cv, name));
+  IncIndent(cv, 1);
   // The element's Word range.
   std::shared_ptr<word::Range> own;
   // The paragraph's cell, whose range's first cell is that cell again.
@@ -182,8 +189,8 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   auto push = [&](const std::string& classText) {
     t.Elements.push_back({kind, classText});
     t.ElementCount = static_cast<int>(t.Elements.size());
-    PushParaLevel();
-    PushFontLevel();
+    PushParaLevel(cv);
+    PushFontLevel(cv);
   };
   if (!range) {
     push({});
@@ -196,14 +203,14 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
       else if (ownCell) t.CellWidth = ownCell->Width();
       else if (auto c = FirstCellOf(*range)) t.CellWidth = c->Width();
     } catch (const word::Error&) {
-      AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));
+      AddReportItem(cv, 3, EngineMsg("sUnableDetermineCellWidth"));
     }
   }
   // Element text from the paragraphs' common style (the Normal style when they have none).
-  const WordStyle style = ElementStyle(*range);
-  const TagAndClass tc = StyleToTagAndClass(style, true, false);
+  const WordStyle style = ElementStyle(cv, *range);
+  const TagAndClass tc = StyleToTagAndClass(cv, style, true, false);
   const std::string elementText = style.Name.empty() ? std::string("p") : tc.Class;
-  const TOpt& opt = Opt();
+  const TOpt& opt = cv.opt();
   std::string attrs;
   bool styleNamed = false;  // the element carries the style (its class, or "p")
   if (elementText == "div") {
@@ -211,39 +218,39 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   } else {
     push(elementText);
     if (elementText[0] == '.') {
-      if (opt.ParaClear.ProcessClass) attrs += Attr("class", elementText.substr(1));
+      if (opt.ParaClear.ProcessClass) attrs += Attr(cv, "class", elementText.substr(1));
       styleNamed = opt.ParaClear.ProcessClass;
-    } else if (elementText == "p" || IsHeadingTagOrClass(elementText, elementText)) {
+    } else if (elementText == "p" || IsHeadingTagOrClass(cv, elementText, elementText)) {
       // The style sheet writes this element's rule for cells too.
-      TNeedStyleInfo& need = State.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
+      TNeedStyleInfo& need = cv.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
       need.UsedInCell = true;
       need.Name = elementText;
       if (elementText == "p") {
         styleNamed = true;
       } else if (opt.ParaClear.ProcessClass) {
-        attrs += Attr("class", elementText);
+        attrs += Attr(cv, "class", elementText);
         styleNamed = true;
       }
     }
   }
   const bool inlineAll = opt.InlineStylesEverwhere && opt.DontIncludeStyles;
   const bool useStyle = styleNamed && (elementText == "p" || !inlineAll);
-  const bool headingText = IsHeadingTagOrClass(elementText, elementText);
+  const bool headingText = IsHeadingTagOrClass(cv, elementText, elementText);
   const bool defaultsInline =
       inlineAll && ((elementText == "p" && opt.InlineDefaultStyle) || (headingText && opt.InlineHeadingsStyle));
 
   // The element's formatting against its style's (or the enclosing level's),
   // on the level its start pushed.
-  std::string css = inlineAll && kind == tekTable ? State.DefaultFontCss : std::string();
+  std::string css = inlineAll && kind == tekTable ? cv.DefaultFontCss : std::string();
   const std::size_t level = static_cast<std::size_t>(t.ParaLevel);
   TParagraphInfo& mine = t.ParaInfos[level];
   const TParagraphInfo& outer = t.ParaInfos[level - 1];
   TParagraphInfo paraBase = outer;
-  if (useStyle) ReadStyleParagraphFormat(paraBase, style);
+  if (useStyle) ReadStyleParagraphFormat(cv, paraBase, style);
   mine = paraBase;
   bool cellsRead = false;
   try {
-    ReadRangeParagraphFormat(mine, *range, &cellsRead);
+    ReadRangeParagraphFormat(cv, mine, *range, &cellsRead);
   } catch (const word::Error&) {
     mine = paraBase;
     cellsRead = false;
@@ -262,63 +269,67 @@ std::string EmitTableElementTag(int kind, bool end, word::Paragraph* paragraph, 
   const TTableClearingParams& o = opt.TableClear;
   if (mine.CellBackgroundColor != outer.CellBackgroundColor && mine.CellBackgroundColor != kUndefined &&
       o.ProcessBgColor) {
-    State.CellBordersInherit = true;
+    cv.CellBordersInherit = true;
     if (o.UseStyledBgColor)
-      css += CssDeclaration("background-color", ColorToHtml(static_cast<std::uint32_t>(mine.CellBackgroundColor)), "");
+      css +=
+          CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(mine.CellBackgroundColor)), "");
     else
-      AppendBgColorAttr(static_cast<std::uint32_t>(mine.CellBackgroundColor), attrs);
+      AppendBgColorAttr(cv, static_cast<std::uint32_t>(mine.CellBackgroundColor), attrs);
   }
   if (mine.CellVerticalAlignment != outer.CellVerticalAlignment && mine.CellVerticalAlignment != kUndefined &&
       o.ProcessValign && mine.CellVerticalAlignment >= 0 && mine.CellVerticalAlignment <= 3) {
     static const char* const kValign[] = {"top", "middle", "middle", "bottom"};
     const std::string word = kValign[mine.CellVerticalAlignment];
-    if (o.CSSValign) css += CssDeclaration("vertical-align", word, "");
-    else attrs += Attr("valign", word);
+    if (o.CSSValign)
+      css += CssDeclaration(cv, "vertical-align", word, "");
+    else
+      attrs += Attr(cv, "valign", word);
   }
   if (defaultsInline) ResetParagraphInfo(paraBase);
-  css += ParagraphFormatToCss(paraBase, mine);
+  css += ParagraphFormatToCss(cv, paraBase, mine);
 
   TFontInfo& font = t.FontInfos[static_cast<std::size_t>(t.FontLevel)];
   TFontInfo fontBase = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
-  if (useStyle) ReadFontFormat(fontBase, style.Font, true, false);
+  if (useStyle) ReadFontFormat(cv, fontBase, style.Font, true, false);
   font = t.FontInfos[static_cast<std::size_t>(t.FontLevel) - 1];
   try {
-    ReadFontFormat(font, FontOf(*range), true, false);
+    ReadFontFormat(cv, font, FontOf(*range), true, false);
   } catch (const word::Error&) {
     font = fontBase;
   }
   if (defaultsInline) ResetFontInfo(fontBase, false);
   TFontInfo fontCopy = font;
-  css += FontFormatToCss(fontBase, fontCopy, true);
+  css += FontFormatToCss(cv, fontBase, fontCopy, true);
 
   std::string result = head + attrs;
   if (styleText) *styleText = css;
-  else if (!css.empty()) result += Attr("style", css);
+  else if (!css.empty())
+    result += Attr(cv, "style", css);
   return result;
 }
 
-void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph, std::string& out) {
+void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Paragraph* paragraph, std::string& out) {
   const int n = std::max(1, table.NestingLevel());
-  if (static_cast<std::size_t>(n) >= State.TableStack.size()) State.TableStack.resize(static_cast<std::size_t>(n) + 1);
-  State.TableStack[static_cast<std::size_t>(n)] = State.TableStack[0];
-  State.CurTableIndex = static_cast<std::size_t>(n);
-  TTableAggrInfo& t = State.CurTable();
+  if (static_cast<std::size_t>(n) >= cv.TableStack.size()) cv.TableStack.resize(static_cast<std::size_t>(n) + 1);
+  cv.TableStack[static_cast<std::size_t>(n)] = cv.TableStack[0];
+  cv.CurTableIndex = static_cast<std::size_t>(n);
+  TTableAggrInfo& t = cv.CurTable();
   // The level starts from normal text's formatting but with its own grid and elements.
   static_cast<TTableEmission&>(t) = TTableEmission();
   static_cast<TTableInfo&>(t) = TTableInfo();
-  AnalyseTable(table, t);
+  AnalyseTable(cv, table, t);
   t.RowIndex = -1;
   t.CellIndex = -1;
   std::string css;
   auto tableRange = table.Range();
-  std::string text = EmitTableElementTag(tekTable, false, paragraph, tableRange.get(), nullptr, &css);
+  std::string text = EmitTableElementTag(cv, tekTable, false, paragraph, tableRange.get(), nullptr, &css);
   bool errClass = false;
   auto markError = [&] {
-    if (!errClass) text += Attr("class", "errtable");
+    if (!errClass) text += Attr(cv, "class", "errtable");
     errClass = true;
   };
   if (!t.Analysed && !t.Uniform) {
-    ++State.Stat->TablesErrorsCount;
+    ++cv.Stat->TablesErrorsCount;
     markError();
   }
   if (t.Analysed) {
@@ -342,17 +353,17 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
       t.TableWidth = static_cast<float>(kUndefined);
     }
   }
-  const float parent = ParentWidth(n - 1);
-  const TTableClearingParams& o = Opt().TableClear;
+  const float parent = ParentWidth(cv, n - 1);
+  const TTableClearingParams& o = cv.opt().TableClear;
   if (t.TableWidth < kUndefined && t.TableWidth > 0 && parent != 0 && !IsUndefinedF(parent) &&
       o.ProcessTableWidth) {
     double p = static_cast<double>(t.TableWidth) * 100.0 / parent;
     if (o.RestrictWidthTo100percents) p = std::min(p, 100.0);
-    text += Attr("width", FormatPercent(1, p));
+    text += Attr(cv, "width", FormatPercent(cv, 1, p));
   }
-  const TableAttributeText a = TableAttributes(table);
+  const TableAttributeText a = TableAttributes(cv, table);
   text += a.Attributes;
-  if (!css.empty() || !a.Css.empty()) text += Attr("style", css + a.Css);
+  if (!css.empty() || !a.Css.empty()) text += Attr(cv, "style", css + a.Css);
   text += ">";
   t.HeadOpen = false;
   try {
@@ -383,9 +394,9 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
     // A hidden row may not stand before the heading rows' element: col elements say the same there.
     const bool cols = o.UseColTagForCellsWidth || t.HeadOpen;
     if (cols) {
-      text += BeginLine(MakeOpenTag("colgroup"));
+      text += BeginLine(cv, MakeOpenTag(cv, "colgroup"));
     } else {
-      text += BeginLine(MakeOpenTag("tr", "style", CssDeclaration("display", "none", "")));
+      text += BeginLine(cv, MakeOpenTag(cv, "tr", "style", CssDeclaration(cv, "display", "none", "")));
     }
     for (int i = 0; i < t.ColumnCount; ++i) {
       double q;
@@ -397,16 +408,16 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
         q = 100.0 - t.PercentSum;
         if (q <= 0.1) break;
       }
-      std::string open = TrimTagEnd(MakeOpenTag(cols ? "col" : "td")) + Attr("width", FormatPercent(2, q));
-      text += cols ? BeginLine(open + State.EmptyTagEnd) : BeginLine(open + ">" + MakeCloseTag("td"));
+      std::string open = TrimTagEnd(MakeOpenTag(cv, cols ? "col" : "td")) + Attr(cv, "width", FormatPercent(cv, 2, q));
+      text += cols ? BeginLine(cv, open + cv.EmptyTagEnd) : BeginLine(cv, open + ">" + MakeCloseTag(cv, "td"));
     }
-    text += BeginLine(MakeCloseTag(cols ? "colgroup" : "tr"));
+    text += BeginLine(cv, MakeCloseTag(cv, cols ? "colgroup" : "tr"));
   }
-  if (t.HeadOpen) text += EmitTableElementTag(tekHead, false, paragraph);
+  if (t.HeadOpen) text += EmitTableElementTag(cv, tekHead, false, paragraph);
   t.BodyOpen = false;
   out += text;
   if (openFirstRow) {
-    OpenRow(paragraph, out);
+    OpenRow(cv, paragraph, out);
     std::shared_ptr<word::Cell> first;
     try {
       first = table.Cell(1, 1);
@@ -417,11 +428,11 @@ void OpenTable(word::Table& table, bool openFirstRow, word::Paragraph* paragraph
         first.reset();
       }
     }
-    OpenCell(first.get(), paragraph, out);
+    OpenCell(cv, first.get(), paragraph, out);
   }
 }
 
-void OpenEnclosingTables(int count, word::Paragraph& paragraph, std::string& out) {
+void OpenEnclosingTables(Conversion& cv, int count, word::Paragraph& paragraph, std::string& out) {
   std::vector<std::shared_ptr<word::Table>> kept;
   auto r = paragraph.Range()->Duplicate();
   for (int i = 0; i < count; ++i) {
@@ -431,39 +442,40 @@ void OpenEnclosingTables(int count, word::Paragraph& paragraph, std::string& out
     if (tables->Count() == 0) break;
     kept.push_back(tables->Item(1));
   }
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) OpenTable(**it, true, &paragraph, out);
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) OpenTable(cv, **it, true, &paragraph, out);
 }
 
-void EnterTables(word::Paragraph* paragraph, std::string& out) {
-  TParagraphInfo& cur = Cur();
-  const TParagraphInfo& prev = Prev();
+void EnterTables(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
+  TParagraphInfo& cur = Cur(cv);
+  const TParagraphInfo& prev = Prev(cv);
   if (cur.TableNesting == prev.TableNesting) return;
-  CurrentParaLevel().TableNesting = cur.TableNesting;
+  CurrentParaLevel(cv).TableNesting = cur.TableNesting;
   if (cur.TableNesting > prev.TableNesting) {
-    if (State.TableStack.size() < static_cast<std::size_t>(cur.TableNesting) + 1)
-      State.TableStack.resize(static_cast<std::size_t>(cur.TableNesting) + 1);
+    if (cv.TableStack.size() < static_cast<std::size_t>(cur.TableNesting) + 1)
+      cv.TableStack.resize(static_cast<std::size_t>(cur.TableNesting) + 1);
     if (!paragraph) return;
-    if (cur.TableNesting - prev.TableNesting > 1) OpenEnclosingTables(cur.TableNesting - prev.TableNesting - 1, *paragraph, out);
+    if (cur.TableNesting - prev.TableNesting > 1)
+      OpenEnclosingTables(cv, cur.TableNesting - prev.TableNesting - 1, *paragraph, out);
     auto tables = paragraph->Range()->Tables();
-    if (tables->Count() > 0) OpenTable(*tables->Item(1), false, paragraph, out);
+    if (tables->Count() > 0) OpenTable(cv, *tables->Item(1), false, paragraph, out);
   } else {
-    State.CurTableIndex = static_cast<std::size_t>(std::max(0, cur.TableNesting));
+    cv.CurTableIndex = static_cast<std::size_t>(std::max(0, cur.TableNesting));
   }
 }
 
-void OpenRow(word::Paragraph* paragraph, std::string& out) {
-  const TParagraphInfo& cur = Cur();
-  const TParagraphInfo& prev = Prev();
+void OpenRow(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
+  const TParagraphInfo& cur = Cur(cv);
+  const TParagraphInfo& prev = Prev(cv);
   if (cur.TableNesting == 0 || cur.TableNesting < prev.TableNesting) return;
   const bool deeper = cur.TableNesting > prev.TableNesting;
   if (!(deeper || IsRowEnd(cur) || cur.CellColumn != prev.CellColumn)) return;
-  TTableAggrInfo& t = State.CurTable();
+  TTableAggrInfo& t = cv.CurTable();
   if (t.HeadOpen && paragraph) {
     try {
       auto rows = paragraph->Range()->Rows();
       if (rows->Count() > 0 && rows->HeadingFormat() == 0) {
-        out += EmitTableElementTag(tekHead, true, nullptr);
-        out += EmitTableElementTag(tekBody, false, nullptr);
+        out += EmitTableElementTag(cv, tekHead, true, nullptr);
+        out += EmitTableElementTag(cv, tekBody, false, nullptr);
         t.HeadOpen = false;
         t.BodyOpen = true;
       }
@@ -472,29 +484,29 @@ void OpenRow(word::Paragraph* paragraph, std::string& out) {
     }
   }
   if (RowsByMarks(t)) {
-    if (IsRowEnd(prev) || prev.TableNesting < cur.TableNesting) out += RowOpenTag(paragraph);
+    if (IsRowEnd(prev) || prev.TableNesting < cur.TableNesting) out += RowOpenTag(cv, paragraph);
   } else if (!IsRowEnd(cur) && NextCellStartsRow(t)) {
-    out += RowOpenTag(paragraph);
+    out += RowOpenTag(cv, paragraph);
   }
 }
 
-void OpenCell(word::Cell* cell, word::Paragraph* paragraph, std::string& out) {
-  const TParagraphInfo& cur = Cur();
-  const TParagraphInfo& prev = Prev();
+void OpenCell(Conversion& cv, word::Cell* cell, word::Paragraph* paragraph, std::string& out) {
+  const TParagraphInfo& cur = Cur(cv);
+  const TParagraphInfo& prev = Prev(cv);
   if (cur.CellColumn == 0) return;
   const bool deeper = cur.TableNesting > prev.TableNesting;
   if (!(deeper || (cur.TableNesting >= prev.TableNesting && cur.CellColumn != prev.CellColumn))) return;
   std::shared_ptr<word::Range> cellRange = cell ? cell->Range() : nullptr;
-  std::string text = EmitTableElementTag(tekCell, false, paragraph, cellRange.get(), cell);
-  TTableAggrInfo& t = State.CurTable();
+  std::string text = EmitTableElementTag(cv, tekCell, false, paragraph, cellRange.get(), cell);
+  TTableAggrInfo& t = cv.CurTable();
   ++t.CellIndex;
   if (t.Analysed) {
     if (t.CellIndex >= 0 && static_cast<std::size_t>(t.CellIndex) < t.Cells.size()) {
       t.CurCell = t.Cells[static_cast<std::size_t>(t.CellIndex)];
-      if (t.CurCell.RowSpan != 1) text += Attr("rowspan", std::to_string(t.CurCell.RowSpan));
-      if (t.CurCell.ColSpan != 1) text += Attr("colspan", std::to_string(t.CurCell.ColSpan));
+      if (t.CurCell.RowSpan != 1) text += Attr(cv, "rowspan", std::to_string(t.CurCell.RowSpan));
+      if (t.CurCell.ColSpan != 1) text += Attr(cv, "colspan", std::to_string(t.CurCell.ColSpan));
     } else {
-      ++State.Stat->TablesErrorsCount;
+      ++cv.Stat->TablesErrorsCount;
     }
   }
   if (t.RowIndex == t.WidthRow && t.ColumnCount != 1) {
@@ -506,21 +518,22 @@ void OpenCell(word::Cell* cell, word::Paragraph* paragraph, std::string& out) {
       }
     } catch (const word::Error&) {
       t.WidthRowCellWidth = 0;
-      AddReportItem(3, EngineMsg("sUnableDetermineCellWidth"));
+      AddReportItem(cv, 3, EngineMsg("sUnableDetermineCellWidth"));
     }
     if (t.TableWidth > 0 && !IsUndefinedF(t.TableWidth)) {
       t.LastPercent = t.WidthRowCellWidth * 100.0f / t.TableWidth;
-      if (!IsUndefinedF(t.WidthRowCellWidth) && Opt().TableClear.ProcessCellsWidth)
-        text += Attr("width", FormatPercent(2, t.LastPercent));
+      if (!IsUndefinedF(t.WidthRowCellWidth) && cv.opt().TableClear.ProcessCellsWidth)
+        text += Attr(cv, "width", FormatPercent(cv, 2, t.LastPercent));
     }
   }
   out += text + ">";
 }
 
-int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn, std::shared_ptr<word::Cell>& cell) {
+int EnclosingCellColumn(Conversion& cv, word::Paragraph& paragraph, int level, int defaultColumn,
+                        std::shared_ptr<word::Cell>& cell) {
   cell.reset();
   auto r = paragraph.Range()->Duplicate();
-  const int own = Cur().TableNesting;
+  const int own = Cur(cv).TableNesting;
   for (int i = level; i < own; ++i) {
     r->Expand(word::wd::wdTable);
     r->Collapse(word::wd::wdCollapseEnd);
@@ -532,8 +545,8 @@ int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn
     const int found = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
     if (found != level) {
       // Word's answers disagree; the table is written as well as it can be.
-      AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
-      ++State.Stat->TablesErrorsCount;
+      AddReportItem(cv, 4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
+      ++cv.Stat->TablesErrorsCount;
       return defaultColumn;
     }
     cell = cells->Item(1);
@@ -543,69 +556,70 @@ int EnclosingCellColumn(word::Paragraph& paragraph, int level, int defaultColumn
   }
 }
 
-void CloseCellsAndRows(word::Paragraph* paragraph, std::string& out) {
-  TParagraphInfo& cur = Cur();
-  const TParagraphInfo& prev = Prev();
-  TTableAggrInfo& t = State.CurTable();
+void CloseCellsAndRows(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
+  TParagraphInfo& cur = Cur(cv);
+  const TParagraphInfo& prev = Prev(cv);
+  TTableAggrInfo& t = cv.CurTable();
   if (cur.TableNesting != 0 && cur.TableNesting <= prev.TableNesting) {
-    if (prev.CellColumn != cur.CellColumn && prev.CellColumn != 0) out += EmitTableElementTag(tekCell, true, nullptr);
+    if (prev.CellColumn != cur.CellColumn && prev.CellColumn != 0)
+      out += EmitTableElementTag(cv, tekCell, true, nullptr);
     if (cur.TableNesting == prev.TableNesting) {
       if (IsRowEnd(cur) || cur.CellColumn != prev.CellColumn) {
         if (RowsByMarks(t)) {
-          if (IsRowEnd(prev)) EndRow(1, out);
+          if (IsRowEnd(prev)) EndRow(cv, 1, out);
         } else if (!IsRowEnd(cur) && NextCellStartsRow(t)) {
-          EndRow(2, out);
+          EndRow(cv, 2, out);
         }
       }
     } else {
-      EndRow(3, out);
+      EndRow(cv, 3, out);
     }
     return;
   }
   if (cur.TableNesting == 0) {
-    if (prev.TableNesting != 0) EndRow(4, out);
+    if (prev.TableNesting != 0) EndRow(cv, 4, out);
     return;
   }
   // Deeper than the previous paragraph.
   if (prev.TableNesting == 0 || !paragraph) return;
   std::shared_ptr<word::Cell> cell;
-  const int c = EnclosingCellColumn(*paragraph, prev.TableNesting, prev.CellColumn, cell);
+  const int c = EnclosingCellColumn(cv, *paragraph, prev.TableNesting, prev.CellColumn, cell);
   if (c == prev.CellColumn) return;
   if (prev.CellColumn != 0) {
-    out += EmitTableElementTag(tekCell, true, nullptr);
+    out += EmitTableElementTag(cv, tekCell, true, nullptr);
     const TParagraphInfo saved = cur;
     cur.TableNesting = prev.TableNesting;
     cur.CellColumn = c;
-    OpenCell(cell.get(), paragraph, out);
+    OpenCell(cv, cell.get(), paragraph, out);
     cur.TableNesting = saved.TableNesting;
     cur.CellColumn = saved.CellColumn;
   } else {
-    EndRow(5, out);
-    out += RowOpenTag(paragraph);
+    EndRow(cv, 5, out);
+    out += RowOpenTag(cv, paragraph);
     const TParagraphInfo saved = cur;
     cur.TableNesting = prev.TableNesting;
     cur.CellColumn = c;
-    TParagraphInfo& p = Prev();
+    TParagraphInfo& p = Prev(cv);
     const int prevColumn = p.CellColumn;
     p.CellColumn = -1;  // the enclosing cell is new
-    OpenCell(cell.get(), paragraph, out);
+    OpenCell(cv, cell.get(), paragraph, out);
     p.CellColumn = prevColumn;
     cur.TableNesting = saved.TableNesting;
     cur.CellColumn = saved.CellColumn;
   }
 }
 
-void CloseTable(word::Paragraph* /*paragraph*/, std::string& out) {
-  if (Prev().TableNesting <= Cur().TableNesting) return;
-  TTableAggrInfo& t = State.CurTable();
+void CloseTable(Conversion& cv, word::Paragraph* /*paragraph*/, std::string& out) {
+  if (Prev(cv).TableNesting <= Cur(cv).TableNesting) return;
+  TTableAggrInfo& t = cv.CurTable();
   if (t.HeadOpen) {
     // Each call moves the indentation: they run in this order.
-    out += EmitTableElementTag(tekHead, true, nullptr);
-    out += EmitTableElementTag(tekBody, false, nullptr);
-    out += EmitTableElementTag(tekBody, true, nullptr);
+    out += EmitTableElementTag(cv, tekHead, true, nullptr);
+    out += EmitTableElementTag(cv, tekBody, false, nullptr);
+    out += EmitTableElementTag(cv, tekBody, true, nullptr);
   }
-  if (t.BodyOpen) out += EmitTableElementTag(tekBody, true, nullptr);
-  out += EmitTableElementTag(tekTable, true, nullptr);
+  if (t.BodyOpen) out += EmitTableElementTag(cv, tekBody, true, nullptr);
+  out += EmitTableElementTag(cv, tekTable, true, nullptr);
   t.HeadOpen = false;
   t.BodyOpen = false;
 }
@@ -614,58 +628,58 @@ namespace {
 
 // Closes whatever is still open on the levels deeper than Depth: the end tags
 // follow what was opened, so the markup stays balanced whatever Word reported.
-void CloseLevelsDeeperThan(int depth, std::string& out) {
+void CloseLevelsDeeperThan(Conversion& cv, int depth, std::string& out) {
   bool reported = false;
-  for (std::size_t level = State.TableStack.size(); level-- > static_cast<std::size_t>(std::max(0, depth)) + 0;) {
+  for (std::size_t level = cv.TableStack.size(); level-- > static_cast<std::size_t>(std::max(0, depth)) + 0;) {
     if (level == 0 || static_cast<int>(level) <= depth) break;
-    State.CurTableIndex = level;
-    TTableAggrInfo& t = State.CurTable();
+    cv.CurTableIndex = level;
+    TTableAggrInfo& t = cv.CurTable();
     if (t.Elements.empty()) continue;
     if (!reported) {
-      AddReportItem(4, EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
-      ++State.Stat->TablesErrorsCount;
+      AddReportItem(cv, 4, EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
+      ++cv.Stat->TablesErrorsCount;
       reported = true;
     }
     while (!t.Elements.empty()) {
       const int kind = t.Elements.back().Kind;
       if (kind == tekTable) {
-        if (t.HeadOpen) out += EmitTableElementTag(tekHead, true, nullptr);
-        if (t.BodyOpen) out += EmitTableElementTag(tekBody, true, nullptr);
+        if (t.HeadOpen) out += EmitTableElementTag(cv, tekHead, true, nullptr);
+        if (t.BodyOpen) out += EmitTableElementTag(cv, tekBody, true, nullptr);
         t.HeadOpen = t.BodyOpen = false;
       }
-      out += EmitTableElementTag(kind, true, nullptr);
+      out += EmitTableElementTag(cv, kind, true, nullptr);
     }
   }
-  State.CurTableIndex = static_cast<std::size_t>(std::clamp<int>(depth, 0, static_cast<int>(State.TableStack.size()) - 1));
+  cv.CurTableIndex = static_cast<std::size_t>(std::clamp<int>(depth, 0, static_cast<int>(cv.TableStack.size()) - 1));
 }
 
 }  // namespace
 
-void EmitTableClosing(word::Paragraph* paragraph, std::string& out) {
+void EmitTableClosing(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
   if (!paragraph) {
-    Cur().TableNesting = 0;
-    Cur().CellColumn = 0;
+    Cur(cv).TableNesting = 0;
+    Cur(cv).CellColumn = 0;
   }
-  CloseCellsAndRows(paragraph, out);
-  CloseTable(paragraph, out);
+  CloseCellsAndRows(cv, paragraph, out);
+  CloseTable(cv, paragraph, out);
   // A table left open below the current level (Word reported a jump of more
   // than one level) is closed here rather than left unbalanced.
-  const int target = Cur().TableNesting < Prev().TableNesting ? Cur().TableNesting : Prev().TableNesting;
-  if (Cur().TableNesting < Prev().TableNesting) {
-    for (std::size_t level = static_cast<std::size_t>(target) + 1; level < State.TableStack.size(); ++level)
-      if (level != State.CurTableIndex && !State.TableStack[level].Elements.empty()) {
-        CloseLevelsDeeperThan(target, out);
+  const int target = Cur(cv).TableNesting < Prev(cv).TableNesting ? Cur(cv).TableNesting : Prev(cv).TableNesting;
+  if (Cur(cv).TableNesting < Prev(cv).TableNesting) {
+    for (std::size_t level = static_cast<std::size_t>(target) + 1; level < cv.TableStack.size(); ++level)
+      if (level != cv.CurTableIndex && !cv.TableStack[level].Elements.empty()) {
+        CloseLevelsDeeperThan(cv, target, out);
         break;
       }
   }
-  if (!paragraph) CloseLevelsDeeperThan(0, out);
+  if (!paragraph) CloseLevelsDeeperThan(cv, 0, out);
 }
 
-void EmitTableOpening(word::Paragraph* paragraph, std::string& out) {
+void EmitTableOpening(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
   if (!paragraph) return;
-  EnterTables(paragraph, out);
-  OpenRow(paragraph, out);
-  OpenCell(nullptr, paragraph, out);
+  EnterTables(cv, paragraph, out);
+  OpenRow(cv, paragraph, out);
+  OpenCell(cv, nullptr, paragraph, out);
 }
 
 }  // namespace brv

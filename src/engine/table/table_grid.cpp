@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/paragraph/formatting_reader.h"
@@ -174,8 +174,8 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
   return true;
 }
 
-void ReportTableError(const std::string& what) {
-  AddReportItem(4, EngineMsgFmt("sErrorTableProc", {from_utf8(what)}));
+void ReportTableError(Conversion& cv, const std::string& what) {
+  AddReportItem(cv, 4, EngineMsgFmt("sErrorTableProc", {from_utf8(what)}));
 }
 
 }  // namespace
@@ -208,8 +208,8 @@ struct TableWalk {
   std::vector<std::pair<int, int>> Paragraphs;  // where each starts and ends
 };
 
-void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vector<ParagraphAnswers>& answers,
-                 TableWalk& walk) {
+void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool secondPass,
+                 std::vector<ParagraphAnswers>& answers, TableWalk& walk) {
   if (!walk.Range) {
     walk.Range = table.Range();
     walk.RowCount = walk.Range->Rows()->Count();
@@ -228,7 +228,7 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
     }
     info.ColumnEdges.assign(1, 0.0f);
     info.RowHeights.clear();
-    if (Opt().TableClear.ProcessRowsHeight) {
+    if (cv.opt().TableClear.ProcessRowsHeight) {
       info.RowHeights.assign(static_cast<std::size_t>(rowCount), TRowInfo());
       try {
         WalkItems<word::Row>(table.Rows()->Enumerate(), [&](const std::shared_ptr<word::Row>& row, int index) {
@@ -291,13 +291,13 @@ void AnalyseGrid(word::Table& table, TTableInfo& info, bool secondPass, std::vec
 
 }  // namespace
 
-void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass) {
+void AnalyseTableGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool secondPass) {
   std::vector<ParagraphAnswers> answers;
   TableWalk walk;
-  AnalyseGrid(table, info, secondPass, answers, walk);
+  AnalyseGrid(cv, table, info, secondPass, answers, walk);
 }
 
-bool AnalyseTable(word::Table& table, TTableInfo& info) {
+bool AnalyseTable(Conversion& cv, word::Table& table, TTableInfo& info) {
   info.Uniform = table.Uniform() != 0;
   info.NestingLevel = table.NestingLevel();
   info.Cells.clear();
@@ -305,8 +305,8 @@ bool AnalyseTable(word::Table& table, TTableInfo& info) {
   try {
     std::vector<ParagraphAnswers> answers;
     TableWalk walk;
-    AnalyseGrid(table, info, false, answers, walk);
-    AnalyseGrid(table, info, true, answers, walk);
+    AnalyseGrid(cv, table, info, false, answers, walk);
+    AnalyseGrid(cv, table, info, true, answers, walk);
     info.ColumnCount = static_cast<int>(info.ColumnEdges.size()) - 1;
     if (IsDebugOutputEnabled()) {
       char line[96];
@@ -315,13 +315,13 @@ bool AnalyseTable(word::Table& table, TTableInfo& info) {
       DebugOut(from_utf8(line));
     }
     ok = info.ColumnCount >= 1;
-    if (!ok) ReportTableError("the table has no columns of any width");
+    if (!ok) ReportTableError(cv, "the table has no columns of any width");
   } catch (const ERequestException&) {
     throw;
   } catch (const WideException& e) {
-    ReportTableError(e.what());
+    ReportTableError(cv, e.what());
   } catch (const std::exception& e) {
-    ReportTableError(e.what());
+    ReportTableError(cv, e.what());
   }
   if (!ok) {
     info.WidthRow = 0;

@@ -7,9 +7,11 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Fills Info from the table; false (and a report item) when the grid could not be built.
-bool AnalyseTable(word::Table& table, TTableInfo& info);
-void AnalyseTableGrid(word::Table& table, TTableInfo& info, bool secondPass);
+bool AnalyseTable(Conversion& cv, word::Table& table, TTableInfo& info);
+void AnalyseTableGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool secondPass);
 // Index of the edge within Tolerance of Value, searched from StartIndex; the value
 // is inserted in order when no edge is close enough.
 int AddToArray(std::vector<float>& edges, int startIndex, float tolerance, float value);

@@ -7,14 +7,16 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Steps of the structure transition between two paragraphs: they compare the
 // previous and the current paragraph record and append to Out.
-void CloseColumnSection(std::string& out);
-void OpenColumnSection(word::Paragraph* paragraph, std::string& out);
+void CloseColumnSection(Conversion& cv, std::string& out);
+void OpenColumnSection(Conversion& cv, word::Paragraph* paragraph, std::string& out);
 
 // The colgroup of the column table: each column's share of the summed widths.
-std::string ColumnWidthsColgroup(word::Paragraph& paragraph);
+std::string ColumnWidthsColgroup(Conversion& cv, word::Paragraph& paragraph);
 // The percentages of the widths (rounded, halves to even).
-std::string ColgroupOfWidths(const std::vector<float>& widths);
+std::string ColgroupOfWidths(Conversion& cv, const std::vector<float>& widths);
 
 }  // namespace brv

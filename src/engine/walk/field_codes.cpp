@@ -5,7 +5,7 @@
 
 #include <unicode/uchar.h>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_writer.h"
 
@@ -208,8 +208,9 @@ const char* RubyAlignmentName(int alignment) {
   }
 }
 
-std::string WriteRuby(const TPhoneticGuideParams& params, int /*textSize*/, std::u16string_view textFontName) {
-  const TOpt& o = Opt();
+std::string WriteRuby(Conversion& cv, const TPhoneticGuideParams& params, int /*textSize*/,
+                      std::u16string_view textFontName) {
+  const TOpt& o = cv.opt();
   std::string rubyStyle;
   bool sizeGiven = false;
   if (o.RubyClear.UseFontSize && params.FontSize != kUndefined && params.FontSize != 0) {
@@ -218,7 +219,7 @@ std::string WriteRuby(const TPhoneticGuideParams& params, int /*textSize*/, std:
   }
   if (params.FontName != textFontName && o.FontClear.ProcessName && !params.FontName.empty() &&
       IsSafeCssFontName(params.FontName))
-    rubyStyle += "font-family: '" + EscapeText(params.FontName) + "' ; ";
+    rubyStyle += "font-family: '" + EscapeText(cv, params.FontName) + "' ; ";
   if (params.Raise != 0 && params.Raise != kUndefined && o.ParaClear.ProcessLineSpacing)
     rubyStyle += (o.RubyClear.UseSpan ? "margin-bottom: " : "vertical-align: ") + std::to_string(params.Raise) + "pt; ";
   const std::string_view align = RubyAlignmentName(params.Alignment);
@@ -228,47 +229,47 @@ std::string WriteRuby(const TPhoneticGuideParams& params, int /*textSize*/, std:
   std::string html;
   std::string open, close;
   if (o.RubyClear.UseSpan) {
-    State.RubyStylesNeeded = true;
+    cv.RubyStylesNeeded = true;
     const bool inline_ = o.DontIncludeStyles;
     std::string rubyOpen, rubyClose, baseOpen, baseClose;
     if (inline_) {
-      MakeTag(open, close, "span", "style", kRubyContainerStyle);
-      MakeTag(rubyOpen, rubyClose, "span", "style", kRubyTextStyle + rubyStyle);
-      MakeTag(baseOpen, baseClose, "span", "style", kRubyBaseStyle);
+      MakeTag(cv, open, close, "span", "style", kRubyContainerStyle);
+      MakeTag(cv, rubyOpen, rubyClose, "span", "style", kRubyTextStyle + rubyStyle);
+      MakeTag(cv, baseOpen, baseClose, "span", "style", kRubyBaseStyle);
     } else {
-      MakeTag(open, close, "span", "class", "ruby");
+      MakeTag(cv, open, close, "span", "class", "ruby");
       if (rubyStyle.empty())
-        MakeTag(rubyOpen, rubyClose, "span", "class", "rt");
+        MakeTag(cv, rubyOpen, rubyClose, "span", "class", "rt");
       else
-        MakeTag(rubyOpen, rubyClose, "span", "class", "rt", "style", rubyStyle);
-      MakeTag(baseOpen, baseClose, "span", "class", "rb");
+        MakeTag(cv, rubyOpen, rubyClose, "span", "class", "rt", "style", rubyStyle);
+      MakeTag(cv, baseOpen, baseClose, "span", "class", "rb");
     }
     if (!sizeGiven) {
       std::string smallOpen, smallClose;
-      MakeTag(smallOpen, smallClose, "small");
+      MakeTag(cv, smallOpen, smallClose, "small");
       rubyOpen += smallOpen;
       rubyClose = smallClose + rubyClose;
     }
-    html = open + rubyOpen + EscapeText(params.RubyText) + rubyClose + baseOpen + EscapeText(params.BaseText) +
+    html = open + rubyOpen + EscapeText(cv, params.RubyText) + rubyClose + baseOpen + EscapeText(cv, params.BaseText) +
            baseClose + close;
     return html;
   }
   std::string parenOpen, parenClose;
   if (o.RubyClear.UseRpTag) {
-    MakeTag(open, close, "rp");
+    MakeTag(cv, open, close, "rp");
     parenOpen = open + "(" + close;
     parenClose = open + ")" + close;
   }
   std::string rubyOpen, rubyClose, rtOpen, rtClose, rbOpen, rbClose;
-  MakeTag(rubyOpen, rubyClose, "ruby");
+  MakeTag(cv, rubyOpen, rubyClose, "ruby");
   if (rubyStyle.empty())
-    MakeTag(rtOpen, rtClose, "rt");
+    MakeTag(cv, rtOpen, rtClose, "rt");
   else
-    MakeTag(rtOpen, rtClose, "rt", "style", rubyStyle);
-  if (o.RubyClear.UseRbTag || IsXmlOutputFormat(o.OutputFormat)) MakeTag(rbOpen, rbClose, "rb");
-  html = rubyOpen + rbOpen + EscapeText(params.BaseText) + rbClose + parenOpen + rtOpen + EscapeText(params.RubyText) +
-         rtClose + parenClose + rubyClose;
-  State.RubyUsed = true;
+    MakeTag(cv, rtOpen, rtClose, "rt", "style", rubyStyle);
+  if (o.RubyClear.UseRbTag || IsXmlOutputFormat(o.OutputFormat)) MakeTag(cv, rbOpen, rbClose, "rb");
+  html = rubyOpen + rbOpen + EscapeText(cv, params.BaseText) + rbClose + parenOpen + rtOpen +
+         EscapeText(cv, params.RubyText) + rtClose + parenClose + rubyClose;
+  cv.RubyUsed = true;
   return html;
 }
 

@@ -10,6 +10,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 // The bookmark a REF field's code names ("REF name ..."); false when the code is
 // no REF field or names nothing.
 bool ParseRefField(std::u16string_view code, std::u16string& bookmarkName);
@@ -75,6 +77,7 @@ const char* RubyAlignmentName(int alignment);
 
 // The guide as ruby markup, or with the span emulation; marks in the conversion
 // state what the style sheet and the closing warnings need to know.
-std::string WriteRuby(const TPhoneticGuideParams& params, int textSize, std::u16string_view textFontName);
+std::string WriteRuby(Conversion& cv, const TPhoneticGuideParams& params, int textSize,
+                      std::u16string_view textFontName);
 
 }  // namespace brv

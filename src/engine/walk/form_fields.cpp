@@ -4,11 +4,11 @@
 
 namespace brv {
 
-std::string CheckBoxHtml(word::Field& field) {
+std::string CheckBoxHtml(Conversion& cv, word::Field& field) {
   auto forms = field.WholeRange()->FormFields();
   if (forms->Count() == 0) return {};
   const bool checked = forms->Item(1)->CheckBox()->Value();
-  return EscapeText(checked ? u"\u2612" : u"\u2610");
+  return EscapeText(cv, checked ? u"\u2612" : u"\u2610");
 }
 
 }  // namespace brv

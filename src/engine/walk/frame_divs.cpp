@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/paragraph/formatting_word.h"
@@ -15,8 +15,8 @@
 namespace brv {
 namespace {
 
-const TParagraphInfo& PrevInfo() { return State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)]; }
-const TParagraphInfo& CurInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
+const TParagraphInfo& PrevInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)]; }
+const TParagraphInfo& CurInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
 
 // Word's special horizontal positions of a frame.
 constexpr int kPosLeft = -999998, kPosCenter = -999995, kPosRight = -999996, kPosInside = -999994,
@@ -59,8 +59,8 @@ std::string BorderCss(const TFrameBorder& b) {
          ColorToHtml(static_cast<std::uint32_t>(b.Color));
 }
 
-std::string FrameSizeCss(const TFrameFormat& f) {
-  const auto& c = Opt().FrameClear;
+std::string FrameSizeCss(Conversion& cv, const TFrameFormat& f) {
+  const auto& c = cv.opt().FrameClear;
   std::string css;
   auto piece = [&](float value, int rule, bool useAuto, bool useSet, const char* minName, const char* name) {
     if (value == static_cast<float>(kUndefined) || !std::isfinite(value)) return;
@@ -68,24 +68,26 @@ std::string FrameSizeCss(const TFrameFormat& f) {
     if (rule == 0 && useAuto) chosen = minName;
     else if (rule == 1 && useSet) chosen = minName;
     else if (rule == 2 && useSet) chosen = name;
-    if (chosen) AppendCssDeclaration(css, chosen, std::to_string(RoundPoints(value)), "pt");
+    if (chosen) AppendCssDeclaration(cv, css, chosen, std::to_string(RoundPoints(value)), "pt");
   };
   piece(f.Width, f.WidthRule, c.UseAutoWidth, c.UseWidth, "min-width", "width");
   piece(f.Height, f.HeightRule, c.UseAutoHeight, c.UseHeight, "min-height", "height");
   return css;
 }
 
-std::string FramePositionCss(const TFrameFormat& f, unsigned& autoMargins) {
+std::string FramePositionCss(Conversion& cv, const TFrameFormat& f, unsigned& autoMargins) {
   std::string css;
   switch (f.HorizontalPosition) {
     case kPosLeft:
     case kPosInside:
-      if (f.TextWrap) AppendCssDeclaration(css, "float", "left", "");
+      if (f.TextWrap)
+        AppendCssDeclaration(cv, css, "float", "left", "");
       else autoMargins |= famRight;
       break;
     case kPosRight:
     case kPosOutside:
-      if (f.TextWrap) AppendCssDeclaration(css, "float", "right", "");
+      if (f.TextWrap)
+        AppendCssDeclaration(cv, css, "float", "right", "");
       else autoMargins |= famLeft;
       break;
     case kPosCenter:
@@ -93,51 +95,50 @@ std::string FramePositionCss(const TFrameFormat& f, unsigned& autoMargins) {
       break;
     default:
       if (autoMargins == 0 && f.RelativeHorizontalPosition == 2 && f.HorizontalPosition != kUndefined) {
-        AppendCssDeclaration(css, "position", "relative", "");
-        AppendCssDeclaration(css, "left", std::to_string(f.HorizontalPosition), "pt");
+        AppendCssDeclaration(cv, css, "position", "relative", "");
+        AppendCssDeclaration(cv, css, "left", std::to_string(f.HorizontalPosition), "pt");
       }
       break;
   }
   return css;
 }
 
-std::string FrameBordersCss(const TFrameFormat& f) {
+std::string FrameBordersCss(Conversion& cv, const TFrameFormat& f) {
   std::string css;
   if (SameBorder(f.BorderTop, f.BorderRight) && SameBorder(f.BorderTop, f.BorderBottom) &&
       SameBorder(f.BorderTop, f.BorderLeft)) {
-    AppendCssDeclaration(css, "border", BorderCss(f.BorderTop), "");
+    AppendCssDeclaration(cv, css, "border", BorderCss(f.BorderTop), "");
   } else {
-    AppendCssDeclaration(css, "border-top", BorderCss(f.BorderTop), "");
-    AppendCssDeclaration(css, "border-right", BorderCss(f.BorderRight), "");
-    AppendCssDeclaration(css, "border-bottom", BorderCss(f.BorderBottom), "");
-    AppendCssDeclaration(css, "border-left", BorderCss(f.BorderLeft), "");
+    AppendCssDeclaration(cv, css, "border-top", BorderCss(f.BorderTop), "");
+    AppendCssDeclaration(cv, css, "border-right", BorderCss(f.BorderRight), "");
+    AppendCssDeclaration(cv, css, "border-bottom", BorderCss(f.BorderBottom), "");
+    AppendCssDeclaration(cv, css, "border-left", BorderCss(f.BorderLeft), "");
   }
   return css;
 }
 
-std::string FrameMarginCss(const TFrameFormat& f, unsigned autoMargins) {
+std::string FrameMarginCss(Conversion& cv, const TFrameFormat& f, unsigned autoMargins) {
   auto number = [](int v) { return v == kUndefined ? 0 : v; };
   const int top = number(f.MarginTop), right = number(f.MarginRight), bottom = number(f.MarginBottom),
             left = number(f.MarginLeft);
   std::string css;
   if (top == right && top == bottom && top == left && autoMargins == 0) {
-    AppendCssDeclaration(css, "margin", std::to_string(top), "pt");
+    AppendCssDeclaration(cv, css, "margin", std::to_string(top), "pt");
     return css;
   }
   auto part = [&](int value, unsigned bit) { return (autoMargins & bit) ? std::string("auto") : Points(value); };
-  AppendCssDeclaration(css, "margin",
-                       part(top, famTop) + " " + part(right, famRight) + " " + part(bottom, famBottom) + " " +
-                           part(left, famLeft),
-                       "");
+  AppendCssDeclaration(
+      cv, css, "margin",
+      part(top, famTop) + " " + part(right, famRight) + " " + part(bottom, famBottom) + " " + part(left, famLeft), "");
   return css;
 }
 
-std::string FramePaddingCss(const TFrameFormat& f) {
+std::string FramePaddingCss(Conversion& cv, const TFrameFormat& f) {
   std::string css;
   if (f.PaddingTop == f.PaddingRight && f.PaddingTop == f.PaddingBottom && f.PaddingTop == f.PaddingLeft) {
-    AppendCssDeclaration(css, "padding", std::to_string(f.PaddingTop), "pt");
+    AppendCssDeclaration(cv, css, "padding", std::to_string(f.PaddingTop), "pt");
   } else {
-    AppendCssDeclaration(css, "padding",
+    AppendCssDeclaration(cv, css, "padding",
                          Points(f.PaddingTop) + " " + Points(f.PaddingRight) + " " + Points(f.PaddingBottom) + " " +
                              Points(f.PaddingLeft),
                          "");
@@ -145,21 +146,21 @@ std::string FramePaddingCss(const TFrameFormat& f) {
   return css;
 }
 
-std::string FrameBackgroundCss(const TFrameFormat& f) {
+std::string FrameBackgroundCss(Conversion& cv, const TFrameFormat& f) {
   std::string css;
   if (f.ShadingTexture == 1000 && f.ShadingColor != kUndefined && f.ShadingColor != kAutoColor &&
       f.ShadingColor != 0xFFFFFF)
-    AppendCssDeclaration(css, "background-color", ColorToHtml(static_cast<std::uint32_t>(f.ShadingColor)), "");
+    AppendCssDeclaration(cv, css, "background-color", ColorToHtml(static_cast<std::uint32_t>(f.ShadingColor)), "");
   return css;
 }
 
-std::string FrameStyle(word::Paragraph& paragraph) {
+std::string FrameStyle(Conversion& cv, word::Paragraph& paragraph) {
   std::string css;
   try {
     auto frames = paragraph.Range()->Frames();
     if (frames->Count() == 0) return css;
     auto frame = frames->Item(1);
-    const auto& c = Opt().FrameClear;
+    const auto& c = cv.opt().FrameClear;
     TFrameFormat f;
     unsigned autoMargins = 0;
     // Each piece in its own guard: a frame property Word cannot give leaves its piece out.
@@ -173,64 +174,65 @@ std::string FrameStyle(word::Paragraph& paragraph) {
     if (c.UseHeight || c.UseAutoHeight || c.UseWidth || c.UseAutoWidth)
       guarded([&] {
         ReadFrameSize(f, *frame);
-        return FrameSizeCss(f);
+        return FrameSizeCss(cv, f);
       });
     if (c.UsePosition)
       guarded([&] {
         ReadFrameSize(f, *frame);  // the wrap flag decides between float and auto margins
         ReadFramePosition(f, *frame);
-        return FramePositionCss(f, autoMargins);
+        return FramePositionCss(cv, f, autoMargins);
       });
     if (c.UseBorders)
       guarded([&] {
         ReadFrameBorders(f, *frame);
-        return FrameBordersCss(f);
+        return FrameBordersCss(cv, f);
       });
     if (c.UseMargins)
       guarded([&] {
         ReadFrameMargins(f, *frame);
-        return FrameMarginCss(f, autoMargins);
+        return FrameMarginCss(cv, f, autoMargins);
       });
     if (c.UsePadding)
       guarded([&] {
         ReadFramePadding(f, *frame);
-        return FramePaddingCss(f);
+        return FramePaddingCss(cv, f);
       });
     if (c.UseBgColor)
       guarded([&] {
         ReadFrameShading(f, *frame);
-        return FrameBackgroundCss(f);
+        return FrameBackgroundCss(cv, f);
       });
   } catch (const std::exception& e) {
-    AddReportItem(4, msg("sInternalError3") + u"\r\n" + from_utf8(e.what()) +
-                         u"\r\nPlease send the converted document to the support address.");
+    AddReportItem(cv, 4,
+                  msg("sInternalError3") + u"\r\n" + from_utf8(e.what()) +
+                      u"\r\nPlease send the converted document to the support address.");
   }
   return css;
 }
 
-void CloseFrameDiv(std::string& out) {
-  if (!Opt().FrameClear.UseDivs) return;
-  const int prev = PrevInfo().FrameStart, cur = CurInfo().FrameStart;
+void CloseFrameDiv(Conversion& cv, std::string& out) {
+  if (!cv.opt().FrameClear.UseDivs) return;
+  const int prev = PrevInfo(cv).FrameStart, cur = CurInfo(cv).FrameStart;
   if (prev == cur || prev <= 0) return;
-  DecIndent(1);
-  out += BeginLine(MakeCloseTag("div"));
+  DecIndent(cv, 1);
+  out += BeginLine(cv, MakeCloseTag(cv, "div"));
 }
 
-void OpenFrameDiv(word::Paragraph* paragraph, std::string& out) {
-  if (!Opt().FrameClear.UseDivs) return;
-  const int prev = PrevInfo().FrameStart, cur = CurInfo().FrameStart;
+void OpenFrameDiv(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
+  if (!cv.opt().FrameClear.UseDivs) return;
+  const int prev = PrevInfo(cv).FrameStart, cur = CurInfo(cv).FrameStart;
   if (prev == cur || cur <= 0) return;
   std::string css;
   if (paragraph) {
     try {
-      css = FrameStyle(*paragraph);
+      css = FrameStyle(cv, *paragraph);
     } catch (...) {
-      State.Stat->ErrorCode = 2;
+      cv.Stat->ErrorCode = 2;
       throw;
     }
   }
-  out += BeginLine(css.empty() ? MakeOpenTag("div") : MakeOpenTag("div", "style", css));
-  IncIndent(1);
+  out += BeginLine(cv, css.empty() ? MakeOpenTag(cv, "div") : MakeOpenTag(cv, "div", "style", css));
+  IncIndent(cv, 1);
 }
 
 }  // namespace brv

@@ -1,6 +1,6 @@
 #include "engine/walk/note_links.h"
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
 #include "engine/output/escape_table.h"
@@ -18,21 +18,22 @@ std::string NumberText(bool endnote, int number) {
 
 }  // namespace
 
-std::string BuiltInNoteMark(bool endnote, bool inNotes, const std::string& number, bool star) {
+std::string BuiltInNoteMark(Conversion& cv, bool endnote, bool inNotes, const std::string& number, bool star) {
   // The mark in the text is named _FN_n and points at _FNR_n, the note's own mark;
   // the note's mark the other way round (EN for endnotes).
   const std::string kind = endnote ? "EN" : "FN";
   const std::string self = "_" + kind + (inNotes ? "R_" : "_") + number;
   const std::string other = "_" + kind + (inNotes ? "_" : "R_") + number;
-  const std::string a = FormatTagName("a");
-  std::string html = "<" + a + " " + State.AnchorAttr + "=\"" + self;
-  if (!State.CompatAnchorAttr.empty()) html += "\" " + State.CompatAnchorAttr + "=\"" + self;
+  const std::string a = FormatTagName(cv, "a");
+  std::string html = "<" + a + " " + cv.AnchorAttr + "=\"" + self;
+  if (!cv.CompatAnchorAttr.empty()) html += "\" " + cv.CompatAnchorAttr + "=\"" + self;
   html += "\" href=\"#" + other + "\">" + (star ? std::string("*") : number) + "</" + a + ">";
   return html;
 }
 
-bool FormatNoteLink(int number, char16_t markChar, const TFootnotesEndnotesOptions& options, bool endnote,
-                    bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report, NoteMark& out) {
+bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootnotesEndnotesOptions& options,
+                    bool endnote, bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report,
+                    NoteMark& out) {
   const std::u16string prefix = options.GetNoteKind() + u" #" + from_utf8(std::to_string(number)) + u" (";
   TTextParser::VariableList vars = {u"NUM=" + from_utf8(std::to_string(number))};
   bool failed = false;
@@ -63,19 +64,19 @@ bool FormatNoteLink(int number, char16_t markChar, const TFootnotesEndnotesOptio
     const std::u16string html = expand(options.BackLinkHTMLCode, u"BACKLINK HTML CODE");
     const std::u16string extra = expand(options.AdditionalBackLinkHTMLCode, u"ADDITIONAL BACKLINK HTML CODE");
     if (failed) return false;
-    out.Html = EncodeMarkupText(html);
-    out.ExtraHtml = EncodeMarkupText(extra);
+    out.Html = EncodeMarkupText(cv, html);
+    out.ExtraHtml = EncodeMarkupText(cv, extra);
   } else {
     const std::u16string html = expand(options.ReferringLinkHTMLCode, u"REFERRING LINK CODE");
     if (failed) return false;
-    out.Html = EncodeMarkupText(html);
+    out.Html = EncodeMarkupText(cv, html);
     out.ExtraHtml.clear();
   }
   return !failed;
 }
 
-NoteMark MakeNoteMark(bool endnote, const NoteLinkSettings& settings, bool inNotes, int number, char16_t markChar,
-                      const std::u16string& fileName, const ReplaceReportFn& report) {
+NoteMark MakeNoteMark(Conversion& cv, bool endnote, const NoteLinkSettings& settings, bool inNotes, int number,
+                      char16_t markChar, const std::u16string& fileName, const ReplaceReportFn& report) {
   NoteMark mark;
   const std::string n = NumberText(endnote, number);
   if (!settings.Process) {
@@ -83,25 +84,27 @@ NoteMark MakeNoteMark(bool endnote, const NoteLinkSettings& settings, bool inNot
     return mark;
   }
   if (settings.UseTemplates && settings.Templates &&
-      FormatNoteLink(number, markChar, *settings.Templates, endnote, inNotes, fileName, report, mark))
+      FormatNoteLink(cv, number, markChar, *settings.Templates, endnote, inNotes, fileName, report, mark))
     return mark;
   mark = NoteMark{};
-  mark.Html = BuiltInNoteMark(endnote, inNotes, n, markChar == u'*');
+  mark.Html = BuiltInNoteMark(cv, endnote, inNotes, n, markChar == u'*');
   return mark;
 }
 
-NoteMark MakeFootnoteMark(int inNotes, int number, char16_t markChar) {
-  const TOpt& o = Opt();
+NoteMark MakeFootnoteMark(Conversion& cv, int inNotes, int number, char16_t markChar) {
+  const TOpt& o = cv.opt();
   const NoteLinkSettings s{o.ProcessFootnotes, o.SaveFootnoteMarks, o.UseAdvancedFootnoteOptions,
                            &o.AdvancedFootnoteOptions()};
-  return MakeNoteMark(false, s, inNotes != 0, number, markChar, State.RI.ResultFileName, AddReportItem);
+  return MakeNoteMark(cv, false, s, inNotes != 0, number, markChar, cv.RI.ResultFileName,
+                      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
 }
 
-NoteMark MakeEndnoteMark(int inNotes, int number, char16_t markChar) {
-  const TOpt& o = Opt();
+NoteMark MakeEndnoteMark(Conversion& cv, int inNotes, int number, char16_t markChar) {
+  const TOpt& o = cv.opt();
   const NoteLinkSettings s{o.ProcessEndnotes, o.SaveEndnoteMarks, o.UseAdvancedEndnoteOptions,
                            &o.AdvancedEndnoteOptions()};
-  return MakeNoteMark(true, s, inNotes != 0, number, markChar, State.RI.ResultFileName, AddReportItem);
+  return MakeNoteMark(cv, true, s, inNotes != 0, number, markChar, cv.RI.ResultFileName,
+                      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
 }
 
 }  // namespace brv

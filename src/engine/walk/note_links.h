@@ -9,6 +9,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 class TFootnotesEndnotesOptions;
 
 struct NoteMark {
@@ -29,18 +31,19 @@ struct NoteLinkSettings {
 // mark stands at the note itself, in the notes after the text. MarkChar "*" is a
 // custom mark: the link text is "*", the anchor names keep the number. A template
 // that fails to expand is reported (for FileName) and the built-in anchor is used.
-NoteMark MakeNoteMark(bool endnote, const NoteLinkSettings& settings, bool inNotes, int number, char16_t markChar,
-                      const std::u16string& fileName, const ReplaceReportFn& report);
+NoteMark MakeNoteMark(Conversion& cv, bool endnote, const NoteLinkSettings& settings, bool inNotes, int number,
+                      char16_t markChar, const std::u16string& fileName, const ReplaceReportFn& report);
 
 // The built-in anchor of a note mark.
-std::string BuiltInNoteMark(bool endnote, bool inNotes, const std::string& number, bool star);
+std::string BuiltInNoteMark(Conversion& cv, bool endnote, bool inNotes, const std::string& number, bool star);
 
 // Expands the user's templates; False (and one report) when a template does not parse.
-bool FormatNoteLink(int number, char16_t markChar, const TFootnotesEndnotesOptions& options, bool endnote,
-                    bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report, NoteMark& out);
+bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootnotesEndnotesOptions& options,
+                    bool endnote, bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report,
+                    NoteMark& out);
 
-// The marks of the conversion (options and State).
-NoteMark MakeFootnoteMark(int inNotes, int number, char16_t markChar);
-NoteMark MakeEndnoteMark(int inNotes, int number, char16_t markChar);
+// The marks of the conversion (its options and record).
+NoteMark MakeFootnoteMark(Conversion& cv, int inNotes, int number, char16_t markChar);
+NoteMark MakeEndnoteMark(Conversion& cv, int inNotes, int number, char16_t markChar);
 
 }  // namespace brv

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
@@ -22,7 +22,7 @@
 namespace brv {
 namespace {
 
-const TParagraphInfo& CurrentInfo() { return State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)]; }
+const TParagraphInfo& CurrentInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
 
 // Every address the pattern below finds holds "://", "www." (in any case) or "@":
 // a text without them is not searched.
@@ -76,15 +76,15 @@ std::size_t FirstAddressStart(std::u16string_view text, std::size_t from) {
 
 }  // namespace
 
-bool DetectHyperlinks(word::Range& range, const std::u16string& text) {
+bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& text) {
   if (!MayHoldAddress(text)) return false;
-  if (!State.UrlRegExpr) {
-    State.UrlRegExpr = std::make_shared<RegExprW>(
+  if (!cv.UrlRegExpr) {
+    cv.UrlRegExpr = std::make_shared<RegExprW>(
         u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
         u"(((/[%+\\w\\d\\-\\\\\\.]*)+)*)(\\?[^\\s=&]+=[^\\s=&]+(&[^\\s=&]+=[^\\s=&]+)*)?"
         u"(#[\\w\\d\\-%+]+)?|(mailto:)?([_a-zA-Z\\d\\-\\.]+)@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+");
   }
-  RegExprW& re = *State.UrlRegExpr;
+  RegExprW& re = *cv.UrlRegExpr;
   struct Found {
     int Start, End;
     std::u16string Address;
@@ -134,12 +134,15 @@ bool DetectHyperlinks(word::Range& range, const std::u16string& text) {
     added = true;
   }
   // The new links are fields among the paragraph's others: all show what they should.
-  if (added) WalkItems<word::Field>(range.Fields()->Enumerate(), PrepareFieldCallback);
+  if (added)
+    WalkItems<word::Field>(range.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
+      return PrepareFieldCallback(cv, field, index);
+    });
   return added;
 }
 
-bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int /*index*/) {
-  const TOpt& o = Opt();
+bool PrepareFieldCallback(Conversion& cv, const std::shared_ptr<word::Field>& field, int /*index*/) {
+  const TOpt& o = cv.opt();
   const int type = field->Type();
   // These show their results, which the conversion writes; others show their code
   // only when they become script placeholders.
@@ -175,19 +178,19 @@ bool IsScriptAddress(std::u16string_view address) {
   return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript" || scheme == u"data");
 }
 
-bool AcceptLinkAddress(std::u16string_view address) {
+bool AcceptLinkAddress(Conversion& cv, std::u16string_view address) {
   if (!IsScriptAddress(address)) return true;
-  if (State.ScriptLinksDropped.insert(std::u16string(address)).second)
-    AddReportItem(3, u"A script address was written as plain text, not as a link: " + std::u16string(address));
+  if (cv.ScriptLinksDropped.insert(std::u16string(address)).second)
+    AddReportItem(cv, 3, u"A script address was written as plain text, not as a link: " + std::u16string(address));
   return false;
 }
 
-bool NeedBookmarkAnchor(const std::u16string& name) {
-  if (Opt().DeleteWastedBookmarks && !State.LinkedBookmarks.contains(name)) return false;
-  return !State.WrittenAnchors.contains(name);
+bool NeedBookmarkAnchor(Conversion& cv, const std::u16string& name) {
+  if (cv.opt().DeleteWastedBookmarks && !cv.LinkedBookmarks.contains(name)) return false;
+  return !cv.WrittenAnchors.contains(name);
 }
 
-std::string BookmarkAnchors(word::Range& range) {
+std::string BookmarkAnchors(Conversion& cv, word::Range& range) {
   std::string out;
   if (!range.meets_bookmark()) return out;
   auto bookmarks = range.Bookmarks();
@@ -199,14 +202,14 @@ std::string BookmarkAnchors(word::Range& range) {
       if (auto doc = range.Document()) doc->UndoClear();
     }
     const std::u16string name = bookmark->Name();
-    if (!NeedBookmarkAnchor(name)) continue;
-    State.WrittenAnchors.insert(name);
-    out += EmptyAnchor(name);
+    if (!NeedBookmarkAnchor(cv, name)) continue;
+    cv.WrittenAnchors.insert(name);
+    out += EmptyAnchor(cv, name);
   }
   return out;
 }
 
-std::string EmptyBookmarkAnchors(const std::vector<BookmarkSpan>& bookmarks, int at,
+std::string EmptyBookmarkAnchors(Conversion& cv, const std::vector<BookmarkSpan>& bookmarks, int at,
                                  const std::vector<std::u16string>& more) {
   std::vector<std::u16string> names;
   int holding = 0;  // bookmarks that need an anchor and hold the character at `at`
@@ -217,35 +220,35 @@ std::string EmptyBookmarkAnchors(const std::vector<BookmarkSpan>& bookmarks, int
       continue;
     }
     if (start == end ? start != at : !(start <= at && at < end)) continue;
-    if (!NeedBookmarkAnchor(bookmark.Name)) continue;
+    if (!NeedBookmarkAnchor(cv, bookmark.Name)) continue;
     ++holding;
     if (start == end) names.push_back(bookmark.Name);
   }
   if (at >= 0 && holding < 2) return {};
   names.insert(names.end(), more.begin(), more.end());
-  const auto open = [](const std::u16string& name) {
-    for (int i = State.TagTop; i >= 1; --i) {
-      const TTagInfo& e = State.TagStack[static_cast<std::size_t>(i)];
+  const auto open = [&cv](const std::u16string& name) {
+    for (int i = cv.TagTop; i >= 1; --i) {
+      const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
       if (e.Key == 15 && e.Bookmark == name) return true;
     }
     return false;
   };
   std::string out;
   for (const std::u16string& name : names) {
-    if (!NeedBookmarkAnchor(name) || open(name)) continue;
-    State.WrittenAnchors.insert(name);
-    out += EmptyAnchor(name);
+    if (!NeedBookmarkAnchor(cv, name) || open(name)) continue;
+    cv.WrittenAnchors.insert(name);
+    out += EmptyAnchor(cv, name);
   }
   return out;
 }
 
-std::string EmptyAnchor(const std::u16string& name) {
-  const std::string escaped = EscapeText(AnchorId(name));
+std::string EmptyAnchor(Conversion& cv, const std::u16string& name) {
+  const std::string escaped = EscapeText(cv, AnchorId(cv, name));
   std::string open, close;
-  if (State.CompatAnchorAttr.empty())
-    MakeTag(open, close, "a", State.AnchorAttr, escaped);
+  if (cv.CompatAnchorAttr.empty())
+    MakeTag(cv, open, close, "a", cv.AnchorAttr, escaped);
   else
-    MakeTag(open, close, "a", State.AnchorAttr, escaped, State.CompatAnchorAttr, escaped);
+    MakeTag(cv, open, close, "a", cv.AnchorAttr, escaped, cv.CompatAnchorAttr, escaped);
   return open + close;
 }
 
@@ -269,24 +272,25 @@ bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
   }
 }
 
-std::string EmptyFiller(bool forced) {
-  const std::string filler = CurrentInfo().ListType != 0 ? std::string("&nbsp;") : MakeEmptyTag("br");
+std::string EmptyFiller(Conversion& cv, bool forced) {
+  const std::string filler = CurrentInfo(cv).ListType != 0 ? std::string("&nbsp;") : MakeEmptyTag(cv, "br");
   if (forced) return filler;
   std::string out;
-  switch (Opt().ParaClear.EmptyParagraphOptions) {
+  switch (cv.opt().ParaClear.EmptyParagraphOptions) {
     case TEmptyParagraphOptions::epoLeaveAsIs:
     case TEmptyParagraphOptions::epoReplaceEachWithBr: out = filler; break;
     case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
-      if (!State.EmptyParagraphRun) out = filler;
+      if (!cv.EmptyParagraphRun) out = filler;
       break;
     case TEmptyParagraphOptions::epoOmitCompletely: break;
   }
-  State.EmptyParagraphRun = true;
+  cv.EmptyParagraphRun = true;
   return out;
 }
 
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* knownText, word::Range* knownRange) {
-  const TOpt& o = Opt();
+std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const std::u16string* knownText,
+                            word::Range* knownRange) {
+  const TOpt& o = cv.opt();
   // The paragraph's range is made only for what reads it.
   std::shared_ptr<word::Range> range;
   const auto rangeOf = [&]() -> word::Range& {
@@ -298,27 +302,27 @@ std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* kn
   const std::u16string& text = knownText ? *knownText : (readText = rangeOf().Text());
   std::string html;
   if (o.ParaClear.EmptyParagraphOptions != TEmptyParagraphOptions::epoLeaveAsIs && IsBlankText(text)) {
-    const bool inList = CurrentInfo().ListType != 0;
+    const bool inList = CurrentInfo(cv).ListType != 0;
     const bool onlyInCell = IsOnlyParagraphInCell(rangeOf());
     if (!o.IndentHTMLCode && onlyInCell) {
-      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
+      html = BookmarkAnchors(cv, rangeOf()) + EmptyFiller(cv, true);
     } else if (!inList || o.IndentContentOfPLI) {
-      const std::string content = BookmarkAnchors(rangeOf()) + EmptyFiller(onlyInCell || inList);
-      if (!content.empty()) html = BeginLine(content);
+      const std::string content = BookmarkAnchors(cv, rangeOf()) + EmptyFiller(cv, onlyInCell || inList);
+      if (!content.empty()) html = BeginLine(cv, content);
     } else {
-      html = BookmarkAnchors(rangeOf()) + EmptyFiller(true);
+      html = BookmarkAnchors(cv, rangeOf()) + EmptyFiller(cv, true);
     }
   } else {
-    State.EmptyParagraphRun = false;
+    cv.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
-    const bool linksAdded = linksDetected && DetectHyperlinks(rangeOf(), text);
+    const bool linksAdded = linksDetected && DetectHyperlinks(cv, rangeOf(), text);
     // The known range stands as a new one would only while the text is the known one.
-    html = EmitParagraph(paragraph, linksDetected ? nullptr : &text,
+    html = EmitParagraph(cv, paragraph, linksDetected ? nullptr : &text,
                          linksDetected ? nullptr : (knownRange ? knownRange : range.get()), linksAdded);
   }
-  ApplyOutputReplaceRules(html);
-  if (o.ParaClear.AutoWrap) WrapLines(html, o.ParaClear.WrapThreshold);
+  ApplyOutputReplaceRules(cv, html);
+  if (o.ParaClear.AutoWrap) WrapLines(cv, html, o.ParaClear.WrapThreshold);
   return html;
 }
 

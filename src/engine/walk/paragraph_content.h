@@ -7,13 +7,15 @@
 
 namespace brv {
 
+struct Conversion;
+
 // Whether a bookmark still needs its anchor element.
-bool NeedBookmarkAnchor(const std::u16string& name);
+bool NeedBookmarkAnchor(Conversion& cv, const std::u16string& name);
 
 // The anchors of the range's bookmarks that still need one (marked as written).
-std::string BookmarkAnchors(word::Range& range);
+std::string BookmarkAnchors(Conversion& cv, word::Range& range);
 // An empty anchor element for the bookmark (not marked as written).
-std::string EmptyAnchor(const std::u16string& name);
+std::string EmptyAnchor(Conversion& cv, const std::u16string& name);
 // A bookmark as read: where it stands, and its name.
 struct BookmarkSpan {
   int Start = 0, End = 0;
@@ -24,7 +26,7 @@ struct BookmarkSpan {
 // anchors, marked as written, of the empty ones among a range's bookmarks (in the
 // order its Bookmarks lists them) that still need one: those at position `at` when another bookmark holds that character too, or with
 // `at` < 0 all of them and the `more` named, except anchors still open.
-std::string EmptyBookmarkAnchors(const std::vector<BookmarkSpan>& bookmarks, int at,
+std::string EmptyBookmarkAnchors(Conversion& cv, const std::vector<BookmarkSpan>& bookmarks, int at,
                                  const std::vector<std::u16string>& more = {});
 
 // Whether the paragraph is the only one of its table cell.
@@ -33,25 +35,25 @@ bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
 bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
-std::string EmptyFiller(bool forced);
+std::string EmptyFiller(Conversion& cv, bool forced);
 
 // Whether an address from the document may be written as a link. Addresses that
 // run code or carry a page of their own ("javascript:", "vbscript:", "data:") are
 // not: their text stays plain and a report item (once per address) says why.
-bool AcceptLinkAddress(std::u16string_view address);
+bool AcceptLinkAddress(Conversion& cv, std::u16string_view address);
 bool IsScriptAddress(std::u16string_view address);
 
 // Turns the web and e-mail addresses in the paragraph's text into hyperlinks; true when
 // it added any.
-bool DetectHyperlinks(word::Range& range, const std::u16string& text);
+bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& text);
 // For a walk over fields: sets whether the field shows its code or its result
 // (the result, unless it is written as a script placeholder) and updates it when
 // the options ask. Always goes on.
-bool PrepareFieldCallback(const std::shared_ptr<word::Field>& field, int index);
+bool PrepareFieldCallback(Conversion& cv, const std::shared_ptr<word::Field>& field, int index);
 
 // The HTML of one ordinary paragraph. Text, when given, is its range text as it
 // stands (read again without it); range, when given, its range as it stands.
-std::string ParagraphToHtml(word::Paragraph& paragraph, const std::u16string* text = nullptr,
+std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text = nullptr,
                             word::Range* range = nullptr);
 
 }  // namespace brv

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
@@ -66,34 +66,34 @@ bool IsBlockScript(std::string_view code) {
 
 // A field code as the text of an element: the marks of fields nested in it, and
 // other control characters, become blanks.
-std::string CodeText(word::Field& field) {
+std::string CodeText(Conversion& cv, word::Field& field) {
   std::u16string code = field.Code()->Text();
   for (char16_t& c : code)
     if (c < 32) c = u' ';
-  return EscapeText(code);
+  return EscapeText(cv, code);
 }
 
-void AppendRuleOnce(bool& written, std::string_view rule) {
-  if (written || Opt().DontIncludeStyles) return;
-  AppendStyleLine(rule);
+void AppendRuleOnce(Conversion& cv, bool& written, std::string_view rule) {
+  if (written || cv.opt().DontIncludeStyles) return;
+  AppendStyleLine(cv, rule);
   written = true;
 }
 
 // The hidden anchor of an index (XE) or contents (TC) entry.
-std::string EntryAnchor(word::Field& field, const char* kind, int& count, bool& styleWritten) {
+std::string EntryAnchor(Conversion& cv, word::Field& field, const char* kind, int& count, bool& styleWritten) {
   const std::string id = kind + std::to_string(++count);
-  const std::string entry = EscapeText(FieldCodeArgument(field.Code()->Text()));
-  const std::string a = FormatTagName("a");
-  std::string html = "<" + a + " " + State.AnchorAttr + "=" + QuoteAttrValue(id);
-  if (!State.CompatAnchorAttr.empty()) html += " " + State.CompatAnchorAttr + "=" + QuoteAttrValue(id);
-  html += " class=" + QuoteAttrValue(kind);
-  if (Opt().DontIncludeStyles && !entry.empty()) html += " style=\"display:none\"";
+  const std::string entry = EscapeText(cv, FieldCodeArgument(field.Code()->Text()));
+  const std::string a = FormatTagName(cv, "a");
+  std::string html = "<" + a + " " + cv.AnchorAttr + "=" + QuoteAttrValue(cv, id);
+  if (!cv.CompatAnchorAttr.empty()) html += " " + cv.CompatAnchorAttr + "=" + QuoteAttrValue(cv, id);
+  html += " class=" + QuoteAttrValue(cv, kind);
+  if (cv.opt().DontIncludeStyles && !entry.empty()) html += " style=\"display:none\"";
   html += ">" + entry + "</" + a + ">";
-  AppendRuleOnce(styleWritten, std::string(".") + kind + "{display:none}");
+  AppendRuleOnce(cv, styleWritten, std::string(".") + kind + "{display:none}");
   return html;
 }
 
-std::string HyperlinkFieldHtml(word::Field& field) {
+std::string HyperlinkFieldHtml(Conversion& cv, word::Field& field) {
   auto result = field.Result();
   std::u16string address, subAddress;
   std::shared_ptr<word::Hyperlink> link;
@@ -104,8 +104,8 @@ std::string HyperlinkFieldHtml(word::Field& field) {
     DebugOut(u"Exception while obtaining address for hyperlink");
   }
   const std::u16string text = result->Text();
-  const TOpt& o = Opt();
-  if (!address.empty() && !o.UseHyperlinks) return EscapeText(text);
+  const TOpt& o = cv.opt();
+  if (!address.empty() && !o.UseHyperlinks) return EscapeText(cv, text);
   if (link) {
     try {
       subAddress = link->SubAddress();
@@ -114,24 +114,24 @@ std::string HyperlinkFieldHtml(word::Field& field) {
     }
   }
   // Script addresses stay plain text.
-  if (!AcceptLinkAddress(address)) return EscapeText(text);
+  if (!AcceptLinkAddress(cv, address)) return EscapeText(cv, text);
   std::string open, close;
-  MakeTag(open, close, "a", "href", MakeHyperlinkHref(address, subAddress));
-  return open + EscapeText(MapLinkedDocumentName(text)) + close;
+  MakeTag(cv, open, close, "a", "href", MakeHyperlinkHref(cv, address, subAddress));
+  return open + EscapeText(cv, MapLinkedDocumentName(cv, text)) + close;
 }
 
 // The picture in the result of an EMBED or INCLUDEPICTURE field.
-std::string FieldPictureHtml(word::Field& field) {
-  const TOpt& o = Opt();
-  if (o.DontSaveImages || State.ImagesFolder.empty()) return {};
+std::string FieldPictureHtml(Conversion& cv, word::Field& field) {
+  const TOpt& o = cv.opt();
+  if (o.DontSaveImages || cv.ImagesFolder.empty()) return {};
   try {
     auto shapes = field.Result()->InlineShapes();
     if (shapes->Count() < 1) return {};
-    return EmitPicture(*shapes->Item(1)->Range());
+    return EmitPicture(cv, *shapes->Item(1)->Range());
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {
-    AddReportItem(3, EngineMsgFmt("sErrorInlinePic", {from_utf8(e.what())}));
+    AddReportItem(cv, 3, EngineMsgFmt("sErrorInlinePic", {from_utf8(e.what())}));
   }
   return {};
 }
@@ -143,104 +143,104 @@ bool IsUsableFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string WriteFieldHtml(word::Field& field, bool& isBlock) {
+std::string WriteFieldHtml(Conversion& cv, word::Field& field, bool& isBlock) {
   isBlock = false;
-  const TOpt& o = Opt();
+  const TOpt& o = cv.opt();
   const int type = field.Type();
   const bool marked = o.UseJavaScript && o.IsJavaScriptField(type);
-  if (type == kFormCheckBoxField && !marked) return CheckBoxHtml(field);
+  if (type == kFormCheckBoxField && !marked) return CheckBoxHtml(cv, field);
   if (!marked && type != kRefField && type != kEqField && type != kEmbedField && type != kIncludePictureField &&
       type != kHyperlinkField)
     return {};
   switch (type) {
     case kRefField:
-      return EscapeText(field.Result()->Text());
+      return EscapeText(cv, field.Result()->Text());
     case kIndexEntryField:
-      return EntryAnchor(field, "XE", State.IndexEntryCount, State.IndexEntryStyleWritten);
+      return EntryAnchor(cv, field, "XE", cv.IndexEntryCount, cv.IndexEntryStyleWritten);
     case kTocEntryField:
-      return EntryAnchor(field, "TC", State.TocEntryCount, State.TocEntryStyleWritten);
+      return EntryAnchor(cv, field, "TC", cv.TocEntryCount, cv.TocEntryStyleWritten);
     case kEqField: {
       // Phonetic guides are written as ruby at the field's end.
       TPhoneticGuideParams guide;
       if (ParsePhoneticGuide(field.Code()->Text(), guide, 0)) return {};
-      return WriteScriptField(field, isBlock);
+      return WriteScriptField(cv, field, isBlock);
     }
     case kEmbedField:
     case kIncludePictureField:
-      return FieldPictureHtml(field);
+      return FieldPictureHtml(cv, field);
     case kHyperlinkField:
-      return HyperlinkFieldHtml(field);
+      return HyperlinkFieldHtml(cv, field);
     default:
-      return WriteScriptField(field, isBlock);
+      return WriteScriptField(cv, field, isBlock);
   }
 }
 
-std::string WriteScriptField(word::Field& field, bool& isBlock) {
+std::string WriteScriptField(Conversion& cv, word::Field& field, bool& isBlock) {
   const std::string name = to_utf8(wide_lower(GetFieldCodeWord(field.Code()->Text(), 0)));
   std::string code;
   // A code without a keyword has no script.
-  if (!name.empty() && !ListHolds(State.MainScript, name)) {
-    code = LoadScriptCode(name);
-    if (IsBlockScript(code)) ListAdd(State.BlockScriptNames, name);
+  if (!name.empty() && !ListHolds(cv.MainScript, name)) {
+    code = LoadScriptCode(cv, name);
+    if (IsBlockScript(code)) ListAdd(cv.BlockScriptNames, name);
   }
-  if (!code.empty() && State.ScriptUsed == 0) AppendToBuffer(State.ScriptBuffer, LoadScriptCode("main"), State.ScriptUsed);
-  AppendRuleOnce(State.ScriptStyleWritten, ".script{color:red}");
-  isBlock = ListHolds(State.BlockScriptNames, name);
-  const std::string tag = FormatTagName(isBlock ? "div" : "span");
-  const int number = ++State.ScriptPlaceholderCounts[name];
+  if (!code.empty() && cv.ScriptUsed == 0) AppendToBuffer(cv.ScriptBuffer, LoadScriptCode(cv, "main"), cv.ScriptUsed);
+  AppendRuleOnce(cv, cv.ScriptStyleWritten, ".script{color:red}");
+  isBlock = ListHolds(cv.BlockScriptNames, name);
+  const std::string tag = FormatTagName(cv, isBlock ? "div" : "span");
+  const int number = ++cv.ScriptPlaceholderCounts[name];
   const std::string id = name + "_" + (number > 1 ? std::to_string(number) : std::string());
-  std::string html = "<" + tag + " class=" + QuoteAttrValue("script") + " id=" + QuoteAttrValue(id) + ">" +
-                     CodeText(field) + "</" + tag + ">";
+  std::string html = "<" + tag + " class=" + QuoteAttrValue(cv, "script") + " id=" + QuoteAttrValue(cv, id) + ">" +
+                     CodeText(cv, field) + "</" + tag + ">";
   if (!code.empty()) {
-    AppendToBuffer(State.ScriptBuffer, code, State.ScriptUsed);
-    ListAdd(State.MainScript, name);
+    AppendToBuffer(cv.ScriptBuffer, code, cv.ScriptUsed);
+    ListAdd(cv.MainScript, name);
   }
   return html;
 }
 
-std::u16string ScriptFolder() {
-  if (State.AppPath.empty()) return {};
-  return from_path(InstallLayoutOf(to_path(State.AppPath)).data / "SCRIPT") + u"/";
+std::u16string ScriptFolder(Conversion& cv) {
+  if (cv.AppPath.empty()) return {};
+  return from_path(InstallLayoutOf(to_path(cv.AppPath)).data / "SCRIPT") + u"/";
 }
 
-std::u16string FindScriptFile(std::string_view name) {
-  if (ListHolds(State.MissingScriptNames, name)) return {};
-  const std::u16string folder = ScriptFolder();
+std::u16string FindScriptFile(Conversion& cv, std::string_view name) {
+  if (ListHolds(cv.MissingScriptNames, name)) return {};
+  const std::u16string folder = ScriptFolder(cv);
   if (folder.empty()) return {};
   const std::u16string file = u"/" + from_utf8(name) + u".js";
-  std::u16string path = folder + from_utf8(BrowserFolder(Opt().TargetBrowser)) + file;
-  if (!IsUsableFile(to_path(path)) && Opt().TargetBrowser != TTargetBrowser::tbAny) path = folder + u"Any" + file;
+  std::u16string path = folder + from_utf8(BrowserFolder(cv.opt().TargetBrowser)) + file;
+  if (!IsUsableFile(to_path(path)) && cv.opt().TargetBrowser != TTargetBrowser::tbAny) path = folder + u"Any" + file;
   if (IsUsableFile(to_path(path))) return path;
-  ListAdd(State.MissingScriptNames, name);
+  ListAdd(cv.MissingScriptNames, name);
   return {};
 }
 
-std::string LoadScriptCode(std::string_view name) {
-  const std::u16string path = FindScriptFile(name);
+std::string LoadScriptCode(Conversion& cv, std::string_view name) {
+  const std::u16string path = FindScriptFile(cv, name);
   std::string text;
-  if (!path.empty() && LoadTextFileForOutput(to_utf8(path), text) != 0) text.clear();
+  if (!path.empty() && LoadTextFileForOutput(cv, to_utf8(path), text) != 0) text.clear();
   return text;
 }
 
-void WriteScriptElement() {
-  const TOpt& o = Opt();
+void WriteScriptElement(Conversion& cv) {
+  const TOpt& o = cv.opt();
   std::string open, close;
-  MakeTag(open, close, "script", "type", "text/javascript");
-  const std::string indent = IndentSpaces(1);
-  const std::string& br = State.LineBreak;
+  MakeTag(cv, open, close, "script", "type", "text/javascript");
+  const std::string indent = IndentSpaces(cv, 1);
+  const std::string& br = cv.LineBreak;
   const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
-  State.ScriptElementStart = indent + open + br;
-  if (cdata) State.ScriptElementStart += indent + "// <![CDATA[" + br;
-  if (o.CommentStyleScript) State.ScriptElementStart += indent + "<!--" + br;
-  State.ScriptElementEnd.clear();
-  if (o.CommentStyleScript) State.ScriptElementEnd += indent + "// -->" + br;
-  if (cdata) State.ScriptElementEnd += indent + "// ]]>" + br;
-  State.ScriptElementEnd += indent + close + br;
+  cv.ScriptElementStart = indent + open + br;
+  if (cdata) cv.ScriptElementStart += indent + "// <![CDATA[" + br;
+  if (o.CommentStyleScript) cv.ScriptElementStart += indent + "<!--" + br;
+  cv.ScriptElementEnd.clear();
+  if (o.CommentStyleScript) cv.ScriptElementEnd += indent + "// -->" + br;
+  if (cdata) cv.ScriptElementEnd += indent + "// ]]>" + br;
+  cv.ScriptElementEnd += indent + close + br;
 }
 
-void FinishMainScript() {
-  if (State.MainScript.empty()) return;
-  State.MainScript = "var _main=\"" + State.MainScript + "\";" + State.LineBreak;
+void FinishMainScript(Conversion& cv) {
+  if (cv.MainScript.empty()) return;
+  cv.MainScript = "var _main=\"" + cv.MainScript + "\";" + cv.LineBreak;
 }
 
 }  // namespace brv

@@ -19,24 +19,26 @@
 
 namespace brv {
 
+struct Conversion;
+
 // The HTML that stands for a field found at its start mark. IsBlock: Html is a block
 // element, which the caller puts outside its paragraph.
-std::string WriteFieldHtml(word::Field& field, bool& isBlock);
+std::string WriteFieldHtml(Conversion& cv, word::Field& field, bool& isBlock);
 // The placeholder of a field the options mark for scripts; adds its script.
-std::string WriteScriptField(word::Field& field, bool& isBlock);
+std::string WriteScriptField(Conversion& cv, word::Field& field, bool& isBlock);
 
 // The folder the script files are read from (program data installed with the
 // library, found from the program folder), with a trailing separator.
-std::u16string ScriptFolder();
+std::u16string ScriptFolder(Conversion& cv);
 // The usable file of a script (empty when there is none; a missing name is
 // remembered and not looked up again).
-std::u16string FindScriptFile(std::string_view name);
+std::u16string FindScriptFile(Conversion& cv, std::string_view name);
 // A script's text in the output's form; empty when it has no file or cannot be read.
-std::string LoadScriptCode(std::string_view name);
+std::string LoadScriptCode(Conversion& cv, std::string_view name);
 
 // The text that opens and closes the document's script element.
-void WriteScriptElement();
+void WriteScriptElement(Conversion& cv);
 // After the body: the list of scripts added becomes the statement "var _main=...;".
-void FinishMainScript();
+void FinishMainScript(Conversion& cv);
 
 }  // namespace brv

@@ -11,12 +11,14 @@
 
 namespace brv {
 
-void ConvertStories();
-void WalkRangeParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs, bool withProgress);
-void ConvertNotes(word::Range& range);
-void ConvertFootnotes(word::Range& range);
-void ConvertEndnotes(word::Range& range);
-void WriteHeader();
-void WriteFooter();
+struct Conversion;
+
+void ConvertStories(Conversion& cv);
+void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>& paragraphs, bool withProgress);
+void ConvertNotes(Conversion& cv, word::Range& range);
+void ConvertFootnotes(Conversion& cv, word::Range& range);
+void ConvertEndnotes(Conversion& cv, word::Range& range);
+void WriteHeader(Conversion& cv);
+void WriteFooter(Conversion& cv);
 
 }  // namespace brv

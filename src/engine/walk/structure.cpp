@@ -1,6 +1,6 @@
 #include "engine/walk/structure.h"
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 #include "engine/walk/column_sections.h"
 #include "engine/walk/frame_divs.h"
 #include "engine/paragraph/lists.h"
@@ -31,43 +31,43 @@ bool FrameOpensInCell(word::Paragraph* paragraph, const TParagraphInfo& prev, co
 
 }  // namespace
 
-std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between) {
-  const TParagraphInfo& prev = State.ParaInfos[static_cast<std::size_t>(1 - State.ParaInfoIndex)];
-  TParagraphInfo& cur = State.ParaInfos[static_cast<std::size_t>(State.ParaInfoIndex)];
+std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragraph* paragraph,
+                                     const std::string& between) {
+  const TParagraphInfo& prev = cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)];
+  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
-  State.ListItemTag.clear();
+  cv.ListItemTag.clear();
   // Closing half, innermost first: lists, then cells, rows and tables, column sections
   // and frames; then the text between; then the opening half, outermost first.
   // A frame inside a table cell ends before its cell does and begins after it.
-  const int keep = CloseLists(prev, cur, out);
-  const bool closeInCell = State.FrameDivInCell;
-  if (closeInCell) CloseFrameDiv(out);
-  if (!State.SelectionInOneCell) EmitTableClosing(paragraph, out);
-  CloseColumnSection(out);
-  if (!closeInCell) CloseFrameDiv(out);
+  const int keep = CloseLists(cv, prev, cur, out);
+  const bool closeInCell = cv.FrameDivInCell;
+  if (closeInCell) CloseFrameDiv(cv, out);
+  if (!cv.SelectionInOneCell) EmitTableClosing(cv, paragraph, out);
+  CloseColumnSection(cv, out);
+  if (!closeInCell) CloseFrameDiv(cv, out);
   out += between;
   const bool openInCell = FrameOpensInCell(paragraph, prev, cur);
-  if (prev.FrameStart != cur.FrameStart) State.FrameDivInCell = openInCell;
-  if (!openInCell) OpenFrameDiv(paragraph, out);
-  OpenColumnSection(paragraph, out);
-  if (!State.SelectionInOneCell) EmitTableOpening(paragraph, out);
-  if (openInCell) OpenFrameDiv(paragraph, out);
-  EmitListStructure(cur, keep, rowEnd ? nullptr : paragraph, out);
+  if (prev.FrameStart != cur.FrameStart) cv.FrameDivInCell = openInCell;
+  if (!openInCell) OpenFrameDiv(cv, paragraph, out);
+  OpenColumnSection(cv, paragraph, out);
+  if (!cv.SelectionInOneCell) EmitTableOpening(cv, paragraph, out);
+  if (openInCell) OpenFrameDiv(cv, paragraph, out);
+  EmitListStructure(cv, cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;
 }
 
-bool IsHeadingParagraph(word::Paragraph& paragraph) {
+bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph) {
   WordStyle style;
   try {
     style = ParagraphStyleOf(paragraph);
   } catch (const word::Error&) {
-    if (State.Doc) style = NormalStyleOf(*State.Doc);
+    if (cv.Doc) style = NormalStyleOf(*cv.Doc);
   }
-  const TagAndClass tc = StyleToTagAndClass(style, true, false);
-  return IsHeadingTagOrClass(tc.Class, tc.Tag);
+  const TagAndClass tc = StyleToTagAndClass(cv, style, true, false);
+  return IsHeadingTagOrClass(cv, tc.Class, tc.Tag);
 }
-
 
 }  // namespace brv

@@ -7,6 +7,8 @@
 
 namespace brv {
 
+struct Conversion;
+
 struct TParagraphInfo2 {
   int NonBlankCount = 0;
   int ChunkNumber = 0;
@@ -28,8 +30,9 @@ struct TExtParaInfo {
 // previous and the current paragraph and places Between in the middle. Sets
 // RowEnd for a table row's end mark. Without a paragraph every open structure
 // is closed.
-std::string EmitStructureTransitions(bool& rowEnd, word::Paragraph* paragraph, const std::string& between);
+std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragraph* paragraph,
+                                     const std::string& between);
 
-bool IsHeadingParagraph(word::Paragraph& paragraph);
+bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph);
 
 }  // namespace brv

@@ -1,10 +1,8 @@
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 
 #include <utility>
 
 namespace brv {
-
-TAlgState State;
 
 namespace {
 
@@ -21,19 +19,19 @@ std::vector<T> Refilled(std::vector<T>&& kept, std::size_t count) {
 
 }  // namespace
 
-void TAlgState::Reset(const TOpt* options) {
+void Conversion::Reset(const TOpt* options) {
   Refresh(options ? std::make_unique<TOpt>(*options) : std::make_unique<TOpt>());
 }
 
-void TAlgState::Release() {
+void Conversion::Release() {
   std::unique_ptr<TOpt> options = std::move(Opt);
   Refresh(options ? std::move(options) : std::make_unique<TOpt>());
 }
 
-void TAlgState::Refresh(std::unique_ptr<TOpt> options) {
+void Conversion::Refresh(std::unique_ptr<TOpt> options) {
   std::vector<TTagInfo> tags = std::move(TagStack);
   std::vector<TTableAggrInfo> tables = std::move(TableStack);
-  *this = TAlgState(std::move(options), NoStacks{});
+  *this = Conversion(std::move(options), NoStacks{});
   TagStack = Refilled(std::move(tags), kTagStackSize);
   if (tables.empty()) {
     TableStack.resize(1);

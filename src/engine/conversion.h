@@ -1,6 +1,7 @@
 #pragma once
-// The working state of one conversion. Every unit of the engine reads and writes
-// the one process-wide record `State`; conversions never overlap.
+// The working state of one conversion. Its caller makes one Conversion (a local of the
+// entry, or a member of the object that runs a batch document) and every step of the
+// engine that reads or writes the run's state gets it as its first parameter.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -68,12 +69,12 @@ struct TUsedListTemplateInfo {
   int MaxLevel = 0;
 };
 
-struct TAlgState {
-  TAlgState() = default;
+struct Conversion {
+  Conversion() = default;
   // A fresh record whose options are a copy of Options.
-  explicit TAlgState(const TOpt& options) : Opt(std::make_unique<TOpt>(options)) {}
+  explicit Conversion(const TOpt& options) : Opt(std::make_unique<TOpt>(options)) {}
 
-  // Makes the record equal to TAlgState(Options) (to TAlgState() without Options),
+  // Makes the record equal to Conversion(Options) (to Conversion() without Options),
   // keeping the storage of the tag stack and of the outermost table level's formatting
   // cache: their fresh forms are sizeable, and every conversion starts and ends with a
   // reset.
@@ -117,6 +118,8 @@ struct TAlgState {
   // Options of the run: the run's own copy of the options model's object, which
   // the run adjusts to its output format and mode (never null).
   std::unique_ptr<TOpt> Opt = std::make_unique<TOpt>();
+  const TOpt& opt() const { return *Opt; }
+  TOpt& mutable_opt() { return *Opt; }
 
   // Output tokens (InitOutputTokens).
   std::string LineBreak;
@@ -131,15 +134,15 @@ struct TAlgState {
   // them (it then gets its own copy of the whole table).
   std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
   std::shared_ptr<const CodePageEscapes> EscapeShared;
-  std::vector<char> EscapeOwn;                            // empty, or kEscapeEntries entries
+  std::vector<char> EscapeOwn;  // empty, or kEscapeEntries entries
   std::bitset<256> LeadBytes;
   // The search-and-replace rules, checked and compiled for the output code page.
   ReplaceRules PreparedRules;
 
   // Output pieces.
   std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
-  std::string HeadBuffer, StyleBuffer, ScriptBuffer;  // capacity buffers ...
-  std::size_t HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;    // ... and their used lengths
+  std::string HeadBuffer, StyleBuffer, ScriptBuffer;        // capacity buffers ...
+  std::size_t HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;  // ... and their used lengths
   std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
   std::u16string CssFileName, ScriptFileName, MainResultFileName;
   bool PageLayoutTable = false;
@@ -278,14 +281,8 @@ struct TAlgState {
 
  private:
   struct NoStacks {};
-  TAlgState(std::unique_ptr<TOpt> options, NoStacks) : Opt(std::move(options)), TagStack(), TableStack() {}
+  Conversion(std::unique_ptr<TOpt> options, NoStacks) : Opt(std::move(options)), TagStack(), TableStack() {}
   void Refresh(std::unique_ptr<TOpt> options);
 };
-
-extern TAlgState State;
-
-// The options of the current run.
-inline const TOpt& Opt() { return *State.Opt; }
-inline TOpt& MutableOpt() { return *State.Opt; }
 
 }  // namespace brv

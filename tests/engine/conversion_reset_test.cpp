@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/alg_state.h"
+#include "engine/conversion.h"
 
 namespace brv {
 namespace {
 
 // A reset keeps the stacks' storage: what a conversion left in them (grown levels,
 // read values, deeper tables) must not reach the next one.
-TEST(AlgStateReset, LeavesTheRecordAsFreshOne) {
-  TAlgState s;
+TEST(ConversionReset, LeavesTheRecordAsFreshOne) {
+  Conversion s;
   s.TagStack.resize(30);
   s.TagStack[3].OpenTag = "<b>";
   s.TagStack[3].Bookmark = u"a long bookmark name that is not stored in place";
@@ -36,7 +36,7 @@ TEST(AlgStateReset, LeavesTheRecordAsFreshOne) {
 
   s.Reset(&options);
 
-  const TAlgState fresh(options);
+  const Conversion fresh(options);
   EXPECT_EQ(s.Opt->InlineStylesEverwhere, fresh.Opt->InlineStylesEverwhere);
   EXPECT_EQ(s.ImageNumber, 0);
   EXPECT_EQ(s.TagTop, 0);
