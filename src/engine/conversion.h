@@ -69,6 +69,30 @@ struct TUsedListTemplateInfo {
   int MaxLevel = 0;
 };
 
+// The assembly of a conversion's output files: the fixed pieces around the body, the
+// head, style sheet and script buffers, and the part files.
+struct ConversionAssembly {
+  // Output pieces.
+  std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
+  std::string HeadBuffer, StyleBuffer, ScriptBuffer;        // capacity buffers ...
+  std::size_t HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;  // ... and their used lengths
+  std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
+  std::u16string CssFileName, ScriptFileName, MainResultFileName;
+
+  // Bookmark name (in any letter case, as Word compares them) to the file name of the
+  // part that holds it.
+  struct NameLessCi {
+    bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_compare_ci(a, b) < 0; }
+  };
+  std::map<std::u16string, std::u16string, NameLessCi> BookmarkFiles;
+  // Part files: every part's file name with its folder, part 1 first (empty without
+  // splitting), once the pre-pass has named them.
+  std::vector<std::u16string> PartFileNames;
+  bool PartsScanned = false;
+  // The part being written (1 without splitting).
+  int CurrentPartNumber = 1;
+};
+
 struct Conversion {
   Conversion() = default;
   // A fresh record whose options are a copy of Options.
@@ -139,12 +163,8 @@ struct Conversion {
   // The search-and-replace rules, checked and compiled for the output code page.
   ReplaceRules PreparedRules;
 
-  // Output pieces.
-  std::string DocumentStart, HeadStart, HeadEnd, BodyStart, BodyEnd, HtmlEnd, MainScript;
-  std::string HeadBuffer, StyleBuffer, ScriptBuffer;        // capacity buffers ...
-  std::size_t HeadUsed = 0, StyleUsed = 0, ScriptUsed = 0;  // ... and their used lengths
-  std::string StyleElementStart, StyleElementEnd, ScriptElementStart, ScriptElementEnd;
-  std::u16string CssFileName, ScriptFileName, MainResultFileName;
+  // The assembly of the output files.
+  ConversionAssembly Assembly;
   bool PageLayoutTable = false;
   int TextWidth = 0;
   // Available width of the outermost table level, in points.
@@ -157,18 +177,6 @@ struct Conversion {
   // null).
   std::unique_ptr<TStatistics> Stat = std::make_unique<TStatistics>();
 
-  // Bookmark name (in any letter case, as Word compares them) to the file name of the
-  // part that holds it.
-  struct NameLessCi {
-    bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_compare_ci(a, b) < 0; }
-  };
-  std::map<std::u16string, std::u16string, NameLessCi> BookmarkFiles;
-  // Part files: every part's file name with its folder, part 1 first (empty without
-  // splitting), once the pre-pass has named them.
-  std::vector<std::u16string> PartFileNames;
-  bool PartsScanned = false;
-  // The part being written (1 without splitting).
-  int CurrentPartNumber = 1;
   // The user's additional back link of the note being written.
   std::string NoteExtraHtml;
 

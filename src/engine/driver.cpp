@@ -254,7 +254,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     DefineConversionStages(cv);
     cv.BufferStream = cv.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
     cv.InFootnotes = cv.InEndnotes = 0;
-    cv.BookmarkFiles.clear();
+    cv.Assembly.BookmarkFiles.clear();
     cv.WrittenAnchors.clear();
     cv.LinkedBookmarks.clear();
     word::Document& doc = *cv.Doc;

@@ -123,12 +123,13 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
     // The script address is reported once, as plain text.
     EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
     if (scripts) {
-      EXPECT_EQ(Used(cv.StyleBuffer, cv.StyleUsed), ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
+      EXPECT_EQ(Used(cv.Assembly.StyleBuffer, cv.Assembly.StyleUsed),
+                ".script{color:red}\r\n.XE{display:none}\r\n.TC{display:none}\r\n");
     } else {
-      EXPECT_EQ(Used(cv.StyleBuffer, cv.StyleUsed), ".script{color:red}\r\n");
+      EXPECT_EQ(Used(cv.Assembly.StyleBuffer, cv.Assembly.StyleUsed), ".script{color:red}\r\n");
     }
-    EXPECT_EQ(cv.ScriptUsed, 0);
-    EXPECT_TRUE(cv.MainScript.empty());
+    EXPECT_EQ(cv.Assembly.ScriptUsed, 0);
+    EXPECT_TRUE(cv.Assembly.MainScript.empty());
   }
   // A hyperlink to another page is plain text when links are not wanted; one inside
   // the document is still a link. Without styles, the entry anchors hide themselves.
@@ -140,7 +141,7 @@ TEST(FieldHtml, DispatchOverFieldTypes) {
   EXPECT_EQ(WriteFieldHtml(cv, *d.Item(10), block), "<a href=\"#bm\">inside</a>");
   EXPECT_EQ(WriteFieldHtml(cv, *d.Item(4), block),
             "<a name=\"XE1\" class=\"XE\" style=\"display:none\">Entry &quot;one&quot;</a>");
-  EXPECT_EQ(cv.StyleUsed, 0);
+  EXPECT_EQ(cv.Assembly.StyleUsed, 0);
 }
 
 // Scripts are read once each, "main" before the first, and named in _main; a block
@@ -165,11 +166,12 @@ TEST(FieldHtml, ScriptsAreCollectedOnceAfterMain) {
     EXPECT_EQ(html.rfind(block ? "<div class=\"script\"" : "<span class=\"script\"", 0), 0u) << html;
   }
   EXPECT_EQ(blocks, (std::vector<bool>{false, false, false, true, true, false}));
-  EXPECT_EQ(Used(cv.ScriptBuffer, cv.ScriptUsed), "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
-  EXPECT_EQ(cv.MainScript, ";createdate;date;toc;");
+  EXPECT_EQ(Used(cv.Assembly.ScriptBuffer, cv.Assembly.ScriptUsed),
+            "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
+  EXPECT_EQ(cv.Assembly.MainScript, ";createdate;date;toc;");
   EXPECT_EQ(cv.MissingScriptNames, ";page;");
   FinishMainScript(cv);
-  EXPECT_EQ(cv.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
+  EXPECT_EQ(cv.Assembly.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
 }
 
 TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
@@ -237,15 +239,15 @@ TEST(ScriptElement, FormsOfTheElement) {
     o.CommentStyleScript = c.comment;
     test::FreshState(cv, o);
     WriteScriptElement(cv);
-    EXPECT_EQ(cv.ScriptElementStart, c.start);
-    EXPECT_EQ(cv.ScriptElementEnd, c.end);
+    EXPECT_EQ(cv.Assembly.ScriptElementStart, c.start);
+    EXPECT_EQ(cv.Assembly.ScriptElementEnd, c.end);
   }
   // Indented code indents the element's lines by one level.
   TOpt o;
   o.IndentHTMLCode = true;
   test::FreshState(cv, o);
   WriteScriptElement(cv);
-  EXPECT_EQ(cv.ScriptElementStart, "  <script type=\"text/javascript\">\r\n");
+  EXPECT_EQ(cv.Assembly.ScriptElementStart, "  <script type=\"text/javascript\">\r\n");
 }
 
 TEST(FieldCodes, WordsAndArguments) {

@@ -202,8 +202,8 @@ TEST(HtmlWriter, HyperlinkHrefAcrossParts) {
   Conversion cv;
   FreshState(cv);
   cv.RI.ResultFileName = u"/out/book2.html";
-  cv.BookmarkFiles[u"intro"] = u"book1.html";
-  cv.BookmarkFiles[u"here"] = u"book2.html";
+  cv.Assembly.BookmarkFiles[u"intro"] = u"book1.html";
+  cv.Assembly.BookmarkFiles[u"here"] = u"book2.html";
   EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"intro"), "book1.html#intro");
   EXPECT_EQ(MakeHyperlinkHref(cv, u"", u"here"), "#here");
   // A place in this document has the identifier its anchor gets; another document's

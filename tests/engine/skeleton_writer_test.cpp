@@ -105,20 +105,20 @@ TEST_F(WriterTest, Html5HeadHasNoScriptOrStyleTypeMeta) {
   o.OutputFormat = TOutputFormat::ofHTML50;
   o.UseJavaScript = true;
   FreshState(cv, o);
-  cv.StyleUsed = 0;
-  AppendToBuffer(cv.StyleBuffer, "  p {}\r\n", cv.StyleUsed);
+  cv.Assembly.StyleUsed = 0;
+  AppendToBuffer(cv.Assembly.StyleBuffer, "  p {}\r\n", cv.Assembly.StyleUsed);
   AddExtraStyleRules(cv);
   WriteHeadMeta(cv);
-  const std::string head = cv.HeadBuffer.substr(0, static_cast<std::size_t>(cv.HeadUsed));
+  const std::string head = cv.Assembly.HeadBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.HeadUsed));
   EXPECT_EQ(head.find("Content-Style-Type"), std::string::npos) << head;
   EXPECT_EQ(head.find("Content-Script-Type"), std::string::npos) << head;
   o.OutputFormat = TOutputFormat::ofHTML401;
   FreshState(cv, o);
-  cv.StyleUsed = 0;
-  AppendToBuffer(cv.StyleBuffer, "  p {}\r\n", cv.StyleUsed);
+  cv.Assembly.StyleUsed = 0;
+  AppendToBuffer(cv.Assembly.StyleBuffer, "  p {}\r\n", cv.Assembly.StyleUsed);
   AddExtraStyleRules(cv);
   WriteHeadMeta(cv);
-  const std::string head4 = cv.HeadBuffer.substr(0, static_cast<std::size_t>(cv.HeadUsed));
+  const std::string head4 = cv.Assembly.HeadBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.HeadUsed));
   EXPECT_NE(head4.find("Content-Style-Type"), std::string::npos) << head4;
   EXPECT_NE(head4.find("Content-Script-Type"), std::string::npos) << head4;
 }
@@ -229,13 +229,13 @@ TEST_F(WriterTest, ExternalStyleSheetIsItsOwnFile) {
   o.ExternalCSS = true;
   FreshState(cv, o);
   cv.RI.ResultFileName = (dir_ / "ext.html").u16string();
-  cv.CssFileName = (dir_ / "ext.css").u16string();
+  cv.Assembly.CssFileName = (dir_ / "ext.css").u16string();
   cv.BufferStream = BodyBuffer::InMemory();
   BuildDocumentStart(cv);
   BuildBodyStart(cv, {595, 842, 85, 42, 57, 57});
-  cv.StyleElementStart = "<link rel=\"stylesheet\" href=\"ext.css\">";
-  cv.StyleBuffer = "p{}";
-  cv.StyleUsed = 3;
+  cv.Assembly.StyleElementStart = "<link rel=\"stylesheet\" href=\"ext.css\">";
+  cv.Assembly.StyleBuffer = "p{}";
+  cv.Assembly.StyleUsed = 3;
   WriteOutputFile(cv, false);
   EXPECT_EQ(ReadAll(dir_ / "ext.css"), std::string("\xFF\xFEp\0{\0}\0", 8));
   ASSERT_EQ(cv.Stat->OutputFileNames2.Count(), 2u);
@@ -308,11 +308,11 @@ TEST(Skeleton, PageLayoutTable) {
   BuildBodyStart(cv, {595, 842, 57, 85, 57, 57});
   EXPECT_EQ(cv.TextWidth, 453);
   EXPECT_TRUE(cv.PageLayoutTable);
-  EXPECT_EQ(cv.BodyStart,
+  EXPECT_EQ(cv.Assembly.BodyStart,
             "<body>\r\n<table width=\"100%\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"
             "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr>\r\n"
             "<tr><td width=\"9%\">&nbsp;</td>\r\n<td width=\"76%\">");
-  EXPECT_EQ(cv.BodyEnd,
+  EXPECT_EQ(cv.Assembly.BodyEnd,
             "</td><td width=\"15%\">&nbsp;</td></tr>\r\n"
             "<tr><td colspan=\"3\" height=\"76\">&nbsp;</td></tr></table>\r\n</body>\r\n");
 
@@ -320,9 +320,9 @@ TEST(Skeleton, PageLayoutTable) {
   o.UpperCaseTagNames = true;
   FreshState(cv, o);
   BuildBodyStart(cv, {595, 842, 57, 85, 57, 57});
-  EXPECT_NE(cv.BodyStart.find("<COL width=\"9%\"><COL width=\"76%\"><COL width=\"15%\">"), std::string::npos);
-  EXPECT_EQ(cv.HeadStart, "<HEAD>\r\n");
-  EXPECT_EQ(cv.BodyEnd.substr(cv.BodyEnd.size() - 9), "</BODY>\r\n");
+  EXPECT_NE(cv.Assembly.BodyStart.find("<COL width=\"9%\"><COL width=\"76%\"><COL width=\"15%\">"), std::string::npos);
+  EXPECT_EQ(cv.Assembly.HeadStart, "<HEAD>\r\n");
+  EXPECT_EQ(cv.Assembly.BodyEnd.substr(cv.Assembly.BodyEnd.size() - 9), "</BODY>\r\n");
 }
 
 TEST(Skeleton, ExplorerMarginsOnBodyTag) {
@@ -332,9 +332,9 @@ TEST(Skeleton, ExplorerMarginsOnBodyTag) {
   o.TargetBrowser = TTargetBrowser::tbExplorer;
   FreshState(cv, o);
   BuildBodyStart(cv, {595, 842, 72, 36, 54, 18});
-  EXPECT_EQ(cv.BodyStart, "<body leftmargin=\"96\" rightmargin=\"48\" topmargin=\"72\" bottommargin=\"24\">");
+  EXPECT_EQ(cv.Assembly.BodyStart, "<body leftmargin=\"96\" rightmargin=\"48\" topmargin=\"72\" bottommargin=\"24\">");
   EXPECT_FALSE(cv.PageLayoutTable);
-  EXPECT_EQ(cv.BodyEnd, "\r\n</body>\r\n");
+  EXPECT_EQ(cv.Assembly.BodyEnd, "\r\n</body>\r\n");
 }
 
 TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
@@ -343,7 +343,7 @@ TEST(Skeleton, ZeroWidthPageDoesNotDivideByZero) {
   o.BodyClear.ConvertPageMargins = true;
   FreshState(cv, o);
   BuildBodyStart(cv, {0, 0, 0, 0, 0, 0});
-  EXPECT_NE(cv.BodyStart.find("width=\"0%\""), std::string::npos);
+  EXPECT_NE(cv.Assembly.BodyStart.find("width=\"0%\""), std::string::npos);
 }
 
 // Sizes a document may give however unlike a page: the layout table's three widths stay
@@ -365,7 +365,7 @@ TEST(Skeleton, ExtremeMarginsGiveWidthsWithinThePage) {
     BuildBodyStart(cv, m);
     int sum = 0;
     bool tableWidth = true;  // the first is the table's own
-    for (const std::string* part : {&cv.BodyStart, &cv.BodyEnd}) {
+    for (const std::string* part : {&cv.Assembly.BodyStart, &cv.Assembly.BodyEnd}) {
       for (std::size_t at = part->find("width=\""); at != std::string::npos; at = part->find("width=\"", at + 1)) {
         const std::string value = part->substr(at + 7, part->find('"', at + 7) - at - 7);
         if (std::exchange(tableWidth, false)) continue;

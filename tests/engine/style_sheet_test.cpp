@@ -538,7 +538,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   cv.PageLayoutTable = true;
   cv.HeaderFooterWritten = true;
   AddExtraStyleRules(cv);
-  const std::string rules = cv.StyleBuffer.substr(0, static_cast<std::size_t>(cv.StyleUsed));
+  const std::string rules = cv.Assembly.StyleBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.StyleUsed));
   EXPECT_EQ(rules,
             "span.ruby {display: inline-block; text-align: center;}\r\n"
             "span.rt {display: block; margin: 0;}\r\n"
@@ -553,22 +553,23 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
             "li p {margin:0;padding:0;text-indent:0;}\r\n"
             "li, li div {margin:0;padding:0;}\r\n"
             "#HEADER, #FOOTER {width: 100%; border: black solid 1px; }\r\n");
-  EXPECT_NE(cv.HeadBuffer.find("Content-Style-Type"), std::string::npos);
+  EXPECT_NE(cv.Assembly.HeadBuffer.find("Content-Style-Type"), std::string::npos);
 
   o.FrameClear.OmitHeaderFooterStyle = true;
   test::FreshState(cv, o);
   cv.HeaderFooterWritten = true;
   cv.CellBordersInherit = true;
   AddExtraStyleRules(cv);
-  EXPECT_EQ(cv.StyleBuffer.substr(0, static_cast<std::size_t>(cv.StyleUsed)), "table  * {border-color:inherit;}\r\n");
+  EXPECT_EQ(cv.Assembly.StyleBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.StyleUsed)),
+            "table  * {border-color:inherit;}\r\n");
 
   o.DontIncludeStyles = true;
   test::FreshState(cv, o);
   cv.HeaderFooterWritten = true;
   cv.NeedStyles[0] = {"p", false, "font-size:12pt;"};
   AddExtraStyleRules(cv);
-  EXPECT_EQ(cv.StyleUsed, 0u);
-  EXPECT_EQ(cv.HeadUsed, 0);
+  EXPECT_EQ(cv.Assembly.StyleUsed, 0u);
+  EXPECT_EQ(cv.Assembly.HeadUsed, 0);
 }
 
 // Without styles in the head, everything the rules set is still known: the

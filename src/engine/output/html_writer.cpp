@@ -151,8 +151,8 @@ std::string MakeHyperlinkHref(Conversion& cv, std::u16string_view address, std::
   // identifier its anchor got.
   if (!address.empty()) return MakeLinkUrl(cv, address) + "#" + EscapeText(cv, subAddress);
   const std::string fragment = "#" + EscapeText(cv, AnchorId(cv, std::u16string(subAddress)));
-  const auto it = cv.BookmarkFiles.find(std::u16string(subAddress));
-  if (it != cv.BookmarkFiles.end()) {
+  const auto it = cv.Assembly.BookmarkFiles.find(std::u16string(subAddress));
+  if (it != cv.Assembly.BookmarkFiles.end()) {
     const std::u16string& part = it->second;
     const std::u16string& result = cv.RI.ResultFileName;
     const std::size_t slash = result.find_last_of(u"/\\");

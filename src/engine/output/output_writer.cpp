@@ -223,38 +223,39 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
 
   WriteByteOrderMark(cv, out);
   if (!skipHead) {
-    WriteOutputText(cv, &out, cv.DocumentStart, true);
-    WriteOutputText(cv, &out, cv.HeadStart, true);
-    WriteOutputText(cv, &out, Used(cv.HeadBuffer, cv.HeadUsed), true);
+    WriteOutputText(cv, &out, cv.Assembly.DocumentStart, true);
+    WriteOutputText(cv, &out, cv.Assembly.HeadStart, true);
+    WriteOutputText(cv, &out, Used(cv.Assembly.HeadBuffer, cv.Assembly.HeadUsed), true);
     WriteOutputText(cv, &out, IndentSpaces(cv, 1) + MakeElementW(cv, "title", DocumentTitle(cv)) + cv.LineBreak, true);
-    if (cv.StyleUsed > 0) {
-      WriteOutputText(cv, &out, cv.StyleElementStart, true);
+    if (cv.Assembly.StyleUsed > 0) {
+      WriteOutputText(cv, &out, cv.Assembly.StyleElementStart, true);
       if (!o.ExternalCSS && o.SplittingLevel == 0)
-        WriteOutputText(cv, &out, Used(cv.StyleBuffer, cv.StyleUsed), true);
+        WriteOutputText(cv, &out, Used(cv.Assembly.StyleBuffer, cv.Assembly.StyleUsed), true);
       else if (!isPart)
-        WriteSideFile(cv, cv.CssFileName, EncodeOutputText(cv, Used(cv.StyleBuffer, cv.StyleUsed), true),
+        WriteSideFile(cv, cv.Assembly.CssFileName,
+                      EncodeOutputText(cv, Used(cv.Assembly.StyleBuffer, cv.Assembly.StyleUsed), true),
                       TOutputFileType::oftCSS);
-      WriteOutputText(cv, &out, cv.StyleElementEnd, true);
+      WriteOutputText(cv, &out, cv.Assembly.StyleElementEnd, true);
     }
-    if (cv.ScriptUsed > 0) {
-      WriteOutputText(cv, &out, cv.ScriptElementStart, true);
+    if (cv.Assembly.ScriptUsed > 0) {
+      WriteOutputText(cv, &out, cv.Assembly.ScriptElementStart, true);
       if (!isPart) {
-        if (!cv.ScriptFileName.empty()) {
-          WriteSideFile(cv, cv.ScriptFileName,
-                        EncodeOutputText(cv, cv.MainScript, true) +
-                            EncodeOutputText(cv, Used(cv.ScriptBuffer, cv.ScriptUsed), false),
+        if (!cv.Assembly.ScriptFileName.empty()) {
+          WriteSideFile(cv, cv.Assembly.ScriptFileName,
+                        EncodeOutputText(cv, cv.Assembly.MainScript, true) +
+                            EncodeOutputText(cv, Used(cv.Assembly.ScriptBuffer, cv.Assembly.ScriptUsed), false),
                         TOutputFileType::oftJavaScript);
         } else {
-          WriteOutputText(cv, &out, cv.MainScript, true);
-          WriteOutputText(cv, &out, Used(cv.ScriptBuffer, cv.ScriptUsed), true);
+          WriteOutputText(cv, &out, cv.Assembly.MainScript, true);
+          WriteOutputText(cv, &out, Used(cv.Assembly.ScriptBuffer, cv.Assembly.ScriptUsed), true);
         }
       }
-      WriteOutputText(cv, &out, cv.ScriptElementEnd, true);
+      WriteOutputText(cv, &out, cv.Assembly.ScriptElementEnd, true);
     }
     ExpandTemplateFragment(cv, &out, *frags[0], nullptr);
     WriteOutputText(cv, &out, cv.LineBreak, true);
-    WriteOutputText(cv, &out, cv.HeadEnd, true);
-    WriteOutputText(cv, &out, cv.BodyStart, true);
+    WriteOutputText(cv, &out, cv.Assembly.HeadEnd, true);
+    WriteOutputText(cv, &out, cv.Assembly.BodyStart, true);
   }
   if (FragmentCounts(*frags[1])) {
     if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[1]->Caption);
@@ -268,8 +269,8 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
     if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[2]->Caption);
   }
   if (!skipHead) {
-    WriteOutputText(cv, &out, cv.BodyEnd, true);
-    WriteOutputText(cv, &out, cv.HtmlEnd, true);
+    WriteOutputText(cv, &out, cv.Assembly.BodyEnd, true);
+    WriteOutputText(cv, &out, cv.Assembly.HtmlEnd, true);
   }
   if (file) {
     out.Flush();

@@ -44,8 +44,8 @@ std::vector<std::u16string> UniquePartNames(Conversion& cv, const std::vector<st
   std::set<std::u16string> used;
   // Files of the conversion that a part must never replace: the input, and the style
   // sheet, which is a file of its own with splitting (named after the result).
-  const std::u16string css = cv.CssFileName.empty() ? base + u".css" : cv.CssFileName;
-  for (const std::u16string& other : {cv.RI.InputFileName, css, cv.ScriptFileName})
+  const std::u16string css = cv.Assembly.CssFileName.empty() ? base + u".css" : cv.Assembly.CssFileName;
+  for (const std::u16string& other : {cv.RI.InputFileName, css, cv.Assembly.ScriptFileName})
     if (!other.empty() && FolderOf(other) == folder) used.insert(NameKey(FileNameOnly(other)));
   std::vector<std::u16string> names;
   names.push_back(base + ext);
@@ -74,10 +74,10 @@ void InitParagraphWalkInfo(Conversion& cv, TParagraphInfo2& info) {
 }
 
 std::u16string MakePartFileName(Conversion& cv, std::u16string_view base, int n, std::u16string_view ext) {
-  if (n > 1 && static_cast<std::size_t>(n) <= cv.PartFileNames.size() &&
-      !cv.PartFileNames[static_cast<std::size_t>(n - 1)].empty()) {
+  if (n > 1 && static_cast<std::size_t>(n) <= cv.Assembly.PartFileNames.size() &&
+      !cv.Assembly.PartFileNames[static_cast<std::size_t>(n - 1)].empty()) {
     // The chosen name, in the folder Base names.
-    return FolderOf(base) + FileNameOnly(cv.PartFileNames[static_cast<std::size_t>(n - 1)]);
+    return FolderOf(base) + FileNameOnly(cv.Assembly.PartFileNames[static_cast<std::size_t>(n - 1)]);
   }
   std::u16string name(base);
   if (n != 1) name += u"_" + Number(n);
@@ -171,8 +171,8 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
   TParagraphInfo2 info;
   InitParagraphWalkInfo(cv, info);
   info.ParagraphCount = cv.Stat->ParagraphsCount;
-  cv.PartFileNames.clear();
-  cv.BookmarkFiles.clear();
+  cv.Assembly.PartFileNames.clear();
+  cv.Assembly.BookmarkFiles.clear();
   const std::u16string base = WithoutExtension(cv.RI.ResultFileName);
   // Per part, the name a marker or the pattern gave (empty: the numbered name); and
   // per bookmark the part that holds it.
@@ -206,21 +206,22 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
     return true;
   });
   cv.PartCount = info.PartNumber;
-  cv.PartFileNames = UniquePartNames(cv, chosen, base, info.Extension);
+  cv.Assembly.PartFileNames = UniquePartNames(cv, chosen, base, info.Extension);
   // A bookmark names the file of its part; the first place of a name counts.
   for (const auto& [name, part] : bookmarkParts)
-    cv.BookmarkFiles.emplace(name, FileNameOnly(cv.PartFileNames[static_cast<std::size_t>(part - 1)]));
+    cv.Assembly.BookmarkFiles.emplace(name,
+                                      FileNameOnly(cv.Assembly.PartFileNames[static_cast<std::size_t>(part - 1)]));
   cv.HeadingOutline.clear();
   cv.PrevHeadingOutline.clear();
-  cv.PartsScanned = true;
+  cv.Assembly.PartsScanned = true;
 }
 
 std::vector<std::u16string> ExistingPartFiles(Conversion& cv) {
   std::vector<std::u16string> present;
   std::error_code ec;
-  for (std::size_t k = 1; k < cv.PartFileNames.size(); ++k)
-    if (std::filesystem::exists(std::filesystem::path(to_utf8(cv.PartFileNames[k])), ec))
-      present.push_back(cv.PartFileNames[k]);
+  for (std::size_t k = 1; k < cv.Assembly.PartFileNames.size(); ++k)
+    if (std::filesystem::exists(std::filesystem::path(to_utf8(cv.Assembly.PartFileNames[k])), ec))
+      present.push_back(cv.Assembly.PartFileNames[k]);
   return present;
 }
 
@@ -265,7 +266,7 @@ void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
     }
   }
   ++ext.Info.PartNumber;
-  cv.CurrentPartNumber = ext.Info.PartNumber;
+  cv.Assembly.CurrentPartNumber = ext.Info.PartNumber;
   ext.Info.NonBlankCount = 0;
   ext.Info.ChunkNumber = 0;
   cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);

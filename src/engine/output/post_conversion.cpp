@@ -103,7 +103,8 @@ void OpenResultInBrowsers(Conversion& cv) {
   // A batch run opens nothing: nobody sits at the desktop to look.
   if (cv.BatchRun) return;
   const auto& o = cv.opt();
-  const std::u16string& result = cv.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.MainResultFileName;
+  const std::u16string& result =
+      cv.Assembly.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.Assembly.MainResultFileName;
   TStatistics& stats = *cv.Stat;
   if (o.BrowseResult && cv.Stat->ErrorCode == 0)
     RunCommandForFile(TExecuteMode::emNormal, nullptr, result, &stats, false, Spawner(cv));

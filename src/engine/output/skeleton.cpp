@@ -19,7 +19,7 @@ namespace brv {
 namespace {
 
 void AppendHead(Conversion& cv, const std::string& element) {
-  AppendToBuffer(cv.HeadBuffer, IndentSpaces(cv, 1) + element + cv.LineBreak, cv.HeadUsed);
+  AppendToBuffer(cv.Assembly.HeadBuffer, IndentSpaces(cv, 1) + element + cv.LineBreak, cv.Assembly.HeadUsed);
 }
 
 // The charset name, with a report item when the table has none for the code page.
@@ -67,10 +67,10 @@ std::string GetDoctype(Conversion& cv) {
 
 void BuildDocumentStart(Conversion& cv) {
   const TOpt& o = cv.opt();
-  cv.HeadUsed = 0;
+  cv.Assembly.HeadUsed = 0;
   const std::string& lb = cv.LineBreak;
   if (!IsXmlOutputFormat(o.OutputFormat)) {
-    cv.DocumentStart = GetDoctype(cv) + lb + MakeOpenTag(cv, "html") + lb;
+    cv.Assembly.DocumentStart = GetDoctype(cv) + lb + MakeOpenTag(cv, "html") + lb;
     return;
   }
   const std::u16string charset = CharsetNameReported(cv);
@@ -78,7 +78,7 @@ void BuildDocumentStart(Conversion& cv) {
   if (!o.XMLOpt.DontInsertXMLDeclaration)
     start = "<?xml version=\"1.0\" encoding=" + QuoteAttrValue(cv, to_utf8(charset)) + "?>" + lb;
   const char* ns = o.OutputFormat == TOutputFormat::ofXML10 ? "http://www.w3.org/1999/xhtml" : "http://www.w3.org/TR/xhtml2/";
-  cv.DocumentStart = start + GetDoctype(cv) + lb + MakeOpenTag(cv, "html", "xmlns", ns) + lb;
+  cv.Assembly.DocumentStart = start + GetDoctype(cv) + lb + MakeOpenTag(cv, "html", "xmlns", ns) + lb;
 }
 
 void WriteHeadMeta(Conversion& cv) {
@@ -125,10 +125,10 @@ void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
   const std::string& lb = cv.LineBreak;
   std::string open, end;
   MakeTag(cv, open, end, "head");
-  cv.HeadStart = open + lb;
-  cv.HeadEnd = end + lb;
-  cv.BodyStart = "<" + FormatTagName(cv, "body");
-  if (o.UseJavaScript) cv.BodyStart += " onload=" + QuoteAttrValue(cv, "main();");
+  cv.Assembly.HeadStart = open + lb;
+  cv.Assembly.HeadEnd = end + lb;
+  cv.Assembly.BodyStart = "<" + FormatTagName(cv, "body");
+  if (o.UseJavaScript) cv.Assembly.BodyStart += " onload=" + QuoteAttrValue(cv, "main();");
   // A document may give any size (a margin wider than the page, or beyond any page):
   // widths are worked out in 64 bits, and the layout's percentages stay within 0 to 100.
   const long long textWidth = static_cast<long long>(m.PageWidth) - m.LeftMargin - m.RightMargin;
@@ -136,12 +136,12 @@ void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
   cv.OuterAvailableWidth = (o.TableClear.CalculateWidthRelativeToFullPageWidth && !o.BodyClear.ConvertPageMargins)
                                ? m.PageWidth
                                : cv.TextWidth;
-  cv.BodyEnd.clear();
+  cv.Assembly.BodyEnd.clear();
   if (o.BodyClear.ConvertPageMargins && o.TargetBrowser == TTargetBrowser::tbExplorer) {
-    cv.BodyStart += " leftmargin=" + QuoteAttrValue(cv, Pixels(m.LeftMargin, false)) +
-                    " rightmargin=" + QuoteAttrValue(cv, Pixels(m.RightMargin, false)) +
-                    " topmargin=" + QuoteAttrValue(cv, Pixels(m.TopMargin, true)) +
-                    " bottommargin=" + QuoteAttrValue(cv, Pixels(m.BottomMargin, true));
+    cv.Assembly.BodyStart += " leftmargin=" + QuoteAttrValue(cv, Pixels(m.LeftMargin, false)) +
+                             " rightmargin=" + QuoteAttrValue(cv, Pixels(m.RightMargin, false)) +
+                             " topmargin=" + QuoteAttrValue(cv, Pixels(m.TopMargin, true)) +
+                             " bottommargin=" + QuoteAttrValue(cv, Pixels(m.BottomMargin, true));
   } else if (o.BodyClear.ConvertPageMargins) {
     cv.PageLayoutTable = true;
     const long long w = std::max(1, m.PageWidth);
@@ -159,21 +159,23 @@ void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
     const std::string bottomRow = "<" + T("tr") + "><" + T("td") + " colspan=" + Q("3") + " height=" + Q(HB) +
                                   ">&nbsp;</" + T("td") + "></" + T("tr") + "></" + T("table") + ">";
     if (o.BodyClear.UseColTagForOuterTable) {
-      cv.BodyStart += ">" + lb + table + lb;
-      for (const std::string* v : {&PL, &PT, &PR}) cv.BodyStart += "<" + T("col") + " width=" + Q(*v) + cv.EmptyTagEnd;
-      cv.BodyStart +=
+      cv.Assembly.BodyStart += ">" + lb + table + lb;
+      for (const std::string* v : {&PL, &PT, &PR})
+        cv.Assembly.BodyStart += "<" + T("col") + " width=" + Q(*v) + cv.EmptyTagEnd;
+      cv.Assembly.BodyStart +=
           lb + topRow + lb + "<" + T("tr") + "><" + T("td") + ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td");
-      cv.BodyEnd = "</" + T("td") + "><" + T("td") + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" + lb + bottomRow;
+      cv.Assembly.BodyEnd =
+          "</" + T("td") + "><" + T("td") + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" + lb + bottomRow;
     } else {
-      cv.BodyStart += ">" + lb + table + topRow + lb + "<" + T("tr") + "><" + T("td") + " width=" + Q(PL) +
-                      ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td") + " width=" + Q(PT);
-      cv.BodyEnd = "</" + T("td") + "><" + T("td") + " width=" + Q(PR) + ">&nbsp;</" + T("td") + "></" + T("tr") + ">" +
-                   lb + bottomRow;
+      cv.Assembly.BodyStart += ">" + lb + table + topRow + lb + "<" + T("tr") + "><" + T("td") + " width=" + Q(PL) +
+                               ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td") + " width=" + Q(PT);
+      cv.Assembly.BodyEnd = "</" + T("td") + "><" + T("td") + " width=" + Q(PR) + ">&nbsp;</" + T("td") + "></" +
+                            T("tr") + ">" + lb + bottomRow;
     }
   }
-  cv.BodyStart += ">";
-  cv.BodyEnd += lb + "</" + FormatTagName(cv, "body") + ">" + lb;
-  cv.HtmlEnd = MakeCloseTag(cv, "html");
+  cv.Assembly.BodyStart += ">";
+  cv.Assembly.BodyEnd += lb + "</" + FormatTagName(cv, "body") + ">" + lb;
+  cv.Assembly.HtmlEnd = MakeCloseTag(cv, "html");
 }
 
 }  // namespace brv

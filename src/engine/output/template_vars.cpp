@@ -173,11 +173,11 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   f.PrevHeadingOutline = cv.PrevHeadingOutline;
   f.InputFileName = cv.RI.InputFileName;
   f.ResultFileName = cv.RI.ResultFileName;
-  f.MainResultFileName = cv.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.MainResultFileName;
+  f.MainResultFileName = cv.Assembly.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.Assembly.MainResultFileName;
   const auto type = static_cast<std::size_t>(o.OutputImageType);
   if (type < std::size(OutputImageFormats)) f.ImageExtension = u"." + std::u16string(OutputImageFormats[type].Extension);
   f.Splitting = o.SplittingLevel != 0;
-  f.PartNumber = std::max(1, cv.CurrentPartNumber);
+  f.PartNumber = std::max(1, cv.Assembly.CurrentPartNumber);
   f.PartCount = std::max(1, cv.PartCount);
   const std::u16string base = WithoutExtension(f.MainResultFileName), ext = ExtensionOf(f.MainResultFileName);
   f.PartFileName = [&cv, base, ext](int k) { return MakePartFileName(cv, base, k, ext); };

@@ -18,7 +18,7 @@ namespace brv {
 namespace {
 
 void AppendRules(Conversion& cv, const std::string& rules) {
-  if (!rules.empty()) AppendToBuffer(cv.StyleBuffer, rules, cv.StyleUsed);
+  if (!rules.empty()) AppendToBuffer(cv.Assembly.StyleBuffer, rules, cv.Assembly.StyleUsed);
 }
 
 std::u16string CurrentFolder() {
@@ -107,24 +107,25 @@ void WriteStyleSheet(Conversion& cv) {
     const std::size_t slash = name.find_last_of(u"/\\");
     const std::size_t dot = name.rfind(u'.');
     if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) name.resize(dot);
-    cv.CssFileName = name + u".css";
-    const std::u16string file = slash == std::u16string::npos ? cv.CssFileName : cv.CssFileName.substr(slash + 1);
-    cv.StyleElementStart = IndentSpaces(cv, 1) + "<" + FormatTagName(cv, "link") +
-                           " rel=" + QuoteAttrValue(cv, "StyleSheet") + " type=" + QuoteAttrValue(cv, "text/css") +
-                           " href=" + QuoteAttrValue(cv, FileUrl(file)) + cv.EmptyTagEnd + br;
-    cv.StyleElementEnd.clear();
+    cv.Assembly.CssFileName = name + u".css";
+    const std::u16string file =
+        slash == std::u16string::npos ? cv.Assembly.CssFileName : cv.Assembly.CssFileName.substr(slash + 1);
+    cv.Assembly.StyleElementStart =
+        IndentSpaces(cv, 1) + "<" + FormatTagName(cv, "link") + " rel=" + QuoteAttrValue(cv, "StyleSheet") +
+        " type=" + QuoteAttrValue(cv, "text/css") + " href=" + QuoteAttrValue(cv, FileUrl(file)) + cv.EmptyTagEnd + br;
+    cv.Assembly.StyleElementEnd.clear();
     return;
   }
   std::string open, close;
   MakeTag(cv, open, close, "style", "type", "text/css");
   const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
-  cv.StyleElementStart = IndentSpaces(cv, 1) + open + br;
-  if (cdata) cv.StyleElementStart += IndentSpaces(cv, 1) + "/* <![CDATA[ */" + br;
-  if (o.CommentStyleScript) cv.StyleElementStart += IndentSpaces(cv, 1) + "<!--" + br;
-  cv.StyleElementEnd.clear();
-  if (o.CommentStyleScript) cv.StyleElementEnd += IndentSpaces(cv, 1) + "-->" + br;
-  if (cdata) cv.StyleElementEnd += IndentSpaces(cv, 1) + "/* ]]> */" + br;
-  cv.StyleElementEnd += IndentSpaces(cv, 1) + close + br;
+  cv.Assembly.StyleElementStart = IndentSpaces(cv, 1) + open + br;
+  if (cdata) cv.Assembly.StyleElementStart += IndentSpaces(cv, 1) + "/* <![CDATA[ */" + br;
+  if (o.CommentStyleScript) cv.Assembly.StyleElementStart += IndentSpaces(cv, 1) + "<!--" + br;
+  cv.Assembly.StyleElementEnd.clear();
+  if (o.CommentStyleScript) cv.Assembly.StyleElementEnd += IndentSpaces(cv, 1) + "-->" + br;
+  if (cdata) cv.Assembly.StyleElementEnd += IndentSpaces(cv, 1) + "/* ]]> */" + br;
+  cv.Assembly.StyleElementEnd += IndentSpaces(cv, 1) + close + br;
 }
 
 void AddExtraStyleRules(Conversion& cv) {
@@ -157,12 +158,12 @@ void AddExtraStyleRules(Conversion& cv) {
   if (cv.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
     AppendStyleLine(cv, std::string("#HEADER, #FOOTER ") + "{width: 100%; border: black solid 1px; }");
   // HTML5 knows no default style language declaration (CSS is the only one).
-  if (cv.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
-    AppendToBuffer(cv.HeadBuffer,
+  if (cv.Assembly.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)
+    AppendToBuffer(cv.Assembly.HeadBuffer,
                    IndentSpaces(cv, 1) +
                        MakeElementW(cv, "meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
                        cv.LineBreak,
-                   cv.HeadUsed);
+                   cv.Assembly.HeadUsed);
 }
 
 }  // namespace brv

@@ -85,17 +85,17 @@ void ReadBuiltInStyleNames(Conversion& cv) {
 // Text without an entity reference needs no escapes: it goes to the buffer as it is.
 void AppendStyleText(Conversion& cv, std::string_view text) {
   if (text.find('&') == std::string_view::npos)
-    AppendToBuffer(cv.StyleBuffer, text, cv.StyleUsed);
+    AppendToBuffer(cv.Assembly.StyleBuffer, text, cv.Assembly.StyleUsed);
   else
-    AppendToBuffer(cv.StyleBuffer, EntitiesToCssEscapes(text), cv.StyleUsed);
+    AppendToBuffer(cv.Assembly.StyleBuffer, EntitiesToCssEscapes(text), cv.Assembly.StyleUsed);
 }
 
 }  // namespace
 
 void AppendStyleLine(Conversion& cv, std::string_view text) {
-  AppendToBuffer(cv.StyleBuffer, IndentSpaces(cv, 2), cv.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, IndentSpaces(cv, 2), cv.Assembly.StyleUsed);
   AppendStyleText(cv, text);
-  AppendToBuffer(cv.StyleBuffer, cv.LineBreak, cv.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, cv.LineBreak, cv.Assembly.StyleUsed);
 }
 
 void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view declarations) {
@@ -107,12 +107,12 @@ void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view
     AppendStyleLine(cv, rule);
     return;
   }
-  AppendToBuffer(cv.StyleBuffer, IndentSpaces(cv, 2), cv.StyleUsed);
-  AppendToBuffer(cv.StyleBuffer, selector, cv.StyleUsed);
-  AppendToBuffer(cv.StyleBuffer, " {", cv.StyleUsed);
-  AppendToBuffer(cv.StyleBuffer, declarations, cv.StyleUsed);
-  AppendToBuffer(cv.StyleBuffer, "}", cv.StyleUsed);
-  AppendToBuffer(cv.StyleBuffer, cv.LineBreak, cv.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, IndentSpaces(cv, 2), cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, selector, cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, " {", cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, declarations, cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, "}", cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, cv.LineBreak, cv.Assembly.StyleUsed);
 }
 
 int HeadingLevelOfTag(std::string_view tag) {
@@ -345,7 +345,7 @@ DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
 
 void BuildStyleRules(Conversion& cv) {
   const TOpt& o = cv.opt();
-  const std::size_t start = cv.StyleUsed;
+  const std::size_t start = cv.Assembly.StyleUsed;
   WordStyle normal;
   if (cv.Doc) normal = NormalStyleOf(*cv.Doc);
   const std::string replacement = "div";
@@ -425,7 +425,7 @@ void BuildStyleRules(Conversion& cv) {
   for (std::size_t level = 0; level < 3; ++level)
     TakeCommonFont(t.FontInfos[level], d.CommonFont, t.FontReadOrder[1]);
   SetLevels(t, 1, 1);
-  if (o.DontIncludeStyles) cv.StyleUsed = start;
+  if (o.DontIncludeStyles) cv.Assembly.StyleUsed = start;
 }
 
 }  // namespace brv

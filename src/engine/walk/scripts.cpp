@@ -179,11 +179,12 @@ std::string WriteScriptField(Conversion& cv, word::Field& field, bool& isBlock) 
   const std::string name = to_utf8(wide_lower(GetFieldCodeWord(field.Code()->Text(), 0)));
   std::string code;
   // A code without a keyword has no script.
-  if (!name.empty() && !ListHolds(cv.MainScript, name)) {
+  if (!name.empty() && !ListHolds(cv.Assembly.MainScript, name)) {
     code = LoadScriptCode(cv, name);
     if (IsBlockScript(code)) ListAdd(cv.BlockScriptNames, name);
   }
-  if (!code.empty() && cv.ScriptUsed == 0) AppendToBuffer(cv.ScriptBuffer, LoadScriptCode(cv, "main"), cv.ScriptUsed);
+  if (!code.empty() && cv.Assembly.ScriptUsed == 0)
+    AppendToBuffer(cv.Assembly.ScriptBuffer, LoadScriptCode(cv, "main"), cv.Assembly.ScriptUsed);
   AppendRuleOnce(cv, cv.ScriptStyleWritten, ".script{color:red}");
   isBlock = ListHolds(cv.BlockScriptNames, name);
   const std::string tag = FormatTagName(cv, isBlock ? "div" : "span");
@@ -192,8 +193,8 @@ std::string WriteScriptField(Conversion& cv, word::Field& field, bool& isBlock) 
   std::string html = "<" + tag + " class=" + QuoteAttrValue(cv, "script") + " id=" + QuoteAttrValue(cv, id) + ">" +
                      CodeText(cv, field) + "</" + tag + ">";
   if (!code.empty()) {
-    AppendToBuffer(cv.ScriptBuffer, code, cv.ScriptUsed);
-    ListAdd(cv.MainScript, name);
+    AppendToBuffer(cv.Assembly.ScriptBuffer, code, cv.Assembly.ScriptUsed);
+    ListAdd(cv.Assembly.MainScript, name);
   }
   return html;
 }
@@ -229,18 +230,18 @@ void WriteScriptElement(Conversion& cv) {
   const std::string indent = IndentSpaces(cv, 1);
   const std::string& br = cv.LineBreak;
   const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
-  cv.ScriptElementStart = indent + open + br;
-  if (cdata) cv.ScriptElementStart += indent + "// <![CDATA[" + br;
-  if (o.CommentStyleScript) cv.ScriptElementStart += indent + "<!--" + br;
-  cv.ScriptElementEnd.clear();
-  if (o.CommentStyleScript) cv.ScriptElementEnd += indent + "// -->" + br;
-  if (cdata) cv.ScriptElementEnd += indent + "// ]]>" + br;
-  cv.ScriptElementEnd += indent + close + br;
+  cv.Assembly.ScriptElementStart = indent + open + br;
+  if (cdata) cv.Assembly.ScriptElementStart += indent + "// <![CDATA[" + br;
+  if (o.CommentStyleScript) cv.Assembly.ScriptElementStart += indent + "<!--" + br;
+  cv.Assembly.ScriptElementEnd.clear();
+  if (o.CommentStyleScript) cv.Assembly.ScriptElementEnd += indent + "// -->" + br;
+  if (cdata) cv.Assembly.ScriptElementEnd += indent + "// ]]>" + br;
+  cv.Assembly.ScriptElementEnd += indent + close + br;
 }
 
 void FinishMainScript(Conversion& cv) {
-  if (cv.MainScript.empty()) return;
-  cv.MainScript = "var _main=\"" + cv.MainScript + "\";" + cv.LineBreak;
+  if (cv.Assembly.MainScript.empty()) return;
+  cv.Assembly.MainScript = "var _main=\"" + cv.Assembly.MainScript + "\";" + cv.LineBreak;
 }
 
 }  // namespace brv

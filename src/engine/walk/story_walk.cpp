@@ -170,7 +170,7 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   if (count == 0) return;
   const bool splitting = cv.opt().SplittingLevel != 0;
   if (splitting) {
-    if (!cv.PartsScanned) ScanPartBoundaries(cv, paragraphs);
+    if (!cv.Assembly.PartsScanned) ScanPartBoundaries(cv, paragraphs);
     if (ConversionProgress) ConversionProgress->SetItemCount(cv.PartCount);
   }
   TExtParaInfo ext;
@@ -219,14 +219,14 @@ void ConvertStories(Conversion& cv) {
     cv.RunFonts[1].Bookmark.reset();
   });
   cv.PartCount = std::max(1, cv.PartCount);
-  cv.CurrentPartNumber = 1;
+  cv.Assembly.CurrentPartNumber = 1;
   if (ConversionProgress) {
     ConversionProgress->SetItemCount(1);
     ConversionProgress->SetCurrentItem(1);
   }
   if (cv.SelectionMode == 0) WriteHeader(cv);
   BeginStage(11);
-  cv.MainResultFileName = cv.RI.ResultFileName;
+  cv.Assembly.MainResultFileName = cv.RI.ResultFileName;
   std::shared_ptr<word::Range> scope;
   if (cv.SelectionMode == 1) {
     auto selection = cv.Doc->ActiveWindow()->Selection();
