@@ -69,6 +69,25 @@ struct TUsedListTemplateInfo {
   int MaxLevel = 0;
 };
 
+// The tokens the output is written with (InitOutputTokens): line break, tag and
+// attribute forms, and the escape table of the output's code page.
+struct ConversionTokens {
+  std::string LineBreak;
+  std::string EmptyTagEnd = ">";
+  std::string AnchorAttr;
+  std::string CompatAnchorAttr;
+  std::string InlineStyleSpace;
+  char DefaultChar = '?';
+  // The escape table (escape_table.cpp), kEscapeEntrySize bytes per unit. Units below 256,
+  // which the options change, are the conversion's own; the others are the code page's
+  // entries, shared by every conversion that writes it, until the conversion sets one of
+  // them (it then gets its own copy of the whole table).
+  std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
+  std::shared_ptr<const CodePageEscapes> EscapeShared;
+  std::vector<char> EscapeOwn;  // empty, or kEscapeEntries entries
+  std::bitset<256> LeadBytes;
+};
+
 // The assembly of a conversion's output files: the fixed pieces around the body, the
 // head, style sheet and script buffers, and the part files.
 struct ConversionAssembly {
@@ -145,21 +164,8 @@ struct Conversion {
   const TOpt& opt() const { return *Opt; }
   TOpt& mutable_opt() { return *Opt; }
 
-  // Output tokens (InitOutputTokens).
-  std::string LineBreak;
-  std::string EmptyTagEnd = ">";
-  std::string AnchorAttr;
-  std::string CompatAnchorAttr;
-  std::string InlineStyleSpace;
-  char DefaultChar = '?';
-  // The escape table (escape_table.cpp), kEscapeEntrySize bytes per unit. Units below 256,
-  // which the options change, are the conversion's own; the others are the code page's
-  // entries, shared by every conversion that writes it, until the conversion sets one of
-  // them (it then gets its own copy of the whole table).
-  std::array<char, 256 * kEscapeEntrySize> EscapeLow{};
-  std::shared_ptr<const CodePageEscapes> EscapeShared;
-  std::vector<char> EscapeOwn;  // empty, or kEscapeEntries entries
-  std::bitset<256> LeadBytes;
+  // Output tokens and escape table (InitOutputTokens).
+  ConversionTokens Tokens;
   // The search-and-replace rules, checked and compiled for the output code page.
   ReplaceRules PreparedRules;
 

@@ -225,13 +225,13 @@ void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType t
 void InitOutputTokens(Conversion& cv) {
   const TOpt& o = cv.opt();
   const bool xml = IsXmlOutputFormat(o.OutputFormat);
-  cv.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
+  cv.Tokens.EmptyTagEnd = xml ? (o.PreserveHTMLCompatibility ? " />" : "/>") : ">";
   // HTML5 has no name attribute on anchors: the target is the id there too.
-  cv.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
-  cv.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
+  cv.Tokens.AnchorAttr = (xml || o.OutputFormat == TOutputFormat::ofHTML50) ? "id" : "name";
+  cv.Tokens.CompatAnchorAttr = (xml && o.PreserveHTMLCompatibility) ? "name" : "";
   BuildEscapeTable(cv);
-  cv.LineBreak = o.NoCrLf ? "" : "\r\n";
-  cv.InlineStyleSpace = o.SpacesInInlineStyles ? " " : "";
+  cv.Tokens.LineBreak = o.NoCrLf ? "" : "\r\n";
+  cv.Tokens.InlineStyleSpace = o.SpacesInInlineStyles ? " " : "";
   SetEscapeEntry(cv, 34, o.AllowQuotes ? "\"" : "&quot;");
   const std::string br = MakeEmptyTag(cv, "br");
   SetEscapeEntry(cv, 11, br);
@@ -311,7 +311,7 @@ void InitLeadBytes(Conversion& cv) {
   std::lock_guard lock(mutex);
   auto it = known.find(cp);
   if (it == known.end()) it = known.emplace(cp, LeadBytesOf(cp)).first;
-  cv.LeadBytes = it->second;
+  cv.Tokens.LeadBytes = it->second;
 }
 
 }  // namespace brv

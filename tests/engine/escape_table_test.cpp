@@ -88,14 +88,14 @@ TEST(OutputTokens, LeadBytesAreTheDecodersOwn) {
   for (const std::uint32_t cp : {1250u, 1251u, 1252u, 1253u, 1255u, 1256u, 874u, 437u, 866u, 20127u, 28591u, 932u,
                                  936u, 949u, 950u}) {
     FreshState(cv, WithEncoding(cp));
-    EXPECT_EQ(cv.LeadBytes, DecodedLeadBytes(cp)) << "code page " << cp;
+    EXPECT_EQ(cv.Tokens.LeadBytes, DecodedLeadBytes(cp)) << "code page " << cp;
   }
   FreshState(cv, WithEncoding(1252));
-  EXPECT_TRUE(cv.LeadBytes.none());
+  EXPECT_TRUE(cv.Tokens.LeadBytes.none());
   FreshState(cv, WithEncoding(932));
-  EXPECT_TRUE(cv.LeadBytes.test(0x81));
-  EXPECT_TRUE(cv.LeadBytes.test(0xE0));
-  EXPECT_FALSE(cv.LeadBytes.test(0xA1));  // half-width katakana stand alone
+  EXPECT_TRUE(cv.Tokens.LeadBytes.test(0x81));
+  EXPECT_TRUE(cv.Tokens.LeadBytes.test(0xE0));
+  EXPECT_FALSE(cv.Tokens.LeadBytes.test(0xA1));  // half-width katakana stand alone
 }
 
 TEST(EscapeTable, NumericEntitiesOption) {

@@ -171,7 +171,7 @@ std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineSha
     tag += " class=" + QuoteAttrValue(cv, "_errimg") + " src=" + QuoteAttrValue(cv, kEmptyPicture);
     AddReportItem(cv, 3, EngineMsgFmt("sPictureNotSaved", {cv.ImageNumber, from_utf8(why)}));
   }
-  tag += cv.EmptyTagEnd;
+  tag += cv.Tokens.EmptyTagEnd;
   if (o.InsertBrAroundImgTag) return MakeEmptyTag(cv, "br") + tag + MakeEmptyTag(cv, "br");
   return tag;
 }

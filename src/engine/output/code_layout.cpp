@@ -58,8 +58,8 @@ std::string BeginLineWithRoom(Conversion& cv, std::string_view text, std::size_t
     blanks = BlankCount(cv, cv.IndentLevel + 1);
   }
   std::string out;
-  out.reserve(cv.LineBreak.size() + blanks + t.size() + more);
-  out += cv.LineBreak;
+  out.reserve(cv.Tokens.LineBreak.size() + blanks + t.size() + more);
+  out += cv.Tokens.LineBreak;
   out.append(blanks, ' ');
   out += t;
   return out;

@@ -25,9 +25,9 @@ bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 // The entry of a unit, or null when no table was built (every entry empty).
 const char* EntryOf(Conversion& cv, char16_t unit) {
   const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
-  if (unit < 256) return cv.EscapeLow.data() + offset;
-  if (!cv.EscapeOwn.empty()) return cv.EscapeOwn.data() + offset;
-  return cv.EscapeShared ? cv.EscapeShared->Entry(unit) : nullptr;
+  if (unit < 256) return cv.Tokens.EscapeLow.data() + offset;
+  if (!cv.Tokens.EscapeOwn.empty()) return cv.Tokens.EscapeOwn.data() + offset;
+  return cv.Tokens.EscapeShared ? cv.Tokens.EscapeShared->Entry(unit) : nullptr;
 }
 
 std::string PairInCodePage(Conversion& cv, std::uint32_t cp, char16_t high, char16_t low) {
@@ -41,16 +41,16 @@ std::string PairInCodePage(Conversion& cv, std::uint32_t cp, char16_t high, char
 void SetEscapeEntry(Conversion& cv, char16_t unit, std::string_view bytes) {
   char* e = nullptr;
   if (unit < 256) {
-    e = cv.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+    e = cv.Tokens.EscapeLow.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   } else {
-    if (cv.EscapeOwn.empty()) {
-      cv.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
-      if (cv.EscapeShared)
+    if (cv.Tokens.EscapeOwn.empty()) {
+      cv.Tokens.EscapeOwn.assign(kEscapeEntries * kEscapeEntrySize, '\0');
+      if (cv.Tokens.EscapeShared)
         for (std::size_t u = 0; u < kEscapeEntries; ++u)
-          std::memcpy(cv.EscapeOwn.data() + u * kEscapeEntrySize, cv.EscapeShared->Entry(static_cast<char16_t>(u)),
-                      kEscapeEntrySize);
+          std::memcpy(cv.Tokens.EscapeOwn.data() + u * kEscapeEntrySize,
+                      cv.Tokens.EscapeShared->Entry(static_cast<char16_t>(u)), kEscapeEntrySize);
     }
-    e = cv.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
+    e = cv.Tokens.EscapeOwn.data() + static_cast<std::size_t>(unit) * kEscapeEntrySize;
   }
   std::size_t n = std::min(bytes.size(), kEscapeEntrySize - 1);
   std::memset(e, 0, kEscapeEntrySize);
@@ -143,22 +143,22 @@ std::shared_ptr<const CodePageEscapes> CodePageEntries(std::uint32_t cp, bool nu
 void BuildEscapeTable(Conversion& cv) {
   const TOpt& o = cv.opt();
   const std::uint32_t cp = OutputCodePage(o.OutputEncoding);
-  cv.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
-  cv.EscapeOwn.clear();
-  std::memcpy(cv.EscapeLow.data(), cv.EscapeShared->Entry(0), cv.EscapeLow.size());
+  cv.Tokens.EscapeShared = CodePageEntries(cp, o.UseNumericEntities);
+  cv.Tokens.EscapeOwn.clear();
+  std::memcpy(cv.Tokens.EscapeLow.data(), cv.Tokens.EscapeShared->Entry(0), cv.Tokens.EscapeLow.size());
   // U+FFFF is a non-character; its entry stays empty so it is dropped.
   for (char16_t u = 0; u < 32; ++u) SetEscapeEntry(cv, u, "");
   // DEL and the C1 controls are left out as the other controls are: they are forbidden
   // characters in every format, and five of them are no bytes of windows-1252 at all.
   for (char16_t u = 0x7F; u <= 0x9F; ++u) SetEscapeEntry(cv, u, "");
   SetEscapeEntry(cv, 0, o.SecondSpaceAsNBSP ? "&nbsp;" : "");
-  SetEscapeEntry(cv, 12, "<br" + cv.EmptyTagEnd.substr(0, 1));
+  SetEscapeEntry(cv, 12, "<br" + cv.Tokens.EmptyTagEnd.substr(0, 1));
   SetEscapeEntry(cv, 9, o.TabAsSpace ? " " : "");
   SetEscapeEntry(cv, 160, "&nbsp;");
   SetEscapeEntry(cv, 62, "&gt;");
   SetEscapeEntry(cv, 60, "&lt;");
   SetEscapeEntry(cv, 38, "&amp;");
-  cv.DefaultChar = CodePageDefaultChar(cp);
+  cv.Tokens.DefaultChar = CodePageDefaultChar(cp);
 }
 
 std::string EscapeText(Conversion& cv, std::u16string_view text) {
@@ -175,7 +175,7 @@ void AppendEscapedText(Conversion& cv, std::string& buffer, std::u16string_view 
     const char16_t u = text[i];
     if (u < 256) {
       // The low units (most text) straight from their table.
-      AppendEscapeEntry(buffer, cv.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize);
+      AppendEscapeEntry(buffer, cv.Tokens.EscapeLow.data() + static_cast<std::size_t>(u) * kEscapeEntrySize);
       continue;
     }
     if (IsHigh(u)) {

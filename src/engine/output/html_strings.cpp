@@ -77,7 +77,7 @@ std::string QuoteAttrValue(Conversion& cv, std::string_view value) {
 void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view name, std::string_view value,
                           std::string_view unit) {
   const std::string_view v = TrimBlanks(value);
-  const std::string_view space = cv.InlineStyleSpace;
+  const std::string_view space = cv.Tokens.InlineStyleSpace;
   if (v == "0") unit = {};
   // The declaration is written in one piece; a list of them grows in few steps.
   const std::size_t at = out.size();
@@ -161,7 +161,7 @@ std::string AddSecondAttribute(Conversion& cv, std::string_view name, const std:
   tag += '=';
   tag += QuoteAttrValue(cv, value2);
   if (IsEmptyElement(name))
-    tag += cv.EmptyTagEnd;
+    tag += cv.Tokens.EmptyTagEnd;
   else
     tag += '>';
   return tag;
@@ -191,7 +191,7 @@ std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_v
 }
 
 std::string MakeEmptyTag(Conversion& cv, std::string_view name) {
-  return "<" + FormatTagName(cv, name) + cv.EmptyTagEnd;
+  return "<" + FormatTagName(cv, name) + cv.Tokens.EmptyTagEnd;
 }
 
 std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName, std::string_view attrValue) {

@@ -62,7 +62,7 @@ void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::str
     if (!attrName2.empty()) AppendAttribute(cv, openTag, attrName2, value2);
   }
   if (empty)
-    openTag += cv.EmptyTagEnd;
+    openTag += cv.Tokens.EmptyTagEnd;
   else
     openTag += '>';
   if (cv.opt().OmitOptEndTags && HasOptionalEndTag(n)) {

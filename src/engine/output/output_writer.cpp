@@ -207,7 +207,7 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
   const THTMLTemplateFragmentList& t = o.HTMLTemplate.Templates;
   const THTMLTemplateFragment* frags[kDefaultFragmentCount] = {t.At(0), t.At(1), t.At(2), t.At(3)};
   const bool skipHead = o.HTMLTemplate.SkipHead;
-  const std::u16string lineBreak = from_utf8(cv.LineBreak);
+  const std::u16string lineBreak = from_utf8(cv.Tokens.LineBreak);
 
   std::unique_ptr<OutputFile> file;
   std::unique_ptr<OutputTarget> target;
@@ -226,7 +226,8 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
     WriteOutputText(cv, &out, cv.Assembly.DocumentStart, true);
     WriteOutputText(cv, &out, cv.Assembly.HeadStart, true);
     WriteOutputText(cv, &out, Used(cv.Assembly.HeadBuffer, cv.Assembly.HeadUsed), true);
-    WriteOutputText(cv, &out, IndentSpaces(cv, 1) + MakeElementW(cv, "title", DocumentTitle(cv)) + cv.LineBreak, true);
+    WriteOutputText(cv, &out, IndentSpaces(cv, 1) + MakeElementW(cv, "title", DocumentTitle(cv)) + cv.Tokens.LineBreak,
+                    true);
     if (cv.Assembly.StyleUsed > 0) {
       WriteOutputText(cv, &out, cv.Assembly.StyleElementStart, true);
       if (!o.ExternalCSS && o.SplittingLevel == 0)
@@ -253,19 +254,19 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
       WriteOutputText(cv, &out, cv.Assembly.ScriptElementEnd, true);
     }
     ExpandTemplateFragment(cv, &out, *frags[0], nullptr);
-    WriteOutputText(cv, &out, cv.LineBreak, true);
+    WriteOutputText(cv, &out, cv.Tokens.LineBreak, true);
     WriteOutputText(cv, &out, cv.Assembly.HeadEnd, true);
     WriteOutputText(cv, &out, cv.Assembly.BodyStart, true);
   }
   if (FragmentCounts(*frags[1])) {
     if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[1]->Caption);
     ExpandTemplateFragment(cv, &out, *frags[1], nullptr);
-    WriteOutputText(cv, &out, cv.LineBreak, true);
+    WriteOutputText(cv, &out, cv.Tokens.LineBreak, true);
   }
   CopyBufferToFile(cv, out);
   if (FragmentCounts(*frags[2])) {
     ExpandTemplateFragment(cv, &out, *frags[2], nullptr);
-    WriteOutputText(cv, &out, cv.LineBreak, true);
+    WriteOutputText(cv, &out, cv.Tokens.LineBreak, true);
     if (!skipHead) ExpandTemplateText(cv, &out, lineBreak, false, nullptr, frags[2]->Caption);
   }
   if (!skipHead) {

@@ -19,7 +19,7 @@ namespace brv {
 namespace {
 
 void AppendHead(Conversion& cv, const std::string& element) {
-  AppendToBuffer(cv.Assembly.HeadBuffer, IndentSpaces(cv, 1) + element + cv.LineBreak, cv.Assembly.HeadUsed);
+  AppendToBuffer(cv.Assembly.HeadBuffer, IndentSpaces(cv, 1) + element + cv.Tokens.LineBreak, cv.Assembly.HeadUsed);
 }
 
 // The charset name, with a report item when the table has none for the code page.
@@ -68,7 +68,7 @@ std::string GetDoctype(Conversion& cv) {
 void BuildDocumentStart(Conversion& cv) {
   const TOpt& o = cv.opt();
   cv.Assembly.HeadUsed = 0;
-  const std::string& lb = cv.LineBreak;
+  const std::string& lb = cv.Tokens.LineBreak;
   if (!IsXmlOutputFormat(o.OutputFormat)) {
     cv.Assembly.DocumentStart = GetDoctype(cv) + lb + MakeOpenTag(cv, "html") + lb;
     return;
@@ -122,7 +122,7 @@ std::u16string DocumentTitle(Conversion& cv) {
 
 void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
   const TOpt& o = cv.opt();
-  const std::string& lb = cv.LineBreak;
+  const std::string& lb = cv.Tokens.LineBreak;
   std::string open, end;
   MakeTag(cv, open, end, "head");
   cv.Assembly.HeadStart = open + lb;
@@ -161,7 +161,7 @@ void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
     if (o.BodyClear.UseColTagForOuterTable) {
       cv.Assembly.BodyStart += ">" + lb + table + lb;
       for (const std::string* v : {&PL, &PT, &PR})
-        cv.Assembly.BodyStart += "<" + T("col") + " width=" + Q(*v) + cv.EmptyTagEnd;
+        cv.Assembly.BodyStart += "<" + T("col") + " width=" + Q(*v) + cv.Tokens.EmptyTagEnd;
       cv.Assembly.BodyStart +=
           lb + topRow + lb + "<" + T("tr") + "><" + T("td") + ">&nbsp;</" + T("td") + ">" + lb + "<" + T("td");
       cv.Assembly.BodyEnd =

@@ -16,11 +16,12 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool StartsCharacter(Conversion& cv, const std::string& s, std::size_t i, std::size_t lineStart) {
   const auto b = static_cast<unsigned char>(s[i]);
   if ((cv.opt().OutputEncoding & 0xFFFF) == 65001) return (b & 0xC0) != 0x80;
-  if (i > lineStart && cv.LeadBytes.test(static_cast<unsigned char>(s[i - 1]))) {
+  if (i > lineStart && cv.Tokens.LeadBytes.test(static_cast<unsigned char>(s[i - 1]))) {
     // The second byte of a double-byte character, unless the lead byte was
     // itself a second byte; count back to be sure.
     std::size_t leads = 0;
-    for (std::size_t k = i; k > lineStart && cv.LeadBytes.test(static_cast<unsigned char>(s[k - 1])); --k) ++leads;
+    for (std::size_t k = i; k > lineStart && cv.Tokens.LeadBytes.test(static_cast<unsigned char>(s[k - 1])); --k)
+      ++leads;
     return leads % 2 == 0;
   }
   return true;
@@ -86,7 +87,7 @@ std::vector<std::string> SplitLine(Conversion& cv, const std::string& line, int 
 void WrapLines(Conversion& cv, std::string& html, int threshold) {
   if ((cv.opt().OutputEncoding & 0xFFFF) == 65000) return;
   // Without line breaks a break would join two words.
-  if (cv.LineBreak.empty()) return;
+  if (cv.Tokens.LineBreak.empty()) return;
   const int width = CheckedWidth(cv, threshold, 0);
   const bool deeper = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)].TableNesting == 0;
   const int restWidth = deeper ? CheckedWidth(cv, threshold, 1) : width;
@@ -102,7 +103,7 @@ void WrapLines(Conversion& cv, std::string& html, int threshold) {
       if (deeper) IncIndent(cv, 1);
       for (std::size_t k = 1; k < pieces.size(); ++k) {
         const std::string piece = TrimBlanks(pieces[k]);
-        out += cv.LineBreak + LineIndent(cv) + piece;
+        out += cv.Tokens.LineBreak + LineIndent(cv) + piece;
       }
       if (deeper) DecIndent(cv, 1);
     }

@@ -290,10 +290,10 @@ void BookmarkTransition(Conversion& cv, Transition& t, const TFontInfo& n, const
     TTagInfo a;
     a.Key = 15;
     const std::string name = EscapeText(cv, AnchorId(cv, n.BookmarkName));
-    if (cv.CompatAnchorAttr.empty())
-      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.AnchorAttr, name);
+    if (cv.Tokens.CompatAnchorAttr.empty())
+      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.Tokens.AnchorAttr, name);
     else
-      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.AnchorAttr, name, cv.CompatAnchorAttr, name);
+      MakeTag(cv, a.OpenTag, a.CloseTag, "a", cv.Tokens.AnchorAttr, name, cv.Tokens.CompatAnchorAttr, name);
     a.Bookmark = n.BookmarkName;
     if (InLink(cv, n)) {
       // Inside a link the anchor is an empty element just before the link's start.

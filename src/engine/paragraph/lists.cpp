@@ -321,7 +321,7 @@ std::string ListStyleRules(Conversion& cv) {
   const auto& o = cv.opt();
   if (!cv.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
   const std::string indent = IndentSpaces(cv, 2);
-  const std::string& br = cv.LineBreak;
+  const std::string& br = cv.Tokens.LineBreak;
   std::string rules;
   rules += indent + "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}" + br;
   rules += indent + "li p {margin:0;padding:0;text-indent:0;}" + br;

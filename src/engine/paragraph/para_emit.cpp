@@ -89,7 +89,7 @@ std::string OpenInlineStartTags(Conversion& cv) {
     std::string open = e.OpenTag;
     if (!e.Bookmark.empty()) {
       const std::string value = "=" + QuoteAttrValue(cv, EscapeText(cv, e.Bookmark));
-      for (const std::string* name : {&cv.AnchorAttr, &cv.CompatAnchorAttr}) {
+      for (const std::string* name : {&cv.Tokens.AnchorAttr, &cv.Tokens.CompatAnchorAttr}) {
         if (name->empty()) continue;
         const std::string attribute = " " + *name + value;
         if (const std::size_t at = open.find(attribute); at != std::string::npos) open.erase(at, attribute.size());
@@ -265,7 +265,7 @@ std::string RubyForCharacter(Conversion& cv, const CharacterRead& r) {
 // table in place.
 inline void AppendEscaped(Conversion& cv, std::string& out, char16_t c) {
   if (c < 256)
-    AppendEscapeEntry(out, cv.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize);
+    AppendEscapeEntry(out, cv.Tokens.EscapeLow.data() + static_cast<std::size_t>(c) * kEscapeEntrySize);
   else
     out += EscapeEntry(cv, c);
 }
@@ -458,7 +458,7 @@ std::string PlaceAroundBlocks(Conversion& cv, const CharWalk& w, const std::stri
   // Tags alone after the last block, which anchor nothing, only end what that part
   // started again.
   const std::string_view rest = std::string_view(w.out).substr(from + w.blocks.back().Reopened);
-  if (IsOnlyTags(rest) && rest.find(" " + cv.AnchorAttr + "=") == std::string_view::npos) return html;
+  if (IsOnlyTags(rest) && rest.find(" " + cv.Tokens.AnchorAttr + "=") == std::string_view::npos) return html;
   return html + placedWith(*start, w.out.substr(from), endTag);
 }
 

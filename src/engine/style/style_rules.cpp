@@ -66,7 +66,7 @@ RelativeUrl MakeRelativeUrl(Conversion& cv, const std::u16string& fileName, bool
   } else {
     r.Path = from_path(to_path(fileName).lexically_normal());
   }
-  r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + cv.LineBreak;
+  r.ImportLine = "@import url(\"" + CssUrl(r.Path) + "\");" + cv.Tokens.LineBreak;
   return r;
 }
 
@@ -94,14 +94,14 @@ void IncludeCssFiles(Conversion& cv) {
     std::string text;
     // A file that cannot be read is left out.
     if (LoadTextFileForOutput(cv, to_utf8(full), text) != 0) continue;
-    AppendRules(cv, text + cv.LineBreak);
+    AppendRules(cv, text + cv.Tokens.LineBreak);
   }
 }
 
 void WriteStyleSheet(Conversion& cv) {
   BuildStyleRules(cv);
   const TOpt& o = cv.opt();
-  const std::string& br = cv.LineBreak;
+  const std::string& br = cv.Tokens.LineBreak;
   if (o.ExternalCSS || o.SplittingLevel != 0) {
     std::u16string name = cv.RI.ResultFileName;
     const std::size_t slash = name.find_last_of(u"/\\");
@@ -110,9 +110,10 @@ void WriteStyleSheet(Conversion& cv) {
     cv.Assembly.CssFileName = name + u".css";
     const std::u16string file =
         slash == std::u16string::npos ? cv.Assembly.CssFileName : cv.Assembly.CssFileName.substr(slash + 1);
-    cv.Assembly.StyleElementStart =
-        IndentSpaces(cv, 1) + "<" + FormatTagName(cv, "link") + " rel=" + QuoteAttrValue(cv, "StyleSheet") +
-        " type=" + QuoteAttrValue(cv, "text/css") + " href=" + QuoteAttrValue(cv, FileUrl(file)) + cv.EmptyTagEnd + br;
+    cv.Assembly.StyleElementStart = IndentSpaces(cv, 1) + "<" + FormatTagName(cv, "link") +
+                                    " rel=" + QuoteAttrValue(cv, "StyleSheet") +
+                                    " type=" + QuoteAttrValue(cv, "text/css") +
+                                    " href=" + QuoteAttrValue(cv, FileUrl(file)) + cv.Tokens.EmptyTagEnd + br;
     cv.Assembly.StyleElementEnd.clear();
     return;
   }
@@ -162,7 +163,7 @@ void AddExtraStyleRules(Conversion& cv) {
     AppendToBuffer(cv.Assembly.HeadBuffer,
                    IndentSpaces(cv, 1) +
                        MakeElementW(cv, "meta", u"", "http-equiv", u"Content-Style-Type", "content", u"text/css") +
-                       cv.LineBreak,
+                       cv.Tokens.LineBreak,
                    cv.Assembly.HeadUsed);
 }
 

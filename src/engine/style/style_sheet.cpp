@@ -95,7 +95,7 @@ void AppendStyleText(Conversion& cv, std::string_view text) {
 void AppendStyleLine(Conversion& cv, std::string_view text) {
   AppendToBuffer(cv.Assembly.StyleBuffer, IndentSpaces(cv, 2), cv.Assembly.StyleUsed);
   AppendStyleText(cv, text);
-  AppendToBuffer(cv.Assembly.StyleBuffer, cv.LineBreak, cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, cv.Tokens.LineBreak, cv.Assembly.StyleUsed);
 }
 
 void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view declarations) {
@@ -112,7 +112,7 @@ void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view
   AppendToBuffer(cv.Assembly.StyleBuffer, " {", cv.Assembly.StyleUsed);
   AppendToBuffer(cv.Assembly.StyleBuffer, declarations, cv.Assembly.StyleUsed);
   AppendToBuffer(cv.Assembly.StyleBuffer, "}", cv.Assembly.StyleUsed);
-  AppendToBuffer(cv.Assembly.StyleBuffer, cv.LineBreak, cv.Assembly.StyleUsed);
+  AppendToBuffer(cv.Assembly.StyleBuffer, cv.Tokens.LineBreak, cv.Assembly.StyleUsed);
 }
 
 int HeadingLevelOfTag(std::string_view tag) {

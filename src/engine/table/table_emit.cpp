@@ -409,7 +409,7 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
         if (q <= 0.1) break;
       }
       std::string open = TrimTagEnd(MakeOpenTag(cv, cols ? "col" : "td")) + Attr(cv, "width", FormatPercent(cv, 2, q));
-      text += cols ? BeginLine(cv, open + cv.EmptyTagEnd) : BeginLine(cv, open + ">" + MakeCloseTag(cv, "td"));
+      text += cols ? BeginLine(cv, open + cv.Tokens.EmptyTagEnd) : BeginLine(cv, open + ">" + MakeCloseTag(cv, "td"));
     }
     text += BeginLine(cv, MakeCloseTag(cv, cols ? "colgroup" : "tr"));
   }

@@ -25,8 +25,8 @@ std::string BuiltInNoteMark(Conversion& cv, bool endnote, bool inNotes, const st
   const std::string self = "_" + kind + (inNotes ? "R_" : "_") + number;
   const std::string other = "_" + kind + (inNotes ? "_" : "R_") + number;
   const std::string a = FormatTagName(cv, "a");
-  std::string html = "<" + a + " " + cv.AnchorAttr + "=\"" + self;
-  if (!cv.CompatAnchorAttr.empty()) html += "\" " + cv.CompatAnchorAttr + "=\"" + self;
+  std::string html = "<" + a + " " + cv.Tokens.AnchorAttr + "=\"" + self;
+  if (!cv.Tokens.CompatAnchorAttr.empty()) html += "\" " + cv.Tokens.CompatAnchorAttr + "=\"" + self;
   html += "\" href=\"#" + other + "\">" + (star ? std::string("*") : number) + "</" + a + ">";
   return html;
 }

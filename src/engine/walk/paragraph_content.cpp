@@ -245,10 +245,10 @@ std::string EmptyBookmarkAnchors(Conversion& cv, const std::vector<BookmarkSpan>
 std::string EmptyAnchor(Conversion& cv, const std::u16string& name) {
   const std::string escaped = EscapeText(cv, AnchorId(cv, name));
   std::string open, close;
-  if (cv.CompatAnchorAttr.empty())
-    MakeTag(cv, open, close, "a", cv.AnchorAttr, escaped);
+  if (cv.Tokens.CompatAnchorAttr.empty())
+    MakeTag(cv, open, close, "a", cv.Tokens.AnchorAttr, escaped);
   else
-    MakeTag(cv, open, close, "a", cv.AnchorAttr, escaped, cv.CompatAnchorAttr, escaped);
+    MakeTag(cv, open, close, "a", cv.Tokens.AnchorAttr, escaped, cv.Tokens.CompatAnchorAttr, escaped);
   return open + close;
 }
 

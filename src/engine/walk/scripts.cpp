@@ -84,8 +84,8 @@ std::string EntryAnchor(Conversion& cv, word::Field& field, const char* kind, in
   const std::string id = kind + std::to_string(++count);
   const std::string entry = EscapeText(cv, FieldCodeArgument(field.Code()->Text()));
   const std::string a = FormatTagName(cv, "a");
-  std::string html = "<" + a + " " + cv.AnchorAttr + "=" + QuoteAttrValue(cv, id);
-  if (!cv.CompatAnchorAttr.empty()) html += " " + cv.CompatAnchorAttr + "=" + QuoteAttrValue(cv, id);
+  std::string html = "<" + a + " " + cv.Tokens.AnchorAttr + "=" + QuoteAttrValue(cv, id);
+  if (!cv.Tokens.CompatAnchorAttr.empty()) html += " " + cv.Tokens.CompatAnchorAttr + "=" + QuoteAttrValue(cv, id);
   html += " class=" + QuoteAttrValue(cv, kind);
   if (cv.opt().DontIncludeStyles && !entry.empty()) html += " style=\"display:none\"";
   html += ">" + entry + "</" + a + ">";
@@ -228,7 +228,7 @@ void WriteScriptElement(Conversion& cv) {
   std::string open, close;
   MakeTag(cv, open, close, "script", "type", "text/javascript");
   const std::string indent = IndentSpaces(cv, 1);
-  const std::string& br = cv.LineBreak;
+  const std::string& br = cv.Tokens.LineBreak;
   const bool cdata = IsXmlOutputFormat(o.OutputFormat) && !o.XMLOpt.DontUseCDATA;
   cv.Assembly.ScriptElementStart = indent + open + br;
   if (cdata) cv.Assembly.ScriptElementStart += indent + "// <![CDATA[" + br;
@@ -241,7 +241,7 @@ void WriteScriptElement(Conversion& cv) {
 
 void FinishMainScript(Conversion& cv) {
   if (cv.Assembly.MainScript.empty()) return;
-  cv.Assembly.MainScript = "var _main=\"" + cv.Assembly.MainScript + "\";" + cv.LineBreak;
+  cv.Assembly.MainScript = "var _main=\"" + cv.Assembly.MainScript + "\";" + cv.Tokens.LineBreak;
 }
 
 }  // namespace brv

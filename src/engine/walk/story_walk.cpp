@@ -44,7 +44,7 @@ std::string BetweenParagraphsText(Conversion& cv, TExtParaInfo& ext, word::Parag
   if (fragment.ParagraphStep > 0 && ext.Info.NonBlankCount >= fragment.ParagraphStep) {
     ++ext.Info.ChunkNumber;
     ext.Info.NonBlankCount = 0;
-    return cv.LineBreak + ExpandTemplateFragment(cv, nullptr, fragment, &ext.Info);
+    return cv.Tokens.LineBreak + ExpandTemplateFragment(cv, nullptr, fragment, &ext.Info);
   }
   return {};
 }
