@@ -11,15 +11,15 @@
 
 #include "addin/interfaces/desktop_services.h"
 #include "addin/interfaces/identities.h"
-#include "services/request_events.h"
-#include "word/word.h"
 #include "base/exceptions.h"
-#include "engine/scope_guard.h"
-#include "services/utils.h"
 #include "base/format.h"
 #include "base/messages.h"
+#include "engine/scope_guard.h"
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "services/request_events.h"
+#include "services/utils.h"
+#include "word/word.h"
 
 namespace brv {
 

@@ -2,11 +2,11 @@
 
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/desktop_services.h"
+#include "base/messages.h"
 #include "engine/conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
-#include "base/messages.h"
 
 namespace brv {
 

@@ -4,14 +4,14 @@
 #include <stdexcept>
 
 #include "addin/interfaces/desktop_services.h"
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "engine/output/filename_marker.h"
 #include "platform/com/error_info.h"
-#include "base/exceptions.h"
+#include "services/debug_trace.h"
 #include "services/iterate.h"
 #include "services/local_progress.h"
-#include "base/messages.h"
 #include "services/request_events.h"
-#include "services/debug_trace.h"
 
 namespace brv {
 

@@ -11,6 +11,7 @@
 
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/identities.h"
+#include "base/exceptions.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
@@ -19,13 +20,12 @@
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "options/statistics.h"
 #include "platform/ansi.h"
 #include "platform/com/addin_framework.h"
-#include "services/debug_trace.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
+#include "services/debug_trace.h"
 #include "services/request_events.h"
-#include "options/statistics.h"
 #include "word/interruption.h"
 #include "word/word.h"
 

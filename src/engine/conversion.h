@@ -12,16 +12,16 @@
 
 #include <memory>
 
+#include "engine/images/renderer.h"
 #include "engine/output/body_buffer.h"
 #include "engine/output/escape_table.h"
-#include "engine/images/renderer.h"
-#include "engine/paragraph/formatting_types.h"
 #include "engine/output/replace_rules.h"
-#include "platform/process.h"
-#include "platform/strings.h"
+#include "engine/paragraph/formatting_types.h"
 #include "options/opt.h"
 #include "options/report_items.h"
 #include "options/statistics.h"
+#include "platform/process.h"
+#include "platform/strings.h"
 #include "word/word.h"
 
 namespace brv {

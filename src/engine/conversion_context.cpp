@@ -13,17 +13,17 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/output/codepage_port.h"
-#include "engine/engine_messages.h"
-#include "engine/output/escape_table.h"
-#include "options/meta_tags.h"
-#include "options/settings.h"
-#include "platform/strings.h"
 #include "base/exceptions.h"
 #include "base/messages.h"
-#include "options/statistics.h"
+#include "engine/conversion.h"
+#include "engine/engine_messages.h"
+#include "engine/output/codepage_port.h"
+#include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
+#include "options/meta_tags.h"
+#include "options/settings.h"
+#include "options/statistics.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {

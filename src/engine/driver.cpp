@@ -1,5 +1,5 @@
-#include "engine/style/style_rules.h"
 #include "engine/driver.h"
+#include "engine/style/style_rules.h"
 
 #include <sys/stat.h>
 
@@ -8,29 +8,30 @@
 #include <filesystem>
 #include <new>
 
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/formatting_word.h"
+#include "engine/images/pictures.h"
 #include "engine/output/html_writer.h"
 #include "engine/output/output_writer.h"
-#include "engine/walk/paragraph_content.h"
 #include "engine/output/part_split.h"
 #include "engine/output/post_conversion.h"
-#include "engine/prepare/prep_passes.h"
-#include "engine/images/pictures.h"
-#include "engine/scope_guard.h"
-#include "engine/walk/scripts.h"
 #include "engine/output/skeleton.h"
-#include "engine/walk/story_walk.h"
-#include "engine/style/style_sheet.h"
 #include "engine/output/template_vars.h"
-#include "engine/walk/word_walk.h"
+#include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/word_format.h"
+#include "engine/prepare/prep_passes.h"
+#include "engine/scope_guard.h"
+#include "engine/style/style_sheet.h"
+#include "engine/walk/paragraph_content.h"
+#include "engine/walk/scripts.h"
+#include "engine/walk/story_walk.h"
+#include "engine/walk/word_walk.h"
+#include "platform/message_box.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
 #include "services/debug_trace.h"
 #include "services/progress.h"
 
@@ -193,7 +194,7 @@ void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {
     case TConfirmationLevel::clOverwriteWithoutPrompting:
       return;
     case TConfirmationLevel::clAskUser:
-      if (cv.Prompts && cv.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {shown})) == 6) return;
+      if (cv.Prompts && cv.Prompts->AskQuestion(EngineMsgFmt("sResultingFileExists", {shown})) == kIdYes) return;
       break;
     case TConfirmationLevel::clSkipExisting:
       break;

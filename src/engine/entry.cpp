@@ -5,21 +5,21 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/engine_messages.h"
 #include "engine/scope_guard.h"
-#include "platform/files.h"
 #include "engine/walk/word_walk.h"
-#include "word/interruption.h"
-#include "platform/strings.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "platform/files.h"
+#include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
 #include "services/request_events.h"
+#include "word/interruption.h"
 
 namespace fs = std::filesystem;
 

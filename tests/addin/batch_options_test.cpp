@@ -9,10 +9,10 @@
 
 #include "addin/interfaces/automation_server.h"
 #include "addin/interfaces/identities.h"
-#include "engine/recording_progress.h"
 #include "com_temp_config.h"
-#include "options/options_files.h"
+#include "engine/recording_progress.h"
 #include "options/opt.h"
+#include "options/options_files.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"

@@ -12,6 +12,7 @@
 #include "addin/common_objects.h"
 #include "addin/interfaces/identities.h"
 #include "addin/web_updater.h"
+#include "base/messages.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
 #include "engine/output/filename_marker.h"
@@ -24,7 +25,6 @@
 #include "platform/strings.h"
 #include "services/codepages.h"
 #include "services/local_progress.h"
-#include "base/messages.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

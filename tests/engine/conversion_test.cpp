@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/exceptions.h"
 #include "conversion_fixture.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
@@ -17,7 +18,6 @@
 #include "engine_test_util.h"
 #include "options/replace_item.h"
 #include "platform/files.h"
-#include "base/exceptions.h"
 #include "services/request_events.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"

@@ -8,12 +8,12 @@
 #include <iterator>
 #include <pugixml.hpp>
 
+#include "base/exceptions.h"
 #include "conversion_fixture.h"
 #include "corpus.h"
 #include "engine/conversion_context.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/exceptions.h"
+#include "base/messages.h"
 #include "corpus.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
-#include "base/messages.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/output/codepage_port.h"
 #include "engine/output/escape_table.h"
-#include "platform/strings.h"
 #include "engine_test_util.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {

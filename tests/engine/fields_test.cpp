@@ -19,8 +19,8 @@
 #include "engine/walk/field_codes.h"
 #include "engine/walk/scripts.h"
 #include "engine_test_util.h"
-#include "script_field_types.h"
 #include "platform/strings.h"
+#include "script_field_types.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

@@ -7,8 +7,8 @@
 #include "conversion_fixture.h"
 #include "engine/walk/field_codes.h"
 #include "engine_test_util.h"
-#include "recording_progress.h"
 #include "platform/strings.h"
+#include "recording_progress.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

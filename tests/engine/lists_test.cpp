@@ -6,16 +6,16 @@
 #include <pugixml.hpp>
 
 #include "conversion_fixture.h"
+#include "corpus.h"
 #include "engine/conversion_context.h"
-#include "engine/style/css_names.h"
 #include "engine/driver.h"
 #include "engine/paragraph/lists.h"
+#include "engine/style/css_names.h"
 #include "engine/walk/structure.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
-#include "corpus.h"
 
 namespace brv {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "conversion_fixture.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
@@ -14,7 +15,6 @@
 #include "engine/output/part_split.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

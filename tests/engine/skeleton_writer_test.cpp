@@ -7,14 +7,14 @@
 #include <utility>
 #include <pugixml.hpp>
 
+#include "base/exceptions.h"
 #include "engine/output/code_layout.h"
+#include "engine/output/html_writer.h"
 #include "engine/output/output_writer.h"
 #include "engine/output/skeleton.h"
 #include "engine/style/style_rules.h"
-#include "engine/output/html_writer.h"
 #include "engine_test_util.h"
 #include "full_disk.h"
-#include "base/exceptions.h"
 
 namespace brv {
 namespace {

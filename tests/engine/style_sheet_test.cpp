@@ -7,11 +7,11 @@
 
 #include "conversion_fixture.h"
 #include "engine/conversion_context.h"
-#include "engine/style/css_names.h"
 #include "engine/driver.h"
 #include "engine/output/escape_table.h"
 #include "engine/paragraph/formatting_reader.h"
 #include "engine/paragraph/formatting_word.h"
+#include "engine/style/css_names.h"
 #include "engine/style/style_rules.h"
 #include "engine/style/style_sheet.h"
 #include "engine_test_util.h"

@@ -8,19 +8,19 @@
 #include <pugixml.hpp>
 #include <set>
 
+#include "base/exceptions.h"
 #include "conversion_fixture.h"
+#include "corpus.h"
 #include "engine/conversion.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_emit.h"
 #include "engine/table/table_grid.h"
 #include "engine_test_util.h"
-#include "recording_progress.h"
 #include "platform/strings.h"
-#include "word/docx_fixture.h"
+#include "recording_progress.h"
 #include "services/debug_trace.h"
-#include "base/exceptions.h"
+#include "word/docx_fixture.h"
 #include "word/word.h"
-#include "corpus.h"
 
 namespace brv {
 namespace {

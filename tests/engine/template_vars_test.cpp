@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/walk/structure.h"
 #include "engine/output/template_vars.h"
+#include "engine/walk/structure.h"
 #include "platform/strings.h"
 
 namespace brv {

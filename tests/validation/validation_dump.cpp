@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
+#include "engine/picture_fixtures.h"
 #include "engine/script_field_types.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
-#include "engine/picture_fixtures.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
 

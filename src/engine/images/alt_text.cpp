@@ -4,13 +4,13 @@
 #include <climits>
 #include <stdexcept>
 
+#include "base/exceptions.h"
 #include "engine/engine_messages.h"
 #include "engine/output/html_writer.h"
 #include "engine/walk/paragraph_content.h"
 #include "engine/walk/structure.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "base/exceptions.h"
 
 namespace brv {
 namespace {

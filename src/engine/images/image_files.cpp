@@ -5,9 +5,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/format.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "base/format.h"
 
 namespace brv::images {
 namespace {

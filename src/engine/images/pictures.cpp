@@ -8,25 +8,25 @@
 #include <iterator>
 #include <optional>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
-#include "engine/images/alt_text.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/engine_messages.h"
+#include "engine/images/alt_text.h"
+#include "engine/images/image_files.h"
+#include "engine/images/picture_link.h"
+#include "engine/images/web_page_route.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
-#include "engine/images/image_files.h"
-#include "engine/images/web_page_route.h"
-#include "engine/images/picture_link.h"
+#include "engine/output/template_vars.h"
 #include "engine/scope_guard.h"
 #include "engine/style/style_rules.h"
-#include "engine/output/template_vars.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
-#include "services/utils.h"
 #include "services/debug_trace.h"
+#include "services/utils.h"
 
 namespace brv {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/strings.h"
 #include "base/exceptions.h"
+#include "platform/strings.h"
 
 namespace brv {
 namespace {

@@ -7,18 +7,18 @@
 #include <optional>
 #include <system_error>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
-#include "engine/scope_guard.h"
 #include "engine/output/skeleton.h"
 #include "engine/output/template_vars.h"
+#include "engine/scope_guard.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
 #include "services/debug_trace.h"
 
 namespace brv {

@@ -4,14 +4,14 @@
 #include <set>
 
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/filename_marker.h"
 #include "engine/output/output_writer.h"
-#include "engine/scope_guard.h"
-#include "engine/walk/story_walk.h"
 #include "engine/output/template_vars.h"
 #include "engine/paragraph/word_format.h"
+#include "engine/scope_guard.h"
+#include "engine/walk/story_walk.h"
 #include "engine/walk/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"

@@ -3,16 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "options/statistics.h"
 #include "platform/app_data.h"
 #include "platform/files.h"
 #include "platform/mem_ini.h"
 #include "platform/text_file.h"
 #include "services/command_runner.h"
-#include "base/messages.h"
-#include "options/statistics.h"
 
 namespace brv {
 namespace {

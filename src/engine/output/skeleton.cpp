@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
-#include "engine/output/codepage_port.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/output/html_strings.h"
+#include "engine/output/code_layout.h"
+#include "engine/output/codepage_port.h"
 #include "engine/output/escape_table.h"
+#include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "platform/files.h"
 #include "platform/strings.h"

@@ -10,9 +10,9 @@
 #include "engine/engine_messages.h"
 #include "engine/output/part_split.h"
 #include "engine/walk/structure.h"
+#include "options/report_items.h"
 #include "platform/app_data.h"
 #include "platform/strings.h"
-#include "options/report_items.h"
 
 namespace brv {
 namespace {

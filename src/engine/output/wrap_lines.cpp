@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/output/code_layout.h"
 
 namespace brv {
 namespace {

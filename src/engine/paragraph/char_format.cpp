@@ -7,9 +7,9 @@
 #include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
-#include "engine/paragraph/formatting_reader.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
+#include "engine/paragraph/formatting_reader.h"
 #include "engine/walk/paragraph_content.h"
 
 namespace brv {

@@ -1,21 +1,21 @@
-#include "engine/walk/paragraph_content.h"
 #include "engine/paragraph/formatting_word.h"
+#include "engine/walk/paragraph_content.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/walk/field_codes.h"
 #include "engine/paragraph/formatting_reader.h"
-#include "engine/walk/paragraph_content.h"
 #include "engine/table/table_emit.h"
+#include "engine/walk/field_codes.h"
+#include "engine/walk/paragraph_content.h"
 #include "engine/walk/word_walk.h"
-#include "word/om/format_objects.h"
-#include "base/exceptions.h"
 #include "services/debug_trace.h"
+#include "word/om/format_objects.h"
 
 namespace brv {
 namespace {

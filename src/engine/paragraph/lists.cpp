@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
-#include "engine/style/css_names.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
+#include "engine/style/css_names.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/conversion_context.h"
-#include "engine/walk/field_codes.h"
-#include "engine/prepare/group_text_boxes.h"
-#include "engine/walk/word_walk.h"
-#include "platform/strings.h"
 #include "base/exceptions.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "services/progress.h"
+#include "engine/conversion.h"
+#include "engine/conversion_context.h"
+#include "engine/prepare/group_text_boxes.h"
+#include "engine/walk/field_codes.h"
+#include "engine/walk/word_walk.h"
+#include "platform/strings.h"
 #include "services/debug_trace.h"
+#include "services/progress.h"
 
 namespace brv {
 namespace {

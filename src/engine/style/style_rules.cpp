@@ -5,11 +5,11 @@
 
 #include "engine/conversion.h"
 #include "engine/output/code_layout.h"
-#include "engine/walk/field_codes.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "engine/paragraph/lists.h"
 #include "engine/style/style_sheet.h"
+#include "engine/walk/field_codes.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "services/utils.h"

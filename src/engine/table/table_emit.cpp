@@ -4,21 +4,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
-#include "engine/paragraph/char_format.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/formatting_word.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
+#include "engine/paragraph/char_format.h"
+#include "engine/paragraph/formatting_reader.h"
+#include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/para_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_grid.h"
 #include "services/debug_trace.h"
-#include "base/exceptions.h"
 
 namespace brv {
 namespace {

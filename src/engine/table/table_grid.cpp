@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/formatting_reader.h"
 #include "engine/output/skeleton.h"
+#include "engine/paragraph/formatting_reader.h"
 #include "engine/walk/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
-#include "base/exceptions.h"
 #include "services/progress.h"
 
 namespace brv {

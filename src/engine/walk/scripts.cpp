@@ -5,23 +5,23 @@
 
 #include <unistd.h>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/images/pictures.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
-#include "engine/walk/field_codes.h"
-#include "engine/walk/form_fields.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
-#include "engine/walk/paragraph_content.h"
-#include "engine/images/pictures.h"
 #include "engine/style/style_sheet.h"
-#include "services/debug_trace.h"
+#include "engine/walk/field_codes.h"
+#include "engine/walk/form_fields.h"
+#include "engine/walk/paragraph_content.h"
 #include "platform/files.h"
 #include "platform/install_layout.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
+#include "services/debug_trace.h"
 
 namespace brv {
 namespace {

@@ -3,23 +3,23 @@
 #include <cstdint>
 #include <string>
 
+#include "base/exceptions.h"
 #include "engine/conversion.h"
-#include "engine/output/code_layout.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/formatting_word.h"
+#include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "engine/output/output_writer.h"
-#include "engine/paragraph/para_emit.h"
 #include "engine/output/part_split.h"
-#include "engine/scope_guard.h"
 #include "engine/output/template_vars.h"
+#include "engine/paragraph/formatting_reader.h"
+#include "engine/paragraph/formatting_word.h"
+#include "engine/paragraph/para_emit.h"
 #include "engine/paragraph/word_format.h"
+#include "engine/scope_guard.h"
 #include "engine/walk/word_walk.h"
 #include "platform/strings.h"
-#include "base/exceptions.h"
 
 namespace brv {
 namespace {

@@ -1,12 +1,12 @@
 #include "engine/walk/structure.h"
 
 #include "engine/conversion.h"
-#include "engine/walk/column_sections.h"
-#include "engine/walk/frame_divs.h"
 #include "engine/paragraph/lists.h"
+#include "engine/paragraph/word_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_emit.h"
-#include "engine/paragraph/word_format.h"
+#include "engine/walk/column_sections.h"
+#include "engine/walk/frame_divs.h"
 
 namespace brv {
 namespace {
