@@ -14,7 +14,7 @@
 #include "base/messages.h"
 #include "services/statistics_tree.h"
 #include "services/utils.h"
-#include "ui/app/caption_translator.h"
+#include "ui/common/codepage_combo.h"
 #include "ui/editor/editor_frame.h"
 #include "ui/editor/editor_messages.h"
 #include "ui/editor/editor_text.h"
@@ -146,19 +146,10 @@ void TBrowserEditorTreeViewController::BuildEncodingMenu() {
   automatic->setData(0u);
   connect(automatic, &QAction::toggled, this, [this](bool on) { frmSourceCode->AutoDetectEncoding = on; });
   EncodingMenu->addSeparator();
-  auto* group = new QActionGroup(EncodingMenu);
-  for (const auto& cp : GetInstalledCodePages()) {
-    QAction* a = EncodingMenu->addAction(Q(cp.text));
-    MarkDataItems(a);
-    a->setCheckable(true);
-    a->setData(cp.value);
-    group->addAction(a);
-    const std::uint32_t value = cp.value;
-    connect(a, &QAction::triggered, this, [this, value] {
-      frmSourceCode->ChangeEncoding(value, true);
-      OnEditedFileChanged();  // the marks follow the editor, also when it refused
-    });
-  }
+  FillCodePageMenu(EncodingMenu, new QActionGroup(EncodingMenu), [this](std::uint32_t value) {
+    frmSourceCode->ChangeEncoding(value, true);
+    OnEditedFileChanged();  // the marks follow the editor, also when it refused
+  });
 }
 
 // ---- Pages ----
