@@ -11,11 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -96,14 +97,13 @@ ConvertResult to_docx(const std::string& soffice, const std::string& input, int 
   }
   if (code_page > 0) {
     // The copy is what the converter reads: it carries the code page the caller gives.
-    std::ifstream in(local_input, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text;
+    brv::ReadFileToString(brv::from_path(local_input), text);
     const std::string declared = with_rtf_code_page(text, code_page);
     if (declared.size() != text.size()) {
-      std::ofstream out(local_input, std::ios::binary | std::ios::trunc);
-      out << declared;
-      if (!out.flush()) {
+      try {
+        brv::WriteStringToFile(brv::from_path(local_input), declared);
+      } catch (const std::system_error&) {
         r.error = "cannot prepare the input";
         return r;
       }
