@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/strings.h"
+#include "word/format/values.h"
 #include "word/model/model.h"
 #include "word/om/pictures.h"
 #include "word/xml/vml_style.h"
@@ -14,8 +15,6 @@ namespace word::drawing {
 using xml::Ns;
 
 namespace {
-
-double emu_pt(const char* v) { return std::atof(v) / 12700.0; }
 
 // a:xfrm of a DrawingML object: where it stands in its parent's space.
 struct Xfrm {

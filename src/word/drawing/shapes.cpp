@@ -6,6 +6,7 @@
 
 #include "platform/strings.h"
 #include "word/drawing/scene.h"
+#include "word/format/values.h"
 #include "word/om/pictures.h"
 #include "word/xml/vml_style.h"
 
@@ -14,8 +15,6 @@ namespace word::drawing {
 using xml::Ns;
 
 namespace {
-
-double emu_pt(const char* v) { return std::atof(v) / 12700.0; }
 
 // The colour a fill element gives (a gradient by its first stop, a pattern by its
 // foreground); none for no fill, and unset when Parent holds no fill element.

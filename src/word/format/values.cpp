@@ -105,6 +105,8 @@ std::optional<double> number_value(pugi::xml_attribute a) {
   return parse_double(a.value());
 }
 
+double emu_pt(const char* v) { return std::atof(v) / 12700.0; }
+
 std::optional<double> twips_value(pugi::xml_attribute a) {
   if (!a) return std::nullopt;
   return twips_text(a.value());

@@ -25,6 +25,8 @@ inline float twips_to_pt(double twips) { return static_cast<float>(twips / 20.0)
 inline float half_points_to_pt(double hp) { return static_cast<float>(hp / 2.0); }
 inline float eighths_to_pt(double e) { return static_cast<float>(e / 8.0); }
 inline float emu_to_pt(double emu) { return static_cast<float>(emu / 12700.0); }
+// A drawing's length as written in EMUs, in points at full precision (0 when unreadable).
+double emu_pt(const char* v);
 
 // Local name of an element or attribute ("w:b" -> "b"). Namespaces are matched
 // by the caller's parser; formatting code compares local names only.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "word/format/values.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
 #include "word/om/resolve.h"
@@ -58,8 +59,6 @@ pugi::xml_node top_group(const xml::NsMap& ns, pugi::xml_node node) {
   pugi::xml_node data = xml::child(ns, xml::child(ns, node, Ns::A, "graphic"), Ns::A, "graphicData");
   return xml::child(ns, data, Ns::Wpg, "wgp");
 }
-
-double emu_pt(const char* v) { return std::atof(v) / 12700.0; }
 
 struct Xfrm {
   double x, y, w, h, cx, cy, cw, ch;
