@@ -16,47 +16,20 @@ constexpr const char kMagic[] = "BRVDRAWING1\n";
 constexpr int kMaxMemberSide = 4000;
 constexpr int kMaxMetafileMembers = 200;
 
+// The scene's pictures in base64, through the coder of the GLib the renderer links.
 std::string Base64(const std::string& data) {
-  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < data.size(); i += 3) {
-    const unsigned v = static_cast<unsigned char>(data[i]) << 16 | static_cast<unsigned char>(data[i + 1]) << 8 |
-                       static_cast<unsigned char>(data[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kDigits[(v >> s) & 63];
-  }
-  if (i < data.size()) {
-    unsigned v = static_cast<unsigned char>(data[i]) << 16;
-    if (i + 1 < data.size()) v |= static_cast<unsigned char>(data[i + 1]) << 8;
-    out += kDigits[v >> 18];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < data.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
+  gchar* text = g_base64_encode(reinterpret_cast<const guchar*>(data.data()), data.size());
+  std::string out(text);
+  g_free(text);
   return out;
 }
 
 std::string Unbase64(const std::string& text, std::size_t from, std::size_t to) {
-  std::string out;
-  unsigned acc = 0;
-  int bits = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    const char c = text[i];
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;
-    acc = (acc << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
+  const std::string part = text.substr(from, to - from);
+  gsize length = 0;
+  guchar* bytes = g_base64_decode(part.c_str(), &length);
+  std::string out(reinterpret_cast<const char*>(bytes), length);
+  g_free(bytes);
   return out;
 }
 
