@@ -179,7 +179,6 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
     if (prop == "Opt" || prop == "Templates") return false;
     return context.AllowMetaTags || prop != "MetaTags";
   };
-  auto new_options = [&opt_class] { return NewOptions(opt_class); };
 
   const bool main_exists = FileExists(main_file);
   // Read and parsed once; an unreadable file raises to the caller.
@@ -227,11 +226,11 @@ void LoadSaveMainSettings(TCommonSettings& settings, int mode, const ClassInfo& 
   std::unique_ptr<TProgramOptions> own_options;  // the settings' options while stored ones stand in
   std::unique_ptr<TProgramOptions> stored_copy;  // the file's current options, written back as they were
   if (keep_stored_options) {
-    auto stored = new_options();
+    auto stored = NewOptions(opt_class);
     if (main_exists) ReadProgramOptions(*stored, main_ini, kOptionsSection);
     own_options = settings.ExchangeOpt(std::move(stored));
   } else if (!target_is_main) {
-    stored_copy = new_options();
+    stored_copy = NewOptions(opt_class);
     if (main_exists) ReadProgramOptions(*stored_copy, main_ini, kOptionsSection);
   }
   struct Restore {
