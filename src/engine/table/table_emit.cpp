@@ -15,6 +15,7 @@
 #include "engine/paragraph/formatting_reader.h"
 #include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/para_format.h"
+#include "engine/paragraph/word_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_grid.h"
@@ -541,8 +542,7 @@ int EnclosingCellColumn(Conversion& cv, word::Paragraph& paragraph, int level, i
   try {
     auto cells = r->Cells();
     if (cells->Count() == 0) return defaultColumn;
-    auto tables = r->Tables();
-    const int found = tables->Count() > 0 ? tables->Item(1)->NestingLevel() : 0;
+    const int found = FirstTableNesting(*r);
     if (found != level) {
       // Word's answers disagree; the table is written as well as it can be.
       AddReportItem(cv, 4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
