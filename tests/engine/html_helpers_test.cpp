@@ -33,7 +33,7 @@ TEST(HtmlStrings, QuoteAttrValueWithAndWithoutQuotes) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"left", "left"},         {"10pt", "10pt"},           {"", ""},
+  } cases[] = {{"left", "left"},         {"10pt", "10pt"},           {"", "\"\""},
                {"a b", "\"a b\""},       {"x-y", "\"x-y\""},         {"a;b", "\"a;b\""},
                {"say \"hi\"", "\"say &quot;hi&quot;\""}};
   for (const auto& c : cases) EXPECT_EQ(QuoteAttrValue(cv, c.in), c.out) << c.in;

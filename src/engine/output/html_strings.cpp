@@ -65,7 +65,8 @@ std::string QuoteEscape(std::string_view text) {
 }
 
 std::string QuoteAttrValue(Conversion& cv, std::string_view value) {
-  if (cv.opt().NoAttrQuotes && (value.empty() || AllAsciiAlnum(value))) return std::string(value);
+  // An empty value keeps its quotes: `alt= border=0` reads as alt="border=0".
+  if (cv.opt().NoAttrQuotes && !value.empty() && AllAsciiAlnum(value)) return std::string(value);
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
