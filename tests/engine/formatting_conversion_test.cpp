@@ -299,6 +299,32 @@ TEST(StoryWalk, CustomNoteMarkLinksBack) {
             "\r\n<p><a name=\"_FNR_2\" href=\"#_FN_2\">2</a> Numbered</p>\r\n");
 }
 
+// A bookmark around a note reference never encloses the note's link: its anchor
+// ends before the link, and what the bookmark holds after the link goes on outside it.
+TEST(StoryWalk, BookmarkAroundANoteReferenceStandsBesideItsLink) {
+  test::DocxSpec spec;
+  spec.endnotes = "<w:endnote w:id=\"1\">" + para("<w:r><w:endnoteRef/></w:r>" + run(" Note")) + "</w:endnote>";
+  const std::string note = "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:endnoteReference w:id=\"1\"/></w:r>";
+  struct Case {
+    const char* name;
+    std::string inner;
+    std::string expected;
+  } cases[] = {
+      {"only the reference", note, "<sup><a name=\"x_GoBack\"></a><a name=\"_EN_I\" href=\"#_ENR_I\">I</a></sup>"},
+      {"text, reference, text", run("ab") + note + run("cd", "<w:b/>"),
+       "<a name=\"x_GoBack\">ab</a><sup><a name=\"_EN_I\" href=\"#_ENR_I\">I</a></sup><b>cd</b>"},
+  };
+  TOpt o;
+  o.FrameClear.ConvertHeaderFooter = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    spec.body = para(run("Text ") + "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/>" + c.inner +
+                     "<w:bookmarkEnd w:id=\"0\"/>" + run(" more"));
+    const std::string body = ConvertDocx(spec, o);
+    EXPECT_EQ(body.substr(0, body.find("\r\n<hr>")), "\r\n<p>Text " + c.expected + " more</p>");
+  }
+}
+
 // The stages of a conversion begin in the order of the work, each with its text (the
 // shape passes first, also in a document without shapes); the style sheet, the main text and the notes move their stage's position on.
 TEST(StoryWalk, ProgressStagesInStoryOrder) {

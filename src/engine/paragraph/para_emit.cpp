@@ -282,12 +282,54 @@ bool IsPlainUnit(const CharWalk& w, char16_t c) {
          w.pendingHigh == 0 && w.fieldNesting == 0;
 }
 
+// A link never stands inside another: the bookmark anchors open around a note's link
+// end before it (their names stay there, as an empty anchor's would), and the elements
+// opened inside them begin again (a start tag just written is taken back instead of
+// being ended at once). The anchors' entries stay on the stack, emptied, so that the
+// bookmarks' ends find them.
+void EndAnchorsBeforeLink(Conversion& cv, std::string& out) {
+  int lowest = 0;
+  for (int i = 1; i <= cv.TagTop && lowest == 0; ++i) {
+    const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
+    if (e.Key == 15 && !e.CloseTag.empty()) lowest = i;
+  }
+  if (lowest == 0) return;
+  std::string& html = out;
+  bool takeBack = true;
+  for (int i = cv.TagTop; i >= lowest; --i) {
+    const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
+    takeBack = takeBack && e.Key != 15 && !e.OpenTag.empty() && html.ends_with(e.OpenTag);
+    if (takeBack)
+      html.resize(html.size() - e.OpenTag.size());
+    else
+      html += e.CloseTag;
+  }
+  for (int i = lowest; i <= cv.TagTop; ++i) {
+    TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
+    if (e.Key != 15) {
+      html += e.OpenTag;
+      continue;
+    }
+    if (!e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
+    e.OpenTag.clear();
+    e.CloseTag.clear();
+    e.Bookmark.clear();
+  }
+}
+
+bool StartsLink(std::string_view html) {
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1))
+    if (at + 2 < html.size() && (html[at + 1] == 'a' || html[at + 1] == 'A') && html[at + 2] == ' ') return true;
+  return false;
+}
+
 // The link of the note whose reference (or, in the notes, whose own mark) the
 // character is; false when it is none.
 bool EmitNoteMark(Conversion& cv, CharWalk& w, char16_t c, const CharacterRead& note) {
   if (note.NoteIndex == 0) return false;
   const NoteMark mark = note.Endnote ? MakeEndnoteMark(cv, cv.InEndnotes, note.NoteIndex, c)
                                      : MakeFootnoteMark(cv, cv.InFootnotes, note.NoteIndex, c);
+  if (StartsLink(mark.Html)) EndAnchorsBeforeLink(cv, w.out);
   w.out += mark.Html;
   if (!mark.ExtraHtml.empty()) cv.NoteExtraHtml = mark.ExtraHtml;
   return true;
