@@ -611,5 +611,46 @@ TEST(FieldConversion, CheckBoxesShowTheirState) {
   EXPECT_NE(unicode.find("<p>D \xE2\x98\x90</p>"), std::string::npos) << unicode;
 }
 
+// The box is drawn from the form data wherever the field stands, whatever result Word
+// stored for it: none, an empty one, or a stale character.
+TEST(FieldConversion, CheckBoxesShowTheirStateWhateverTheResult) {
+  const std::string checked = "<w:default w:val=\"0\"/><w:checked/>";
+  std::string withResult = CheckBoxField(checked), withText = CheckBoxField(checked);
+  const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  const std::string separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  withResult.insert(withResult.find(end), separate);
+  withText.insert(withText.find(end), separate + run("X"));
+  const std::string box = para(run("in box ") + withResult);
+  const std::string textBox =
+      "<w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+      "<wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+      "<wp:docPr id=\"2\" name=\"Text Box 2\"/><a:graphic><a:graphicData><wps:wsp><wps:cNvSpPr txBox=\"1\"/>"
+      "<wps:txbx><w:txbxContent>" + box + "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData>"
+      "</a:graphic></wp:anchor></w:drawing></w:r>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"empty result", para(run("A ") + withResult), "<p>A &#9746;</p>"},
+      {"stale result", para(run("A ") + withText), "<p>A &#9746;</p>"},
+      {"table cell",
+       "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + para(run("A ") + withResult) +
+           "</w:tc></w:tr></w:tbl>" + para(""),
+       "<p>A &#9746;</p>"},
+      {"text box", para(run("anchor") + textBox), "<p>in box &#9746;</p>"},
+  };
+  TOpt latin;
+  latin.OutputEncoding = 1252;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string html = ConvertBody(c.body, latin);
+    EXPECT_NE(html.find(c.expected), std::string::npos) << html;
+    EXPECT_EQ(html.find("X</p>"), std::string::npos) << html;
+  }
+}
+
 }  // namespace
 }  // namespace brv

@@ -151,8 +151,11 @@ bool PrepareFieldCallback(Conversion& cv, const std::shared_ptr<word::Field>& fi
   // end, and a result Word stored for it is no more than the base text.
   TPhoneticGuideParams guide;
   const bool phoneticGuide = type == 49 && ParsePhoneticGuide(field->Code()->Text(), guide, 0);
+  // A check box shows its code too: Word draws the box from the field's form data,
+  // and its stored result (often empty) is not what the reader sees.
+  const bool checkBox = type == 71;
   // Script placeholders only when scripts are written at all.
-  field->SetShowCodes(phoneticGuide || (!result && o.UseJavaScript && o.IsJavaScriptField(type)));
+  field->SetShowCodes(phoneticGuide || checkBox || (!result && o.UseJavaScript && o.IsJavaScriptField(type)));
   if (o.UpdateFields && !field->ShowCodes() && type != 12 && type != 88) {
     try {
       field->Update();
