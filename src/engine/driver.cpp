@@ -178,7 +178,10 @@ void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {
   const TOpt& o = cv.opt();
   std::error_code ec;
   bool present = resultPresent ? *resultPresent : fs::exists(PathOf(cv.RI.ResultFileName), ec);
-  if (!present && !o.DontSaveImages && cv.Stat->ImagesCount > 0 && !cv.ImagesFolder.empty())
+  // An images folder counts only when it is a folder of its own: with an empty folder name
+  // the pictures go beside the result, into the folder that always exists.
+  if (!present && !o.DontSaveImages && cv.Stat->ImagesCount > 0 && !cv.ImagesFolder.empty() &&
+      PathOf(cv.ImagesFolder).lexically_normal() != PathOf(cv.RI.ResultFileName).parent_path().lexically_normal())
     present = fs::exists(PathOf(cv.ImagesFolder), ec);
   // Every part file counts, not only the first; the question names the first present.
   std::u16string shown = cv.RI.ResultFileName;

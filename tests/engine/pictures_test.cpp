@@ -6,6 +6,7 @@
 #include <iterator>
 #include <regex>
 
+#include "base/exceptions.h"
 #include "conversion_fixture.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
@@ -373,6 +374,20 @@ TEST(Pictures, SizeTypeAndElementOptions) {
   ASSERT_EQ(d.Convert(o), 0);
   EXPECT_NE(d.Html().find("<br><img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\"><br>"),
             std::string::npos);
+}
+
+TEST(Pictures, AnEmptyImagesFolderNameIsTheResultsOwnFolderAndNoReasonToAsk) {
+  // The output folder always exists: only the result file itself is something to replace.
+  PictureDoc d(para(kPicture));
+  TOpt o;
+  o.SeparateImagesFolder = true;
+  o.ImagesFolder = u"";
+  o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
+  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Images().size(), 1u);
+  EXPECT_EQ(d.Images()[0], "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input_img1.png\">");
+  EXPECT_TRUE(fs::is_regular_file(d.dir / "input_img1.png"));
+  EXPECT_THROW(d.Convert(o), EOutputFilesAlreadyExist);
 }
 
 TEST(Pictures, ScaledInWordBeforeTheCopy) {
