@@ -12,6 +12,7 @@
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/identities.h"
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
@@ -23,6 +24,7 @@
 #include "options/statistics.h"
 #include "platform/ansi.h"
 #include "platform/com/addin_framework.h"
+#include "platform/message_box.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 #include "services/request_events.h"
@@ -82,8 +84,11 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
     keep = !HoldsEncipheredPassword(ini);
     ReadProgramOptions(*opt, ini, kOptionsSection);
   } catch (const std::exception& e) {
-    // Options text that cannot be read leaves the defaults, as its errors of detail do.
+    // The conversion goes on with what was read, but the caller learns that its options
+    // were not all taken; the text is read (and reported) again next time.
     DebugOutError(u"Options text not read", e);
+    ShowErrorBox(msg_fmt("sErrorLoadingOptions", {from_utf8(e.what())}));
+    keep = false;
   }
   opt->AfterLoad();
   const TextOptions options{opt, keep};

@@ -174,6 +174,7 @@ const MessageConst kSharedMessages[] = {
     {"sErrorSavingBatchOptions", u"Error while saving program's batch options to\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has enough free space,\r\nand that the program has sufficient rights to write to it."},
     {"sErrorSavingEditorSettings", u"Error while saving editor settings to\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has enough free space,\r\nand that the program has sufficient rights to write to it."},
     {"sErrorSavingOptions", u"Error while saving options:\r\n  %s"},
+    {"sErrorLoadingOptions", u"Error while loading options:\r\n%s"},
     {"sExceptionS", u"Exception: %s"},
     {"sFileNoneEncodingS", u"File: none (Encoding: %s)"},
     {"sFileNotFound", u"File \"%s\" was not found."},

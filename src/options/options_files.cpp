@@ -20,7 +20,6 @@ const MessageConst kMessages[] = {
     {"sErrorCreatingDir",
      u"Error while creating directory\r\n\"%s\"\r\nError message: \"%s\"\r\nPlease check that drive \"%s\" has "
      u"enough free space,\r\nand that the program has sufficient rights to write to it."},
-    {"sErrorSavingOptions", u"Error while saving the options to \"%s\":\r\n%s"},
 };
 
 void ensure_messages() {
@@ -159,7 +158,7 @@ bool SaveLoadProgramOptions(TProgramOptions& options, bool load, const std::vect
     ok = false;
     debug_output("Options section " + to_utf8(section) + " of " + to_utf8(name) + ": " + e.what());
     // A failed load keeps what was read; a failed save must not pass unnoticed.
-    if (!load) ShowErrorBox(msg_fmt("sErrorSavingOptions", {name, error_text(e)}));
+    if (!load) ShowErrorBox(msg_fmt("sErrorSavingOptions", {name + u":\r\n  " + error_text(e)}));
   }
   file_used = name;
   return ok;

@@ -14,7 +14,6 @@ constexpr MessageConst kUiMessages[] = {
     {"sAltTextMatch", u"&Expression to match against the paragraph text"},
     {"sWrongRegExpr", u"Wrong regular expression"},
     {"sReplaceThisOccurence", u"Replace this occurence of \"%s\"?"},
-    {"sErrorSavingEditorSettings", u"Error saving editor settings:\r\n %s"},
 };
 
 }  // namespace

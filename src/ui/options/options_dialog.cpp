@@ -368,7 +368,7 @@ void TQuadel::SaveSettingsNow() {
                          kOptionsFileName);
   } catch (const std::exception& e) {
     ShowErrorMessage(Services(), this,
-                     Q(msg_fmt("sErrorSavingOptions", {DataFolderFile(kOptionsFileName), from_utf8(e.what())})));
+                     Q(msg_fmt("sErrorSavingOptions", {DataFolderFile(kOptionsFileName) + u":\r\n  " + from_utf8(e.what())})));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "ui/app/caption_translator.h"
 #include "ui/common/browser_list.h"
 #include "ui/common/qt_text.h"
+#include "ui/editor/editor_messages.h"
 #include "ui/options/editors/search_replace_frame.h"
 #include "ui/options/mso_encodings.h"
 #include "ui/options/option_widgets.h"
@@ -371,7 +372,8 @@ void TemplatePage::btnEditorSettingsClick() {
   try {
     params->SaveEditorSettings(*edTemplate);
   } catch (const std::exception& e) {
-    dialog_.Services().MessageBox(&dialog_, Q(msg_fmt("sErrorSavingEditorSettings", {from_utf8(e.what())})),
+    RegisterEditorMessages();
+    dialog_.Services().MessageBox(&dialog_, Q(msg("sUnableSaveEditorSettings") + u"\r\n" + from_utf8(e.what())),
                                   tr("Error"), kMbOk | kMbIconError);
   }
 }
