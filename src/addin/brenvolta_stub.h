@@ -83,6 +83,9 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
 
   HostServices services_;
   com::ComPtr<com::IDispatch> word_;
+  // While the result viewer is open: its say before an update is installed (it asks to
+  // save the edited text), heard before the unsaved documents are.
+  std::function<bool()> viewer_update_permission_;
 };
 
 // What an add-in answers to Word's DocumentBeforeClose: while a conversion of

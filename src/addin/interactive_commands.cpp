@@ -266,6 +266,7 @@ HRESULT TBrenvoltaStub::OnEditSelectionHTML(IAutomationServer* add_in) {
     request.title = u"(Selected text)";
     request.options_file = DataFolderFile(kOptionsFileName);
     request.check_for_updates = [this] { OnCheckForUpdates(); };
+    request.set_update_permission = [this](std::function<bool()> check) { viewer_update_permission_ = std::move(check); };
     if (!w->show_result_viewer(request) && d)
       d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuEditSelectedHTMLCode")}) + u"\r\n" +
                          msg("sSelHTMLCode") + u" " + msg("sCopiedToClpb"),
@@ -415,7 +416,10 @@ HRESULT TBrenvoltaStub::OnCheckForUpdates() {
     // The shared updater gets the hooks for this check only: unsaved documents are offered
     // for saving before the new version is handed over, and Word ends once it was.
     TWebUpdater& updater = TCommonObjects::instance().Updater();
-    updater.OnBeforeInstall = [this](TWebUpdater&) { return ConfirmUpdateInstall(); };
+    updater.OnBeforeInstall = [this](TWebUpdater&) {
+      if (viewer_update_permission_ && !viewer_update_permission_()) return false;
+      return ConfirmUpdateInstall();
+    };
     updater.OnInstallerStarted = [this](TWebUpdater&) { QuitAfterUpdateStart(); };
     std::optional<bool> ran;
     try {

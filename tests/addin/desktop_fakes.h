@@ -120,7 +120,13 @@ class FakeWindows : public IAddInWindows {
     if (options_dialog_answer && *options_dialog_answer && edit_options) edit_options(ini, names);
     return options_dialog_answer;
   }
-  std::optional<bool> show_result_viewer(const ViewerRequest&) override { return std::nullopt; }
+  // The result viewer: not there, or shown with `during_viewer` run while it is open.
+  std::function<void(const ViewerRequest&)> during_viewer;
+  std::optional<bool> show_result_viewer(const ViewerRequest& request) override {
+    if (!during_viewer) return std::nullopt;
+    during_viewer(request);
+    return true;
+  }
   std::optional<bool> select_translation() override { return std::nullopt; }
   std::optional<bool> show_about_box() override { return std::nullopt; }
   std::vector<TWordHostInfo> word_host;

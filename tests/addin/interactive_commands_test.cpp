@@ -465,6 +465,36 @@ TEST(UpdateHooks, InstallWaitsForUnsavedDocumentsAndQuitGoesThroughTheHost) {
   EXPECT_EQ(c.desktop->quit_requests, 1);
 }
 
+TEST(UpdateCheck, FromTheResultViewerTheViewerIsAskedBeforeTheDocuments) {
+  Commands c;
+  auto doc = c.open(para(run("First paragraph")));
+  doc->ActiveWindow()->Selection()->SetRange(0, 5);
+  TWebUpdater& updater = TCommonObjects::instance().Updater();
+  int viewer_asked = 0;
+  std::optional<bool> install;
+  c.windows.update_check_answer = true;
+  c.windows.during_update_check = [&] { install = updater.OnBeforeInstall(updater); };
+  c.windows.during_viewer = [&](const IAddInWindows::ViewerRequest& request) {
+    ASSERT_TRUE(request.set_update_permission);
+    // Unsaved text in the viewer, not saved when asked: no update.
+    request.set_update_permission([&] { return ++viewer_asked, false; });
+    request.check_for_updates();
+    EXPECT_EQ(install, false);
+    EXPECT_EQ(viewer_asked, 1);
+    request.set_update_permission([&] { return ++viewer_asked, true; });
+    request.check_for_updates();
+    EXPECT_EQ(install, true);
+    EXPECT_EQ(viewer_asked, 2);
+    request.set_update_permission(nullptr);
+  };
+  ASSERT_EQ(c.stub->OnEditSelectionHTML(nullptr), S_OK);
+  EXPECT_EQ(c.windows.update_checks, 2);
+  // Closed, the viewer has no say any more.
+  c.stub->OnCheckForUpdates();
+  EXPECT_EQ(install, true);
+  EXPECT_EQ(viewer_asked, 2);
+}
+
 TEST(UpdateCheck, RunsInTheWindowsWithTheInstallHooksOnlyMeanwhile) {
   Commands c;
   TWebUpdater& updater = TCommonObjects::instance().Updater();

@@ -105,6 +105,8 @@ class IAddInWindows {
     std::u16string title;            // "(Selected text)"
     std::u16string options_file;     // where the editor settings and window position live
     std::function<void()> check_for_updates;
+    // Installs the viewer's check before an update is installed (empty: none again).
+    std::function<void(std::function<bool()>)> set_update_permission;
   };
   virtual std::optional<bool> show_result_viewer(const ViewerRequest& request) = 0;
   // The language selection; True when the user confirmed a language, which the add-in

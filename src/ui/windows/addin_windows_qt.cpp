@@ -234,6 +234,7 @@ std::optional<bool> QtAddInWindows::show_result_viewer(const ViewerRequest& requ
   env.Parent = owner();
   env.HelpMenu = help_menu();
   env.SetCheckForUpdatesHandler = [this](std::function<void()> handler) { check_for_updates_handler_ = std::move(handler); };
+  env.SetUpdatePermission = request.set_update_permission;
   TResultViewerParams params;
   params.Encoding = request.code_page;
   params.Stream = &request.html;
