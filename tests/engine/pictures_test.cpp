@@ -633,6 +633,59 @@ TEST(Drawings, ShapeTextAndWordArtAreDrawnInTheirColours) {
   EXPECT_GT(Count(vml.picture, 0x3366CC), 300);
 }
 
+// Word's default shapes take their colours from the theme through their style alone.
+TEST(Drawings, StyleColouredShapesTakeTheThemesColoursAndLines) {
+  SKIP_WITHOUT_RENDERER();
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdTheme", "theme", "theme/theme1.xml", false});
+  spec.parts.push_back(
+      {"word/theme/theme1.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+       "main\" name=\"T\"><a:themeElements><a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\" "
+       "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr "
+       "val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr val=\"C0504D\"/>"
+       "</a:accent1><a:accent2><a:srgbClr val=\"9BBB59\"/></a:accent2><a:accent3><a:srgbClr val=\"8064A2\"/>"
+       "</a:accent3><a:accent4><a:srgbClr val=\"4BACC6\"/></a:accent4><a:accent5><a:srgbClr val=\"F79646\"/>"
+       "</a:accent5><a:accent6><a:srgbClr val=\"4F81BD\"/></a:accent6><a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink>"
+       "<a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"F\"><a:majorFont>"
+       "<a:latin typeface=\"Cambria\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont>"
+       "</a:fontScheme><a:fmtScheme name=\"S\"><a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+       "<a:solidFill><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/></a:schemeClr></a:solidFill><a:solidFill>"
+       "<a:schemeClr val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln w=\"12700\"><a:solidFill>"
+       "<a:schemeClr val=\"phClr\"/></a:solidFill></a:ln><a:ln w=\"127000\"><a:solidFill><a:schemeClr val=\"phClr\"/>"
+       "</a:solidFill></a:ln><a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+       "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst>"
+       "<a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme>"
+       "</a:themeElements></a:theme>"});
+  const auto styled = [](const std::string& prst, const char* fill_idx) {
+    return "<wps:wsp><wps:cNvSpPr/><wps:spPr>" + Xfrm(0, 0, 120, 80) + "<a:prstGeom prst=\"" + prst +
+           "\"><a:avLst/></a:prstGeom></wps:spPr><wps:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent6\"/>"
+           "</a:lnRef><a:fillRef idx=\"" + fill_idx + "\"><a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef "
+           "idx=\"0\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
+           "</a:fontRef></wps:style><wps:bodyPr anchor=\"ctr\"/></wps:wsp>";
+  };
+  // Fill: accent1 through the first fill style; line: accent6 of the second line style (10 points).
+  const Drawn rect = DrawOne(DrawingRun(120, 80, styled("rect", "1")), spec);
+  ASSERT_TRUE(rect.picture.ok()) << rect.img << rect.reason;
+  EXPECT_EQ(Rgb(rect.picture, 80, 53), 0xC0504Du);
+  EXPECT_EQ(Rgb(rect.picture, 4, 53), 0x4F81BDu) << "a line 10 points wide";
+  EXPECT_EQ(Rgb(rect.picture, 9, 53), 0xC0504Du);
+  // The second fill style lightens the colour.
+  const Drawn tinted = DrawOne(DrawingRun(120, 80, styled("rect", "2")), spec);
+  ASSERT_TRUE(tinted.picture.ok()) << tinted.reason;
+  EXPECT_EQ(Rgb(tinted.picture, 80, 53), 0xE0A8A6u);
+  for (const char* connector : {"bentConnector3", "curvedConnector3"}) {
+    SCOPED_TRACE(connector);
+    const Drawn line = DrawOne(DrawingRun(120, 80, styled(connector, "0")), spec);
+    ASSERT_TRUE(line.picture.ok()) << line.reason;
+    EXPECT_GT(Count(line.picture, 0x4F81BD), 400);
+    EXPECT_EQ(Count(line.picture, 0xC0504D), 0) << "a connector has no inside";
+  }
+  const Drawn arrow = DrawOne(DrawingRun(120, 80, styled("rightArrow", "1")));
+  ASSERT_TRUE(arrow.picture.ok()) << arrow.reason;
+  EXPECT_EQ(Rgb(arrow.picture, 80, 53), 0x4472C4u) << "without a theme, Office's accent 1";
+}
+
 std::string ChartPart(const std::string& plot, const std::string& extra = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "

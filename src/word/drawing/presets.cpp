@@ -147,6 +147,44 @@ std::optional<PresetPath> preset_path(std::string_view name, double w, double h,
   } else if (name == "line" || name == "straightConnector1") {
     out.fill = "M0,0 L" + num(w) + "," + num(h);
     out.filled = false;
+  } else if (name == "bentConnector2" || name == "bentConnector3" || name == "bentConnector4" ||
+             name == "bentConnector5") {
+    // Elbows: across at the first adjust, down at the second, across at the third.
+    const double x1 = w * adj(a, "adj1", 50000) / 100000, y2 = h * adj(a, "adj2", 50000) / 100000;
+    const double x3 = w * adj(a, "adj3", 50000) / 100000;
+    std::vector<Pt> pts{{0, 0}};
+    if (name.back() == '2') pts.insert(pts.end(), {{w, 0}});
+    else if (name.back() == '3') pts.insert(pts.end(), {{x1, 0}, {x1, h}});
+    else if (name.back() == '4') pts.insert(pts.end(), {{x1, 0}, {x1, y2}, {w, y2}});
+    else pts.insert(pts.end(), {{x1, 0}, {x1, y2}, {x3, y2}, {x3, h}});
+    pts.push_back({w, h});
+    out.fill = poly(pts);
+    out.fill.resize(out.fill.size() - 2);  // an open line
+    out.filled = false;
+  } else if (name == "curvedConnector2") {
+    out.fill = "M0,0 C" + num(w / 2) + ",0 " + num(w) + "," + num(h / 2) + " " + num(w) + "," + num(h);
+    out.filled = false;
+  } else if (name == "curvedConnector3" || name == "curvedConnector4" || name == "curvedConnector5") {
+    const auto pt = [](double x, double y) { return " " + num(x) + "," + num(y); };
+    if (name.back() == '3') {
+      const double x2 = w * adj(a, "adj1", 50000) / 100000, x1 = x2 / 2, x3 = (w + x2) / 2;
+      out.fill = "M0,0 C" + pt(x1, 0) + pt(x2, h / 4) + pt(x2, h / 2) + " C" + pt(x2, h * 3 / 4) + pt(x3, h) + pt(w, h);
+    } else if (name.back() == '4') {
+      const double x2 = w * adj(a, "adj1", 50000) / 100000, x1 = x2 / 2, x3 = (w + x2) / 2, x4 = (x2 + x3) / 2,
+                   x5 = (x3 + w) / 2;
+      const double y4 = h * adj(a, "adj2", 50000) / 100000, y1 = y4 / 2, y2 = y1 / 2, y3 = (y1 + y4) / 2,
+                   y5 = (h + y4) / 2;
+      out.fill = "M0,0 C" + pt(x1, 0) + pt(x2, y2) + pt(x2, y1) + " C" + pt(x2, y3) + pt(x4, y4) + pt(x3, y4) + " C" +
+                 pt(x5, y4) + pt(w, y5) + pt(w, h);
+    } else {
+      const double x3 = w * adj(a, "adj1", 50000) / 100000, x6 = w * adj(a, "adj3", 50000) / 100000,
+                   x1 = (x3 + x6) / 2, x2 = x3 / 2, x4 = (x3 + x1) / 2, x5 = (x6 + x1) / 2, x7 = (x6 + w) / 2;
+      const double y4 = h * adj(a, "adj2", 50000) / 100000, y1 = y4 / 2, y2 = y1 / 2, y3 = (y1 + y4) / 2,
+                   y5 = (h + y4) / 2, y6 = (y5 + y4) / 2, y7 = (y5 + h) / 2;
+      out.fill = "M0,0 C" + pt(x2, 0) + pt(x3, y2) + pt(x3, y1) + " C" + pt(x3, y3) + pt(x4, y4) + pt(x1, y4) + " C" +
+                 pt(x5, y4) + pt(x6, y6) + pt(x6, y5) + " C" + pt(x6, y7) + pt(x7, h) + pt(w, h);
+    }
+    out.filled = false;
   } else if (name == "rightArrow" || name == "leftArrow") {
     out.fill = poly(oriented(right_arrow(w, h, a), name[0], w, h));
   } else if (name == "downArrow" || name == "upArrow") {

@@ -17,21 +17,27 @@ using xml::Ns;
 namespace {
 
 // The colour a fill element gives (a gradient by its first stop, a pattern by its
-// foreground); none for no fill, and unset when Parent holds no fill element.
+// foreground); none for no fill, and unset when Element is no fill.
+std::optional<std::optional<Color>> fill_element(const xml::NsMap& ns, pugi::xml_node c, const Theme& theme,
+                                                 std::optional<Color> placeholder) {
+  if (xml::ns_of(ns, c) != Ns::A) return std::nullopt;
+  const std::string_view name = xml::local_name(c.name());
+  if (name == "noFill") return std::optional<Color>();
+  if (name == "solidFill") return child_color(ns, c, theme, placeholder);
+  if (name == "gradFill") {
+    pugi::xml_node gs = xml::child(ns, xml::child(ns, c, Ns::A, "gsLst"), Ns::A, "gs");
+    return child_color(ns, gs, theme, placeholder);
+  }
+  if (name == "pattFill") return child_color(ns, xml::child(ns, c, Ns::A, "fgClr"), theme, placeholder);
+  if (name == "blipFill") return std::optional<Color>();
+  return std::nullopt;
+}
+
+// The fill element among Parent's children.
 std::optional<std::optional<Color>> fill_of(const xml::NsMap& ns, pugi::xml_node parent, const Theme& theme,
                                             std::optional<Color> placeholder) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (xml::ns_of(ns, c) != Ns::A) continue;
-    const std::string_view name = xml::local_name(c.name());
-    if (name == "noFill") return std::optional<Color>();
-    if (name == "solidFill") return child_color(ns, c, theme, placeholder);
-    if (name == "gradFill") {
-      pugi::xml_node gs = xml::child(ns, xml::child(ns, c, Ns::A, "gsLst"), Ns::A, "gs");
-      return child_color(ns, gs, theme, placeholder);
-    }
-    if (name == "pattFill") return child_color(ns, xml::child(ns, c, Ns::A, "fgClr"), theme, placeholder);
-    if (name == "blipFill") return std::optional<Color>();
-  }
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (auto f = fill_element(ns, c, theme, placeholder)) return f;
   return std::nullopt;
 }
 
@@ -51,22 +57,39 @@ std::string dash_array(std::string_view preset, double width) {
   return {};
 }
 
+// A shape's own properties first, then what its style refers to in the theme's format
+// scheme, coloured with the reference's colour as Word does.
 Look dml_look(const xml::NsMap& ns, pugi::xml_node sppr, pugi::xml_node style, const Theme& theme) {
   Look look;
   pugi::xml_node fill_ref = xml::child(ns, style, Ns::A, "fillRef");
   pugi::xml_node ln_ref = xml::child(ns, style, Ns::A, "lnRef");
   const std::optional<Color> fill_ref_color = child_color(ns, fill_ref, theme);
   const std::optional<Color> ln_ref_color = child_color(ns, ln_ref, theme);
-  if (auto f = fill_of(ns, sppr, theme, fill_ref_color)) look.fill = *f;
-  else if (std::atoi(fill_ref.attribute("idx").value()) > 0) look.fill = fill_ref_color;
+  const int fill_idx = std::atoi(fill_ref.attribute("idx").value());
+  if (auto f = fill_of(ns, sppr, theme, fill_ref_color)) {
+    look.fill = *f;
+  } else if (fill_idx > 0) {
+    look.fill = fill_ref_color;
+    if (pugi::xml_node themed = theme.fill_style(fill_idx))
+      if (auto f = fill_element(theme.style_ns(), themed, theme, fill_ref_color)) look.fill = *f;
+  }
   pugi::xml_node ln = xml::child(ns, sppr, Ns::A, "ln");
   const int ln_idx = std::atoi(ln_ref.attribute("idx").value());
-  if (auto f = fill_of(ns, ln, theme, ln_ref_color)) look.line = *f;
-  else if (ln_idx > 0) look.line = ln_ref_color;
+  pugi::xml_node themed_ln = ln_idx > 0 ? theme.line_style(ln_idx) : pugi::xml_node();
+  if (auto f = fill_of(ns, ln, theme, ln_ref_color)) {
+    look.line = *f;
+  } else if (ln_idx > 0) {
+    look.line = ln_ref_color;
+    if (themed_ln)
+      if (auto f = fill_of(theme.style_ns(), themed_ln, theme, ln_ref_color)) look.line = *f;
+  }
   if (ln.attribute("w")) look.line_width = emu_pt(ln.attribute("w").value());
+  else if (themed_ln.attribute("w")) look.line_width = emu_pt(themed_ln.attribute("w").value());
   else if (ln_idx > 0) look.line_width = 0.5 * std::min(ln_idx, 3);
   look.line_width = std::clamp(look.line_width, 0.0, 1000.0);
-  look.dash = dash_array(xml::child(ns, ln, Ns::A, "prstDash").attribute("val").value(), look.line_width);
+  std::string_view dash = xml::child(ns, ln, Ns::A, "prstDash").attribute("val").value();
+  if (dash.empty() && themed_ln) dash = xml::child(theme.style_ns(), themed_ln, Ns::A, "prstDash").attribute("val").value();
+  look.dash = dash_array(dash, look.line_width);
   look.text_color = child_color(ns, xml::child(ns, style, Ns::A, "fontRef"), theme);
   return look;
 }
@@ -150,6 +173,14 @@ const char* vml_preset(int spt) {
     case 13: return "rightArrow";
     case 20: return "line";
     case 32: return "straightConnector1";
+    case 33: return "bentConnector2";
+    case 34: return "bentConnector3";
+    case 35: return "bentConnector4";
+    case 36: return "bentConnector5";
+    case 37: return "curvedConnector2";
+    case 38: return "curvedConnector3";
+    case 39: return "curvedConnector4";
+    case 40: return "curvedConnector5";
     case 41: return "callout1";
     case 44: return "accentCallout1";
     case 47: return "borderCallout1";

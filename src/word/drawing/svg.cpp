@@ -162,7 +162,30 @@ Theme::Theme(model::DocModel& m) : Theme() {
   for (int i = 0; i < 12; ++i)
     if (auto c = child_color(theme->ns, xml::child(theme->ns, scheme, Ns::A, kSchemeNames[i]), office))
       colors_[i] = c->rgb;
+  pugi::xml_node format = theme->doc.find_node(
+      [&](pugi::xml_node n) { return xml::is(theme->ns, n, Ns::A, "fmtScheme"); });
+  style_ns_ = &theme->ns;
+  fills_ = xml::child(theme->ns, format, Ns::A, "fillStyleLst");
+  bg_fills_ = xml::child(theme->ns, format, Ns::A, "bgFillStyleLst");
+  lines_ = xml::child(theme->ns, format, Ns::A, "lnStyleLst");
 }
+
+namespace {
+
+pugi::xml_node nth_element(pugi::xml_node list, int idx) {
+  if (idx < 1) return {};
+  for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && --idx == 0) return c;
+  return {};
+}
+
+}  // namespace
+
+pugi::xml_node Theme::fill_style(int idx) const {
+  return idx > 1000 ? nth_element(bg_fills_, idx - 1000) : nth_element(fills_, idx);
+}
+
+pugi::xml_node Theme::line_style(int idx) const { return nth_element(lines_, idx); }
 
 std::uint32_t Theme::scheme(std::string_view name) const {
   if (name == "tx1") name = "dk1";

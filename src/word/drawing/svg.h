@@ -45,9 +45,16 @@ class Theme {
   Theme();  // Office's colours
   std::uint32_t scheme(std::string_view name) const;
   std::uint32_t accent(int index) const;  // 0..5, repeating
+  // The format scheme's styles a shape's style refers to by number (1 the first; fills
+  // from 1001 are the background fills), read with StyleNs; none where the theme has none.
+  pugi::xml_node fill_style(int idx) const;
+  pugi::xml_node line_style(int idx) const;
+  const xml::NsMap& style_ns() const { return *style_ns_; }
 
  private:
   std::uint32_t colors_[12];  // dk1 lt1 dk2 lt2 accent1..6 hlink folHlink
+  const xml::NsMap* style_ns_ = nullptr;
+  pugi::xml_node fills_, bg_fills_, lines_;
 };
 
 // The colour of a colour element (a:srgbClr, a:schemeClr, a:sysClr, a:prstClr,
