@@ -686,6 +686,34 @@ TEST(Drawings, StyleColouredShapesTakeTheThemesColoursAndLines) {
   EXPECT_EQ(Rgb(arrow.picture, 80, 53), 0x4472C4u) << "without a theme, Office's accent 1";
 }
 
+// Text that XML or UTF-8 cannot carry as it stands loses neither the drawing nor its other words.
+TEST(Drawings, OddTextInShapesAndWordArtIsDrawn) {
+  SKIP_WITHOUT_RENDERER();
+  const auto vml_art = [](const std::string& text) {
+    return "<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:150pt;height:50pt\" fillcolor=\"#3366cc\" "
+           "stroked=\"f\"><v:textpath string=\"" + text + "\"/></v:shape></w:pict></w:r>";
+  };
+  const struct {
+    const char* name;
+    std::string body;
+  } rows[] = {
+      // Past the limit in bytes, ending inside a character of two bytes.
+      {"long WordArt", vml_art(std::string(19999, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9")},
+      {"WordArt with a lone surrogate", vml_art("A&#xD800;B")},
+      {"WordArt with U+FFFF", vml_art("ART&#xFFFF;")},
+      {"shape text with U+FFFE and U+FFFF",
+       DrawingRun(120, 80, ShapeXml("rect", 120, 80, para(run("Odd&#xFFFE; text&#xFFFF;"))))},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Drawn d = DrawOne(r.body);
+    ASSERT_TRUE(d.picture.ok()) << d.img << d.reason;
+    if (r.name[0] != 'l') {  // the long text is drawn too small to count
+      EXPECT_GT(Count(d.picture, r.name[0] == 's' ? 0x00AA00 : 0x3366CC), 50);
+    }
+  }
+}
+
 std::string ChartPart(const std::string& plot, const std::string& extra = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "

@@ -326,14 +326,6 @@ void Scene::outline(const PresetPath& path, const Look& look, const Matrix& m) {
 
 namespace {
 
-// Units of UTF-8 text that begin a character.
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // Lines of at most Chars characters, broken at blanks where there are some.
 std::vector<std::string> wrap_words(const std::string& text, double chars) {
   std::vector<std::string> lines;
@@ -482,7 +474,10 @@ std::vector<TextPara> Scene::paragraphs(pugi::xml_node content, bool wordart) {
         }
       }
     }
-    if (text_units_ + text.size() > kMaxTextUnits) text.resize(kMaxTextUnits > text_units_ ? kMaxTextUnits - text_units_ : 0);
+    if (text_units_ + text.size() > kMaxTextUnits) {
+      text.resize(kMaxTextUnits > text_units_ ? kMaxTextUnits - text_units_ : 0);
+      if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.pop_back();  // half a pair
+    }
     text_units_ += text.size();
     tp.text = brv::to_utf8(text);
     out.push_back(std::move(tp));

@@ -390,14 +390,13 @@ void Scene::vml_shape(pugi::xml_node shape, const Matrix& m, double w, double h)
     body.anchor = 'c';
     body.wrap = false;
     TextPara p;
-    p.text = path.attribute("string").value();
-    if (p.text.size() > kMaxTextUnits) p.text.resize(kMaxTextUnits);
+    p.text = first_chars(path.attribute("string").value(), kMaxTextUnits);
     p.font = style_value(pstyle, "font-family");
     p.bold = style_value(pstyle, "font-weight") == "bold";
     p.italic = style_value(pstyle, "font-style") == "italic";
     p.align = 'c';
     // WordArt fills its shape: the size that makes the line as wide as the box, at most its height.
-    const double chars = std::max<double>(1, static_cast<double>(p.text.size()));
+    const double chars = std::max<double>(1, static_cast<double>(char_count(p.text)));
     p.size = std::max(1.0, std::min(h * 0.9, w / (chars * (p.bold ? 0.6 : 0.55))));
     p.color = look.fill ? look.fill : std::optional<Color>(Color{0, 1});
     body.paras.push_back(std::move(p));

@@ -30,6 +30,10 @@ std::string num(double v);
 // Text for element content or an attribute value.
 std::string escape(std::string_view text);
 std::string transform_attr(const Matrix& m);
+// Characters of UTF-8 text (bytes that begin one).
+std::size_t char_count(std::string_view text);
+// The first Chars characters of UTF-8 text, never cut inside one.
+std::string_view first_chars(std::string_view text, std::size_t chars);
 
 // 0xRRGGBB with an alpha of 0..1.
 struct Color {
