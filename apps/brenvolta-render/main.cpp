@@ -1,10 +1,15 @@
 // brenvolta-render KIND WIDTH HEIGHT
+// brenvolta-render serve
 //
 // Reads a metafile (KIND "emf" or "wmf") or a drawing's scene (KIND "drawing") from standard input and writes it, drawn to fill
 // WIDTH x HEIGHT pixels, as a PNG to standard output. The conversion runs it as a child
 // under limits of memory and time and with no file it may write, because the metafile
 // parsers are not trusted with the conversion's own process: whatever a document's
 // metafile does to them ends here. Exit code 0 only when a picture was written.
+//
+// With "serve" it is kept for the run and draws one picture per job, in the frames of
+// platform/sandbox.h (SandboxedServer): a job is "KIND WIDTH HEIGHT\n" and the picture's
+// bytes; the answer is the PNG, or a code that is not 0. It ends at the end of its input.
 #include <cairo.h>
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
@@ -15,6 +20,7 @@
 #include "render_drawing.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,29 +153,93 @@ bool RenderWmf(std::string& data, int width, int height) {
 }
 
 bool MetafilePng(std::string& data, bool emf, int width, int height, std::string& out) {
+  std::string* const outer = g_capture;
   g_capture = &out;
   const bool ok = emf ? RenderEmf(data, width, height) : RenderWmf(data, width, height);
-  g_capture = nullptr;
+  g_capture = outer;
   return ok;
+}
+
+bool ValidRequest(const std::string& kind, long width, long height) {
+  return (kind == "emf" || kind == "wmf" || kind == "drawing") && width >= 1 && height >= 1 && width <= kMaxSide &&
+         height <= kMaxSide && static_cast<long long>(width) * height <= kMaxPixels;
+}
+
+bool Render(const std::string& kind, std::string& data, int width, int height) {
+  return kind == "emf"   ? RenderEmf(data, width, height)
+         : kind == "wmf" ? RenderWmf(data, width, height)
+                         : RenderDrawing(data, width, height, DrawingHelpers{&WritePng, &MetafilePng});
+}
+
+bool ReadExactly(int fd, char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteExactly(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// One job after another until the input ends. The answers go to a descriptor of their
+// own: what a library prints on standard output goes to standard error instead.
+int Serve() {
+  const int answers = ::dup(1);
+  if (answers < 0 || ::dup2(2, 1) < 0) return 4;
+  for (;;) {
+    char head[8];
+    if (!ReadExactly(0, head, sizeof head)) return 0;
+    std::uint64_t length = 0;
+    for (int i = 0; i < 8; ++i) length |= static_cast<std::uint64_t>(static_cast<unsigned char>(head[i])) << (8 * i);
+    if (length > kMaxInput + 64) return 3;
+    std::string job(length, '\0');
+    if (!ReadExactly(0, job.data(), job.size())) return 3;
+    const std::size_t line = job.find('\n');
+    char kind[16] = {};
+    long width = 0, height = 0;
+    std::string png;
+    bool ok = line != std::string::npos &&
+              std::sscanf(job.substr(0, line).c_str(), "%15s %ld %ld", kind, &width, &height) == 3 &&
+              ValidRequest(kind, width, height);
+    if (ok) {
+      std::string data = job.substr(line + 1);
+      job = {};
+      g_capture = &png;
+      ok = !data.empty() && Render(kind, data, static_cast<int>(width), static_cast<int>(height));
+      g_capture = nullptr;
+    }
+    if (!ok) png.clear();
+    char answer[9] = {static_cast<char>(ok ? 0 : 1)};
+    for (int i = 0; i < 8; ++i) answer[1 + i] = static_cast<char>((png.size() >> (8 * i)) & 0xFF);
+    if (!WriteExactly(answers, answer, sizeof answer) || !WriteExactly(answers, png.data(), png.size())) return 4;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "serve") == 0) return Serve();
   if (argc != 4) {
     std::fprintf(stderr, "usage: brenvolta-render emf|wmf|drawing WIDTH HEIGHT < input > picture.png\n");
     return 2;
   }
   const std::string kind = argv[1];
   const long width = std::strtol(argv[2], nullptr, 10), height = std::strtol(argv[3], nullptr, 10);
-  if ((kind != "emf" && kind != "wmf" && kind != "drawing") || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
-      static_cast<long long>(width) * height > kMaxPixels)
-    return 2;
+  if (!ValidRequest(kind, width, height)) return 2;
   std::string data;
   if (!ReadAll(data) || data.empty()) return 3;
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  const bool ok = kind == "emf"   ? RenderEmf(data, w, h)
-                  : kind == "wmf" ? RenderWmf(data, w, h)
-                                  : RenderDrawing(data, w, h, DrawingHelpers{&WritePng, &MetafilePng});
-  return ok ? 0 : 1;
+  return Render(kind, data, w, h) ? 0 : 1;
 }

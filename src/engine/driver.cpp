@@ -301,6 +301,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
       cv.ImageNumber = cv.PartImageNumber = 0;
       cv.Stat->ImagesErrorsCount = 0;
       ChooseImagesFolder(cv);
+      if (cv.SelectionMode == 0) ExpectPictures(cv, doc);
     }
     // The part files are named before the overwrite policy looks for them.
     if (cv.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(cv, doc.Paragraphs());

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -28,6 +29,14 @@ class Fd {
   ~Fd() { Close(); }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -80,21 +89,29 @@ int Reap(pid_t pid, Clock::time_point deadline, bool& killed, const std::functio
   return status;
 }
 
-}  // namespace
+// A started child: its process and our ends of its standard streams.
+struct Child {
+  pid_t pid = 0;
+  Fd toChild, fromChild, errFromChild;
+};
 
-SandboxResult RunSandboxed(const std::string& program, const std::vector<std::string>& args, std::string_view input,
-                           const SandboxLimits& limits) {
-  SandboxResult result;
+// Starts Program with its standard streams on new pipes (its input a socket), none of our
+// descriptors, default signal handling and the limits in place. False when it could not.
+bool SpawnChild(const std::string& program, const std::vector<std::string>& args, const SandboxLimits& limits,
+                Child& child) {
   // The child's standard input is a socket, so that a child that stops reading gives
   // EPIPE on our side instead of a SIGPIPE that would end the caller.
   int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return result;
-  Fd toChild(pair[0]), childIn(pair[1]);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  child.toChild = Fd(pair[0]);
+  Fd childIn(pair[1]);
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  Fd fromChild(pipeFds[0]), childOut(pipeFds[1]);
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  Fd errFromChild(pipeFds[0]), childErr(pipeFds[1]);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  child.fromChild = Fd(pipeFds[0]);
+  Fd childOut(pipeFds[1]);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  child.errFromChild = Fd(pipeFds[0]);
+  Fd childErr(pipeFds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -116,24 +133,37 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int rc = ::posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  childIn.Close();
-  childOut.Close();
-  childErr.Close();
-  if (rc != 0) return result;
+  if (rc != 0) {
+    child.pid = 0;
+    return false;
+  }
+  if (!ApplyLimits(child.pid, limits)) {
+    bool killed = false;
+    Reap(child.pid, Clock::now(), killed);
+    child.pid = 0;
+    return false;
+  }
+  ::fcntl(child.fromChild.get(), F_SETFL, ::fcntl(child.fromChild.get(), F_GETFL) | O_NONBLOCK);
+  ::fcntl(child.errFromChild.get(), F_SETFL, ::fcntl(child.errFromChild.get(), F_GETFL) | O_NONBLOCK);
+  return true;
+}
 
+}  // namespace
+
+SandboxResult RunSandboxed(const std::string& program, const std::vector<std::string>& args, std::string_view input,
+                           const SandboxLimits& limits) {
+  SandboxResult result;
+  Child child;
+  if (!SpawnChild(program, args, limits, child)) return result;
+  const pid_t pid = child.pid;
+  Fd& toChild = child.toChild;
+  Fd& fromChild = child.fromChild;
+  Fd& errFromChild = child.errFromChild;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limits.wall_ms);
   bool killed = false;
-  if (!ApplyLimits(pid, limits)) {
-    Reap(pid, Clock::now(), killed);
-    return result;
-  }
-
-  ::fcntl(fromChild.get(), F_SETFL, ::fcntl(fromChild.get(), F_GETFL) | O_NONBLOCK);
-  ::fcntl(errFromChild.get(), F_SETFL, ::fcntl(errFromChild.get(), F_GETFL) | O_NONBLOCK);
   std::size_t written = 0;
   if (input.empty()) toChild.Close();
   SandboxStatus ended = SandboxStatus::Ok;
@@ -209,6 +239,171 @@ SandboxResult RunSandboxed(const std::string& program, const std::vector<std::st
   return result;
 }
 
+struct SandboxedServer::Streams {
+  Fd toChild, fromChild, errFromChild;
+};
+
+SandboxedServer::SandboxedServer(std::string program, std::vector<std::string> args, SandboxLimits limits)
+    : program_(std::move(program)), args_(std::move(args)), limits_(std::move(limits)) {
+  // The kept child's processor time is limited per job, below.
+  limits_.cpu_seconds = 0;
+}
+
+SandboxedServer::~SandboxedServer() { End(); }
+
+void SandboxedServer::End() {
+  if (pid_ <= 0) return;
+  streams_.reset();
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = 0;
+}
+
+std::int64_t SandboxedServer::CpuMs() const {
+  timespec used{};
+  if (pid_ <= 0 || ::clock_gettime(clock_, &used) != 0) return -1;
+  return static_cast<std::int64_t>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
+SandboxResult SandboxedServer::Ask(std::string_view job, std::int64_t cpu_ms, const std::function<bool()>& stop) {
+  SandboxResult result;
+  if (pid_ <= 0) {
+    Child child;
+    if (!SpawnChild(program_, args_, limits_, child)) return result;
+    pid_ = child.pid;
+    streams_ = std::make_unique<Streams>(
+        Streams{std::move(child.toChild), std::move(child.fromChild), std::move(child.errFromChild)});
+    if (::clock_getcpuclockid(pid_, &clock_) != 0) {
+      End();
+      return result;
+    }
+  }
+  const std::int64_t startCpu = std::max<std::int64_t>(CpuMs(), 0);
+  // The kernel's limit stands behind ours, should we be held up: it counts whole seconds.
+  rlimit cpu{};
+  if (::prlimit(pid_, RLIMIT_CPU, nullptr, &cpu) == 0) {
+    const auto soft = static_cast<rlim_t>((startCpu + cpu_ms) / 1000 + 2);
+    if (cpu.rlim_max == RLIM_INFINITY || soft < cpu.rlim_max) {
+      cpu.rlim_cur = soft;
+      ::prlimit(pid_, RLIMIT_CPU, &cpu, nullptr);
+    }
+  }
+
+  std::string frame(8, '\0');
+  for (int i = 0; i < 8; ++i) frame[static_cast<std::size_t>(i)] = static_cast<char>((job.size() >> (8 * i)) & 0xFF);
+  frame.append(job);
+  std::size_t written = 0;
+  std::string answer;
+  std::uint64_t length = 0;
+  bool headed = false;
+  const int toChild = streams_->toChild.get(), fromChild = streams_->fromChild.get();
+  Fd& errFromChild = streams_->errFromChild;
+  std::int64_t lastCpu = startCpu;
+  Clock::time_point progress = Clock::now();
+  SandboxStatus ended = SandboxStatus::Ok;
+  bool childGone = false;
+  char buffer[65536];
+  const auto readDiagnostics = [&] {
+    for (ssize_t n; errFromChild.get() >= 0 && (n = ::read(errFromChild.get(), buffer, sizeof buffer)) != 0;) {
+      if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR) errFromChild.Close();
+        break;
+      }
+      if (result.diagnostics.size() < kMaxDiagnostics)
+        result.diagnostics.append(buffer,
+                                  std::min(static_cast<std::size_t>(n), kMaxDiagnostics - result.diagnostics.size()));
+    }
+  };
+  for (;;) {
+    pollfd fds[3] = {{fromChild, POLLIN, 0},
+                     {errFromChild.get(), POLLIN, 0},
+                     {written < frame.size() ? toChild : -1, POLLOUT, 0}};
+    const int ready = ::poll(fds, 3, kStopCheckMs);
+    if (ready < 0 && errno != EINTR) {
+      ended = SandboxStatus::Crashed;
+      break;
+    }
+    if (stop && stop()) {
+      ended = SandboxStatus::Stopped;
+      break;
+    }
+    if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) readDiagnostics();
+    if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const std::size_t chunk = std::min<std::size_t>(frame.size() - written, 1u << 16);
+      const ssize_t n = ::send(toChild, frame.data() + written, chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      // A child that stops reading has ended or will: its end is seen on its output.
+      if (n < 0 && errno != EAGAIN && errno != EINTR) written = frame.size();
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::read(fromChild, buffer, sizeof buffer);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        childGone = true;
+        break;
+      }
+      if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+      if (!headed && answer.size() >= 9) {
+        headed = true;
+        for (int i = 0; i < 8; ++i)
+          length |= static_cast<std::uint64_t>(static_cast<unsigned char>(answer[static_cast<std::size_t>(1 + i)]))
+                    << (8 * i);
+      }
+      if (headed && length > limits_.max_output) {
+        ended = SandboxStatus::OutputTooLarge;
+        break;
+      }
+      if (headed && answer.size() >= 9 + length) break;
+    }
+    const std::int64_t used = CpuMs();
+    if (used >= 0 && used - startCpu > cpu_ms) {
+      ended = SandboxStatus::CpuLimit;
+      break;
+    }
+    if (used != lastCpu) {
+      lastCpu = used;
+      progress = Clock::now();
+    } else if (Clock::now() - progress > std::chrono::milliseconds(limits_.stall_ms)) {
+      ended = SandboxStatus::TimedOut;
+      break;
+    }
+  }
+  readDiagnostics();
+  result.cpu_ms = std::max<std::int64_t>(CpuMs(), lastCpu) - startCpu;
+  if (childGone) {
+    streams_.reset();
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    if (WIFSIGNALED(status)) {
+      result.signal = WTERMSIG(status);
+      result.status = SandboxStatus::Crashed;
+    } else {
+      result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.status = SandboxStatus::Failed;
+    }
+    return result;
+  }
+  if (ended != SandboxStatus::Ok) {
+    End();
+    result.status = ended;
+    return result;
+  }
+  const int code = static_cast<unsigned char>(answer[0]);
+  // A child that answers before it has read the whole job is out of step with us.
+  if (code != 0 || answer.size() != 9 + length || written < frame.size()) {
+    End();
+    result.status = SandboxStatus::Failed;
+    result.exit_code = code;
+    return result;
+  }
+  result.status = SandboxStatus::Ok;
+  result.output = answer.substr(9);
+  return result;
+}
+
 std::string DescribeSandboxResult(const SandboxResult& result) {
   switch (result.status) {
     case SandboxStatus::Ok:
@@ -227,6 +422,8 @@ std::string DescribeSandboxResult(const SandboxResult& result) {
       return "gave too large an answer";
     case SandboxStatus::Stopped:
       return "was stopped";
+    case SandboxStatus::CpuLimit:
+      return "was stopped at its limit of processor time";
   }
   return {};
 }

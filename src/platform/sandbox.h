@@ -7,7 +7,9 @@
 // a failure of the caller.
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,9 @@ struct SandboxLimits {
   std::uint64_t address_space = 1536ull << 20;  // bytes; 0: not limited
   int cpu_seconds = 20;                          // 0: not limited
   int wall_ms = 30000;
+  // A kept child (SandboxedServer) is timed by its processor time, not the wall clock; a
+  // job during which it uses none for this long (it waits on something) is hung.
+  int stall_ms = 10000;
   std::size_t max_output = 256u << 20;           // a longer answer ends the child
   // Asked about every few milliseconds while the child runs: true ends it at once (the
   // caller was cancelled or ran out of time). Empty: the child runs to its limits.
@@ -32,6 +37,7 @@ enum class SandboxStatus {
   TimedOut,        // killed after its wall-clock time
   OutputTooLarge,  // killed for an answer above max_output
   Stopped,         // killed because the caller asked to stop
+  CpuLimit,        // killed when a job used up its processor time
 };
 
 struct SandboxResult {
@@ -42,6 +48,8 @@ struct SandboxResult {
   // What it wrote to its standard error (warnings of the libraries it runs), up to
   // kMaxDiagnostics bytes: for the caller's trace, never for the user's console.
   std::string diagnostics;
+  // A kept child: the processor time it used for the job, in milliseconds.
+  std::int64_t cpu_ms = 0;
 };
 
 inline constexpr std::size_t kMaxDiagnostics = 64u << 10;
@@ -50,6 +58,44 @@ inline constexpr std::size_t kMaxDiagnostics = 64u << 10;
 // its output. The environment is passed on as it is.
 SandboxResult RunSandboxed(const std::string& program, const std::vector<std::string>& args, std::string_view input,
                            const SandboxLimits& limits = {});
+
+// A child program kept for many jobs, so that the cost of starting a program is paid once
+// and not per job. It runs under the limits of RunSandboxed (address space, no file it may
+// write, none of our descriptors), except that time is counted per job in the child's own
+// processor time, read by us from the kernel: a busy machine slows a job down but never
+// changes its result. A job that does not end with a good answer ends the child, whatever
+// state it is in; the next job starts another.
+//
+// Each job goes to the child's standard input as its length (8 bytes, little-endian) and
+// its bytes; the child answers on its standard output with a code (1 byte, 0: done), the
+// answer's length (8 bytes, little-endian) and its bytes. Not for use by two threads at once.
+class SandboxedServer {
+ public:
+  SandboxedServer(std::string program, std::vector<std::string> args, SandboxLimits limits = {});
+  ~SandboxedServer();
+  SandboxedServer(const SandboxedServer&) = delete;
+  SandboxedServer& operator=(const SandboxedServer&) = delete;
+
+  // Sends Job and waits for its answer (Ok: the answer's bytes; Failed: the child's code).
+  // Cpu_ms: the processor time the job may take; Stop: asked every few milliseconds, true
+  // ends the child at once. The limits' own stop and times of the wall clock are not used.
+  SandboxResult Ask(std::string_view job, std::int64_t cpu_ms, const std::function<bool()>& stop = {});
+  // Whether a child is kept (it has answered a job and waits for the next).
+  bool running() const { return pid_ > 0; }
+  // Ends the kept child, if any.
+  void End();
+
+ private:
+  struct Streams;
+  std::int64_t CpuMs() const;
+
+  std::string program_;
+  std::vector<std::string> args_;
+  SandboxLimits limits_;
+  int pid_ = 0;
+  std::unique_ptr<Streams> streams_;
+  clockid_t clock_{};
+};
 
 // A short description of a result for reports ("crashed (signal 11)", "timed out").
 std::string DescribeSandboxResult(const SandboxResult& result);

@@ -361,11 +361,14 @@ namespace brv {
 namespace {
 
 // A metafile child that never answers: the conversion's stop request ends it at once, and
-// all children of one conversion share one time limit.
-TEST(MetafileLimits, AStopRequestOrTheDocumentsTimeEndsTheChild) {
-  const std::string script = test::temp_dir() + "/hangs";
-  std::ofstream(script) << "#!/bin/sh\nexec sleep 30\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+// all pictures of one conversion share one limit of processor time.
+TEST(MetafileLimits, AStopRequestOrTheDocumentsProcessorTimeEndsTheChild) {
+  const auto script = [](const std::string& name, const std::string& body) {
+    const std::string path = test::temp_dir() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  };
   using Clock = std::chrono::steady_clock;
   const std::string wmf = test::WmfRectangle(0);
 
@@ -375,18 +378,17 @@ TEST(MetafileLimits, AStopRequestOrTheDocumentsTimeEndsTheChild) {
     word::InterruptionScope scope([&] {
       if (Clock::now() >= asked) throw Stop{};
     });
-    images::LocalRenderer renderer(script);
+    images::LocalRenderer renderer(script("hangs", "exec sleep 30"));
     EXPECT_THROW(renderer.Draw(wmf, PictureKind::Wmf, 50, 50), Stop);
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
   }
 
-  images::LocalRenderer renderer(script, SandboxLimits{}, nullptr, 300);
-  auto start = Clock::now();
+  images::LocalRenderer renderer(script("spins", "while :; do :; done"), SandboxLimits{}, nullptr, 300);
   const auto first = renderer.Draw(wmf, PictureKind::Wmf, 50, 50);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
-  EXPECT_EQ(first.error, "the metafile renderer was stopped at its limit (1 s for all metafiles of the document)");
+  EXPECT_EQ(first.error,
+            "the metafile renderer was stopped at its limit (1 s of processor time for all metafiles of the document)");
   // The time is used up: the next metafile starts no child.
-  start = Clock::now();
+  const auto start = Clock::now();
   EXPECT_FALSE(renderer.Draw(wmf, PictureKind::Wmf, 50, 50).ok());
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "base/format.h"
@@ -23,7 +24,33 @@ double Kept(double cut1, double cut2) {
   return 1.0 - part(cut1) - part(cut2);
 }
 
+// The size at which a metafile or drawing is drawn: the one at which its kept part fills
+// the displayed size. Empty (with the reason) when it cannot be drawn.
+std::optional<PixelSize> DrawnSize(const word::ClipboardPicture& picture, std::string& error) {
+  const double keptX = Kept(picture.crop_left, picture.crop_right);
+  const double keptY = Kept(picture.crop_top, picture.crop_bottom);
+  if (keptX <= 0 || keptY <= 0) {
+    error = "the crop leaves nothing of the picture";
+    return std::nullopt;
+  }
+  const double fw = std::round(picture.width_px / keptX), fh = std::round(picture.height_px / keptY);
+  if (!WithinCaps(static_cast<std::int64_t>(std::min(fw, 1e9)), static_cast<std::int64_t>(std::min(fh, 1e9)))) {
+    error = "drawing size beyond the limits";
+    return std::nullopt;
+  }
+  return PixelSize{static_cast<int>(fw), static_cast<int>(fh)};
+}
+
 }  // namespace
+
+void ExpectDisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer) {
+  if (picture.media.empty() || picture.media.size() > kMaxMediaBytes || !WithinCaps(picture.width_px, picture.height_px))
+    return;
+  const PictureKind kind = SniffPicture(picture.media);
+  std::string error;
+  if (!IsDrawn(kind)) return;
+  if (const auto size = DrawnSize(picture, error)) renderer.Expect(picture.media, kind, size->width, size->height);
+}
 
 ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer) {
   if (picture.media.empty())
@@ -36,14 +63,10 @@ ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRen
   const PictureKind kind = SniffPicture(picture.media);
   ImageOutcome whole;
   if (IsDrawn(kind)) {
-    // Drawn at the size at which the kept part fills the displayed size.
-    const double keptX = Kept(picture.crop_left, picture.crop_right);
-    const double keptY = Kept(picture.crop_top, picture.crop_bottom);
-    if (keptX <= 0 || keptY <= 0) return ImageOutcome::Failure("the crop leaves nothing of the picture");
-    const double fw = std::round(w / keptX), fh = std::round(h / keptY);
-    if (!WithinCaps(static_cast<std::int64_t>(std::min(fw, 1e9)), static_cast<std::int64_t>(std::min(fh, 1e9))))
-      return ImageOutcome::Failure("drawing size beyond the limits");
-    whole = renderer.Draw(picture.media, kind, static_cast<int>(fw), static_cast<int>(fh));
+    std::string error;
+    const auto size = DrawnSize(picture, error);
+    if (!size) return ImageOutcome::Failure(error);
+    whole = renderer.Draw(picture.media, kind, size->width, size->height);
   } else if (kind != PictureKind::Unknown) {
     whole = renderer.Decode(picture.media, kind);
   } else {

@@ -16,6 +16,8 @@ inline constexpr std::size_t kMaxMediaBytes = 512u << 20;
 
 // The displayed picture, as Word's clipboard would hold it.
 ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer);
+// Tells the renderer of the drawing DisplayedPicture will ask of it for the picture, if any.
+void ExpectDisplayedPicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer);
 
 // How a saved picture is resized.
 struct Scaling {

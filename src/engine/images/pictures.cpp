@@ -178,6 +178,27 @@ std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineSha
 
 }  // namespace
 
+void ExpectPictures(Conversion& cv, word::Document& doc) {
+  const TOpt& o = cv.opt();
+  word::Application* app = doc.Application();
+  if (o.ScaleImagesBefore || o.AlternativeImageSavingMethod || !app) return;
+  images::IPictureRenderer& renderer = Renderer(cv);
+  word::VirtualClipboard& clipboard = app->clipboard();
+  ScopeGuard restore([&clipboard, kept = clipboard]() mutable { clipboard = std::move(kept); });
+  for (const auto& shape : doc.InlineShapes()->Enumerate()) {
+    // Only a guess at what the walk will ask for: a picture that fails here is drawn
+    // when the walk comes to it, as any picture not expected.
+    try {
+      shape->Range()->Copy();
+    } catch (const word::Error& e) {
+      DebugOutError(u"Picture not drawn ahead", e);
+      continue;
+    }
+    const word::ClipboardEntry* entry = clipboard.Get(word::CF_BITMAP);
+    if (entry && entry->picture) images::ExpectDisplayedPicture(*entry->picture, renderer);
+  }
+}
+
 double WordPointsToPixels(Conversion& cv, bool vertical, float points) {
   word::Application* app = cv.App;
   if (!app && cv.Doc) app = cv.Doc->Application();

@@ -22,6 +22,11 @@ struct Conversion;
 // that shows one); empty when nothing is to be written.
 std::string EmitPicture(Conversion& cv, word::Range& range);
 
+// Tells the conversion's renderer which metafiles and drawings of Doc's main text the
+// walk will draw, in order, so that they are drawn side by side ahead of it. Only where
+// the walk takes the picture as copied (no scaling before the copy, no web-page route).
+void ExpectPictures(Conversion& cv, word::Document& doc);
+
 // Word's PointsToPixels for the converted document (unrounded).
 double WordPointsToPixels(Conversion& cv, bool vertical, float points);
 

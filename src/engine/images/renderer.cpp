@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <filesystem>
 
@@ -26,16 +25,34 @@ std::string FindRendererProgram() {
   return {};
 }
 
-LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const GdLibrary* library, int total_ms)
+namespace {
+
+// How many expected pictures are under way in the pool beyond its children, and how many
+// bytes of media may wait to be sent: the pictures run ahead of the walk, not all at once.
+constexpr int kAheadPerChild = 2;
+constexpr std::size_t kMaxWaitingBytes = 64u << 20;
+
+// The processor time of one picture (no limit: as good as none).
+std::int64_t PictureCpuMs(const SandboxLimits& limits) {
+  return limits.cpu_seconds > 0 ? static_cast<std::int64_t>(limits.cpu_seconds) * 1000 : std::int64_t{1} << 40;
+}
+
+}  // namespace
+
+LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const GdLibrary* library,
+                             std::int64_t total_cpu_ms)
     : program_(program.empty() ? FindRendererProgram() : std::move(program)),
       limits_(std::move(limits)),
       library_(library),
-      total_ms_(total_ms),
-      left_ms_(total_ms) {
+      total_cpu_ms_(total_cpu_ms) {
 #if defined(__SANITIZE_ADDRESS__)
   // A build with the address sanitizer reserves terabytes of address space up front.
   limits_.address_space = 0;
 #endif
+}
+
+LocalRenderer::~LocalRenderer() {
+  for (const RenderPool::Ticket& ticket : sent_) pool_->Cancel(ticket);
 }
 
 const GdLibrary& LocalRenderer::Library() const { return library_ ? *library_ : ProcessGdLibrary(); }
@@ -44,19 +61,67 @@ ImageOutcome LocalRenderer::Decode(std::string_view bytes, PictureKind kind) {
   return DecodeRaster(bytes, kind, Library());
 }
 
+std::string LocalRenderer::Job(std::string_view bytes, PictureKind kind, int width, int height) const {
+  std::string job = kind == PictureKind::Emf ? "emf" : kind == PictureKind::Wmf ? "wmf" : "drawing";
+  job += ' ' + std::to_string(width) + ' ' + std::to_string(height) + '\n';
+  job.append(bytes);
+  return job;
+}
+
+void LocalRenderer::Expect(std::string_view bytes, PictureKind kind, int width, int height) {
+  if (!IsDrawn(kind) || !WithinCaps(width, height) || program_.empty() || bytes.empty()) return;
+  if (waiting_bytes_ + bytes.size() > kMaxWaitingBytes) return;
+  waiting_.push_back(Job(bytes, kind, width, height));
+  waiting_bytes_ += waiting_.back().size();
+  SendAhead();
+}
+
+void LocalRenderer::SendAhead() {
+  if (!pool_ && !waiting_.empty()) pool_ = &RenderPool::ForRun(program_, limits_);
+  const std::size_t ahead = static_cast<std::size_t>(kAheadPerChild * RenderPool::RunSize());
+  const std::int64_t cpu_ms = PictureCpuMs(limits_);
+  while (sent_.size() < ahead && !waiting_.empty()) {
+    waiting_bytes_ -= waiting_.front().size();
+    sent_.push_back(pool_->Submit(std::move(waiting_.front()), cpu_ms));
+    waiting_.pop_front();
+  }
+}
+
 ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int width, int height) {
   if (!IsDrawn(kind)) return ImageOutcome::Failure("not a metafile or drawing");
   // The drawing comes back as a PNG to decode: without the library, no child is started.
   if (!Library().functions()) return ImageOutcome::Failure(Library().error());
   if (!WithinCaps(width, height)) return ImageOutcome::Failure("drawing size beyond the limits");
   if (program_.empty()) return ImageOutcome::Failure("the metafile renderer brenvolta-render is not installed");
-  const std::string used_up = "the metafile renderer was stopped at its limit (" + std::to_string((total_ms_ + 999) / 1000) +
-                              " s for all metafiles of the document)";
-  if (left_ms_ <= 0) return ImageOutcome::Failure(used_up);
-  SandboxLimits limits = limits_;
-  limits.wall_ms = std::min(limits.wall_ms, left_ms_);
+  const std::string used_up = "the metafile renderer was stopped at its limit (" +
+                              std::to_string((total_cpu_ms_ + 999) / 1000) +
+                              " s of processor time for all metafiles of the document)";
+  if (used_cpu_ms_ >= total_cpu_ms_) return ImageOutcome::Failure(used_up);
+  if (!pool_) pool_ = &RenderPool::ForRun(program_, limits_);
+  std::string job = Job(bytes, kind, width, height);
+  // The picture expected next, or a later one (the walk passed over those before it).
+  RenderPool::Ticket ticket;
+  const auto sent = std::find_if(sent_.begin(), sent_.end(),
+                                 [&job](const RenderPool::Ticket& t) { return RenderPool::JobOf(t) == job; });
+  if (sent != sent_.end()) {
+    ticket = *sent;
+    for (auto passed = sent_.begin(); passed != sent; ++passed) pool_->Cancel(*passed);
+    sent_.erase(sent_.begin(), sent + 1);
+  } else {
+    const auto waiting = std::find(waiting_.begin(), waiting_.end(), job);
+    if (waiting != waiting_.end()) {
+      for (const RenderPool::Ticket& passed : sent_) pool_->Cancel(passed);
+      sent_.clear();
+      for (auto passed = waiting_.begin(); passed != waiting + 1; ++passed) waiting_bytes_ -= passed->size();
+      waiting_.erase(waiting_.begin(), waiting + 1);
+    }
+    const std::int64_t cpu_ms =
+        std::min(PictureCpuMs(limits_), total_cpu_ms_ - used_cpu_ms_);
+    ticket = pool_->Submit(std::move(job), cpu_ms);
+  }
+  SendAhead();
   std::exception_ptr request;
-  limits.stop = [&request] {
+  const SandboxResult run = pool_->Wait(ticket, [&request] {
     try {
       word::check_interruption();
       return false;
@@ -64,18 +129,11 @@ ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int w
       request = std::current_exception();
       return true;
     }
-  };
-  const auto start = std::chrono::steady_clock::now();
-  const SandboxResult run = RunSandboxed(
-      program_,
-      {kind == PictureKind::Emf ? "emf" : kind == PictureKind::Wmf ? "wmf" : "drawing", std::to_string(width),
-       std::to_string(height)},
-      bytes, limits);
-  left_ms_ -= static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-  if (!run.diagnostics.empty() && DebugTraceActive()) DebugOut(u"Metafile renderer: " + from_utf8(run.diagnostics));
+  });
   if (request) std::rethrow_exception(request);
-  if (run.status == SandboxStatus::TimedOut && left_ms_ <= 0) return ImageOutcome::Failure(used_up);
+  used_cpu_ms_ += run.cpu_ms;
+  if (!run.diagnostics.empty() && DebugTraceActive()) DebugOut(u"Metafile renderer: " + from_utf8(run.diagnostics));
+  if (used_cpu_ms_ > total_cpu_ms_) return ImageOutcome::Failure(used_up);
   if (run.status != SandboxStatus::Ok) return ImageOutcome::Failure("the metafile renderer " + DescribeSandboxResult(run));
   // The answer is a PNG of exactly the size asked for; anything else is refused.
   const auto size = RasterHeaderSize(run.output, SniffPicture(run.output));

@@ -1,14 +1,18 @@
 #pragma once
 // How a picture's media becomes pixels: the seam between the image files and the
 // decoders. The real renderer decodes raster media in this process (the caps are checked
-// from the header first) and draws metafiles, whose parsers we do not trust with our
-// process, in the child program "brenvolta-render" under limits of memory and time. A
-// crash or a time-out there is a picture that could not be drawn. Tests use a recording
-// fake (tests/engine/fake_renderer.h).
+// from the header first) and draws metafiles and drawings, whose parsers we do not trust
+// with our process, in children of the program "brenvolta-render" kept for the run under
+// limits of memory and processor time (render_pool.h). A crash or a limit there is a
+// picture that could not be drawn. Tests use a recording fake (tests/engine/fake_renderer.h).
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
 #include "engine/images/bitmap.h"
+#include "engine/images/render_pool.h"
 #include "platform/sandbox.h"
 
 namespace brv::images {
@@ -20,36 +24,59 @@ class IPictureRenderer {
   virtual ImageOutcome Decode(std::string_view bytes, PictureKind kind) = 0;
   // A metafile (EMF, WMF) drawn to fill Width x Height pixels.
   virtual ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) = 0;
+  // A metafile or drawing that Draw will be asked for later, in the order of these calls:
+  // the renderer may start drawing it now. What Draw answers is the same either way.
+  virtual void Expect(std::string_view /*bytes*/, PictureKind /*kind*/, int /*width*/, int /*height*/) {}
 };
 
-// The time all metafile children of one renderer (one conversion) may take together: a
-// document full of hostile metafiles must not hold the run for its count times the
-// limit of one.
-inline constexpr int kDocumentRenderMs = 40000;
+// The processor time all pictures of one renderer (one conversion) may take together in
+// the metafile children: a document full of hostile metafiles must not hold the run for
+// its count times the limit of one. Processor time, so that a busy machine gives the same
+// document as an idle one; the conversion's own time limit counts the wall clock.
+inline constexpr std::int64_t kDocumentRenderCpuMs = 40000;
 
-// A renderer serves one conversion. While a metafile child runs, the object model's
-// interruption check (word::check_interruption) is asked every few milliseconds: a
-// cancel, skip or time-out of the conversion kills the child and goes on as the
-// check's exception.
+// A renderer serves one conversion; its metafiles and drawings go to the run's pool of
+// children. While it waits for a picture, the object model's interruption check
+// (word::check_interruption) is asked every few milliseconds: a cancel, skip or time-out
+// of the conversion drops the picture (ending its child) and goes on as the check's
+// exception.
+//
+// The pictures announced by Expect are sent to the pool ahead of the walk, a few more than
+// the pool has children, and each Draw that asks for the next of them takes its answer.
+// Each picture's processor time is charged to the document's in the order Draw asks for
+// them, so that which pictures pass the document's limit does not depend on the order
+// in which the pool drew them.
 class LocalRenderer : public IPictureRenderer {
  public:
   // Program: the metafile program; empty: the one installed with this library. Library:
   // the picture library that decodes; null: the process's, opened on the first picture.
-  // Total_ms: the time all metafile children may take together.
+  // Total_cpu_ms: the processor time all metafile pictures may take together.
   explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {}, const GdLibrary* library = nullptr,
-                         int total_ms = kDocumentRenderMs);
+                         std::int64_t total_cpu_ms = kDocumentRenderCpuMs);
+  ~LocalRenderer() override;
+  LocalRenderer(const LocalRenderer&) = delete;
+  LocalRenderer& operator=(const LocalRenderer&) = delete;
   ImageOutcome Decode(std::string_view bytes, PictureKind kind) override;
   ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) override;
+  void Expect(std::string_view bytes, PictureKind kind, int width, int height) override;
   // Empty when the metafile program was not found.
   const std::string& program() const { return program_; }
 
  private:
   const GdLibrary& Library() const;
+  std::string Job(std::string_view bytes, PictureKind kind, int width, int height) const;
+  // Sends expected pictures to the pool until enough are under way.
+  void SendAhead();
 
   std::string program_;
   SandboxLimits limits_;
   const GdLibrary* library_;
-  int total_ms_, left_ms_;
+  std::int64_t total_cpu_ms_, used_cpu_ms_ = 0;
+  RenderPool* pool_ = nullptr;
+  // Expected pictures: those sent (tickets of the pool) and those still to send, in order.
+  std::deque<RenderPool::Ticket> sent_;
+  std::deque<std::string> waiting_;
+  std::size_t waiting_bytes_ = 0;
 };
 
 // The metafile program installed with this code (the helpers' folder of

@@ -1,0 +1,67 @@
+#pragma once
+// The run's metafile renderers: children of one program kept for the run
+// (SandboxedServer), up to one per core the process may use, each started when a picture
+// finds all others busy. Pictures are queued and taken in the order they came; whoever
+// asked waits for its own answer, so that pictures asked for ahead of time are drawn side
+// by side while the conversion works on.
+//
+// A picture that fails in a child that has drawn others before is drawn once more in a
+// new child, and that answer counts: no picture's result depends on what a child drew
+// before it (a leak, a library's state after a broken metafile). Thread-safe.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sandbox.h"
+
+namespace brv::images {
+
+class RenderPool {
+ public:
+  struct Job;
+  using Ticket = std::shared_ptr<Job>;
+
+  // Args: what the program is started with; Size: the most children at once.
+  RenderPool(std::string program, std::vector<std::string> args, SandboxLimits limits, int size);
+  // Ends the children, dropping the jobs left.
+  ~RenderPool();
+  RenderPool(const RenderPool&) = delete;
+  RenderPool& operator=(const RenderPool&) = delete;
+
+  // Queues a job that may use Cpu_ms of the child's processor time.
+  Ticket Submit(std::string job, std::int64_t cpu_ms);
+  // Waits for the job's answer. Stop is asked every few milliseconds; true drops the job
+  // (ending its child if it is being drawn) and gives Stopped.
+  SandboxResult Wait(const Ticket& ticket, const std::function<bool()>& stop = {});
+  // Drops a job nobody will wait for.
+  void Cancel(const Ticket& ticket);
+  // The job's bytes as submitted.
+  static const std::string& JobOf(const Ticket& ticket);
+
+  // The pool of the process for Program: the children serve every conversion of the run.
+  static RenderPool& ForRun(const std::string& program, const SandboxLimits& limits);
+  // How many children ForRun's pools keep at most: the cores this process may use.
+  static int RunSize();
+
+ private:
+  void Work();
+
+  const std::string program_;
+  const std::vector<std::string> args_;
+  const SandboxLimits limits_;
+  const int size_;
+  std::mutex mutex_;
+  std::condition_variable queued_, answered_;
+  std::deque<Ticket> queue_;
+  std::vector<std::thread> workers_;
+  int idle_ = 0;
+  bool quitting_ = false;
+};
+
+}  // namespace brv::images
