@@ -1,0 +1,90 @@
+// make-metafile-doc N OUTPUT.docx (run by bench/run-metafiles.sh): writes a document of N
+// paragraphs, each with an equation stored the old way, as a small Windows metafile of a
+// line of text and a rule, each one different.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/picture_fixtures.h"
+#include "word/docx_fixture.h"
+
+namespace {
+
+using brv::test::detail::Put16;
+using brv::test::detail::Put32;
+
+// A placeable metafile of 200 x 40 logical units: Text in Times at 24 units, a rule below.
+std::string EquationWmf(const std::string& text, unsigned seed) {
+  std::string records;
+  std::uint32_t largest = 0;  // words
+  const auto record = [&records, &largest](std::uint32_t function, const std::string& payload) {
+    std::string words = payload;
+    if (words.size() % 2) words += '\0';
+    const auto size = static_cast<std::uint32_t>(3 + words.size() / 2);
+    largest = std::max(largest, size);
+    Put32(records, size);
+    Put16(records, function);
+    records += words;
+  };
+  const auto words = [](std::initializer_list<std::uint32_t> values) {
+    std::string out;
+    for (std::uint32_t v : values) Put16(out, v);
+    return out;
+  };
+  record(0x020B, words({0, 0}));     // SETWINDOWORG y, x
+  record(0x020C, words({40, 200}));  // SETWINDOWEXT height, width
+  // CREATEFONTINDIRECT: height, width, escapement, orientation, weight; italic, underline,
+  // strike-out, charset, precisions, quality, pitch; the face name.
+  std::string font = words({static_cast<std::uint32_t>(-24) & 0xFFFF, 0, 0, 0, 400});
+  font += std::string{'\1', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
+  font += "Times New Roman";
+  font += std::string(32 - 15, '\0');
+  record(0x02FB, font);
+  record(0x012D, words({0}));  // SELECTOBJECT 0
+  record(0x0209, words({seed & 0xFFFF, (seed >> 16) & 0xFF}));  // SETTEXTCOLOR
+  std::string out = words({static_cast<std::uint32_t>(text.size())}) + text;
+  if (out.size() % 2) out += '\0';
+  out += words({4, 4});  // y, x
+  record(0x0521, out);   // TEXTOUT
+  record(0x0214, words({34, 4}));    // MOVETO y, x
+  record(0x0213, words({34, 196}));  // LINETO y, x
+  record(0x0000, {});                // EOF
+  std::string placeable;
+  Put32(placeable, 0x9AC6CDD7u);
+  Put16(placeable, 0);
+  for (std::uint32_t v : {0u, 0u, 200u, 40u}) Put16(placeable, v);
+  Put16(placeable, 96);
+  Put32(placeable, 0);
+  std::uint32_t checksum = 0;
+  for (std::size_t i = 0; i < placeable.size(); i += 2)
+    checksum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
+  Put16(placeable, checksum);
+  std::string header;
+  Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
+  Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Put16(header, 1);
+  Put32(header, largest);
+  Put16(header, 0);
+  return placeable + header + records;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make-metafile-doc N OUTPUT.docx\n");
+    return 2;
+  }
+  const int count = std::atoi(argv[1]);
+  brv::test::DocxSpec spec;
+  for (int i = 0; i < count; ++i) {
+    const std::string rid = "rIdEq" + std::to_string(i);
+    const std::string text = "x" + std::to_string(i) + " = a + b" + std::to_string(i % 10);
+    brv::test::AddMedia(spec, rid, "image" + std::to_string(i) + ".wmf", EquationWmf(text, 0x1F2F3Fu * (i + 1)));
+    spec.body += brv::test::para(brv::test::run("Equation " + std::to_string(i + 1) + ": ") +
+                                 brv::test::PictureRun(rid, 150, 30));
+  }
+  brv::test::write_docx(spec, argv[2]);
+  return 0;
+}
