@@ -714,6 +714,43 @@ TEST(Drawings, OddTextInShapesAndWordArtIsDrawn) {
   }
 }
 
+// VML horizontal rules: a width of 0 is the column's, a narrower rule keeps its alignment.
+TEST(Drawings, HorizontalRulesAreDrawnAcrossTheColumn) {
+  SKIP_WITHOUT_RENDERER();
+  const auto rule = [](const std::string& attributes) {
+    return "<w:r><w:pict><v:rect style=\"width:0;height:3pt\" o:hr=\"t\" " + attributes +
+           " stroked=\"f\"/></w:pict></w:r>";
+  };
+  test::DocxSpec spec;
+  // A column of 400 points: 500 less margins of 50.
+  const std::string sect = "<w:sectPr><w:pgSz w:w=\"10000\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1000\" "
+                           "w:bottom=\"1440\" w:left=\"1000\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
+                           "</w:sectPr>";
+  PictureDoc full(para(rule("o:hralign=\"center\" o:hrstd=\"t\" fillcolor=\"#a0a0a0\"")) + sect);
+  auto shape = full.doc->InlineShapes()->Item(1);
+  EXPECT_EQ(shape->Type(), word::wd::wdInlineShapeHorizontalLine);
+  EXPECT_FLOAT_EQ(shape->Width(), 400.f) << "the column's width";
+  EXPECT_FLOAT_EQ(shape->Height(), 3.f);
+  ASSERT_EQ(full.Convert(), 0);
+  ASSERT_EQ(full.Images().size(), 1u);
+  EXPECT_EQ(full.stat().ErrorMessages.Count(), 0u);
+  EXPECT_NE(full.Images()[0].find("width=\"533\" height=\"4\" src=\"input/img1.png\""), std::string::npos)
+      << full.Images()[0];
+  const auto drawn = images::DecodeRaster(ReadAll(full.ImagesFolder() / "img1.png"), PictureKind::Png);
+  ASSERT_TRUE(drawn.ok());
+  EXPECT_EQ(Rgb(drawn, 2, 1), 0xA0A0A0u);
+  EXPECT_EQ(Rgb(drawn, 530, 2), 0xA0A0A0u);
+
+  PictureDoc half(para(rule("o:hrpct=\"500\" o:hralign=\"right\"")) + sect);
+  ASSERT_EQ(half.Convert(), 0);
+  ASSERT_EQ(half.Images().size(), 1u);
+  const auto right = images::DecodeRaster(ReadAll(half.ImagesFolder() / "img1.png"), PictureKind::Png);
+  ASSERT_TRUE(right.ok()) << half.Images()[0];
+  EXPECT_EQ(right.image.Width(), 533);
+  EXPECT_EQ(Alpha(right, 100, 1), 0u) << "the left half is empty";
+  EXPECT_EQ(Rgb(right, 400, 1), 0xA0A0A0u) << "Word's grey";
+}
+
 std::string ChartPart(const std::string& plot, const std::string& extra = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "

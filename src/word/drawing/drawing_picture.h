@@ -5,6 +5,7 @@
 // the picture renderer draws at the displayed size in its limited child process, so that
 // no drawing code runs on document data in the conversion's own process. What cannot be
 // drawn gives its reason instead, which the picture's report item names.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,15 @@ struct DrawingPicture {
 bool is_drawing(const xml::NsMap& ns, pugi::xml_node node);
 
 DrawingPicture drawing_picture(model::DocModel& m, int story, const story::InlineRec& rec);
+
+// A VML horizontal rule (o:hr): the box it is shown in and the rule inside it, in points.
+// A width of 0 is the column's width (o:hrpct thousandths of it where given); a rule
+// narrower than the column that is centred or right-aligned is shown in a box as wide as
+// the column. None for a node that is no rule.
+struct Rule {
+  double box_w = 0, box_h = 0;
+  double x = 0, w = 0;  // where the rule stands in its box
+};
+std::optional<Rule> horizontal_rule(model::DocModel& m, int story, const story::InlineRec& rec);
 
 }  // namespace word::drawing

@@ -7,6 +7,8 @@
 #include "platform/strings.h"
 #include "word/format/values.h"
 #include "word/model/model.h"
+#include "word/format/section.h"
+#include "word/om/internal.h"
 #include "word/om/pictures.h"
 #include "word/xml/vml_style.h"
 
@@ -125,7 +127,12 @@ bool is_drawing(const xml::NsMap& ns, pugi::xml_node node) {
 }
 
 Scene::Scene(model::DocModel& m, int story)
-    : m_(m), ns_(m.story(story).ns), part_(m.story(story).part), theme_(m), default_size_(default_size(m)) {}
+    : m_(m),
+      story_(story),
+      ns_(m.story(story).ns),
+      part_(m.story(story).part),
+      theme_(m),
+      default_size_(default_size(m)) {}
 
 bool Scene::fail(std::string why) {
   if (reason_.empty()) reason_ = std::move(why);
@@ -138,9 +145,47 @@ bool Scene::count_member() {
   return true;
 }
 
+std::optional<Rule> horizontal_rule(model::DocModel& m, int story, const story::InlineRec& rec) {
+  const xml::NsMap& ns = *m.story(story).ns;
+  if (xml::ns_of(ns, rec.node) != Ns::V || !xml::vml_on(xml::attr(ns, rec.node, Ns::O, "hr").value(), false))
+    return std::nullopt;
+  // The column the rule stands in: of its section in the main text, else of the last one.
+  const int32_t sections = internal::section_count(m);
+  int32_t section = sections;
+  if (story == 0)
+    if (auto found = internal::range_sections(m, story, rec.pos, rec.pos + 1); !found.empty()) section = found.front();
+  const double column = std::clamp<double>(parse_section(internal::section_props(m, section)).column_width(1), 1, 1e5);
+  const std::string style = rec.node.attribute("style").value();
+  Rule r;
+  r.w = xml::vml_style_length(style, "width");
+  if (!(r.w > 0 && sane(r.w))) {
+    const double pct = std::atof(xml::attr(ns, rec.node, Ns::O, "hrpct").value());
+    r.w = column * (pct > 0 && pct < 1000 ? pct / 1000 : 1);
+  }
+  r.box_h = xml::vml_style_length(style, "height");
+  if (!(r.box_h > 0 && sane(r.box_h))) r.box_h = 1.5;  // Word's own rule
+  r.box_w = r.w;
+  const std::string_view align = xml::attr(ns, rec.node, Ns::O, "hralign").value();
+  if (r.w < column && (align == "center" || align == "right")) {
+    r.box_w = column;
+    r.x = align == "center" ? (column - r.w) / 2 : column - r.w;
+  }
+  return r;
+}
+
 DrawingPicture Scene::build(const story::InlineRec& rec) {
   const xml::NsMap& ns = *ns_;
   double w = 0, h = 0;
+  if (auto rule = horizontal_rule(m_, story_, rec)) {
+    // A rule is a bar of its fill colour, Word's grey where it names none.
+    Look look;
+    look.fill = Color{parse_rgb(rec.node.attribute("fillcolor").value()).value_or(0xA0A0A0), 1};
+    PresetPath bar;
+    bar.fill = "M0,0 L" + num(rule->w) + ",0 L" + num(rule->w) + "," + num(rule->box_h) + " L0," +
+               num(rule->box_h) + " Z";
+    outline(bar, look, Matrix::translate(rule->x, 0));
+    return finish(rule->box_w, rule->box_h);
+  }
   if (xml::ns_of(ns, rec.node) == Ns::V) {
     const std::string style = rec.node.attribute("style").value();
     w = xml::vml_style_length(style, "width");
@@ -176,6 +221,11 @@ DrawingPicture Scene::build(const story::InlineRec& rec) {
     out.reason = reason_;
     return out;
   }
+  return finish(w, h);
+}
+
+DrawingPicture Scene::finish(double w, double h) {
+  DrawingPicture out;
   if (svg_.size() > kMaxSceneBytes) {
     out.reason = "the drawing's pictures are too large";
     return out;

@@ -72,7 +72,11 @@ class Scene {
   void outline(const PresetPath& path, const Look& look, const Matrix& m);
 
  private:
+  // The scene of W x H points around what has been drawn.
+  DrawingPicture finish(double w, double h);
+
   model::DocModel& m_;
+  int story_;
   const xml::NsMap* ns_;
   std::string part_;
   Theme theme_;

@@ -219,12 +219,6 @@ double vml_length(std::string_view v, double dflt) {
   return xml::vml_style_length("x:" + std::string(v), "x");
 }
 
-bool vml_on(const char* v, bool dflt) {
-  std::string_view s = v;
-  if (s.empty()) return dflt;
-  return s == "t" || s == "true" || s == "on" || s == "1";
-}
-
 std::pair<double, double> pair_of(std::string_view v, double dx, double dy) {
   std::string s(v);
   const std::size_t comma = s.find(',');
@@ -368,12 +362,12 @@ void Scene::vml_shape(pugi::xml_node shape, const Matrix& m, double w, double h)
   }
   Look look;
   pugi::xml_node fill = xml::child(ns, shape, Ns::V, "fill"), stroke = xml::child(ns, shape, Ns::V, "stroke");
-  if (vml_on(shape.attribute("filled").value(), true) && vml_on(fill.attribute("on").value(), true)) {
+  if (xml::vml_on(shape.attribute("filled").value(), true) && xml::vml_on(fill.attribute("on").value(), true)) {
     const char* color = fill.attribute("color") ? fill.attribute("color").value() : shape.attribute("fillcolor").value();
     look.fill = Color{parse_rgb(color).value_or(0xFFFFFF), 1};
     if (fill.attribute("opacity")) look.fill->alpha = std::clamp<double>(internal::vml_fraction(fill.attribute("opacity").value()), 0, 1);
   }
-  if (vml_on(shape.attribute("stroked").value(), true) && vml_on(stroke.attribute("on").value(), true)) {
+  if (xml::vml_on(shape.attribute("stroked").value(), true) && xml::vml_on(stroke.attribute("on").value(), true)) {
     const char* color =
         stroke.attribute("color") ? stroke.attribute("color").value() : shape.attribute("strokecolor").value();
     look.line = Color{parse_rgb(color).value_or(0), 1};

@@ -115,6 +115,10 @@ PictureData picture_data(model::DocModel& m, int id, const story::InlineRec& rec
     std::string style = rec.node.attribute("style").value();
     d.width_pt = xml::vml_style_length(style, "width");
     d.height_pt = xml::vml_style_length(style, "height");
+    if (auto rule = drawing::horizontal_rule(m, id, rec)) {
+      d.width_pt = static_cast<float>(rule->box_w);
+      d.height_pt = static_cast<float>(rule->box_h);
+    }
     pugi::xml_node img = xml::child(ns, rec.node, Ns::V, "imagedata");
     rid = xml::attr(ns, img, Ns::R, "id").value();
     d.crop_left = vml_fraction(img.attribute("cropleft").value());

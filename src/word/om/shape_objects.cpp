@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "word/drawing/drawing_picture.h"
 #include "word/xml/vml_style.h"
 #include "word/om/constants.h"
 #include "word/om/document.h"
@@ -37,7 +38,7 @@ int32_t picture_type(const xml::NsMap& ns, pugi::xml_node node, pugi::xml_node c
                                                                       : wd::wdInlineShapeEmbeddedOLEObject;
   }
   if (xml::ns_of(ns, node) == Ns::V) {
-    if (xml::on_off(xml::attr(ns, node, Ns::O, "hr").value(), false)) return wd::wdInlineShapeHorizontalLine;
+    if (xml::vml_on(xml::attr(ns, node, Ns::O, "hr").value(), false)) return wd::wdInlineShapeHorizontalLine;
     pugi::xml_node img = xml::child(ns, node, Ns::V, "imagedata");
     if (img && !xml::attr(ns, img, Ns::R, "id") && xml::attr(ns, img, Ns::R, "href")) return wd::wdInlineShapeLinkedPicture;
     return wd::wdInlineShapePicture;
@@ -90,6 +91,7 @@ std::u16string InlineShape::AlternativeText() const {
 float InlineShape::Width() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.inlines[resolve(ref_, s.inlines, inline_key)];
+  if (auto rule = drawing::horizontal_rule(*ref_.model, ref_.story, r)) return static_cast<float>(rule->box_w);
   if (xml::ns_of(*s.ns, r.node) == Ns::V) return xml::vml_style_length(r.node.attribute("style").value(), "width");
   return static_cast<float>(std::atof(xml::child(*s.ns, r.node, Ns::WP, "extent").attribute("cx").value()) / 12700.0);
 }
@@ -97,6 +99,7 @@ float InlineShape::Width() const {
 float InlineShape::Height() const {
   const Story& s = ref_.model->story(ref_.story);
   const auto& r = s.inlines[resolve(ref_, s.inlines, inline_key)];
+  if (auto rule = drawing::horizontal_rule(*ref_.model, ref_.story, r)) return static_cast<float>(rule->box_h);
   if (xml::ns_of(*s.ns, r.node) == Ns::V) return xml::vml_style_length(r.node.attribute("style").value(), "height");
   return static_cast<float>(std::atof(xml::child(*s.ns, r.node, Ns::WP, "extent").attribute("cy").value()) / 12700.0);
 }

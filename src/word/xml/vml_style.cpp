@@ -5,6 +5,11 @@
 
 namespace word::xml {
 
+bool vml_on(std::string_view value, bool dflt) {
+  if (value.empty()) return dflt;
+  return value == "t" || value == "true" || value == "on" || value == "1";
+}
+
 float vml_style_length(std::string_view style_view, std::string_view key) {
   const std::string style(style_view);
   const std::string k = std::string(key) + ":";

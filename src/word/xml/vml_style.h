@@ -8,4 +8,7 @@ namespace word::xml {
 // 0 when the key is absent.
 float vml_style_length(std::string_view style, std::string_view key);
 
+// A VML truth value ("t", "true", "on", "1"); Dflt when empty.
+bool vml_on(std::string_view value, bool dflt);
+
 }  // namespace word::xml
