@@ -697,8 +697,6 @@ TEST(Drawings, OddTextInShapesAndWordArtIsDrawn) {
     const char* name;
     std::string body;
   } rows[] = {
-      // Past the limit in bytes, ending inside a character of two bytes.
-      {"long WordArt", vml_art(std::string(19999, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9")},
       {"WordArt with a lone surrogate", vml_art("A&#xD800;B")},
       {"WordArt with U+FFFF", vml_art("ART&#xFFFF;")},
       {"shape text with U+FFFE and U+FFFF",
@@ -708,9 +706,7 @@ TEST(Drawings, OddTextInShapesAndWordArtIsDrawn) {
     SCOPED_TRACE(r.name);
     const Drawn d = DrawOne(r.body);
     ASSERT_TRUE(d.picture.ok()) << d.img << d.reason;
-    if (r.name[0] != 'l') {  // the long text is drawn too small to count
-      EXPECT_GT(Count(d.picture, r.name[0] == 's' ? 0x00AA00 : 0x3366CC), 50);
-    }
+    EXPECT_GT(Count(d.picture, r.name[0] == 's' ? 0x00AA00 : 0x3366CC), 50);
   }
 }
 

@@ -99,4 +99,31 @@ TEST(Pictures, CopyOfShapesWithoutImageDataOfTheirOwn) {
   EXPECT_EQ(app.clipboard().Get(word::CF_BITMAP), nullptr);
 }
 
+// A drawing's scene is valid UTF-8 and XML whatever its text: WordArt past the limit in
+// bytes, though not in characters, keeps every character and is never cut inside one.
+TEST(Pictures, DrawingScenesHoldOnlyCharactersXmlAllows) {
+  word::Application app;
+  std::string euros;
+  for (int i = 0; i < 6700; ++i) euros += "\xE2\x82\xAC";  // 20,100 bytes
+  auto doc = app.Documents()->Open(brv::from_utf8(docx_with_body(
+      para("<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:150pt;height:50pt\"><v:textpath string=\"" +
+           euros + "\"/></v:shape></w:pict></w:r>") +
+      para("<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:150pt;height:50pt\"><v:textpath "
+           "string=\"A&#xD800;B&#xFFFF;C&#xFFFE;\"/></v:shape></w:pict></w:r>"))));
+  for (int start : {0, 2}) {
+    SCOPED_TRACE(start);
+    doc->Range(start, start + 1)->Copy();
+    const word::ClipboardEntry* e = app.clipboard().Get(word::CF_BITMAP);
+    ASSERT_TRUE(e && e->picture);
+    const std::string& scene = e->picture->media;
+    ASSERT_FALSE(scene.empty()) << e->picture->reason;
+    EXPECT_EQ(brv::to_utf8(brv::from_utf8(scene)), scene) << "well-formed UTF-8";
+    EXPECT_EQ(scene.find("\xEF\xBF\xBF"), std::string::npos);
+    EXPECT_EQ(scene.find("\xEF\xBF\xBE"), std::string::npos);
+    if (start == 0) {
+      EXPECT_NE(scene.find(euros), std::string::npos) << "every character kept";
+    }
+  }
+}
+
 }  // namespace
