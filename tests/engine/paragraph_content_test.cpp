@@ -276,6 +276,21 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
       // Only "www." (in any case) marks these: no "@", no "://".
       {"go to WwW.Example.com", {u"http://WwW.Example.com"}},
       {"ww.a.b, w.x and wWw.c.d", {u"http://wWw.c.d"}},
+      // Every character an address may hold belongs to its link; punctuation that ends
+      // the sentence around it does not.
+      {"see http://example.com/~user/page.html now", {u"http://example.com/~user/page.html"}},
+      {"http://example.com/a_b-c.d~e!$&'()*+,;=:@f/g", {u"http://example.com/a_b-c.d~e!$&'()*+,;=:@f/g"}},
+      {"http://example.com/a%20b%7Ec and 100%", {u"http://example.com/a%20b%7Ec"}},
+      {"www.example.com/p?x=1&y=a%2Fb/c?d#top-1 next", {u"http://www.example.com/p?x=1&y=a%2Fb/c?d#top-1"}},
+      {"Go to http://example.com/a.", {u"http://example.com/a"}},
+      {"http://example.com/a, www.example.com/~b; then", {u"http://example.com/a", u"http://www.example.com/~b"}},
+      {"Was it www.example.com/~x?!", {u"http://www.example.com/~x"}},
+      {"(see http://example.com/a)", {u"http://example.com/a"}},
+      {"see http://example.com/wiki/A_(b) there", {u"http://example.com/wiki/A_(b)"}},
+      {"(http://example.com/wiki/A_(b))", {u"http://example.com/wiki/A_(b)"}},
+      {"'http://example.com/it's'", {u"http://example.com/it's"}},
+      {"http://example.com/a:", {u"http://example.com/a"}},
+      {"mail first.last+tag@example.com.", {u"mailto:first.last+tag@example.com"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -285,8 +300,29 @@ TEST(ParagraphContent, DetectsAddressesAnywhereInTheText) {
     DetectHyperlinks(cv, *range, range->Text());
     auto links = conversion.doc->Hyperlinks();
     std::vector<std::u16string> found;
-    for (int i = 1; i <= links->Count(); ++i) found.push_back(links->Item(i)->Address());
+    // A fragment is the link's sub-address.
+    for (int i = 1; i <= links->Count(); ++i) {
+      const std::u16string sub = links->Item(i)->SubAddress();
+      found.push_back(links->Item(i)->Address() + (sub.empty() ? u"" : u"#" + sub));
+    }
     EXPECT_EQ(found, c.addresses);
+  }
+}
+
+// Minimal writers declare on the root only what the part refers to: a detected address
+// still becomes a link, its relationship's namespace declared where none (or another
+// under the usual prefix) was.
+TEST(ParagraphContent, DetectedLinksWhereTheRootLacksTheRelationshipNamespace) {
+  for (const char* others : {"", " xmlns:r=\"urn:x-other\""}) {
+    SCOPED_TRACE(others);
+    DocxSpec s;
+    s.parts.push_back({"word/document.xml",
+                       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                   "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"") +
+                           others + "><w:body>" + para(run("see www.example.com now")) + "</w:body></w:document>"});
+    DocConversion c(s);
+    const std::string body = c.Body(Compact());
+    EXPECT_NE(body.find("<a href=\"http://www.example.com\">"), std::string::npos) << body;
   }
 }
 

@@ -45,7 +45,7 @@ bool MayHoldAddress(std::u16string_view text) {
 // some case folds are not ASCII.
 bool MayPrecedeAt(char16_t c) {
   return c >= 0x80 || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-         c == u'_' || c == u'-' || c == u'.' || c == u':';
+         c == u'_' || c == u'-' || c == u'.' || c == u'+' || c == u':';
 }
 
 // The first position at or after from where an address of the pattern below can
@@ -74,15 +74,37 @@ std::size_t FirstAddressStart(std::u16string_view text, std::size_t from) {
   return first;
 }
 
+// The length of a found address without the punctuation that ends the sentence around
+// it rather than the address: a full stop, comma, colon, semicolon, "!", "?" or quote,
+// and a closing bracket that has no opener in the address.
+std::size_t WithoutTrailingPunctuation(std::u16string_view address) {
+  std::size_t n = address.size();
+  auto opened = std::count(address.begin(), address.end(), u'(') - std::count(address.begin(), address.end(), u')');
+  while (n > 0) {
+    const char16_t c = address[n - 1];
+    if (c == u')' && opened < 0) {
+      ++opened;
+    } else if (c != u'.' && c != u',' && c != u':' && c != u';' && c != u'!' && c != u'?' && c != u'\'') {
+      break;
+    }
+    --n;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& text) {
   if (!MayHoldAddress(text)) return false;
   if (!cv.UrlRegExpr) {
+    // A web address takes the characters RFC 3986 allows in a path, query and fragment
+    // (unreserved, sub-delims, ":", "@", percent escapes; a path also "\"). Group 1 is
+    // the scheme or "www.", group 2 the "mailto:" written before a mail address.
     cv.UrlRegExpr = std::make_shared<RegExprW>(
-        u"(?i)((FTP|HTTP|HTTPS)://|www\\.)([\\w\\d\\-]+(\\.[\\w\\d\\-]+)+)(:\\d\\d?\\d?\\d?\\d?)?"
-        u"(((/[%+\\w\\d\\-\\\\\\.]*)+)*)(\\?[^\\s=&]+=[^\\s=&]+(&[^\\s=&]+=[^\\s=&]+)*)?"
-        u"(#[\\w\\d\\-%+]+)?|(mailto:)?([_a-zA-Z\\d\\-\\.]+)@[_a-zA-Z\\d\\-]+(\\.[_a-zA-Z\\d\\-]+)+");
+        uR"re((?i)((?:FTP|HTTP|HTTPS)://|www\.)[\w\-]+(?:\.[\w\-]+)+(?::\d{1,5})?)re"
+        uR"re((?:/(?:[\w\-.~!$&'()*+,;=:@\\]|%[0-9a-f]{2})*)*)re"
+        uR"re((?:\?(?:[\w\-.~!$&'()*+,;=:@/?]|%[0-9a-f]{2})*)?(?:#(?:[\w\-.~!$&'()*+,;=:@/?]|%[0-9a-f]{2})*)?)re"
+        uR"re(|(mailto:)?[_a-zA-Z\d\-.+]+@[_a-zA-Z\d\-]+(?:\.[_a-zA-Z\d\-]+)+)re");
   }
   RegExprW& re = *cv.UrlRegExpr;
   struct Found {
@@ -109,30 +131,32 @@ bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& 
        ok = (from = FirstAddressStart(text, re.match_pos() + re.match_len())) != std::u16string::npos &&
             re.exec_from(from)) {
     if (re.match_len() == 0) break;
-    std::u16string address = re.match();
+    const std::size_t length = WithoutTrailingPunctuation(std::u16string_view(text).substr(re.match_pos(), re.match_len()));
+    std::u16string address = text.substr(re.match_pos(), length);
     const bool web = re.match_pos(1) != RegExprW::npos;
     if (web) {
       if (wide_equal_ci(re.match(1), u"www.")) address = u"http://" + address;
-    } else if (re.match_pos(12) == RegExprW::npos) {
+    } else if (re.match_pos(2) == RegExprW::npos) {
       address = u"mailto:" + address;
     }
-    const auto [start, end] = position(re.match_pos(), re.match_len());
+    const auto [start, end] = position(re.match_pos(), length);
     found.push_back({start, end, address});
   }
   } catch (const RegExprError& e) {
     // A text the pattern cannot finish with keeps the addresses found so far.
     DebugOutError(u"Address detection stopped", e);
   }
-  // From the last to the first, so that earlier positions stay valid.
-  bool added = false;
-  for (auto it = found.rbegin(); it != found.rend(); ++it) {
-    auto target = range.Duplicate();
-    target->SetStart(it->Start);
-    target->SetEnd(it->End);
-    if (target->Hyperlinks()->Count() > 0) continue;
-    range.Document()->Hyperlinks()->Add(target, it->Address);
-    added = true;
+  // An address inside a link the paragraph holds stays as it is; the others become
+  // links together, the paragraph read again once for all of them.
+  std::vector<word::LinkSpan> links;
+  auto probe = range.Duplicate();
+  for (Found& f : found) {
+    probe->SetRange(f.Start, f.End);
+    if (probe->Hyperlinks()->Count() == 0) links.push_back({f.Start, f.End, std::move(f.Address)});
   }
+  probe.reset();
+  const bool added = !links.empty();
+  if (added) range.Document()->Hyperlinks()->AddEach(range, links);
   // The new links are fields among the paragraph's others: all show what they should.
   if (added)
     WalkItems<word::Field>(range.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {

@@ -173,6 +173,12 @@ class Hyperlink {
   ElementRef ref_;
 };
 
+// A link to an address over [start, end) of a story.
+struct LinkSpan {
+  int32_t start = 0, end = 0;
+  std::u16string address;
+};
+
 class Hyperlinks {
  public:
   Hyperlinks(ModelPtr m, int story, std::shared_ptr<word::Range> range);
@@ -184,6 +190,11 @@ class Hyperlinks {
                                  const std::u16string& screen_tip = {},
                                  const std::u16string& text_to_display = {},
                                  const std::u16string& target = {});
+  // A link over each span of the story of `within`, as Add over a range of it with its
+  // address would make it, but the story is read again once for all of them rather than
+  // once per link (a paragraph may hold thousands of addresses). The spans are in
+  // document order and do not overlap.
+  void AddEach(const word::Range& within, const std::vector<LinkSpan>& links);
 
  private:
   std::vector<int32_t> indexes() const;

@@ -702,15 +702,26 @@ const Relationship* Package::first_rel_of_kind(const std::string& source, const 
 
 std::string Package::add_rel(const std::string& source, const std::string& type,
                              const std::string& target, bool external) {
+  return add_rels(source, type, {target}, external).front();
+}
+
+std::vector<std::string> Package::add_rels(const std::string& source, const std::string& type,
+                                           const std::vector<std::string>& targets, bool external) {
   std::string key = strip_slash(source);
+  // The numbers of the ids "rId<n>" in use; the new ones take the lowest free numbers.
   const auto& existing = rels(key);
-  int n = 1;
-  std::string id;
-  for (;; ++n) {
-    id = "rId" + std::to_string(n);
-    bool used = false;
-    for (const auto& r : existing) used = used || r.id == id;
-    if (!used) break;
+  std::vector<bool> used;
+  for (const auto& r : existing) {
+    if (!r.id.starts_with("rId") || r.id.size() < 4 || r.id.size() > 12 || r.id[3] == '0') continue;
+    size_t n = 0;
+    bool digits = true;
+    for (size_t i = 3; i < r.id.size() && digits; ++i) {
+      digits = r.id[i] >= '0' && r.id[i] <= '9';
+      n = n * 10 + static_cast<size_t>(r.id[i] - '0');
+    }
+    if (!digits || n > existing.size() + targets.size()) continue;  // too high to be in the way
+    if (n >= used.size()) used.resize(n + 1, false);
+    used[n] = true;
   }
   std::string rn = rels_name(key);
   if (!has(rn))
@@ -719,14 +730,21 @@ std::string Package::add_rel(const std::string& source, const std::string& type,
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>",
         "application/vnd.openxmlformats-package.relationships+xml");
   XmlPart* x = xml(rn);
-  pugi::xml_node r = x->doc.document_element().append_child("Relationship");
-  r.append_attribute("Id") = id.c_str();
-  r.append_attribute("Type") = type.c_str();
-  r.append_attribute("Target") = target.c_str();
-  if (external) r.append_attribute("TargetMode") = "External";
+  std::vector<std::string> ids;
+  ids.reserve(targets.size());
+  size_t n = 1;
+  for (const std::string& target : targets) {
+    while (n < used.size() && used[n]) ++n;
+    ids.push_back("rId" + std::to_string(n++));
+    pugi::xml_node r = x->doc.document_element().append_child("Relationship");
+    r.append_attribute("Id") = ids.back().c_str();
+    r.append_attribute("Type") = type.c_str();
+    r.append_attribute("Target") = target.c_str();
+    if (external) r.append_attribute("TargetMode") = "External";
+  }
   mark_dirty(rn);
   load_rels(key);
-  return id;
+  return ids;
 }
 
 std::string Package::main_part() {

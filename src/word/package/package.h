@@ -112,6 +112,10 @@ class Package {
   // Adds a relationship and returns its id.
   std::string add_rel(const std::string& source, const std::string& type, const std::string& target,
                       bool external);
+  // The same for several targets at once, their ids in the targets' order: the free ids
+  // are sought and the relationships read again once, not once per target.
+  std::vector<std::string> add_rels(const std::string& source, const std::string& type,
+                                    const std::vector<std::string>& targets, bool external);
   std::string main_part();  // the officeDocument target
   // Removes a relationship, and a part with its content-type override and its own relationships.
   void remove_rel(const std::string& source, const std::string& id);

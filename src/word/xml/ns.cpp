@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace word::xml {
 
@@ -205,6 +206,13 @@ std::optional<std::string> NsMap::prefix_of(Ns ns) const {
   return std::nullopt;
 }
 
+void NsMap::add(std::string prefix, Ns ns) {
+  bindings();  // a scan still pending first, so that it does not drop the new binding
+  if (prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) < sizeof one_letter_)
+    one_letter_[static_cast<unsigned char>(prefix[0])] = static_cast<uint8_t>(static_cast<uint8_t>(ns) + 1);
+  bindings_.emplace_back(std::move(prefix), ns);
+}
+
 bool NsMap::known_prefix(std::string_view prefix) const {
   Ns ns = lookup(prefix);
   switch (ns) {
@@ -287,6 +295,25 @@ std::string qname(const NsMap& map, Ns ns, const char* local) {
   auto p = map.prefix_of(ns);
   std::string prefix = p ? *p : (ns == Ns::W ? "w" : ns == Ns::R ? "r" : "");
   return prefix.empty() ? std::string(local) : prefix + ":" + local;
+}
+
+void declare(NsMap& map, pugi::xml_document& doc, Ns ns) {
+  if (map.prefix_of(ns)) return;
+  const UriEntry* entry = nullptr;
+  for (const UriEntry& e : kUris)
+    if (e.ns == ns) {
+      entry = &e;
+      break;
+    }
+  pugi::xml_node root = doc.document_element();
+  if (!entry || !root) return;
+  // The prefix qname() would use, unless the part binds it to something else.
+  const std::string base = ns == Ns::W ? "w" : ns == Ns::R ? "r" : "ns";
+  std::string prefix = base;
+  for (int n = 1; map.lookup(prefix) != Ns::Unknown || root.attribute(("xmlns:" + prefix).c_str()); ++n)
+    prefix = base + std::to_string(n);
+  root.append_attribute(("xmlns:" + prefix).c_str()) = std::string(entry->uri).c_str();
+  map.add(prefix, ns);
 }
 
 pugi::xml_node insert_ordered(const NsMap& map, pugi::xml_node parent, Ns ns, const char* local,

@@ -51,6 +51,8 @@ class NsMap {
   // The prefix bound to `ns` in this part, or nullopt.
   std::optional<std::string> prefix_of(Ns ns) const;
   bool known_prefix(std::string_view prefix) const;  // bound to a namespace we understand
+  // A binding the part's tree has gained since it was read (see declare()).
+  void add(std::string prefix, Ns ns);
 
  private:
   const std::vector<std::pair<std::string, Ns>>& bindings() const {
@@ -134,5 +136,9 @@ pugi::xml_node choose_alternate(const NsMap& map, pugi::xml_node alternate);
 pugi::xml_node insert_ordered(const NsMap& map, pugi::xml_node parent, Ns ns, const char* local,
                               const std::vector<std::string_view>& before);
 std::string qname(const NsMap& map, Ns ns, const char* local);
+// Declares `ns` on the root of `doc` when the part binds no prefix to it (minimal
+// writers leave out what nothing in the part refers to), so that a name qname() makes
+// for it reads back in that namespace; `map`, the part's, learns the binding.
+void declare(NsMap& map, pugi::xml_document& doc, Ns ns);
 
 }  // namespace word::xml
