@@ -10,6 +10,7 @@
 #include "word/error.h"
 #include "word/om/document.h"
 #include "word/om/internal.h"
+#include "word/package/fetched_digest.h"
 
 namespace word {
 
@@ -100,7 +101,8 @@ std::u16string legacy_key(std::u16string password) {
 // The salted hash, hashed again `spins` times with the round's number after it. One
 // context serves every round: documents commonly ask for 100,000 of them.
 Bytes iterated(Algo a, const Bytes& salt, const Bytes& secret, uint32_t spins) {
-  const EVP_MD* md = digest_of(a);
+  const pkg::FetchedDigest fetched = pkg::fetch_digest(digest_of(a));
+  const EVP_MD* md = fetched.get();
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!md || !ctx) unsupported_hash();
   Bytes h(static_cast<size_t>(EVP_MD_get_size(md)));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "word/error.h"
+#include "word/package/fetched_digest.h"
 #include "word/package/gsf_library.h"
 
 namespace word::pkg {
@@ -105,7 +106,9 @@ Bytes digest(const EVP_MD* md, std::initializer_list<std::string_view> parts) {
 }
 
 // The password's hash: the salted hash, hashed again `spins` times with the round's number.
-Bytes password_hash(const EVP_MD* md, std::string_view salt, const std::u16string& password, uint32_t spins) {
+Bytes password_hash(const EVP_MD* builtin, std::string_view salt, const std::u16string& password, uint32_t spins) {
+  const FetchedDigest fetched = fetch_digest(builtin);
+  const EVP_MD* md = fetched ? fetched.get() : builtin;  // the built-in one still works, only slower
   Bytes h = digest(md, {salt, utf16le(password)});
   DigestContext d;
   unsigned int n = 0;
