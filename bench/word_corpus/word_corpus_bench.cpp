@@ -6,8 +6,8 @@
 //
 // MODE "open": open and close each document; "walk": open, read what the
 // conversion engine reads per paragraph and per run, close; "engine": the
-// conversion engine's whole document road (open, context, ConvertToOutput into
-// WORK_DIR, close). An INPUT that is a folder stands for its .docx files.
+// conversion engine's whole document road (open, the engine's entry point Convert
+// into WORK_DIR, close). An INPUT that is a folder stands for its .docx files.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/conversion.h"
-#include "engine/conversion_context.h"
-#include "engine/driver.h"
+#include "engine/convert.h"
 #include "platform/strings.h"
 #include "word/word.h"
 
@@ -69,22 +67,17 @@ bool convert(word::Application& app, const fs::path& input, const fs::path& outp
   } catch (const word::Error&) {
     return false;
   }
-  brv::Conversion cv;
-  brv::InitConversionContext(cv, doc, &app, 0, nullptr, true);
-  cv.mutable_opt().OutputEncoding = 65001;
-  brv::InitResultFileName(cv);
-  cv.RI.ResultFileName = output.u16string();
-  brv::InitPageCountAndMetaTags(cv, false);
-  brv::EnforceXhtmlOptions(cv);
-  brv::InitOutputTokens(cv);
-  bool ok = false;
-  try {
-    ok = brv::ConvertToOutput(cv, false) == 0;
-  } catch (const std::exception&) {
-  }
-  brv::ResetConversionContext(cv, nullptr, false);
+  brv::ConversionRequest request;
+  request.document = doc;
+  request.app = &app;
+  request.documentSaved = true;
+  request.resultFileName = output.u16string();
+  request.services.batch = true;
+  brv::TOpt options;
+  options.OutputEncoding = 65001;
+  const brv::ConversionResult result = brv::Convert(std::move(request), options);
   doc->Close(0);
-  return ok;
+  return result.code == 0 && !result.failure;
 }
 
 }  // namespace
