@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
@@ -754,11 +755,11 @@ std::string ChartPart(const std::string& plot, const std::string& extra = "") {
          "<c:plotArea>" + plot + "</c:plotArea></c:chart></c:chartSpace>";
 }
 
-std::string Series(int idx, const std::string& name, const std::string& rgb, const std::vector<double>& values,
-                   const std::string& points = "") {
+// A series of Values (categories Q1, Q2...) whose c:spPr holds Look; Extra follows it.
+std::string SeriesWith(int idx, const std::string& name, const std::string& look, const std::vector<double>& values,
+                       const std::string& extra = "") {
   std::string s = "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>" +
-                  name + "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:spPr><a:solidFill><a:srgbClr val=\"" + rgb +
-                  "\"/></a:solidFill></c:spPr>" + points +
+                  name + "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:spPr>" + look + "</c:spPr>" + extra +
                   "<c:cat><c:strRef><c:strCache>";
   for (std::size_t i = 0; i < values.size(); ++i)
     s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>Q" + std::to_string(i + 1) + "</c:v></c:pt>";
@@ -766,6 +767,14 @@ std::string Series(int idx, const std::string& name, const std::string& rgb, con
   for (std::size_t i = 0; i < values.size(); ++i)
     s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(values[i]) + "</c:v></c:pt>";
   return s + "</c:numCache></c:numRef></c:val></c:ser>";
+}
+
+std::string Fill(const std::string& rgb) { return "<a:solidFill><a:srgbClr val=\"" + rgb + "\"/></a:solidFill>"; }
+std::string Line(const std::string& rgb) { return "<a:ln w=\"28575\">" + Fill(rgb) + "</a:ln>"; }
+
+std::string Series(int idx, const std::string& name, const std::string& rgb, const std::vector<double>& values,
+                   const std::string& points = "") {
+  return SeriesWith(idx, name, Fill(rgb), values, points);
 }
 
 Drawn DrawChart(const std::string& part, double w, double h) {
@@ -808,9 +817,286 @@ TEST(Drawings, ChartsAreDrawnFromTheirCachedValues) {
   EXPECT_EQ(Rgb(pie.picture, 70, 70), 0x0000FFu);
   EXPECT_EQ(Rgb(pie.picture, 3, 3), 0xFFFFFFu) << "the chart's white ground";
 
-  const Drawn radar = DrawChart(ChartPart("<c:radarChart>" + Series(0, "x", "FF0000", {1, 2}) + "</c:radarChart>"), 100, 100);
-  EXPECT_NE(radar.img.find("_errimg"), std::string::npos);
-  EXPECT_NE(radar.reason.find("radarChart"), std::string::npos) << radar.reason;
+  const Drawn unknown = DrawChart(ChartPart("<c:funnelChart>" + Series(0, "x", "FF0000", {1, 2}) + "</c:funnelChart>"), 100, 100);
+  EXPECT_NE(unknown.img.find("_errimg"), std::string::npos);
+  EXPECT_NE(unknown.reason.find("funnelChart"), std::string::npos) << unknown.reason;
+}
+
+// A scatter or bubble series of the points (Xs, Ys) with Look and a marker of its own.
+std::string XySeries(int idx, const std::string& look, const std::string& marker, const std::vector<double>& xs,
+                     const std::vector<double>& ys, const std::vector<double>& sizes = {}) {
+  const auto cache = [](const char* tag, const std::vector<double>& v) {
+    std::string c = std::string("<c:") + tag + "><c:numRef><c:numCache><c:formatCode>General</c:formatCode>";
+    for (std::size_t i = 0; i < v.size(); ++i)
+      c += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(v[i]) + "</c:v></c:pt>";
+    return c + "</c:numCache></c:numRef></c:" + tag + ">";
+  };
+  return "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:spPr>" + look + "</c:spPr>" + marker +
+         cache("xVal", xs) + cache("yVal", ys) + (sizes.empty() ? "" : cache("bubbleSize", sizes)) + "</c:ser>";
+}
+
+std::string Marker(const std::string& symbol, const std::string& rgb) {
+  return "<c:marker><c:symbol val=\"" + symbol + "\"/><c:size val=\"9\"/><c:spPr>" + Fill(rgb) + "</c:spPr></c:marker>";
+}
+
+std::string Slices(const std::vector<std::pair<int, std::string>>& colors) {
+  std::string out;
+  for (const auto& [i, rgb] : colors)
+    out += "<c:dPt><c:idx val=\"" + std::to_string(i) + "\"/><c:spPr>" + Fill(rgb) + "</c:spPr></c:dPt>";
+  return out;
+}
+
+// Where the pixels close to a colour are.
+struct Spot {
+  int n = 0;
+  double cx = 0, cy = 0;         // their centre
+  int top_x = 0, bottom_x = 0;   // x of the highest and of the lowest
+  int left = 1 << 20, right = -1;
+};
+
+Spot Find(const images::ImageOutcome& p, std::uint32_t rgb) {
+  Spot s;
+  int top = 1 << 20, bottom = -1;
+  for (int y = 0; y < p.image.Height(); ++y)
+    for (int x = 0; x < p.image.Width(); ++x) {
+      const std::uint32_t c = p.image.Pixel(x, y);
+      int far = 0;
+      for (int k = 0; k <= 16; k += 8) far += std::abs(static_cast<int>((c >> k) & 255) - static_cast<int>((rgb >> k) & 255));
+      if ((c >> 24) < 200 || far >= 90) continue;
+      ++s.n;
+      s.cx += x, s.cy += y;
+      if (y < top) top = y, s.top_x = x;
+      if (y > bottom) bottom = y, s.bottom_x = x;
+      s.left = std::min(s.left, x), s.right = std::max(s.right, x);
+    }
+  if (s.n) s.cx /= s.n, s.cy /= s.n;
+  return s;
+}
+
+constexpr std::uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+
+TEST(Drawings, EveryChartTypeIsDrawn) {
+  SKIP_WITHOUT_RENDERER();
+  const std::string xy_axes = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
+  const std::string axes = "<c:valAx><c:axId val=\"1\"/><c:axPos val=\"b\"/></c:valAx><c:valAx><c:axId val=\"2\"/>"
+                           "<c:axPos val=\"l\"/><c:majorGridlines/></c:valAx>";
+  const std::string rising = XySeries(0, Line("FF0000"), Marker("circle", "0000FF"), {1, 2, 3}, {1, 4, 9});
+  const std::string unlined = XySeries(0, "<a:ln><a:noFill/></a:ln>", Marker("circle", "0000FF"), {1, 2, 3}, {1, 4, 9});
+  const std::string shares = Series(0, "Share", "00FF00", {6, 2, 1, 1}, Slices({{0, "FF0000"}, {1, "00AA00"}, {2, "0000FF"}, {3, "0000FF"}}));
+  const std::string stock_series = [] {
+    std::string s;
+    const std::vector<std::vector<double>> v = {{10, 20}, {25, 22}, {5, 8}, {20, 12}};  // open, high, low, close
+    for (int k = 0; k < 4; ++k) s += SeriesWith(k, "S", "<a:ln><a:noFill/></a:ln>", v[static_cast<std::size_t>(k)]);
+    return s;
+  }();
+  using Check = std::function<void(const images::ImageOutcome&)>;
+  const struct {
+    const char* name;
+    std::string plot;
+    Check check;
+  } rows[] = {
+      {"scatter with lines and markers", "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + rising + xy_axes + "</c:scatterChart>" + axes,
+       [](const images::ImageOutcome& p) {
+         const Spot markers = Find(p, kBlue), line = Find(p, kRed);
+         EXPECT_GT(markers.n, 150);
+         EXPECT_GT(line.n, 30) << "the line between the markers";
+         EXPECT_GT(markers.top_x, markers.bottom_x + 40) << "the points rise to the right";
+       }},
+      {"scatter with markers only", "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + unlined + xy_axes + "</c:scatterChart>" + axes,
+       [](const images::ImageOutcome& p) {
+         EXPECT_GT(Find(p, kBlue).n, 150);
+         EXPECT_EQ(Find(p, kRed).n, 0);
+       }},
+      {"bubble", "<c:bubbleChart>" + XySeries(0, Fill("FF0000"), "", {1}, {1}, {1}) + XySeries(1, Fill("0000FF"), "", {3}, {3}, {4}) +
+                     xy_axes + "</c:bubbleChart>" + axes,
+       [](const images::ImageOutcome& p) {
+         const Spot small = Find(p, kRed), big = Find(p, kBlue);
+         ASSERT_GT(small.n, 20);
+         // Sizes are areas: four times the size, four times the pixels.
+         EXPECT_NEAR(static_cast<double>(big.n) / small.n, 4.0, 1.2);
+         EXPECT_GT(big.cx, small.cx);
+         EXPECT_LT(big.cy, small.cy);
+       }},
+      {"filled radar", "<c:radarChart><c:radarStyle val=\"filled\"/>" + Series(0, "R", "FF0000", {4, 4, 4, 4, 4}) + "</c:radarChart>",
+       [](const images::ImageOutcome& p) { EXPECT_EQ(Rgb(p, 100, 105), kRed); }},
+      {"radar with markers", "<c:radarChart><c:radarStyle val=\"marker\"/>" +
+                                 SeriesWith(0, "R", Line("FF0000"), {4, 2, 4, 2, 4}, Marker("square", "0000FF")) + "</c:radarChart>",
+       [](const images::ImageOutcome& p) {
+         EXPECT_GT(Find(p, kBlue).n, 200);
+         EXPECT_GT(Find(p, kRed).n, 60);
+       }},
+      {"doughnut", "<c:doughnutChart><c:varyColors val=\"1\"/>" + Series(0, "D", "00FF00", {3, 1}, Slices({{0, "FF0000"}, {1, "0000FF"}})) +
+                       "<c:holeSize val=\"50\"/></c:doughnutChart>",
+       [](const images::ImageOutcome& p) {
+         EXPECT_EQ(Rgb(p, 100, 100), 0xFFFFFFu) << "the hole";
+         EXPECT_EQ(Rgb(p, 165, 100), kRed);
+         EXPECT_EQ(Rgb(p, 54, 54), kBlue);
+       }},
+      {"pie of pie", "<c:ofPieChart><c:ofPieType val=\"pie\"/><c:varyColors val=\"1\"/>" + shares +
+                         "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/><c:serLines/></c:ofPieChart>",
+       [](const images::ImageOutcome& p) {
+         const Spot second = Find(p, kBlue), first = Find(p, kRed);
+         EXPECT_GT(second.n, 300);
+         EXPECT_GT(second.left, 100) << "the last two points are drawn apart, on the right";
+         EXPECT_LT(first.cx, 80);
+       }},
+      {"bar of pie", "<c:ofPieChart><c:ofPieType val=\"bar\"/><c:varyColors val=\"1\"/>" + shares +
+                         "<c:splitType val=\"pos\"/><c:splitPos val=\"2\"/></c:ofPieChart>",
+       [](const images::ImageOutcome& p) {
+         const Spot bar = Find(p, kBlue);
+         EXPECT_GT(bar.n, 300);
+         EXPECT_GT(bar.left, 100);
+         // Two equal parts of one bar, one above the other.
+         EXPECT_EQ(Rgb(p, static_cast<int>(bar.cx), static_cast<int>(bar.cy) - 10), kBlue);
+         EXPECT_EQ(Rgb(p, static_cast<int>(bar.cx), static_cast<int>(bar.cy) + 10), kBlue);
+         EXPECT_LT(bar.right - bar.left, 50);
+       }},
+      {"stock with up and down bars", "<c:stockChart>" + stock_series +
+                                          "<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"100\"/><c:upBars><c:spPr>" + Fill("FF0000") +
+                                          "</c:spPr></c:upBars><c:downBars><c:spPr>" + Fill("0000FF") +
+                                          "</c:spPr></c:downBars></c:upDownBars></c:stockChart><c:catAx/><c:valAx/>",
+       [](const images::ImageOutcome& p) {
+         const Spot up = Find(p, kRed), down = Find(p, kBlue);
+         EXPECT_GT(up.n, 300);
+         EXPECT_GT(down.n, 200);
+         EXPECT_LT(up.cx, down.cx) << "the first day closed up, the second down";
+       }},
+      {"3-D column", "<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"standard\"/>" + Series(0, "A", "FF0000", {1, 2, 3}) +
+                         Series(1, "B", "0000FF", {3, 2, 1}) + "<c:shape val=\"box\"/></c:bar3DChart><c:catAx/><c:valAx/>",
+       [](const images::ImageOutcome& p) {
+         EXPECT_GT(Find(p, kRed).n, 500);
+         EXPECT_NEAR(Find(p, kRed).n, Find(p, kBlue).n, 300);
+       }},
+      {"3-D pie", "<c:pie3DChart><c:varyColors val=\"1\"/>" + Series(0, "P", "00FF00", {3, 1}, Slices({{0, "FF0000"}, {1, "0000FF"}})) +
+                      "</c:pie3DChart>",
+       [](const images::ImageOutcome& p) {
+         EXPECT_EQ(Rgb(p, 140, 100), kRed);
+         EXPECT_EQ(Rgb(p, 70, 70), kBlue);
+       }},
+      {"3-D line", "<c:line3DChart><c:grouping val=\"standard\"/>" + SeriesWith(0, "L", Line("FF0000"), {1, 3, 2}) +
+                       "</c:line3DChart><c:catAx/><c:valAx/>",
+       [](const images::ImageOutcome& p) { EXPECT_GT(Find(p, kRed).n, 100); }},
+      {"3-D area", "<c:area3DChart><c:grouping val=\"standard\"/>" + Series(0, "A", "FF0000", {1, 3, 2}) +
+                       "</c:area3DChart><c:catAx/><c:valAx/>",
+       [](const images::ImageOutcome& p) { EXPECT_GT(Find(p, kRed).n, 3000); }},
+      {"surface", "<c:surfaceChart>" + Series(0, "A", "FF0000", {1, 1, 1}) + Series(1, "B", "0000FF", {5, 5, 5}) +
+                      "</c:surfaceChart><c:catAx/><c:valAx/><c:serAx/>",
+       [](const images::ImageOutcome& p) {
+         // Seen from above, each value in the colour of its band.
+         EXPECT_GT(Count(p, 0xED7D31), 2000);
+         EXPECT_GT(Count(p, 0x70AD47), 2000);
+       }},
+      {"line with markers", "<c:lineChart><c:grouping val=\"standard\"/>" +
+                                SeriesWith(0, "L", Line("FF0000"), {1, 3, 2}, Marker("square", "0000FF")) +
+                                "<c:marker val=\"1\"/></c:lineChart><c:catAx/><c:valAx/>",
+       [](const images::ImageOutcome& p) {
+         EXPECT_GT(Find(p, kBlue).n, 200);
+         EXPECT_GT(Find(p, kRed).n, 60);
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Drawn d = DrawChart(ChartPart(r.plot), 150, 150);
+    ASSERT_TRUE(d.picture.ok()) << d.img << " " << d.reason;
+    EXPECT_EQ(d.picture.image.Width(), 200);
+    r.check(d.picture);
+  }
+}
+
+// The scene of a chart of W x H points, as Range.Copy hands it over.
+std::string ChartScene(const std::string& part, double w = 300, double h = 200) {
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdChart", "chart", "charts/chart1.xml", false});
+  spec.parts.push_back({"word/charts/chart1.xml", part});
+  PictureDoc d(para(DrawingRun(w, h, "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>")),
+               kPng, spec);
+  d.doc->Range(0, 1)->Copy();
+  const word::ClipboardEntry* e = d.app.clipboard().Get(word::CF_BITMAP);
+  return e && e->picture ? e->picture->media : std::string();
+}
+
+std::string Labels(const std::string& parts) { return "<c:dLbls>" + parts + "</c:dLbls>"; }
+
+TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
+  const std::string pie = ChartScene(ChartPart(
+      "<c:pieChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {3, 1}) +
+      Labels("<c:showVal val=\"0\"/><c:showPercent val=\"1\"/>") + "</c:pieChart>"));
+  EXPECT_NE(pie.find(">75%</text>"), std::string::npos) << pie;
+  EXPECT_NE(pie.find(">25%</text>"), std::string::npos);
+
+  // The series' own labels: category and value on two lines, a point of its own in percent.
+  const std::string points =
+      Labels("<c:dLbl><c:idx val=\"1\"/><c:showPercent val=\"1\"/><c:showVal val=\"0\"/></c:dLbl>"
+             "<c:separator>\n</c:separator><c:showVal val=\"1\"/><c:showCatName val=\"1\"/>");
+  const std::string doughnut = ChartScene(ChartPart(
+      "<c:doughnutChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {1500, 500}, points) +
+      "<c:holeSize val=\"50\"/></c:doughnutChart>"));
+  EXPECT_NE(doughnut.find(">Q1</text>"), std::string::npos) << doughnut;
+  EXPECT_NE(doughnut.find(">1500</text>"), std::string::npos);
+  EXPECT_NE(doughnut.find(">25%</text>"), std::string::npos);
+  EXPECT_EQ(doughnut.find(">500</text>"), std::string::npos);
+
+  // Values in their format, on columns and on the value axis.
+  const std::string columns = ChartScene(ChartPart(
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + Series(0, "S", "FF0000", {1234.5, 2500}) +
+      Labels("<c:numFmt formatCode=\"#,##0.0\" sourceLinked=\"0\"/><c:showVal val=\"1\"/>") +
+      "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/></c:catAx><c:valAx><c:axId val=\"2\"/>"
+      "<c:numFmt formatCode=\"&quot;$&quot;#,##0\" sourceLinked=\"0\"/></c:valAx>"));
+  EXPECT_NE(columns.find(">1,234.5</text>"), std::string::npos) << columns;
+  EXPECT_NE(columns.find(">$3,000</text>"), std::string::npos) << columns;
+
+  // Dates of a date axis as their format writes them.
+  const std::string dates = ChartScene(ChartPart(
+      "<c:lineChart><c:grouping val=\"standard\"/><c:ser><c:idx val=\"0\"/><c:cat><c:numRef><c:numCache>"
+      "<c:formatCode>d\\-mmm\\-yy</c:formatCode><c:pt idx=\"0\"><c:v>45292</c:v></c:pt><c:pt idx=\"1\"><c:v>45323</c:v>"
+      "</c:pt></c:numCache></c:numRef></c:cat><c:val><c:numRef><c:numCache><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:lineChart><c:dateAx/><c:valAx/>"));
+  EXPECT_NE(dates.find(">1-Jan-24</text>"), std::string::npos) << dates;
+  EXPECT_NE(dates.find(">1-Feb-24</text>"), std::string::npos);
+}
+
+// Category labels that do not fit side by side are turned, then thinned; never drawn over
+// each other.
+TEST(Drawings, CategoryLabelsThatDoNotFitAreTurnedOrThinned) {
+  const auto columns = [](int count, const std::string& prefix) {
+    std::string s = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:cat><c:strRef><c:strCache>";
+    for (int i = 0; i < count; ++i)
+      s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + prefix + std::to_string(i) + "</c:v></c:pt>";
+    s += "</c:strCache></c:strRef></c:cat><c:val><c:numRef><c:numCache>";
+    for (int i = 0; i < count; ++i) s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i % 7 + 1) + "</c:v></c:pt>";
+    return ChartScene(ChartPart(s + "</c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx/><c:valAx/>"));
+  };
+  // The positions along the axis of the category labels drawn, and whether they are turned.
+  const auto labels = [](const std::string& scene, const std::string& prefix, bool& turned) {
+    std::vector<double> at;
+    turned = false;
+    const std::regex text("<text x=\"([-0-9.]+)\" y=\"[-0-9.]+\"([^>]*)>" + prefix + "[0-9]+");
+    for (auto m = std::sregex_iterator(scene.begin(), scene.end(), text); m != std::sregex_iterator(); ++m) {
+      at.push_back(std::stod((*m)[1]));
+      turned = turned || (*m)[2].str().find("rotate(") != std::string::npos;
+    }
+    std::sort(at.begin(), at.end());
+    return at;
+  };
+  const auto closest = [](const std::vector<double>& at) {
+    double gap = 1e9;
+    for (std::size_t i = 1; i < at.size(); ++i) gap = std::min(gap, at[i] - at[i - 1]);
+    return gap;
+  };
+  bool turned = false;
+  const auto flat = labels(columns(4, "Q"), "Q", turned);
+  EXPECT_EQ(flat.size(), 4u);
+  EXPECT_FALSE(turned) << "short labels lie flat";
+
+  const auto longer = labels(columns(12, "Region number "), "Region number ", turned);
+  EXPECT_EQ(longer.size(), 12u);
+  EXPECT_TRUE(turned) << "long labels are turned";
+  EXPECT_GE(closest(longer), 11.0);
+
+  const auto many = labels(columns(300, "Day "), "Day ", turned);
+  EXPECT_GT(many.size(), 10u);
+  EXPECT_LT(many.size(), 40u) << "one label in so many";
+  EXPECT_GE(closest(many), 11.0) << "a line of text apart";
 }
 
 TEST(Drawings, WhatIsNotDrawnSaysWhyAndHostileDrawingsAreBounded) {
