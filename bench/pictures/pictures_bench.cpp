@@ -57,6 +57,7 @@ struct Kind {
   const char* extension;
   double widthPt, heightPt;  // as displayed
   std::string drawing;       // the run of a drawing shown instead of the picture ("" none)
+  std::string chart;         // the chart part the drawing shows ("rIdChart"; "" none)
 };
 
 // A drawing of 300 x 150 points as documents make them: a group of a labelled box, an
@@ -83,9 +84,50 @@ std::string GroupDrawing() {
          "</pic:spPr></pic:pic></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
 }
 
+// A chart of 300 x 150 points as reports hold them: three series over six months, with a
+// title, a legend, gridlines and the values on the columns (Kind "column"), or one series
+// of six shares with their percentages (Kind "pie").
+std::string ChartPart(const std::string& kind) {
+  const auto series = [](int idx, const char* name, int seed) {
+    std::string s = "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) +
+                    "\"/><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>" +
+                    name + "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strRef><c:strCache>";
+    static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June"};
+    for (int i = 0; i < 6; ++i)
+      s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + kMonths[i] + "</c:v></c:pt>";
+    s += "</c:strCache></c:strRef></c:cat><c:val><c:numRef><c:numCache><c:formatCode>#,##0</c:formatCode>";
+    for (int i = 0; i < 6; ++i)
+      s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(1000 + (seed * 37 + i * 211) % 900) + "</c:v></c:pt>";
+    return s + "</c:numCache></c:numRef></c:val></c:ser>";
+  };
+  const std::string labels = kind == "pie" ? "<c:dLbls><c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>"
+                                           : "<c:dLbls><c:showVal val=\"1\"/></c:dLbls>";
+  const std::string plot =
+      kind == "pie" ? "<c:pieChart><c:varyColors val=\"1\"/>" + series(0, "Share", 1) + labels + "</c:pieChart>"
+                    : "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series(0, "North", 1) +
+                          series(1, "South", 2) + series(2, "West", 3) + labels +
+                          "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/></c:catAx>"
+                          "<c:valAx><c:axId val=\"2\"/><c:majorGridlines/></c:valAx>";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
+         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:tx><c:rich><a:p><a:r>"
+         "<a:t>Sales by month</a:t></a:r></a:p></c:rich></c:tx></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea>" +
+         plot + "</c:plotArea><c:legend><c:legendPos val=\"b\"/></c:legend></c:chart></c:chartSpace>";
+}
+
+std::string ChartDrawing() {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"3810000\" cy=\"1905000\"/><wp:docPr id=\"1\" name=\"c\"/>"
+         "<a:graphic><a:graphicData><c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "r:id=\"rIdChart\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+}
+
 fs::path WriteDocument(const Kind& kind, const fs::path& folder) {
   brv::test::DocxSpec spec;
   brv::test::AddMedia(spec, "rIdPic", std::string("picture.") + kind.extension, kind.media);
+  if (!kind.chart.empty()) {
+    spec.rels.push_back({"rIdChart", "chart", "charts/chart1.xml", false});
+    spec.parts.push_back({"word/charts/chart1.xml", kind.chart});
+  }
   for (int i = 0; i < kCount; ++i)
     spec.body += brv::test::para(brv::test::run("Picture " + std::to_string(i + 1) + " shows the subject.")) +
                  brv::test::para(kind.drawing.empty()
@@ -150,6 +192,10 @@ int main(int argc, char** argv) {
       {"diagram-wmf", brv::test::WmfRectangle(0x3366CC), "wmf", 300, 150},
       {"drawing-group", brv::test::RasterFile(brv::images::PictureKind::Png, 64, 64, 0x3366CC), "png", 300, 150,
        GroupDrawing()},
+      {"chart-column", brv::test::RasterFile(brv::images::PictureKind::Png, 8, 8, 0x3366CC), "png", 300, 150,
+       ChartDrawing(), ChartPart("column")},
+      {"chart-pie", brv::test::RasterFile(brv::images::PictureKind::Png, 8, 8, 0x3366CC), "png", 300, 150,
+       ChartDrawing(), ChartPart("pie")},
   };
   InProcessConverter converter;
   if (!converter.ok()) {

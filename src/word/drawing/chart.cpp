@@ -1166,7 +1166,7 @@ class ChartWriter {
     else out.angle = -90;
     const double s = std::fabs(std::sin(out.angle * M_PI / 180));
     // Turned labels need room across for the line, flat ones along for the text.
-    const double step = s > 0.01 ? height / s : widest + 4;
+    const double step = s > 0.01 ? height / s : widest + 2;
     out.every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(step / std::max(band, 0.1) - 1e-9)));
     out.length = s > 0.01 ? std::min(widest, available / s) : std::min(widest, band * static_cast<double>(out.every) - 2);
     out.room = s > 0.01 ? out.length * s + height * std::cos(out.angle * M_PI / 180) + 4 : height + 2;
