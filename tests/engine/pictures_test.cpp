@@ -1055,6 +1055,57 @@ TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
   EXPECT_NE(dates.find(">1-Feb-24</text>"), std::string::npos);
 }
 
+// A missing value breaks a line, is spanned or counts as zero, as the chart says; the
+// chart's ground is its own.
+TEST(Drawings, ChartGapsAndGroundAsTheChartSays) {
+  std::string series = SeriesWith(0, "L", Line("FF0000"), {1, 2, 3});
+  const std::string missing = "<c:pt idx=\"1\"><c:v>2.000000</c:v></c:pt>";
+  series.erase(series.find(missing), missing.size());
+  const auto line = [&](const std::string& blanks, const std::string& ground) {
+    const std::string scene = ChartScene(
+        "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:lineChart>" + series +
+        "</c:lineChart><c:catAx/><c:valAx/></c:plotArea>" + blanks + "</c:chart>" + ground + "</c:chartSpace>");
+    const std::size_t at = scene.find("stroke=\"#ff0000\"");
+    const std::size_t from = scene.rfind("<path d=\"", at);
+    return std::make_pair(scene.substr(from, at - from), scene);
+  };
+  const auto moves = [](const std::string& d) { return std::count(d.begin(), d.end(), 'M'); };
+  const auto points = [](const std::string& d) { return std::count(d.begin(), d.end(), 'M') + std::count(d.begin(), d.end(), 'L'); };
+  const auto gap = line("<c:dispBlanksAs val=\"gap\"/>", "").first;
+  EXPECT_EQ(moves(gap), 2) << gap;
+  const auto span = line("<c:dispBlanksAs val=\"span\"/>", "").first;
+  EXPECT_EQ(moves(span), 1) << span;
+  EXPECT_EQ(points(span), 2);
+  const auto [zero, scene] = line("", "");
+  EXPECT_EQ(points(zero), 3) << "the default counts a missing value as zero";
+  EXPECT_NE(scene.find("<rect x=\"0\" y=\"0\""), std::string::npos) << "a white ground with a border";
+  const auto bare = line("", "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>").second;
+  EXPECT_EQ(bare.find("<rect x=\"0\" y=\"0\""), std::string::npos) << "no ground, no border";
+}
+
+// Values and axis bounds at the ends of what a double holds give a scene of the usual size.
+TEST(Drawings, ExtremeChartValuesKeepTheSceneBounded) {
+  const std::string huge = "<c:valAx><c:scaling><c:min val=\"-1e308\"/><c:max val=\"1e308\"/></c:scaling>"
+                           "<c:majorUnit val=\"1e-300\"/></c:valAx>";
+  const std::string parts[] = {
+      ChartPart("<c:barChart><c:barDir val=\"col\"/>" + Series(0, "S", "FF0000", {1, 2}) + "</c:barChart><c:catAx/>" + huge),
+      ChartPart("<c:lineChart>" + Series(0, "S", "FF0000", {1e308, -1e308, 5e-324}) + "</c:lineChart><c:catAx/><c:valAx/>"),
+      ChartPart("<c:pieChart>" + Series(0, "S", "FF0000", {1e308, 1e308}) + "</c:pieChart>"),
+      ChartPart("<c:scatterChart>" + XySeries(0, Line("FF0000"), "", {2, 2, 2}, {-3, -3, -3}) + "</c:scatterChart>" + huge),
+      ChartPart("<c:bubbleChart>" + XySeries(0, Fill("FF0000"), "", {1, 2}, {1, 2}, {-4, 0}) + "</c:bubbleChart>"),
+      ChartPart("<c:radarChart>" + Series(0, "S", "FF0000", {1e308, -1e308}) + "</c:radarChart><c:valAx>"
+                "<c:scaling><c:max val=\"1e-300\"/></c:scaling></c:valAx>"),
+  };
+  for (const std::string& part : parts) {
+    const std::string scene = ChartScene(part);
+    ASSERT_FALSE(scene.empty()) << part;
+    EXPECT_LT(scene.size(), 200000u) << part;
+    EXPECT_EQ(scene.find("nan"), std::string::npos) << part;
+    EXPECT_EQ(scene.find("inf"), std::string::npos) << part;
+  }
+}
+
 // Category labels that do not fit side by side are turned, then thinned; never drawn over
 // each other.
 TEST(Drawings, CategoryLabelsThatDoNotFitAreTurnedOrThinned) {

@@ -112,6 +112,9 @@ struct ChartData {
   bool has_title = false;
   std::string legend;  // "" none, r, l, t, b
   std::set<int> legend_deleted;
+  std::string blanks = "zero";  // how missing values show: gap, zero, span
+  // The chart's own fill and border; none where it has none.
+  std::optional<Color> background = Color{0xFFFFFF, 1}, border = Color{0xD9D9D9, 1};
 };
 
 bool is_pie(Kind k) { return k == Kind::Pie || k == Kind::Doughnut || k == Kind::OfPie; }
@@ -229,6 +232,12 @@ double number(const xml::NsMap& ns, pugi::xml_node parent, std::string_view name
   return end != v && std::isfinite(x) ? x : dflt;
 }
 
+// The c:idx of Parent, or -1 outside the points a chart may hold.
+int point_index(const xml::NsMap& ns, pugi::xml_node parent) {
+  const double v = number(ns, parent, "idx", -1);
+  return v >= 0 && v < kMaxChartPoints ? static_cast<int>(v) : -1;
+}
+
 std::string val(const xml::NsMap& ns, pugi::xml_node parent, std::string_view name) {
   return xml::child(ns, parent, Ns::C, name).attribute("val").value();
 }
@@ -295,7 +304,7 @@ void read_series_look(const xml::NsMap& ns, pugi::xml_node s, const Theme& theme
   if (xml::child(ns, ln, Ns::A, "noFill")) ser.line = false;
   if (g.kind == Kind::Stock) ser.line = line_fill.has_value();  // stock series show their points only
   if (g.kind == Kind::Scatter && (g.style == "marker" || g.style == "none")) ser.line = false;
-  if (pugi::xml_attribute w = ln.attribute("w")) ser.line_width = std::clamp(w.as_double() / 12700, 0.25, 20.0);
+  if (const double w = ln.attribute("w").as_double(); w > 0 && w < 1e9) ser.line_width = std::clamp(w / 12700, 0.25, 20.0);
   ser.smooth = flag(ns, s, "smooth", g.style == "smooth" || g.style == "smoothMarker");
   ser.explosion = std::clamp(number(ns, s, "explosion", 0), 0.0, 400.0);
   pugi::xml_node mk = xml::child(ns, s, Ns::C, "marker");
@@ -307,17 +316,17 @@ void read_series_look(const xml::NsMap& ns, pugi::xml_node s, const Theme& theme
   if (xml::child(ns, mk_sppr, Ns::A, "noFill")) ser.marker.fill = Color{0xFFFFFF, 0};
   for (pugi::xml_node dpt = s.first_child(); dpt; dpt = dpt.next_sibling()) {
     if (!xml::is(ns, dpt, Ns::C, "dPt")) continue;
-    const int i = static_cast<int>(number(ns, dpt, "idx", -1));
-    if (i < 0 || i >= kMaxChartPoints) continue;
+    const int i = point_index(ns, dpt);
+    if (i < 0) continue;
     if (auto c = fill_color(ns, xml::child(ns, dpt, Ns::C, "spPr"), theme)) ser.point_colors[i] = *c;
-    if (pugi::xml_node e = xml::child(ns, dpt, Ns::C, "explosion")) ser.point_explosions[i] = std::clamp(e.attribute("val").as_double(), 0.0, 400.0);
+    if (xml::child(ns, dpt, Ns::C, "explosion")) ser.point_explosions[i] = std::clamp(number(ns, dpt, "explosion", 0), 0.0, 400.0);
   }
   ser.labels = labels_of(ns, s);
   pugi::xml_node dlbls = xml::child(ns, s, Ns::C, "dLbls");
   for (pugi::xml_node d = dlbls.first_child(); d; d = d.next_sibling()) {
     if (!xml::is(ns, d, Ns::C, "dLbl")) continue;
-    const int i = static_cast<int>(number(ns, d, "idx", -1));
-    if (i < 0 || i >= kMaxChartPoints) continue;
+    const int i = point_index(ns, d);
+    if (i < 0) continue;
     if (flag(ns, d, "delete", false)) ser.point_labels[i] = std::nullopt;
     else ser.point_labels[i] = label_parts(ns, d);
   }
@@ -362,7 +371,7 @@ bool read_group(const xml::NsMap& ns, pugi::xml_node g, const Theme& theme, Char
     if (!xml::is(ns, s, Ns::C, "ser")) continue;
     if (--budget < 0) return false;  // every series counts, also one without values
     Series ser;
-    const int idx = std::clamp(static_cast<int>(number(ns, s, "idx", 0)), 0, kMaxChartPoints);
+    const int idx = std::max(0, point_index(ns, s));
     pugi::xml_node tx = xml::child(ns, s, Ns::C, "tx");
     if (auto v = xml::child(ns, tx, Ns::C, "v")) ser.name = v.text().get();
     else if (!cached_points(ns, tx, budget, [&](int, const char* v, const std::string&) { if (ser.name.empty()) ser.name = v; }))
@@ -400,8 +409,9 @@ void read_axes(const xml::NsMap& ns, pugi::xml_node plot, ChartData& data) {
     a.labels = val(ns, ax, "tickLblPos") != "none";
     pugi::xml_node scaling = xml::child(ns, ax, Ns::C, "scaling");
     a.reverse = val(ns, scaling, "orientation") == "maxMin";
-    if (xml::child(ns, scaling, Ns::C, "min")) a.min = number(ns, scaling, "min", 0);
-    if (xml::child(ns, scaling, Ns::C, "max")) a.max = number(ns, scaling, "max", 1);
+    // Bounds whose difference a double still holds.
+    if (xml::child(ns, scaling, Ns::C, "min")) a.min = std::clamp(number(ns, scaling, "min", 0), -1e300, 1e300);
+    if (xml::child(ns, scaling, Ns::C, "max")) a.max = std::clamp(number(ns, scaling, "max", 1), -1e300, 1e300);
     if (xml::child(ns, ax, Ns::C, "majorUnit")) a.major = number(ns, ax, "majorUnit", 1);
     a.gridlines = xml::child(ns, ax, Ns::C, "majorGridlines");
     a.between = val(ns, ax, "crossBetween") != "midCat";
@@ -445,7 +455,10 @@ void link_axes(ChartData& data) {
 
 struct Scale {
   double lo = 0, hi = 1, step = 0.2;
-  int ticks() const { return static_cast<int>(std::floor((hi - lo) / step + 1e-9)); }
+  int ticks() const {
+    const double t = (hi - lo) / step;
+    return std::isfinite(t) && t > 0 ? static_cast<int>(std::min(std::floor(t + 1e-9), 1000.0)) : 0;
+  }
   double at(int k) const { return lo + step * k; }
 };
 
@@ -513,8 +526,10 @@ class ChartWriter {
       : svg_(svg), d_(d), theme_(theme), w_(w), h_(h) {}
 
   void write() {
-    svg_ += "<rect x=\"0\" y=\"0\" width=\"" + num(w_) + "\" height=\"" + num(h_) +
-            "\" fill=\"#ffffff\" stroke=\"#d9d9d9\" stroke-width=\"0.75\"/>";
+    if (d_.background || d_.border)
+      svg_ += "<rect x=\"0\" y=\"0\" width=\"" + num(w_) + "\" height=\"" + num(h_) + "\" fill=\"" +
+              (d_.background ? d_.background->css() : std::string("none")) + "\" stroke=\"" +
+              (d_.border ? d_.border->css() : std::string("none")) + "\" stroke-width=\"0.75\"/>";
     double top = 6, bottom = h_ - 6, left = 6, right = w_ - 6;
     if (d_.has_title && !d_.title.empty()) {
       text(w_ / 2, top + 14, 14, "#595959", 'c', fit(d_.title, w_ - 12, 14));
@@ -1424,10 +1439,13 @@ class ChartWriter {
       std::vector<Point> pts;
       std::vector<std::size_t> at;
       std::vector<double> below = base;
+      // Missing values are left out (the line spans them or breaks), or count as zero.
+      const bool zero = d_.blanks == "zero" || g.kind == Kind::Area;
       for (std::size_t i = 0; i < ncat && i < s.values.size(); ++i) {
-        if (!std::isfinite(s.values[i])) continue;
+        if (!std::isfinite(s.values[i]) && !zero) continue;
+        const double value = std::isfinite(s.values[i]) ? s.values[i] : 0;
         const double total = g.grouping == "percentStacked" ? column_total(g, i) : 0;
-        const double v = (total > 0 ? s.values[i] / total : s.values[i]) + (stack ? base[i] : 0);
+        const double v = (total > 0 ? value / total : value) + (stack ? base[i] : 0);
         if (stack) base[i] = v;
         pts.push_back({band_start(i) + band / 2, va.pos(v)});
         at.push_back(i);
@@ -1439,9 +1457,18 @@ class ChartWriter {
           back += " L" + num(pts[k].x) + "," + num(va.pos(stack ? below[at[k]] : std::clamp(0.0, va.scale.lo, va.scale.hi)));
         svg_ += "<path d=\"" + path_through(pts, false) + back + " Z\" fill=\"" + s.fill.css() + "\"/>";
       } else if (s.line) {
-        stroke_path(path_through(pts, s.smooth), s.stroke, s.line_width);
+        // A gap breaks the line.
+        std::string d;
+        for (std::size_t k = 0, from = 0; k < pts.size(); ++k)
+          if (k + 1 == pts.size() || (d_.blanks == "gap" && at[k + 1] != at[k] + 1)) {
+            d += (d.empty() ? "" : " ") + path_through({pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                                        pts.begin() + static_cast<std::ptrdiff_t>(k + 1)}, s.smooth);
+            from = k + 1;
+          }
+        stroke_path(d, s.stroke, s.line_width);
       }
       for (std::size_t k = 0; k < pts.size(); ++k) {
+        if (!std::isfinite(s.values[at[k]])) continue;
         if (g.kind != Kind::Area) marker(s.marker, pts[k].x, pts[k].y, s.stroke);
         if (const LabelParts* p = parts_of(g, s, at[k]))
           point_label(*p, pts[k], label_text(*p, s, at[k], s.values[at[k]], NAN), g.kind == Kind::Area ? "ctr" : "r");
@@ -1596,7 +1623,13 @@ void Scene::chart(pugi::xml_node frame_chart, const Matrix& m, double w, double 
     if (data.legend.empty() || data.legend == "tr") data.legend = "r";
     for (pugi::xml_node e = legend.first_child(); e; e = e.next_sibling())
       if (xml::is(cns, e, Ns::C, "legendEntry") && flag(cns, e, "delete", false))
-        data.legend_deleted.insert(static_cast<int>(number(cns, e, "idx", -1)));
+        data.legend_deleted.insert(point_index(cns, e));
+  }
+  if (pugi::xml_node blanks = xml::child(cns, chart, Ns::C, "dispBlanksAs")) data.blanks = blanks.attribute("val").value();
+  if (pugi::xml_node sppr = xml::child(cns, x->doc.document_element(), Ns::C, "spPr")) {
+    data.background = fill_color(cns, sppr, theme());
+    pugi::xml_node ln = xml::child(cns, sppr, Ns::A, "ln");
+    data.border = fill_color(cns, ln, theme());
   }
   std::string& out = svg();
   out += "<g" + transform_attr(m) + ">";
