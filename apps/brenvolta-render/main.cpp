@@ -15,6 +15,7 @@
 #include <librsvg/rsvg.h>
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "render_drawing.h"
@@ -193,9 +194,18 @@ bool WriteExactly(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// A network of its own, with nothing in it, before any job's bytes are read: a picture
+// cannot make the renderer reach anything. Where the system allows no new namespace the
+// renderer goes on as before, its other limits unchanged.
+void LeaveTheNetwork() {
+  if (::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0) return;
+  std::fprintf(stderr, "brenvolta-render: no network namespace of its own (%s)\n", std::strerror(errno));
+}
+
 // One job after another until the input ends. The answers go to a descriptor of their
 // own: what a library prints on standard output goes to standard error instead.
 int Serve() {
+  LeaveTheNetwork();
   const int answers = ::dup(1);
   if (answers < 0 || ::dup2(2, 1) < 0) return 4;
   for (;;) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -112,6 +115,33 @@ class OneByOne : public images::IPictureRenderer {
  private:
   images::LocalRenderer inner_;
 };
+
+// The kept children have a network of their own, with nothing in it.
+TEST_F(PooledRendering, TheChildrenHaveNoNetwork) {
+  // Where the system allows no namespace, the children cannot have one either.
+  const pid_t probe = ::fork();
+  if (probe == 0) ::_exit(::unshare(CLONE_NEWNET) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : 1);
+  int status = 0;
+  ::waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "no network namespaces here";
+
+  images::LocalRenderer renderer;
+  ASSERT_TRUE(renderer.Draw(test::WmfRectangle(0x3366CC), PictureKind::Wmf, 40, 20).ok());
+  const std::string ours = fs::read_symlink("/proc/self/ns/net").string();
+  int children = 0;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, comm, state;
+    long parent = 0;
+    if (!(stat >> pid >> comm >> state >> parent) || parent != ::getpid() || comm != "(brenvolta-rende)") continue;
+    std::error_code ec;
+    const fs::path net = fs::read_symlink(entry.path() / "ns" / "net", ec);
+    if (ec) continue;
+    EXPECT_NE(net.string(), ours);
+    ++children;
+  }
+  EXPECT_GT(children, 0);
+}
 
 // A document of many small metafiles, as equations are stored: none is an error picture,
 // and the pictures drawn ahead of the walk, side by side, are the ones drawn one by one.
