@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -47,19 +47,19 @@ class Fd {
   int fd_ = -1;
 };
 
-// The limits go on before the child has been sent any of the data.
-bool ApplyLimits(pid_t pid, const SandboxLimits& limits) {
-  const auto set = [pid](__rlimit_resource resource, rlim_t soft, rlim_t hard) {
-    const rlimit value{soft, hard};
-    return ::prlimit(pid, resource, &value, nullptr) == 0;
-  };
-  if (!set(RLIMIT_CORE, 0, 0) || !set(RLIMIT_FSIZE, 0, 0)) return false;
-  if (limits.address_space > 0 && !set(RLIMIT_AS, limits.address_space, limits.address_space)) return false;
+// The limits of a child, set in it before it runs a single instruction of the program.
+struct Limits {
+  int resource;
+  rlimit value;
+};
+
+std::vector<Limits> LimitsOf(const SandboxLimits& limits) {
+  std::vector<Limits> out{{RLIMIT_CORE, {0, 0}}, {RLIMIT_FSIZE, {0, 0}}};
+  if (limits.address_space > 0) out.push_back({RLIMIT_AS, {limits.address_space, limits.address_space}});
   // The soft limit ends the child with SIGXCPU, the hard one a second later with SIGKILL.
-  if (limits.cpu_seconds > 0 && !set(RLIMIT_CPU, static_cast<rlim_t>(limits.cpu_seconds),
-                                     static_cast<rlim_t>(limits.cpu_seconds) + 1))
-    return false;
-  return true;
+  if (limits.cpu_seconds > 0)
+    out.push_back({RLIMIT_CPU, {static_cast<rlim_t>(limits.cpu_seconds), static_cast<rlim_t>(limits.cpu_seconds) + 1}});
+  return out;
 }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -113,34 +113,48 @@ bool SpawnChild(const std::string& program, const std::vector<std::string>& args
   child.errFromChild = Fd(pipeFds[0]);
   Fd childErr(pipeFds[1]);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, childIn.get(), 0);
-  posix_spawn_file_actions_adddup2(&actions, childOut.get(), 1);
-  posix_spawn_file_actions_adddup2(&actions, childErr.get(), 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, reset;
-  sigemptyset(&none);
-  sigemptyset(&reset);
-  for (int s : {SIGPIPE, SIGXCPU, SIGXFSZ, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&reset, s);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &reset);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+  // Everything the child needs is made before the fork: from there to exec it may only
+  // make system calls (another thread may hold a lock of the allocator).
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const int rc = ::posix_spawn(&child.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) {
+  const std::vector<Limits> rlimits = LimitsOf(limits);
+  // Closed by a successful exec; otherwise it carries exec's error back.
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  Fd execError(pipeFds[0]), execErrorOut(pipeFds[1]);
+  sigset_t none;
+  sigemptyset(&none);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    int error = 0;
+    for (const Limits& l : rlimits)
+      if (::setrlimit(static_cast<__rlimit_resource>(l.resource), &l.value) != 0) error = errno;
+    for (int s : {SIGPIPE, SIGXCPU, SIGXFSZ, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &byDefault, nullptr);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (error == 0 && (::dup2(childIn.get(), 0) < 0 || ::dup2(childOut.get(), 1) < 0 || ::dup2(childErr.get(), 2) < 0))
+      error = errno;
+    if (error == 0) {
+      ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+      ::execve(program.c_str(), argv.data(), environ);
+      error = errno;
+    }
+    while (::write(execErrorOut.get(), &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+  }
+  if (child.pid < 0) {
     child.pid = 0;
     return false;
   }
-  if (!ApplyLimits(child.pid, limits)) {
+  execErrorOut.Close();
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(execError.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (n != 0) {
     bool killed = false;
     Reap(child.pid, Clock::now(), killed);
     child.pid = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Runs a job on untrusted data in a child program of our own. The data goes to the
 // child's standard input and its answer comes back from its standard output; the child
-// runs under limits of address space and processor time (set before it receives a byte
-// of the data), may write no file, holds none of our descriptors and is killed when it
+// runs under limits of address space and processor time (set in it before the program
+// starts), may write no file, holds none of our descriptors and is killed when it
 // outlasts its wall-clock time. A crash, a limit or a time-out is a result here, never
 // a failure of the caller.
 #include <cstddef>
