@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "base/exceptions.h"
@@ -168,6 +169,9 @@ void ReadLinks(TCharacterLinks* c) {
         auto r = link->Range();
         c->Links.push_back({r->Start(), r->End(), link, {}, {}});
       }
+    c->LinksApart = std::adjacent_find(c->Links.begin(), c->Links.end(), [](const auto& a, const auto& b) {
+                      return a.End > b.Start;
+                    }) == c->Links.end();
     c->Usable = true;
   } catch (const word::Error&) {
     c->Links.clear();  // each character asks for its own links
@@ -235,6 +239,13 @@ bool MayMeet(Conversion& cv, word::Range& range, bool bookmarks) {
 
 // Index in its scope of the link whose text holds Position; -1 for none.
 int ScopeLinkIndex(const TCharacterLinks& scope, int position) {
+  // A paragraph may hold thousands of links (addresses made links): asked per character.
+  if (scope.LinksApart) {
+    auto after = std::upper_bound(scope.Links.begin(), scope.Links.end(), position,
+                                  [](int p, const TCharacterLinks::Link& l) { return p < l.Start; });
+    if (after == scope.Links.begin() || position >= std::prev(after)->End) return -1;
+    return static_cast<int>(std::prev(after) - scope.Links.begin());
+  }
   for (std::size_t i = 0; i < scope.Links.size(); ++i)
     if (scope.Links[i].Start <= position && position < scope.Links[i].End) return static_cast<int>(i);
   return -1;

@@ -71,6 +71,9 @@ struct TCharacterLinks {
   int Story = -1, Start = 0, End = 0;
   bool Read = false, Usable = false;
   std::vector<Link> Links;
+  // Each link ends before the next begins (no link inside another): a position's link
+  // is found by halving.
+  bool LinksApart = false;
   // The range's REF fields (whole fields) and its bookmarks: a character that
   // meets none of them has no REF link and no bookmark.
   Spans RefFields, Bookmarks;

@@ -1,6 +1,7 @@
 #include "engine/walk/paragraph_content.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
@@ -92,10 +93,9 @@ std::size_t WithoutTrailingPunctuation(std::u16string_view address) {
   return n;
 }
 
-}  // namespace
-
-bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& text) {
-  if (!MayHoldAddress(text)) return false;
+// The addresses in a paragraph's text that are not in a link yet, as links to add.
+std::vector<word::LinkSpan> FindAddresses(Conversion& cv, word::Range& range, const std::u16string& text) {
+  if (!MayHoldAddress(text)) return {};
   if (!cv.UrlRegExpr) {
     // A web address takes the characters RFC 3986 allows in a path, query and fragment
     // (unreserved, sub-delims, ":", "@", percent escapes; a path also "\"). Group 1 is
@@ -146,22 +146,63 @@ bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& 
     // A text the pattern cannot finish with keeps the addresses found so far.
     DebugOutError(u"Address detection stopped", e);
   }
-  // An address inside a link the paragraph holds stays as it is; the others become
-  // links together, the paragraph read again once for all of them.
+  // An address inside a link the paragraph holds stays as it is.
   std::vector<word::LinkSpan> links;
   auto probe = range.Duplicate();
   for (Found& f : found) {
     probe->SetRange(f.Start, f.End);
     if (probe->Hyperlinks()->Count() == 0) links.push_back({f.Start, f.End, std::move(f.Address)});
   }
-  probe.reset();
-  const bool added = !links.empty();
-  if (added) range.Document()->Hyperlinks()->AddEach(range, links);
-  // The new links are fields among the paragraph's others: all show what they should.
-  if (added)
-    WalkItems<word::Field>(range.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
-      return PrepareFieldCallback(cv, field, index);
-    });
+  return links;
+}
+
+// The new links are fields among the paragraph's others: all show what they should.
+void PrepareFields(Conversion& cv, word::Range& paragraph) {
+  WalkItems<word::Field>(paragraph.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
+    return PrepareFieldCallback(cv, field, index);
+  });
+}
+
+}  // namespace
+
+bool DetectHyperlinks(Conversion& cv, word::Range& range, const std::u16string& text) {
+  const std::vector<word::LinkSpan> links = FindAddresses(cv, range, text);
+  if (links.empty()) return false;
+  range.Document()->Hyperlinks()->AddEach(range, links);
+  PrepareFields(cv, range);
+  return true;
+}
+
+std::vector<signed char> DetectHyperlinksAhead(Conversion& cv, word::Paragraphs& paragraphs, std::int64_t longest) {
+  const int count = paragraphs.Count();
+  std::vector<signed char> added(static_cast<std::size_t>(count), -1);
+  std::vector<word::LinkSpan> links;
+  // The paragraphs that get links, by number: ranges kept across the edit would each be
+  // told of every link added.
+  std::vector<int> linked;
+  std::shared_ptr<word::Range> first;
+  for (int i = 1; i <= count; ++i) {
+    auto range = paragraphs.Item(i)->Range();
+    if (!first) first = range;
+    // Another story's, or one the walk refuses: left to the walk.
+    if (range->story_id() != first->story_id() || range->End() - range->Start() > longest) continue;
+    std::vector<word::LinkSpan> found = FindAddresses(cv, *range, range->Text());
+    added[static_cast<std::size_t>(i - 1)] = found.empty() ? 0 : 1;
+    if (found.empty()) continue;
+    links.insert(links.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    linked.push_back(i);
+  }
+  if (links.empty()) return added;
+  try {
+    first->Document()->Hyperlinks()->AddEach(*first, links);
+  } catch (const word::Error& e) {
+    // An address that cannot become a link (it cuts through a field): each paragraph
+    // then tries its own as the walk reaches it.
+    DebugOutError(u"Addresses not linked ahead of the walk", e);
+    std::fill(added.begin(), added.end(), -1);
+    return added;
+  }
+  for (int i : linked) PrepareFields(cv, *paragraphs.Item(i)->Range());
   return added;
 }
 
@@ -316,7 +357,7 @@ std::string EmptyFiller(Conversion& cv, bool forced) {
 }
 
 std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const std::u16string* knownText,
-                            word::Range* knownRange) {
+                            word::Range* knownRange, signed char linksAddedAhead) {
   const TOpt& o = cv.opt();
   // The paragraph's range is made only for what reads it.
   std::shared_ptr<word::Range> range;
@@ -343,7 +384,8 @@ std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const st
     cv.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
-    const bool linksAdded = linksDetected && DetectHyperlinks(cv, rangeOf(), text);
+    const bool linksAdded =
+        linksDetected && (linksAddedAhead >= 0 ? linksAddedAhead > 0 : DetectHyperlinks(cv, rangeOf(), text));
     // The known range stands as a new one would only while the text is the known one.
     html = EmitParagraph(cv, paragraph, linksDetected ? nullptr : &text,
                          linksDetected ? nullptr : (knownRange ? knownRange : range.get()), linksAdded);

@@ -18,6 +18,7 @@
 #include "engine/paragraph/para_emit.h"
 #include "engine/paragraph/word_format.h"
 #include "engine/scope_guard.h"
+#include "engine/walk/paragraph_content.h"
 #include "engine/walk/word_walk.h"
 #include "platform/strings.h"
 
@@ -91,7 +92,9 @@ bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<w
   }
   WriteToBufferFile(cv, EmitStructureTransitions(cv, ext.RowEnd, paragraph.get(), between));
   // Nothing since the text was read changes it (only selections and the undo list).
-  if (!ext.RowEnd) WriteToBufferFile(cv, ParagraphToHtml(cv, *paragraph, &text, range.get()));
+  const auto at = static_cast<std::size_t>(index - 1);
+  const signed char linksAhead = at < ext.LinksAddedAhead.size() ? ext.LinksAddedAhead[at] : -1;
+  if (!ext.RowEnd) WriteToBufferFile(cv, ParagraphToHtml(cv, *paragraph, &text, range.get(), linksAhead));
   return true;
 }
 
@@ -184,6 +187,9 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   cv.ParaInfos[0] = TParagraphInfo();
   cv.ParaInfos[1] = TParagraphInfo();
   ext.RowEnd = false;
+  // Each paragraph's links would read the story again: all are added before the walk.
+  if (cv.opt().UseHyperlinks && cv.opt().DetectHyperlinks)
+    ext.LinksAddedAhead = DetectHyperlinksAhead(cv, *paragraphs, kMaxParagraphLength);
   std::shared_ptr<word::Paragraph> last;
   WalkParagraphs(paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
     last = p;

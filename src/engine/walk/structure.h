@@ -2,6 +2,7 @@
 // What lies between two paragraphs: part boundaries, notes, structure changes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "word/word.h"
 
@@ -24,6 +25,9 @@ struct TExtParaInfo {
   bool RowEnd = false;
   std::shared_ptr<word::Paragraph> Paragraph;
   bool ShowProgress = false;
+  // Per paragraph of the walk, whether links were added to its addresses before the
+  // walk (see DetectHyperlinksAhead); empty when they are sought per paragraph.
+  std::vector<signed char> LinksAddedAhead;
 };
 
 // Closes and opens the structures (tables, lists, column sections) between the

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/strings.h"
 #include "word/error.h"
@@ -26,6 +29,42 @@ bool run_is_empty(const xml::NsMap& ns, pugi::xml_node r) {
   for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling())
     if (c.type() == pugi::node_element && !is_w(ns, c, "rPr")) return false;
   return true;
+}
+
+// The byte offset in well-formed UTF-8 text where its UTF-16 unit `k` begins, or npos
+// when a malformed sequence comes first (the decoder's replacements then decide) or k
+// falls inside a pair. Found in place: a paragraph of thousands of links splits one
+// long text thousands of times.
+size_t utf16_unit_offset(std::string_view text, size_t k) {
+  size_t at = 0, units = 0;
+  const auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    const auto c = static_cast<unsigned char>(at + i < text.size() ? text[at + i] : 0);
+    return c >= lo && c <= hi;
+  };
+  while (units < k) {
+    // Eight ASCII bytes at a time: most text is.
+    if (k - units >= 8 && text.size() - at >= 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        at += 8;
+        units += 8;
+        continue;
+      }
+    }
+    if (at >= text.size()) return std::string_view::npos;
+    const auto b = static_cast<unsigned char>(text[at]);
+    size_t len = 0, n = 1;
+    if (b < 0x80) len = 1;
+    else if (b >= 0xC2 && b <= 0xDF && cont(1)) len = 2;
+    else if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) && cont(2)) len = 3;
+    else if (b >= 0xF0 && b <= 0xF4 && cont(1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) && cont(2) && cont(3))
+      len = 4, n = 2;
+    if (len == 0 || units + n > k) return std::string_view::npos;
+    at += len;
+    units += n;
+  }
+  return at;
 }
 
 // Splits run r so that `child` (a direct child) starts a run; returns that run.
@@ -81,20 +120,29 @@ InsertPoint locate(model::DocModel& m, int id, int32_t p) {
   if (g.kind == story::SegKind::Text && p > g.start) {
     pugi::xml_node t = node;
     pugi::xml_node r = t.parent();
-    std::u16string text = brv::from_utf8(t.text().get());
-    size_t k = static_cast<size_t>(p - g.start);
+    const std::string_view all = t.text().get();
+    const size_t k = static_cast<size_t>(p - g.start);
+    std::string head, tail;
+    if (const size_t cut = utf16_unit_offset(all, k); cut != std::string_view::npos) {
+      head = all.substr(0, cut);
+      tail = all.substr(cut);
+    } else {
+      const std::u16string text = brv::from_utf8(all);
+      head = brv::to_utf8(text.substr(0, std::min(k, text.size())));
+      tail = brv::to_utf8(text.substr(std::min(k, text.size())));
+    }
     pugi::xml_node nr = r.parent().insert_child_after(r.name(), r);
     for (pugi::xml_attribute a : r.attributes()) nr.append_attribute(a.name()) = a.value();
     if (pugi::xml_node rpr = xml::child(ns, r, Ns::W, "rPr")) nr.append_copy(rpr);
     pugi::xml_node nt = nr.append_child(t.name());
     set_preserve(nt);
-    nt.text().set(brv::to_utf8(text.substr(k)).c_str());
+    nt.text().set(tail.c_str(), tail.size());
     for (pugi::xml_node c = t.next_sibling(); c;) {
       pugi::xml_node next = c.next_sibling();
       nr.append_move(c);
       c = next;
     }
-    t.text().set(brv::to_utf8(text.substr(0, k)).c_str());
+    t.text().set(head.c_str(), head.size());
     set_preserve(t);
     return {nr.parent(), nr, para.node};
   }

@@ -685,9 +685,24 @@ const std::vector<Relationship>& Package::rels(const std::string& source) {
 }
 
 const Relationship* Package::rel(const std::string& source, const std::string& id) {
-  for (const auto& r : rels(source))
-    if (r.id == id) return &r;
-  return nullptr;
+  const auto& list = rels(source);
+  if (list.size() <= 16) {
+    for (const auto& r : list)
+      if (r.id == id) return &r;
+    return nullptr;
+  }
+  const std::string_view key = std::string_view(source).substr(!source.empty() && source[0] == '/' ? 1 : 0);
+  const auto& current = rels_.find(key)->second;
+  auto it = rel_index_.find(key);
+  if (it == rel_index_.end()) it = rel_index_.emplace(std::string(key), RelIndex{}).first;
+  RelIndex& index = it->second;
+  if (index.list != current) {
+    index.list = current;
+    index.by_id.clear();
+    for (const auto& r : *current) index.by_id.emplace(r.id, &r);  // the first of an id, as a search finds
+  }
+  const auto found = index.by_id.find(id);
+  return found == index.by_id.end() ? nullptr : found->second;
 }
 
 const Relationship* Package::first_rel_of_kind(const std::string& source, const std::string& kind) {

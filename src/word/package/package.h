@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "word/package/part_cache.h"
@@ -169,6 +171,13 @@ class Package {
   // changed list is a new one.
   std::map<std::string, std::shared_ptr<const std::vector<Relationship>>, std::less<>> rels_;
   std::map<std::string, bool> rels_dirty_;
+  // A long list's relationships by id, for the list it was made from (a part may have
+  // thousands: one per link).
+  struct RelIndex {
+    std::shared_ptr<const std::vector<Relationship>> list;
+    std::unordered_map<std::string_view, const Relationship*> by_id;
+  };
+  std::map<std::string, RelIndex, std::less<>> rel_index_;
 };
 
 }  // namespace word::pkg
