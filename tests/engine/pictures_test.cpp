@@ -1056,8 +1056,8 @@ TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
 }
 
 // A missing value breaks a line, is spanned or counts as zero, as the chart says; the
-// chart's ground is its own.
-TEST(Drawings, ChartGapsAndGroundAsTheChartSays) {
+// chart's ground is its own; colours the chart does not give stay apart past the sixth.
+TEST(Drawings, ChartGapsGroundAndColoursAsTheChartSays) {
   std::string series = SeriesWith(0, "L", Line("FF0000"), {1, 2, 3});
   const std::string missing = "<c:pt idx=\"1\"><c:v>2.000000</c:v></c:pt>";
   series.erase(series.find(missing), missing.size());
@@ -1082,6 +1082,11 @@ TEST(Drawings, ChartGapsAndGroundAsTheChartSays) {
   EXPECT_NE(scene.find("<rect x=\"0\" y=\"0\""), std::string::npos) << "a white ground with a border";
   const auto bare = line("", "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>").second;
   EXPECT_EQ(bare.find("<rect x=\"0\" y=\"0\""), std::string::npos) << "no ground, no border";
+
+  const std::string seven = SeriesWith(0, "P", "", {7, 6, 5, 4, 3, 2, 1});
+  const std::string pie = ChartScene(ChartPart("<c:pieChart><c:varyColors val=\"1\"/>" + seven + "</c:pieChart>"));
+  EXPECT_NE(pie.find("fill=\"#4472c4\""), std::string::npos) << "the first accent";
+  EXPECT_NE(pie.find("fill=\"#294476\""), std::string::npos) << "the first accent, darker, for the seventh slice";
 }
 
 // Values and axis bounds at the ends of what a double holds give a scene of the usual size.

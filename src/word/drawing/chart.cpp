@@ -208,6 +208,19 @@ std::string title_text(const xml::NsMap& ns, pugi::xml_node title) {
   return text;
 }
 
+// The colour of the Index-th series (or point) where the chart gives none: the six accents,
+// then darker and lighter forms of them in turn, so that neighbours stay apart.
+Color nth_color(const Theme& theme, std::size_t index) {
+  const std::uint32_t c = theme.accent(static_cast<int>(index % 6));
+  static const double kMod[][2] = {{1, 0}, {0.6, 0}, {0.8, 0.2}, {0.8, 0}, {0.6, 0.4}, {0.5, 0}};
+  const double* m = kMod[index / 6 % 6];
+  const auto channel = [&](int shift) {
+    const double v = ((c >> shift) & 255) * m[0] + 255 * m[1];
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0, 255.0) + 0.5) << shift;
+  };
+  return Color{channel(16) | channel(8) | channel(0), 1};
+}
+
 // The fill of a shape's properties: a solid colour, or a gradient's first stop.
 std::optional<Color> fill_color(const xml::NsMap& ns, pugi::xml_node sppr, const Theme& theme) {
   for (pugi::xml_node c = sppr.first_child(); c; c = c.next_sibling()) {
@@ -295,7 +308,7 @@ std::string marker_symbol(const Group& g, pugi::xml_node series_marker, std::str
 
 void read_series_look(const xml::NsMap& ns, pugi::xml_node s, const Theme& theme, const Group& g, int idx,
                       bool group_markers, Series& ser) {
-  const Color accent{theme.accent(idx), 1};
+  const Color accent = nth_color(theme, static_cast<std::size_t>(idx));
   pugi::xml_node sppr = xml::child(ns, s, Ns::C, "spPr");
   pugi::xml_node ln = xml::child(ns, sppr, Ns::A, "ln");
   ser.fill = fill_color(ns, sppr, theme).value_or(accent);
@@ -625,7 +638,7 @@ class ChartWriter {
     if (g.kind == Kind::Surface) {
       const Scale sc = surface_scale(g);
       for (int b = 0; b < std::max(1, sc.ticks()) && out.size() < kMaxLegendEntries; ++b)
-        out.push_back({format_value(sc.at(b), "General") + "-" + format_value(sc.at(b + 1), "General"), Color{theme_.accent(b), 1}});
+        out.push_back({format_value(sc.at(b), "General") + "-" + format_value(sc.at(b + 1), "General"), nth_color(theme_, static_cast<std::size_t>(b))});
       return out;
     }
     if (g.vary && !g.series.empty() && (is_pie(g.kind) || g.series.size() == 1)) {
@@ -649,7 +662,7 @@ class ChartWriter {
   Color point_color(const Group& g, const Series& s, std::size_t i) const {
     auto it = s.point_colors.find(static_cast<int>(i));
     if (it != s.point_colors.end()) return it->second;
-    return g.vary ? Color{theme_.accent(static_cast<int>(i % 6)), 1} : s.fill;
+    return g.vary ? nth_color(theme_, i) : s.fill;
   }
 
   void legend_key(double x, double y, const Entry& e) {
@@ -658,7 +671,7 @@ class ChartWriter {
       Marker small = *e.marker;
       small.size = std::min(small.size, 7.0);
       marker(small, x + 3.5, y - 3.5, e.color);
-    } else if (!e.line) {
+    } else if (!e.line && !e.marker) {  // bars, areas and slices; points without both show none
       rect(x, y - 7, 7, 7, e.color);
     }
   }
@@ -1081,7 +1094,7 @@ class ChartWriter {
       for (std::size_t i = 0; i < ncat && i < v.size(); ++i) {
         if (!std::isfinite(v[i])) continue;
         const int b = std::clamp(static_cast<int>((v[i] - sc.lo) / sc.step), 0, bands - 1);
-        rect(px0 + col * static_cast<double>(i), y, col + 0.3, row + 0.3, Color{theme_.accent(b), 1});
+        rect(px0 + col * static_cast<double>(i), y, col + 0.3, row + 0.3, nth_color(theme_, static_cast<std::size_t>(b)));
       }
       if (row >= kLineHeight * 0.8) text(px0 - 4, y + row / 2 + 3, kLabelSize, kLabelColor, 'r', fit(g.series[k].name, px0 - left - 6));
     }
