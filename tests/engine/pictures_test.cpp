@@ -1024,6 +1024,18 @@ TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
   EXPECT_NE(pie.find(">75%</text>"), std::string::npos) << pie;
   EXPECT_NE(pie.find(">25%</text>"), std::string::npos);
 
+  // The labels of small neighbouring slices, outside the pie, a line apart.
+  const std::string small = ChartScene(ChartPart(
+      "<c:pieChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {50, 1, 1, 1, 1}) +
+      Labels("<c:showPercent val=\"1\"/><c:dLblPos val=\"bestFit\"/>") + "</c:pieChart>"));
+  const std::regex two("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*>2%</text>");
+  std::vector<double> ys;
+  for (auto m = std::sregex_iterator(small.begin(), small.end(), two); m != std::sregex_iterator(); ++m)
+    ys.push_back(std::stod((*m)[1]));
+  std::sort(ys.begin(), ys.end());
+  ASSERT_EQ(ys.size(), 4u) << small;
+  for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GE(ys[i] - ys[i - 1], 11.0) << small;
+
   // The series' own labels: category and value on two lines, a point of its own in percent.
   const std::string points =
       Labels("<c:dLbl><c:idx val=\"1\"/><c:showPercent val=\"1\"/><c:showVal val=\"0\"/></c:dLbl>"
@@ -1111,16 +1123,16 @@ TEST(Drawings, ExtremeChartValuesKeepTheSceneBounded) {
   }
 }
 
-// Category labels that do not fit side by side are turned, then thinned; never drawn over
-// each other.
-TEST(Drawings, CategoryLabelsThatDoNotFitAreTurnedOrThinned) {
-  const auto columns = [](int count, const std::string& prefix) {
+// Category labels that do not fit side by side are turned, then thinned, and the value
+// axis takes longer steps; no label is drawn over another.
+TEST(Drawings, AxisLabelsThatDoNotFitAreTurnedOrThinned) {
+  const auto columns = [](int count, const std::string& prefix, double height = 200) {
     std::string s = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:cat><c:strRef><c:strCache>";
     for (int i = 0; i < count; ++i)
       s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + prefix + std::to_string(i) + "</c:v></c:pt>";
     s += "</c:strCache></c:strRef></c:cat><c:val><c:numRef><c:numCache>";
     for (int i = 0; i < count; ++i) s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i % 7 + 1) + "</c:v></c:pt>";
-    return ChartScene(ChartPart(s + "</c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx/><c:valAx/>"));
+    return ChartScene(ChartPart(s + "</c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx/><c:valAx/>"), 300, height);
   };
   // The positions along the axis of the category labels drawn, and whether they are turned.
   const auto labels = [](const std::string& scene, const std::string& prefix, bool& turned) {
@@ -1153,6 +1165,16 @@ TEST(Drawings, CategoryLabelsThatDoNotFitAreTurnedOrThinned) {
   EXPECT_GT(many.size(), 10u);
   EXPECT_LT(many.size(), 40u) << "one label in so many";
   EXPECT_GE(closest(many), 11.0) << "a line of text apart";
+
+  // The values' labels down the side of a low chart.
+  const std::string low = columns(7, "Q", 60);
+  const std::regex value("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*text-anchor=\"end\">[0-9]+</text>");
+  std::vector<double> heights;
+  for (auto m = std::sregex_iterator(low.begin(), low.end(), value); m != std::sregex_iterator(); ++m)
+    heights.push_back(std::stod((*m)[1]));
+  std::sort(heights.begin(), heights.end());
+  EXPECT_GE(heights.size(), 2u) << low;
+  EXPECT_GE(closest(heights), 11.0) << low;
 }
 
 TEST(Drawings, WhatIsNotDrawnSaysWhyAndHostileDrawingsAreBounded) {

@@ -507,6 +507,20 @@ Scale nice_scale(double lo, double hi, const Axis* axis) {
   return s;
 }
 
+// The scale with fewer, longer steps (2, 5, 10 times a power of ten) until at most Most
+// ticks remain, so that their labels keep apart; a step the axis sets is kept.
+Scale thinned(Scale s, double most, const Axis* axis) {
+  if (axis && axis->major) return s;
+  for (int guard = 0; guard < 40 && s.ticks() > std::max(1.0, most); ++guard) {
+    const double mag = std::pow(10, std::floor(std::log10(s.step) + 1e-9));
+    const double lead = std::round(s.step / mag);
+    s.step = (lead < 1.5 ? 2 : lead < 3 ? 5 : 10) * mag;
+    if (!(axis && axis->min)) s.lo = std::floor(s.lo / s.step + 1e-9) * s.step;
+    if (!(axis && axis->max)) s.hi = std::ceil(s.hi / s.step - 1e-9) * s.step;
+  }
+  return s;
+}
+
 struct Point {
   double x, y;
 };
@@ -819,15 +833,29 @@ class ChartWriter {
   }
 
   void draw_pie_labels(const std::vector<PieLabel>& labels, double cx, double cy, double r, double inner) {
+    struct Outside {
+      double x, y, lines;
+      char align;
+      const std::string* text;
+    };
+    std::vector<Outside> sides[2];  // right, left
     for (const PieLabel& l : labels) {
       const double c = std::cos(l.angle), s = std::sin(l.angle);
       if (l.position == "outEnd") {
         const double rr = r + 6;
-        label(cx + rr * c, cy + rr * s + s * 4, c > 0.2 ? 'l' : c < -0.2 ? 'r' : 'c', l.text);
+        const double lines = 1 + static_cast<double>(std::count(l.text.begin(), l.text.end(), '\n'));
+        sides[c >= 0 ? 0 : 1].push_back({cx + rr * c, cy + rr * s + s * 4, lines, c > 0.2 ? 'l' : c < -0.2 ? 'r' : 'c', &l.text});
       } else {
         const double rr = l.position == "inEnd" ? r * 0.8 : inner > 0 ? (r + inner) / 2 : r * 0.62;
         label(cx + rr * c, cy + rr * s, 'c', l.text, text_on(l.color));
       }
+    }
+    // Labels outside small neighbouring slices move apart, down each side.
+    for (auto& side : sides) {
+      std::sort(side.begin(), side.end(), [](const Outside& a, const Outside& b) { return a.y < b.y; });
+      for (std::size_t i = 1; i < side.size(); ++i)
+        side[i].y = std::max(side[i].y, side[i - 1].y + (side[i - 1].lines + side[i].lines) / 2 * kLineHeight);
+      for (const Outside& o : side) label(o.x, o.y, o.align, *o.text);
     }
   }
 
@@ -1011,12 +1039,12 @@ class ChartWriter {
     }
     if (n == 0) return;
     const Axis* axis = axis_of(g.val_axis);
-    const Scale sc = nice_scale(lo, hi, axis);
     double widest = 0;
     for (const std::string& c : d_.categories) widest = std::max(widest, text_width(c));
     const double room = std::min(widest, (right - left) / 4) + 6;
     const double cx = (left + right) / 2, cy = (top + bottom) / 2 + 2;
     const double r = std::max(2.0, std::min((right - left) / 2 - room, (bottom - top) / 2 - kLineHeight - 4));
+    const Scale sc = thinned(nice_scale(lo, hi, axis), r / kLineHeight, axis);
     const auto at = [&](std::size_t i, double v) {
       const double a = -M_PI / 2 + 2 * M_PI * static_cast<double>(i) / static_cast<double>(n);
       const double f = std::clamp((v - sc.lo) / (sc.hi - sc.lo), 0.0, 1.0);
@@ -1306,6 +1334,10 @@ class ChartWriter {
       }
     }
     if (px1 - px0 < 4 || py1 - py0 < 4) return;
+    // As many ticks as their labels leave room for.
+    for (ValueAxis& va : values)
+      va.scale = thinned(va.scale, horizontal ? (px1 - px0) / (widest_value(va) + 6) : (py1 - py0) / kLineHeight, va.axis);
+    if (xy) xaxis.scale = thinned(xaxis.scale, (px1 - px0) / (widest_value(xaxis) + 6), xaxis.axis);
     for (ValueAxis& va : values) va.from = horizontal ? px0 : py1, va.to = horizontal ? px1 : py0;
     xaxis.from = px0, xaxis.to = px1;
     // The category bands.
