@@ -342,10 +342,11 @@ TEST(TableGrid, AnalysedGrids) {
   }
 }
 
-// Zero widths give no grid: the analysis fails with a report item and nothing divides by zero.
-TEST(TableGrid, ZeroWidthsFailCleanly) {
+// Widths too narrow to tell apart give no grid: the analysis fails with a report item
+// and nothing divides by zero.
+TEST(TableGrid, TooNarrowWidthsFailCleanly) {
   Conversion cv;
-  TableConversion conv(Tbl({0, 0}, Tr(Tc("a") + Tc("b"))) + para(""));
+  TableConversion conv(Tbl({1, 1}, Tr(Tc("a") + Tc("b"))) + para(""));
   test::FreshState(cv);
   TTableInfo info;
   EXPECT_FALSE(AnalyseTable(cv, *conv.doc->Tables()->Item(1), info));
@@ -355,6 +356,58 @@ TEST(TableGrid, ZeroWidthsFailCleanly) {
   ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
   EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 4);
   EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
+}
+
+// Grids that leave a cell without a width (a column without one, no grid, a row with
+// more cells than the grid) are laid out as Word lays them out, and the table converts.
+TEST(TableGrid, CellsWithoutAGridWidthConvert) {
+  const auto table = [](const std::string& grid, const std::string& rows, const std::string& tblPr = "") {
+    return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr>" + grid + rows + "</w:tbl>" + para("");
+  };
+  const std::string grid2 = "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>";
+  const std::string own = "<w:tcW w:w=\"1000\" w:type=\"dxa\"/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<float> edges;
+    std::vector<std::pair<int, int>> spans;
+  } cases[] = {
+      {"a column without a width takes the others' mean",
+       table("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol/><w:gridCol w:w=\"2000\"/></w:tblGrid>",
+             Tr(Tc("a") + Tc("b") + Tc("c"))),
+       {0, 100, 200, 300}, {{1, 1}, {1, 1}, {1, 1}}},
+      {"a column without a width takes the cell's own",
+       table("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol/></w:tblGrid>", Tr(Tc("a") + Tc("b", own))),
+       {0, 100, 150}, {{1, 1}, {1, 1}}},
+      {"columns without a width share the table's",
+       table("<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol/><w:gridCol w:w=\"0\"/></w:tblGrid>",
+             Tr(Tc("a") + Tc("b") + Tc("c")), "<w:tblW w:w=\"6000\" w:type=\"dxa\"/>"),
+       {0, 100, 200, 300}, {{1, 1}, {1, 1}, {1, 1}}},
+      {"no width anywhere", table("<w:tblGrid><w:gridCol/><w:gridCol/></w:tblGrid>", Tr(Tc("a") + Tc("b"))),
+       {0, 72, 144}, {{1, 1}, {1, 1}}},
+      {"no grid", table("", Tr(Tc("a") + Tc("b"))), {0, 72, 144}, {{1, 1}, {1, 1}}},
+      {"a second row with more cells than the grid",
+       table(grid2, Tr(Tc("a") + Tc("b")) + Tr(Tc("c") + Tc("d") + Tc("e"))), {0, 100, 200, 300},
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+      {"the extra cell with a width of its own",
+       table(grid2, Tr(Tc("a") + Tc("b")) + Tr(Tc("c") + Tc("d") + Tc("e", own))), {0, 100, 200, 250},
+       {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Conversion cv;
+    TableConversion conv(c.body);
+    test::FreshState(cv);
+    TTableInfo info;
+    ASSERT_TRUE(AnalyseTable(cv, *conv.doc->Tables()->Item(1), info));
+    EXPECT_EQ(info.ColumnEdges, c.edges);
+    std::vector<std::pair<int, int>> spans;
+    for (const TCellInfo& cell : info.Cells) spans.emplace_back(cell.ColSpan, cell.RowSpan);
+    EXPECT_EQ(spans, c.spans);
+    EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 0u);
+    EXPECT_EQ(conv.Run(StructureOnly()), 0);
+    EXPECT_EQ(conv.Body().find("errtable"), std::string::npos) << conv.Body();
+  }
 }
 
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {

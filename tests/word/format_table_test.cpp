@@ -366,6 +366,17 @@ TEST(FormatSection, PageSetupAndColumns) {
   EXPECT_TRUE(none.starts_page());
 }
 
+// The grid Word lays out: declared widths kept, cells without a width given theirs,
+// and a hostile span does not make a grid of millions of columns.
+TEST(FormatTable, CompletedGrids) {
+  EXPECT_EQ(complete_grid({100, 0, 50}, {{0, 2, 0}, {2, 1, 0}}, 0), (std::vector<float>{100, 0, 50}));
+  EXPECT_EQ(complete_grid({100, 0}, {{0, 1, 0}, {1, 1, 30}}, 0), (std::vector<float>{100, 30}));
+  EXPECT_EQ(complete_grid({100}, {{0, 1, 0}, {1, 2, 40}}, 0), (std::vector<float>{100, 20, 20}));
+  EXPECT_EQ(complete_grid({}, {{0, 1, 0}, {1, 1, 0}}, 0), (std::vector<float>{72, 72}));
+  EXPECT_EQ(complete_grid({}, {{0, 1, 0}, {1, 1, 0}}, 300), (std::vector<float>{150, 150}));
+  EXPECT_EQ(complete_grid({}, {{0, 1000, 0}, {1 << 20, 1000, 0}}, 0).size(), kMaxGridColumns);
+}
+
 TEST(FormatTable, GridStartsAndCellWidths) {
   auto doc = wfix::body(R"(<w:tbl><w:tblGrid><w:gridCol w:w="1440"/><w:gridCol w:w="2880"/><w:gridCol w:w="720"/></w:tblGrid>
       <w:tr><w:trPr><w:gridBefore w:val="1"/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p/></w:tc></w:tr>

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/format/table_grid.h"
 #include "word/om/constants.h"
 #include "word/om/format_objects.h"
 #include "word/om/document.h"
@@ -42,37 +43,68 @@ int32_t row_heading(const Story& s, const story::RowRec& r) {
 
 namespace internal {
 
-float cell_width(const Story& s, const story::CellRec& c) {
+namespace {
+
+// The table's preferred width in points (w:tblW), read as the cells' percentages read it.
+float table_preferred_width(const xml::NsMap& ns, pugi::xml_node tbl) {
+  pugi::xml_node tblw = xml::child(ns, xml::child(ns, tbl, Ns::W, "tblPr"), Ns::W, "tblW");
+  return internal::twips(xml::attr(ns, tblw, Ns::W, "w").value(), 0.f);
+}
+
+// The cell's own width (w:tcW) in points; 0 when it has none.
+float cell_preferred_width(const Story& s, const story::CellRec& c) {
   const xml::NsMap& ns = *s.ns;
-  const story::TableRec& table = s.tables[c.table];
-  pugi::xml_node tbl = table.tbl;
-  if (!table.grid_read) {
-    table.grid_read = true;
-    if (pugi::xml_node grid = xml::child(ns, tbl, Ns::W, "tblGrid")) {
-      std::vector<float> cols;
-      for (pugi::xml_node g = grid.first_child(); g; g = g.next_sibling())
-        if (xml::is(ns, g, Ns::W, "gridCol")) cols.push_back(internal::twips(xml::attr(ns, g, Ns::W, "w").value(), 0.f));
-      table.grid_widths = std::move(cols);
-    }
-  }
-  if (const auto& cols = table.grid_widths) {
-    if (c.grid_start + c.grid_span <= static_cast<int32_t>(cols->size())) {
-      float w = 0;
-      for (int32_t i = c.grid_start; i < c.grid_start + c.grid_span; ++i) w += (*cols)[i];
-      return w;
-    }
-  }
   pugi::xml_node tcw = xml::child(ns, tc_pr(s, c), Ns::W, "tcW");
   std::string_view type = xml::attr(ns, tcw, Ns::W, "type").value();
   const char* w = xml::attr(ns, tcw, Ns::W, "w").value();
   if (type == "pct") {
-    pugi::xml_node tblw = xml::child(ns, xml::child(ns, tbl, Ns::W, "tblPr"), Ns::W, "tblW");
-    float table_w = internal::twips(xml::attr(ns, tblw, Ns::W, "w").value(), 0.f);
+    const float table_w = table_preferred_width(ns, s.tables[c.table].tbl);
     std::string_view v(w);
     float pct = v.ends_with("%") ? std::strtof(w, nullptr) : std::strtof(w, nullptr) / 50.f;
     return table_w * pct / 100.f;
   }
-  return internal::twips(w, 0.f);
+  if (type == "auto" || type == "nil") return 0;
+  return std::max(0.f, internal::twips(w, 0.f));
+}
+
+// The grid Word lays the table out on: w:tblGrid completed where cells have no width
+// in it (columns without one, rows with more cells than the grid).
+const std::vector<float>& laid_out_grid(const Story& s, const story::TableRec& table) {
+  if (table.grid_read) return table.grid_widths;
+  table.grid_read = true;
+  const xml::NsMap& ns = *s.ns;
+  std::vector<float> cols;
+  if (pugi::xml_node grid = xml::child(ns, table.tbl, Ns::W, "tblGrid")) {
+    table.has_grid = true;
+    for (pugi::xml_node g = grid.first_child(); g; g = g.next_sibling())
+      if (xml::is(ns, g, Ns::W, "gridCol")) cols.push_back(internal::twips(xml::attr(ns, g, Ns::W, "w").value(), 0.f));
+  }
+  std::vector<CellExtent> cells;
+  for (int32_t r : table.rows)
+    for (int32_t ci : s.rows[r].cells) {
+      const story::CellRec& c = s.cells[ci];
+      cells.push_back({c.grid_start, c.grid_span, cell_preferred_width(s, c)});
+    }
+  const pugi::xml_node tblw = xml::child(ns, xml::child(ns, table.tbl, Ns::W, "tblPr"), Ns::W, "tblW");
+  const std::string_view type = xml::attr(ns, tblw, Ns::W, "type").value();
+  const float table_w = type.empty() || type == "dxa" ? table_preferred_width(ns, table.tbl) : 0.f;
+  table.grid_widths = complete_grid(std::move(cols), cells, table_w);
+  return table.grid_widths;
+}
+
+}  // namespace
+
+float cell_width(const Story& s, const story::CellRec& c) {
+  const story::TableRec& table = s.tables[c.table];
+  const std::vector<float>& cols = laid_out_grid(s, table);
+  float w = 0;
+  const bool in_grid = c.grid_start + c.grid_span <= static_cast<int32_t>(cols.size());
+  if (in_grid)
+    for (int32_t i = c.grid_start; i < c.grid_start + c.grid_span; ++i) w += cols[i];
+  // Without a declared grid a cell's own width decides, as the grid would be made from it.
+  if (table.has_grid && in_grid) return w;
+  const float own = cell_preferred_width(s, c);
+  return own > 0 ? own : w;
 }
 
 void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, int32_t& alignment,

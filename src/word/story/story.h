@@ -120,9 +120,11 @@ struct TableRec {
   std::vector<int32_t> rows;
   int32_t first_para = 0, last_para = 0;
   bool has_vmerge = false;
-  // Column widths of w:tblGrid in points (nullopt: no grid), read when a cell's width
-  // is first asked (the story is built anew whenever the table's XML changes).
-  mutable std::optional<std::vector<float>> grid_widths;
+  // Column widths in points of the grid Word lays the table out on (w:tblGrid, completed
+  // where cells have no width in it), and whether the table declares a grid; read when
+  // a cell's width is first asked (the story is built anew whenever the table's XML changes).
+  mutable std::vector<float> grid_widths;
+  mutable bool has_grid = false;
   mutable bool grid_read = false;
 };
 
