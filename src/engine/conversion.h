@@ -191,6 +191,8 @@ struct Conversion {
   std::u16string HeadingOutline, PrevHeadingOutline;
   int InFootnotes = 0, InEndnotes = 0;
   bool EmptyParagraphRun = false;
+  // The open table of text columns: its col elements and the cells begun so far.
+  int ColumnTableColumns = 0, ColumnTableCells = 0;
   bool HeaderFooterWritten = false;
   bool ClipboardFailed = false;
   // The run belongs to a batch: no browser is opened, no question asked of a user.

@@ -231,6 +231,9 @@ TEST(ColumnSections, TableForm) {
   EXPECT_LT(cellEnd, first.find(">c<")) << first;
   EXPECT_NE(first.find("</td></tr></table>"), std::string::npos) << first;
   EXPECT_LT(html.find(">e<"), html.rfind("</td></tr></table>"));
+  // The text never reaches the second and third columns of the second table: they get
+  // empty cells, so that every col element has a cell.
+  EXPECT_NE(html.find("</td><td></td><td></td></tr></table>", t2), std::string::npos) << html.substr(t2);
 }
 
 TEST(ColumnSections, ColgroupWidthsAreSharesRoundedHalfToEven) {

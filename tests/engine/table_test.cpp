@@ -410,6 +410,34 @@ TEST(TableGrid, CellsWithoutAGridWidthConvert) {
   }
 }
 
+// A grid column in which no cell begins (a short row's edge that the cell above spans)
+// is left out, in every format: HTML5 does not allow it.
+TEST(TableGrid, ColumnsWhereNoCellBeginsAreLeftOut) {
+  Conversion cv;
+  const std::string body =
+      Tbl({1000, 1000, 2000}, Tr(Tc("a", "<w:gridSpan w:val=\"2\"/>") + Tc("b")) + Tr(Tc("c"))) + para("");
+  TableConversion conv(body);
+  test::FreshState(cv);
+  TTableInfo info;
+  ASSERT_TRUE(AnalyseTable(cv, *conv.doc->Tables()->Item(1), info));
+  EXPECT_EQ(info.ColumnEdges, (std::vector<float>{0, 100, 200}));
+  EXPECT_EQ(info.ColumnCount, 2);
+  std::vector<std::pair<int, int>> spans;
+  for (const TCellInfo& cell : info.Cells) spans.emplace_back(cell.ColSpan, cell.RowSpan);
+  EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{1, 1}, {1, 1}, {1, 1}}));
+  EXPECT_EQ(info.WidthRow, 0);
+  TOpt o = StructureOnly();
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(Flat(conv.Body()), "<table><tr><td><p>a</p></td><td><p>b</p></td></tr><tr><td><p>c</p></td></tr></table>");
+  // Where col elements give the column count, the short row is filled to it with one
+  // empty cell (HTML5 allows no row narrower than the column markup).
+  o.TableClear.ProcessCellsWidth = o.TableClear.UseColTagForCellsWidth = true;
+  ASSERT_EQ(conv.Run(o), 0);
+  EXPECT_EQ(Flat(conv.Body()),
+            "<table><colgroup><col width=\"50%\"><col width=\"50%\"></colgroup><tr><td><p>a</p></td><td><p>b</p></td>"
+            "</tr><tr><td><p>c</p></td><td></td></tr></table>");
+}
+
 TEST(TableGrid, RowHeightsOnlyWithTheOption) {
   Conversion cv;
   const std::string body =

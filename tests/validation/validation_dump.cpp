@@ -70,6 +70,7 @@ const std::string& StyledFixtureStyles() {
 struct Fixture {
   std::string name, body, styles, core_props;
   bool pictures = false;  // with the picture media of fx_pictures
+  std::string endnotes;   // inner XML of w:endnotes
 };
 
 std::string Link(const std::string& anchor, const std::string& text) {
@@ -147,6 +148,24 @@ std::vector<Fixture> Fixtures() {
       {"fx_table_zero_widths", Tbl(Col(0) + Col(0), Tr(Tc(para(run("a"))) + Tc(para(run("b"))))) + para("")},
       {"fx_table_no_grid", "<w:tbl><w:tblPr/>" + Tr(Tc(para(run("a"))) + Tc(para(run("b")))) +
                                Tr(Tc(para(run("c")))) + "</w:tbl>" + para("")},
+      // A grid column in which no cell begins, a column without a width, and a row
+      // with more cells than the grid.
+      {"fx_table_column_without_cell",
+       Tbl(Col(1000) + Col(1000) + Col(2000),
+           Tr(Tc(para(run("a")), "<w:gridSpan w:val=\"2\"/>") + Tc(para(run("b")))) + Tr(Tc(para(run("c"))))) +
+           para("") + Tbl(Col(2000) + "<w:gridCol/>", Tr(Tc(para(run("d"))) + Tc(para(run("e"))))) + para("") +
+           Tbl(Col(2000), Tr(Tc(para(run("f")))) + Tr(Tc(para(run("g"))) + Tc(para(run("h")))))},
+      // Three text columns that the text never fills.
+      {"fx_text_columns",
+       para(run("one column")) + "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/>"
+       "<w:cols w:num=\"1\"/></w:sectPr></w:pPr></w:p>" + para(run("only the first of three")) +
+           "<w:sectPr><w:type w:val=\"continuous\"/><w:cols w:num=\"3\" w:space=\"720\"/></w:sectPr>"},
+      // A bookmark around a note reference.
+      {"fx_note_in_bookmark",
+       para(run("Text ") + Start("_GoBack", 1) +
+            "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:endnoteReference w:id=\"1\"/></w:r>" + End(1) +
+            run(" more")),
+       "", "", false, "<w:endnote w:id=\"1\">" + para("<w:r><w:endnoteRef/></w:r>" + run(" Note")) + "</w:endnote>"},
       // List items of one paragraph with and without attributes, in and out of a cell,
       // and bookmarks at paragraph ends that links point to.
       {"fx_lists_and_anchors",
@@ -208,6 +227,7 @@ void TableAttributeOptions(TOpt& o) {
   o.TableClear.CSSValign = false;
   o.TableClear.UseStyledBgColor = false;
   o.TableClear.CSSTableAlignment = false;
+  o.ParaClear.TableTextColumns = true;
 }
 
 // The style sheet in a file of its own, and a commented style element.
@@ -273,6 +293,7 @@ int main(int argc, char** argv) {
     spec.styles = f.styles;
     spec.numbering = kNumbering;
     spec.core_props = f.core_props;
+    spec.endnotes = f.endnotes;
     if (f.pictures) {
       test::AddMedia(spec, "rIdPic", "image1.png", test::RasterFile(images::PictureKind::Png, 40, 20, 0x336699));
       test::AddMedia(spec, "rIdBad", "image2.png", "no picture");

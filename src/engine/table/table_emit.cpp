@@ -52,8 +52,21 @@ std::string Attr(Conversion& cv, const char* name, const std::string& value) {
   return std::string(" ") + name + "=" + QuoteAttrValue(cv, value);
 }
 
+// Where col elements give the column count, a row that ends before the table's last
+// column gets one empty cell over the rest: HTML5 allows no row narrower than them.
+std::string ShortRowFiller(Conversion& cv) {
+  TTableAggrInfo& t = cv.CurTable();
+  if (!t.ColElements || t.RowIndex < 0 || static_cast<std::size_t>(t.RowIndex) >= t.RowShortfall.size()) return {};
+  const int rest = t.RowShortfall[static_cast<std::size_t>(t.RowIndex)];
+  if (rest <= 0) return {};
+  std::string open = TrimTagEnd(MakeOpenTag(cv, "td"));
+  if (rest > 1) open += Attr(cv, "colspan", std::to_string(rest));
+  return BeginLineWhenIndenting(cv, open + ">" + MakeCloseTag(cv, "td"));
+}
+
 void EndRow(Conversion& cv, int place, std::string& out) {
   DebugOut(u"Leave row " + from_utf8(std::to_string(place)));
+  out += ShortRowFiller(cv);
   out += EmitTableElementTag(cv, tekRow, true, nullptr);
 }
 
@@ -388,12 +401,14 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
     }
   }
   t.PercentSum = 0;
+  t.ColElements = false;
   if (o.UseColTagForCellsWidth) t.WidthRow = -1;
   // Column widths when no row has a cell in every column.
   if (t.Analysed && t.WidthRow == -1 && o.ProcessCellsWidth && t.ColumnCount >= 2 && t.TableWidth > 0 &&
       t.TableWidth < kUndefined) {
     // A hidden row may not stand before the heading rows' element: col elements say the same there.
     const bool cols = o.UseColTagForCellsWidth || t.HeadOpen;
+    t.ColElements = cols;
     if (cols) {
       text += BeginLine(cv, MakeOpenTag(cv, "colgroup"));
     } else {

@@ -1,5 +1,6 @@
 #include "engine/table/table_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -208,6 +209,55 @@ struct TableWalk {
   std::vector<std::pair<int, int>> Paragraphs;  // where each starts and ends
 };
 
+// A grid column in which no cell begins (every cell of it spans over it from the left)
+// is no column of the written table: its width goes to the column on its left (on its
+// right for the first), the spans over it shrink, and the width row is the first row
+// that now has a cell in every column. A written grid column without a beginning cell
+// is invalid in HTML5 and of no use elsewhere.
+//
+// RowEnds: per row, the grid column after its last cell or covered slot; they become
+// each row's shortfall against the written columns.
+void DropColumnsWithoutCells(TTableInfo& info, const std::vector<CellPos>& cells, std::vector<int> rowEnds) {
+  const int columns = static_cast<int>(info.ColumnEdges.size()) - 1;
+  const auto shortfalls = [&info, &rowEnds](int count) {
+    info.RowShortfall.clear();
+    for (int end : rowEnds) info.RowShortfall.push_back(std::max(0, count - end));
+  };
+  shortfalls(columns);
+  if (columns < 2 || cells.size() != info.Cells.size()) return;
+  std::vector<bool> begun(static_cast<std::size_t>(columns), false);
+  for (const CellPos& pos : cells)
+    if (pos.Column >= 0 && pos.Column < columns) begun[static_cast<std::size_t>(pos.Column)] = true;
+  // Kept[c]: how many kept columns lie before column c.
+  std::vector<int> kept(static_cast<std::size_t>(columns) + 1, 0);
+  for (int c = 0; c < columns; ++c) kept[c + 1] = kept[c] + (begun[static_cast<std::size_t>(c)] ? 1 : 0);
+  const int remaining = kept[static_cast<std::size_t>(columns)];
+  if (remaining == columns || remaining == 0) return;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const int from = std::clamp(cells[i].Column, 0, columns);
+    const int to = std::clamp(cells[i].Column + info.Cells[i].ColSpan, from, columns);
+    info.Cells[i].ColSpan = std::max(1, kept[static_cast<std::size_t>(to)] - kept[static_cast<std::size_t>(from)]);
+  }
+  // Edge c + 1 closes column c; dropping a column removes the edge between it and its neighbour.
+  std::vector<float> edges{info.ColumnEdges.front()};
+  for (int c = 0; c < columns; ++c) {
+    const bool keepEdge = c + 1 == columns ? true : begun[static_cast<std::size_t>(c + 1)] && kept[c + 1] > 0;
+    if (keepEdge) edges.push_back(info.ColumnEdges[static_cast<std::size_t>(c) + 1]);
+  }
+  info.ColumnEdges = std::move(edges);
+  std::vector<int> perRow;
+  for (const CellPos& pos : cells) {
+    if (pos.Row < 0) continue;
+    if (perRow.size() <= static_cast<std::size_t>(pos.Row)) perRow.resize(static_cast<std::size_t>(pos.Row) + 1, 0);
+    ++perRow[static_cast<std::size_t>(pos.Row)];
+  }
+  info.WidthRow = -1;
+  for (std::size_t r = 0; r < perRow.size() && info.WidthRow < 0; ++r)
+    if (perRow[r] == remaining) info.WidthRow = static_cast<int>(r);
+  for (int& end : rowEnds) end = kept[static_cast<std::size_t>(std::clamp(end, 0, columns))];
+  shortfalls(remaining);
+}
+
 void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool secondPass,
                  std::vector<ParagraphAnswers>& answers, TableWalk& walk) {
   if (!walk.Range) {
@@ -287,6 +337,17 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
   }
   info.RowCount = rowCount;
   info.WidthRow = h.FirstComplete;
+  std::vector<int> rowEnds;
+  for (const std::vector<Slot>& row : h.Grid) {
+    int end = 0;
+    for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+      const Slot& slot = row[static_cast<std::size_t>(c)];
+      if (slot.Span > 0) end = std::max(end, c + slot.Span);
+      if (slot.Span == 0 && slot.Covered == 1) end = std::max(end, c + 1);
+    }
+    rowEnds.push_back(end);
+  }
+  DropColumnsWithoutCells(info, h.CellList, std::move(rowEnds));
 }
 
 }  // namespace

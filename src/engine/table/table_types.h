@@ -27,6 +27,7 @@ struct TTableInfo {
   int WidthRow = 0;
   std::vector<float> ColumnEdges;  // points, ascending, first 0
   std::vector<TCellInfo> Cells;    // document order
+  std::vector<int> RowShortfall;   // per row: grid columns after the row's last cell
 };
 
 // Element kinds on a level's element stack.
@@ -49,6 +50,7 @@ struct TTableEmission {
   float WidthRowCellWidth = 0;
   bool HeadOpen = false;
   bool BodyOpen = false;
+  bool ColElements = false;  // col elements give the column count
   TCellInfo CurCell;
   std::vector<TTableElement> Elements;
 };

@@ -38,10 +38,11 @@ std::string ColgroupOfWidths(Conversion& cv, const std::vector<float>& widths) {
   return out;
 }
 
-std::string ColumnWidthsColgroup(Conversion& cv, word::Paragraph& paragraph) {
+std::string ColumnWidthsColgroup(Conversion& cv, word::Paragraph& paragraph, int* count) {
   std::vector<float> widths;
   auto columns = paragraph.Range()->PageSetup()->TextColumns();
   for (int i = 1; i <= columns->Count(); ++i) widths.push_back(columns->Item(i)->Width());
+  if (count) *count = static_cast<int>(widths.size());
   return ColgroupOfWidths(cv, widths);
 }
 
@@ -61,7 +62,13 @@ void CloseColumnSection(Conversion& cv, std::string& out) {
   } else if (MultiColumn(prev.TextColumns) &&
              (prev.TextColumns != cur.TextColumns || prev.PageNumber != cur.PageNumber)) {
     DecIndent(cv, 1);
-    out += BeginLine(cv, MakeCloseTag(cv, "td") + MakeCloseTag(cv, "tr") + MakeCloseTag(cv, "table"));
+    // Columns the text never reached get empty cells: a col element without a cell
+    // beginning in its column is invalid in HTML5, and the text keeps its column's width.
+    std::string empty;
+    for (int n = cv.ColumnTableCells; n < cv.ColumnTableColumns; ++n)
+      empty += MakeOpenTag(cv, "td") + MakeCloseTag(cv, "td");
+    cv.ColumnTableColumns = cv.ColumnTableCells = 0;
+    out += BeginLine(cv, MakeCloseTag(cv, "td") + empty + MakeCloseTag(cv, "tr") + MakeCloseTag(cv, "table"));
   }
 }
 
@@ -80,13 +87,17 @@ void OpenColumnSection(Conversion& cv, word::Paragraph* paragraph, std::string& 
   }
   if (MultiColumn(cur.TextColumns) && NextColumn(prev, cur)) {
     out += MakeOpenTag(cv, "td");
+    ++cv.ColumnTableCells;
   } else if (MultiColumn(cur.TextColumns) &&
              (prev.TextColumns != cur.TextColumns || prev.PageNumber != cur.PageNumber)) {
     std::string colgroup;
+    cv.ColumnTableColumns = 0;
+    cv.ColumnTableCells = 1;
     if (paragraph) {
       try {
-        colgroup = ColumnWidthsColgroup(cv, *paragraph);
+        colgroup = ColumnWidthsColgroup(cv, *paragraph, &cv.ColumnTableColumns);
       } catch (const word::Error& e) {
+        cv.ColumnTableColumns = 0;
         DebugOutError(u"Column widths not read", e);
       }
     }

@@ -14,8 +14,9 @@ struct Conversion;
 void CloseColumnSection(Conversion& cv, std::string& out);
 void OpenColumnSection(Conversion& cv, word::Paragraph* paragraph, std::string& out);
 
-// The colgroup of the column table: each column's share of the summed widths.
-std::string ColumnWidthsColgroup(Conversion& cv, word::Paragraph& paragraph);
+// The colgroup of the column table: each column's share of the summed widths; Count,
+// when given, receives the number of col elements.
+std::string ColumnWidthsColgroup(Conversion& cv, word::Paragraph& paragraph, int* count = nullptr);
 // The percentages of the widths (rounded, halves to even).
 std::string ColgroupOfWidths(Conversion& cv, const std::vector<float>& widths);
 
