@@ -1017,6 +1017,16 @@ std::string ChartScene(const std::string& part, double w = 300, double h = 200) 
 
 std::string Labels(const std::string& parts) { return "<c:dLbls>" + parts + "</c:dLbls>"; }
 
+// The heights (y) of the texts of a scene that Text matches, from the top.
+std::vector<double> TextHeights(const std::string& scene, const std::string& text) {
+  const std::regex re("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*>" + text + "</text>");
+  std::vector<double> ys;
+  for (auto m = std::sregex_iterator(scene.begin(), scene.end(), re); m != std::sregex_iterator(); ++m)
+    ys.push_back(std::stod((*m)[1]));
+  std::sort(ys.begin(), ys.end());
+  return ys;
+}
+
 TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
   const std::string pie = ChartScene(ChartPart(
       "<c:pieChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {3, 1}) +
@@ -1028,11 +1038,7 @@ TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
   const std::string small = ChartScene(ChartPart(
       "<c:pieChart><c:varyColors val=\"1\"/>" + Series(0, "Share", "00FF00", {50, 1, 1, 1, 1}) +
       Labels("<c:showPercent val=\"1\"/><c:dLblPos val=\"bestFit\"/>") + "</c:pieChart>"));
-  const std::regex two("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*>2%</text>");
-  std::vector<double> ys;
-  for (auto m = std::sregex_iterator(small.begin(), small.end(), two); m != std::sregex_iterator(); ++m)
-    ys.push_back(std::stod((*m)[1]));
-  std::sort(ys.begin(), ys.end());
+  const std::vector<double> ys = TextHeights(small, "2%");
   ASSERT_EQ(ys.size(), 4u) << small;
   for (std::size_t i = 1; i < ys.size(); ++i) EXPECT_GE(ys[i] - ys[i - 1], 11.0) << small;
 
@@ -1168,11 +1174,7 @@ TEST(Drawings, AxisLabelsThatDoNotFitAreTurnedOrThinned) {
 
   // The values' labels down the side of a low chart.
   const std::string low = columns(7, "Q", 60);
-  const std::regex value("<text x=\"[-0-9.]+\" y=\"([-0-9.]+)\"[^>]*text-anchor=\"end\">[0-9]+</text>");
-  std::vector<double> heights;
-  for (auto m = std::sregex_iterator(low.begin(), low.end(), value); m != std::sregex_iterator(); ++m)
-    heights.push_back(std::stod((*m)[1]));
-  std::sort(heights.begin(), heights.end());
+  const std::vector<double> heights = TextHeights(low, "[0-9]+");
   EXPECT_GE(heights.size(), 2u) << low;
   EXPECT_GE(closest(heights), 11.0) << low;
 }
