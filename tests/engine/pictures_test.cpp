@@ -1177,6 +1177,17 @@ TEST(Drawings, AxisLabelsThatDoNotFitAreTurnedOrThinned) {
   const std::vector<double> heights = TextHeights(low, "[0-9]+");
   EXPECT_GE(heights.size(), 2u) << low;
   EXPECT_GE(closest(heights), 11.0) << low;
+
+  // A logarithmic axis: a tick at each power of its base, evenly apart.
+  const std::string log = ChartScene(ChartPart(
+      "<c:lineChart>" + Series(0, "S", "FF0000", {3, 40, 700}) + "</c:lineChart><c:catAx/><c:valAx><c:scaling>"
+      "<c:logBase val=\"10\"/></c:scaling></c:valAx>"));
+  std::vector<double> powers;
+  for (const char* power : {"1000", "100", "10", "1"})
+    for (double y : TextHeights(log, power)) powers.push_back(y);
+  ASSERT_EQ(powers.size(), 4u) << log;
+  EXPECT_NEAR(powers[1] - powers[0], powers[3] - powers[2], 0.01) << log;
+  EXPECT_GT(powers[1] - powers[0], 20);
 }
 
 TEST(Drawings, WhatIsNotDrawnSaysWhyAndHostileDrawingsAreBounded) {

@@ -102,6 +102,7 @@ struct Axis {
   bool linked = true;  // the format is the values' own
   std::string title;
   std::optional<double> rotation;  // of the tick labels, in degrees
+  double log_base = 0;             // a logarithmic scale's base; 0 for a linear one
 };
 
 struct ChartData {
@@ -416,12 +417,15 @@ void read_axes(const xml::NsMap& ns, pugi::xml_node plot, ChartData& data) {
     const bool category = xml::is(ns, ax, Ns::C, "catAx") || xml::is(ns, ax, Ns::C, "dateAx");
     if (!category && !xml::is(ns, ax, Ns::C, "valAx")) continue;
     Axis a;
-    a.id = xml::child(ns, ax, Ns::C, "axId").attribute("val").as_llong();
+    // An axis without its id gets one of its own that no group names.
+    pugi::xml_node id = xml::child(ns, ax, Ns::C, "axId");
+    a.id = id ? id.attribute("val").as_llong() : -2 - static_cast<long>(data.axes.size());
     a.category = category;
     a.deleted = flag(ns, ax, "delete", false);
     a.labels = val(ns, ax, "tickLblPos") != "none";
     pugi::xml_node scaling = xml::child(ns, ax, Ns::C, "scaling");
     a.reverse = val(ns, scaling, "orientation") == "maxMin";
+    if (const double base = number(ns, scaling, "logBase", 0); base >= 2 && base <= 1000) a.log_base = base;
     // Bounds whose difference a double still holds.
     if (xml::child(ns, scaling, Ns::C, "min")) a.min = std::clamp(number(ns, scaling, "min", 0), -1e300, 1e300);
     if (xml::child(ns, scaling, Ns::C, "max")) a.max = std::clamp(number(ns, scaling, "max", 1), -1e300, 1e300);
@@ -468,15 +472,37 @@ void link_axes(ChartData& data) {
 
 struct Scale {
   double lo = 0, hi = 1, step = 0.2;
+  double base = 0;  // a logarithmic scale's: lo and hi are powers of it, a tick at each
   int ticks() const {
-    const double t = (hi - lo) / step;
+    const double t = base ? std::log(hi / lo) / std::log(base) : (hi - lo) / step;
     return std::isfinite(t) && t > 0 ? static_cast<int>(std::min(std::floor(t + 1e-9), 1000.0)) : 0;
   }
-  double at(int k) const { return lo + step * k; }
+  double at(int k) const { return base ? lo * std::pow(base, k) : lo + step * k; }
+  // Where V lies from lo (0) to hi (1).
+  double fraction(double v) const {
+    if (!base) return (v - lo) / (hi - lo);
+    return v > 0 ? std::log(v / lo) / std::log(hi / lo) : 0;
+  }
 };
+
+// A logarithmic scale from the power of Base at or below Lo (1 where Lo is not positive)
+// to the one at or above Hi.
+Scale log_scale(double lo, double hi, const Axis& axis) {
+  const double b = axis.log_base;
+  const auto power = [b](double v, bool up) {
+    const double e = std::log(v) / std::log(b);
+    return std::pow(b, std::clamp(up ? std::ceil(e - 1e-9) : std::floor(e + 1e-9), -300.0, 300.0));
+  };
+  Scale s;
+  s.base = b;
+  s.lo = axis.min && *axis.min > 0 ? *axis.min : lo > 0 ? power(lo, false) : 1;
+  s.hi = axis.max && *axis.max > s.lo ? *axis.max : hi > s.lo ? power(hi, true) : s.lo * b;
+  return s;
+}
 
 // Round steps over the values; zero is included unless the values lie well away from it.
 Scale nice_scale(double lo, double hi, const Axis* axis) {
+  if (axis && axis->log_base) return log_scale(lo, hi, *axis);
   if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 1;
   // Room above the largest value (below the smallest), as Word leaves it.
   if (hi > lo) {
@@ -510,7 +536,7 @@ Scale nice_scale(double lo, double hi, const Axis* axis) {
 // The scale with fewer, longer steps (2, 5, 10 times a power of ten) until at most Most
 // ticks remain, so that their labels keep apart; a step the axis sets is kept.
 Scale thinned(Scale s, double most, const Axis* axis) {
-  if (axis && axis->major) return s;
+  if ((axis && axis->major) || s.base) return s;
   for (int guard = 0; guard < 40 && s.ticks() > std::max(1.0, most); ++guard) {
     const double mag = std::pow(10, std::floor(std::log10(s.step) + 1e-9));
     const double lead = std::round(s.step / mag);
@@ -1047,7 +1073,7 @@ class ChartWriter {
     const Scale sc = thinned(nice_scale(lo, hi, axis), r / kLineHeight, axis);
     const auto at = [&](std::size_t i, double v) {
       const double a = -M_PI / 2 + 2 * M_PI * static_cast<double>(i) / static_cast<double>(n);
-      const double f = std::clamp((v - sc.lo) / (sc.hi - sc.lo), 0.0, 1.0);
+      const double f = std::clamp(sc.fraction(v), 0.0, 1.0);
       return Point{cx + r * f * std::cos(a), cy + r * f * std::sin(a)};
     };
     // Rings at the steps, spokes and the category names around.
@@ -1121,7 +1147,8 @@ class ChartWriter {
       const double y = py1 - row * static_cast<double>(k + 1);
       for (std::size_t i = 0; i < ncat && i < v.size(); ++i) {
         if (!std::isfinite(v[i])) continue;
-        const int b = std::clamp(static_cast<int>((v[i] - sc.lo) / sc.step), 0, bands - 1);
+        const double f = sc.fraction(v[i]) * bands;
+        const int b = static_cast<int>(std::clamp(std::isfinite(f) ? f : 0.0, 0.0, bands - 1.0));
         rect(px0 + col * static_cast<double>(i), y, col + 0.3, row + 0.3, nth_color(theme_, static_cast<std::size_t>(b)));
       }
       if (row >= kLineHeight * 0.8) text(px0 - 4, y + row / 2 + 3, kLabelSize, kLabelColor, 'r', fit(g.series[k].name, px0 - left - 6));
@@ -1151,7 +1178,7 @@ class ChartWriter {
     std::string format;
     double from = 0, to = 1;  // the positions of the scale's ends
     double pos(double v) const {
-      const double f = (v - scale.lo) / (scale.hi - scale.lo);
+      const double f = scale.fraction(v);
       return from + (axis && axis->reverse ? 1 - f : f) * (to - from);
     }
   };
