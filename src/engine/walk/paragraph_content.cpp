@@ -125,22 +125,34 @@ std::vector<word::LinkSpan> FindAddresses(Conversion& cv, word::Range& range, co
   };
   try {
   // The pattern never matches an empty text, so each search may go on from the end of
-  // the last match; positions where no address can begin are passed over.
-  std::size_t from = FirstAddressStart(text, 0);
-  for (bool ok = from != std::u16string::npos && re.exec(text, from); ok;
-       ok = (from = FirstAddressStart(text, re.match_pos() + re.match_len())) != std::u16string::npos &&
-            re.exec_from(from)) {
-    if (re.match_len() == 0) break;
-    const std::size_t length = WithoutTrailingPunctuation(std::u16string_view(text).substr(re.match_pos(), re.match_len()));
-    std::u16string address = text.substr(re.match_pos(), length);
+  // the last match; positions where no address can begin are passed over. No address
+  // holds a blank: each search reads only the words from where one may begin to the
+  // next blank, so that a paragraph of thousands of addresses is not read to its end
+  // for each of them.
+  const std::u16string_view all(text);
+  const auto blank = [](char16_t c) { return c <= u' ' || c == 0xA0; };
+  for (std::size_t from = FirstAddressStart(all, 0); from != std::u16string_view::npos;) {
+    // A scheme's search may begin at the blank before it.
+    while (from < all.size() && blank(all[from])) ++from;
+    if (from >= all.size()) break;
+    std::size_t stop = from;
+    while (stop < all.size() && !blank(all[stop])) ++stop;
+    if (!re.exec(all.substr(from, stop - from), 0) || re.match_len() == 0) {
+      from = FirstAddressStart(all, stop);
+      continue;
+    }
+    const std::size_t at = from + re.match_pos();
+    const std::size_t length = WithoutTrailingPunctuation(all.substr(at, re.match_len()));
+    std::u16string address = text.substr(at, length);
     const bool web = re.match_pos(1) != RegExprW::npos;
     if (web) {
       if (wide_equal_ci(re.match(1), u"www.")) address = u"http://" + address;
     } else if (re.match_pos(2) == RegExprW::npos) {
       address = u"mailto:" + address;
     }
-    const auto [start, end] = position(re.match_pos(), length);
+    const auto [start, end] = position(at, length);
     found.push_back({start, end, address});
+    from = FirstAddressStart(all, at + re.match_len());
   }
   } catch (const RegExprError& e) {
     // A text the pattern cannot finish with keeps the addresses found so far.
