@@ -751,9 +751,17 @@ int run_convert(const std::vector<std::string>& argv) {
         std::cout << shown_input << " -> " << printable_name(output) << ": " << to_utf8(GetResultCodeText(0)) << "\n";
     } else {
       std::cout.flush();
-      std::cerr << "brenvolta: " << shown_input << ": " << to_utf8(GetResultCodeText(result)) << " (" << result << ")";
-      if (!stat.message.empty()) std::cerr << ": " << one_line(stat.message) << password_hint(stat.message);
+      const std::u16string code_text = GetResultCodeText(result);
+      std::cerr << "brenvolta: " << shown_input << ": " << to_utf8(code_text) << " (" << result << ")";
+      // A request's report (the time-out's) says what the code's own text says already.
+      if (!stat.message.empty() && !wide_equal_ci(stat.message, code_text))
+        std::cerr << ": " << one_line(stat.message) << password_hint(stat.message);
       std::cerr << "\n";
+    }
+    if (watcher.interrupted() && result != 3) {
+      // The request came when the file was written already: it stays converted.
+      std::cout.flush();
+      std::cerr << "brenvolta: " << shown_input << ": interrupted too late to cancel; the file's result stands\n";
     }
     for (const auto& question : progress->questions()) {
       if (!args.quiet) std::cerr << "brenvolta: " << shown_input << ": asked \"" << one_line(question) << "\", answered No\n";
@@ -762,10 +770,14 @@ int run_convert(const std::vector<std::string>& argv) {
 
   CloseNamedEvents(events);
 
+  // A cancelled file has its 3 already; the interrupt itself counts only for the files it
+  // left out, so that a file written before the request came is not called cancelled.
   if (watcher.interrupted()) {
-    worst = worst_result(worst, 3);
     const std::size_t left = args.inputs.size() - converted;
-    if (left > 0) std::cerr << "brenvolta: interrupted; " << left << " file(s) not converted\n";
+    if (left > 0) {
+      worst = worst_result(worst, 3);
+      std::cerr << "brenvolta: interrupted; " << left << " file(s) not converted\n";
+    }
   }
   if (!args.statistics_file.empty()) {
     if (const std::string error = write_statistics_file(args.statistics_file, statistics, converted); !error.empty()) {

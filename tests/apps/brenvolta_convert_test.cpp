@@ -440,7 +440,7 @@ TEST_F(BrenvoltaConvert, ATimeoutAfterAConversionErrorEndsTheRunWithTheTimeout) 
   const ClientRun r = slow.run({"convert", (work / "missing.docx").string(), wait.string(), "--timeout", "0.3",
                             "--output-dir", (work / "out").string()});
   EXPECT_EQ(r.exit_code, 5) << r.err;
-  EXPECT_TRUE(contains(r.err, "Timeout value was exceeded (5)")) << r.err;
+  EXPECT_TRUE(contains(r.err, "wait-here.docx: Timeout value was exceeded (5)\n")) << r.err;
 }
 
 // The client runs the add-in installed beside it, even when the registry names another
@@ -532,6 +532,34 @@ TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
     const std::string s = read_utf16_file(stats);
     EXPECT_TRUE(contains(s, "ErrorCode=3")) << s;
     EXPECT_TRUE(contains(s, "Count=1")) << s;
+  }
+}
+
+// A Ctrl-C that comes once the file is written cancels nothing: the file stays, its line
+// says so and the run ends with its result; a later file is still left out.
+TEST_F(BrenvoltaConvert, CtrlCAfterTheFileIsWrittenLeavesItConverted) {
+  Client slow = installed_with(TARQUESSO_SLOW_LIBRARY);
+  const fs::path late = sample("late.docx");
+  const fs::path marker = late.string() + ".written";
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "with a file after it" : "the last file");
+    const fs::path out = work / "out";
+    fs::remove_all(out);
+    fs::remove(marker);
+    std::vector<std::string> args{"convert", late.string(), "--output-dir", out.string()};
+    if (another) args.push_back(simple.string());
+    const pid_t pid = slow.start(args);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(marker));
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    const ClientRun r = slow.finish(pid);
+    EXPECT_TRUE(fs::exists(out / "late.html"));
+    EXPECT_TRUE(contains(r.out, "late.html: No errors")) << r.out;
+    EXPECT_TRUE(contains(r.err, "late.docx: interrupted too late to cancel")) << r.err;
+    EXPECT_FALSE(fs::exists(out / "simple.html"));
+    EXPECT_EQ(r.exit_code, another ? 3 : 0) << r.err;
+    EXPECT_EQ(contains(r.err, "1 file(s) not converted"), another) << r.err;
   }
 }
 

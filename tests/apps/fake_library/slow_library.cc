@@ -1,8 +1,10 @@
 // libtarquesso with the real engine, except that a document whose file name begins
 // with "wait" converts until a request stops it (at most a minute): the client's
 // Ctrl-C and --timeout are driven through it. When it starts waiting it creates
-// "<input>.waiting", so a test knows when to send its request. (A .cc file, so that
-// the test program's glob of *.cpp leaves it out.)
+// "<input>.waiting", so a test knows when to send its request. A document whose name
+// begins with "late" converts at once, creates "<input>.written" and then waits for a
+// request without heeding it: the request came too late to stop the file. (A .cc file,
+// so that the test program's glob of *.cpp leaves it out.)
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "addin/word_engine.h"
 #include "platform/files.h"
 #include "platform/strings.h"
+#include "services/request_events.h"
 
 namespace {
 
@@ -39,6 +42,15 @@ class SlowEngine final : public IBatchEngine {
   std::u16string temp_copy_file_name() override { return real_->temp_copy_file_name(); }
   void set_word_options_for_conversion() override { real_->set_word_options_for_conversion(); }
   std::int32_t convert_to_output() override {
+    if (ExtractFileName(input_).rfind(u"late", 0) == 0) {
+      const std::int32_t result = real_->convert_to_output();
+      std::ofstream(to_utf8(input_) + ".written").put('1');
+      int code = 0;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      while (std::chrono::steady_clock::now() < end && !CheckAbortState(code))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return result;
+    }
     if (ExtractFileName(input_).rfind(u"wait", 0) != 0) return real_->convert_to_output();
     std::ofstream(to_utf8(input_) + ".waiting").put('1');
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
