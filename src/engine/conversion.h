@@ -15,6 +15,7 @@
 #include "engine/images/renderer.h"
 #include "engine/output/body_buffer.h"
 #include "engine/output/escape_table.h"
+#include "engine/output/pending_output.h"
 #include "engine/output/replace_rules.h"
 #include "engine/paragraph/formatting_types.h"
 #include "options/opt.h"
@@ -157,6 +158,8 @@ struct Conversion {
   std::string* OutputStream = nullptr;
   // The body's buffer.
   std::unique_ptr<BodyBuffer> BufferStream;
+  // The run's files until it has succeeded (its images folder too, when it made it).
+  PendingOutput Pending;
 
   // Options of the run: the run's own copy of the options model's object, which
   // the run adjusts to its output format and mode (never null).

@@ -166,8 +166,12 @@ bool EnsureImagesFolder(Conversion& cv) {
   if (fs::is_directory(status)) {
     made = true;
   } else if (!fs::exists(status) && !cv.ImagesFolder.empty()) {
-    fs::create_directories(folder, ec);
-    made = !ec && fs::is_directory(fs::symlink_status(folder, ec));
+    try {
+      cv.Pending.MakeFolder(folder.string());
+    } catch (const fs::filesystem_error& e) {
+      DebugOutError(u"Images folder not made", e);
+    }
+    made = fs::is_directory(fs::symlink_status(folder, ec));
   }
   cv.ImagesFolderMade = made ? 1 : -1;
   if (!made) AddReportItem(cv, 4, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
@@ -254,6 +258,8 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
   });
   // The body's buffer goes on every path, and with it its temporary file.
   ScopeGuard releaseBuffer([&cv] { cv.BufferStream.reset(); });
+  // Whatever of the output was not committed goes with a failure or a cancel.
+  ScopeGuard discardOutput([&cv] { cv.Pending.Discard(); });
   try {
     DefineConversionStages(cv);
     cv.BufferStream = cv.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
@@ -344,8 +350,12 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
   std::error_code ec;
   // A folder that is there already (every file of a batch after the first) costs one look.
   if (!folder.empty() && !fs::is_directory(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
+    try {
+      cv.Pending.MakeFolder(folder.string());
+    } catch (const fs::filesystem_error& e) {
+      DebugOutError(u"Output folder not made", e);
+    }
+    if (!fs::is_directory(folder, ec)) {
       cv.Stat->ErrorCode = 1;
       throw EConvertException(u"Could not create output directory\r\n(" + from_path(folder) + u")");
     }
@@ -358,6 +368,7 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
   if (cv.SelectionMode == 0 && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
     AddReportItem(cv, 4, EngineMsg("sInputOutputDifferentNames"));
     cv.Stat->ErrorCode = 1;
+    cv.Pending.Discard();
     return 1;
   }
   return ConversionDriver(cv, withProgress, nullptr, resultPresent);

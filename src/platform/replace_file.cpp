@@ -84,17 +84,14 @@ void ReplacementFile::discard() noexcept {
   temp_name_.clear();
 }
 
-void ReplacementFile::commit(bool durable) {
-  auto give_up = [&](const std::string& what) {
-    const int err = errno;
-    discard();
-    fail(err, what, target_);
-  };
-  if (fd_ < 0) {
-    errno = EBADF;
-    give_up("cannot finish");
-  }
-  if (durable && ::fsync(fd_) != 0) give_up("cannot flush");
+void ReplacementFile::give_up(const std::string& what) {
+  const int err = errno;
+  discard();
+  fail(err, what, target_);
+}
+
+void ReplacementFile::close_named() {
+  if (fd_ < 0) return;
   if (unnamed_) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; temp_name_.empty(); ++attempt) {
@@ -108,6 +105,21 @@ void ReplacementFile::commit(bool durable) {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) give_up("cannot write");
+}
+
+void ReplacementFile::commit(bool durable) {
+  if (fd_ < 0 && temp_name_.empty()) {
+    errno = EBADF;
+    give_up("cannot finish");
+  }
+  if (durable) {
+    // A file named and closed before is opened once more for the flush.
+    const int fd = fd_ >= 0 ? fd_ : ::open(temp_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0 && fd != fd_) ::close(fd);
+    if (!flushed) give_up("cannot flush");
+  }
+  close_named();
   // Whatever came under the name meanwhile is looked at once more: still nothing but a
   // regular file is replaced.
   if (node_kind(target_) == NodeKind::Other) {

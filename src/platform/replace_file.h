@@ -25,14 +25,21 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
+  // The file's descriptor while it is open (-1 after close_named).
   int fd() const { return fd_; }
   const std::string& target() const { return target_; }
+  // Gives the finished file its hidden name beside the target now and closes it, for a
+  // file that waits among many for its commit (descriptors are few). The name is removed
+  // again unless the file is committed. Throws std::system_error (the file is then removed).
+  void close_named();
   // Puts the finished file under the target's name; throws std::system_error (the
   // unfinished file is then removed). `durable` flushes it to the disk first.
   void commit(bool durable = false);
+  // Removes the unfinished file now (as the destructor does).
+  void discard() noexcept;
 
  private:
-  void discard() noexcept;
+  [[noreturn]] void give_up(const std::string& what);
 
   std::string target_;
   std::string temp_name_;  // set while the file has a temporary name

@@ -190,7 +190,11 @@ TEST(ImageFiles, SaveImageResizesWritesAndReportsTheFile) {
   r.FileName = from_utf8((dir / "a.png").string());
   r.Resize = true;
   r.Scale = {TImagesScalingMethod::imsCustom, 50, false};
-  const auto saved = images::SaveImage(std::move(b), r);
+  const auto toFile = [](const std::u16string& name, std::string_view bytes) -> std::string {
+    std::ofstream(to_utf8(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return {};
+  };
+  const auto saved = images::SaveImage(std::move(b), r, toFile);
   EXPECT_TRUE(saved.Saved);
   EXPECT_TRUE(saved.Recorded);
   EXPECT_EQ(saved.Width, 60);
@@ -201,13 +205,15 @@ TEST(ImageFiles, SaveImageResizesWritesAndReportsTheFile) {
   EXPECT_EQ(onDisk.height, 40);
   EXPECT_EQ(images::GetImageFileSize(from_utf8((dir / "missing.png").string())).width, -1);
 
-  // A file that cannot be written: not saved, still recorded, no size.
-  r.FileName = from_utf8((dir / "no" / "such" / "folder.png").string());
+  // A file that cannot be written: not saved, still recorded, no size, the writer's reason.
   r.Resize = false;
-  const auto failed = images::SaveImage(Bitmap::Blank(3, 3), r);
+  const auto failed = images::SaveImage(Bitmap::Blank(3, 3), r, [](const std::u16string&, std::string_view) {
+    return std::string("no room");
+  });
   EXPECT_FALSE(failed.Saved);
   EXPECT_TRUE(failed.Recorded);
   EXPECT_EQ(failed.FileSize, -1);
+  EXPECT_EQ(failed.Error, "no room");
   fs::remove_all(dir);
 }
 

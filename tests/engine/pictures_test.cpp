@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 
 #include "base/exceptions.h"
@@ -1254,6 +1255,68 @@ TEST(Drawings, TextBoxesInFloatingGroupsKeepTheirText) {
   ASSERT_NE(job, std::string::npos) << html;
   EXPECT_LT(name, job);
   EXPECT_LT(job, body);
+}
+
+}  // namespace
+}  // namespace brv
+
+#include "full_disk.h"
+
+namespace brv {
+namespace {
+
+// A Side x Side PNG of noise, which no encoder makes small.
+std::string NoisePng(int side) {
+  gdImagePtr im = gdImageCreateTrueColor(side, side);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      gdImageSetPixel(im, x, y, static_cast<int>((seed >> 8) & 0xFFFFFF));
+    }
+  int size = 0;
+  void* data = gdImagePngPtr(im, &size);
+  std::string out(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  gdFree(data);
+  gdImageDestroy(im);
+  return out;
+}
+
+// Every file under Root (relative name to content; a folder as "/").
+std::map<std::string, std::string> FilesUnder(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    files[fs::relative(entry.path(), root).string()] = entry.is_directory() ? "/" : ReadAll(entry.path());
+  return files;
+}
+
+// A run that fails on a full disk leaves the earlier output whole (its pictures and style
+// sheet too, not only its HTML file) and nothing of its own: no new or hidden file, no
+// folder it made.
+TEST(Pictures, AFailedRunLeavesTheEarlierOutputWhole) {
+  TOpt o;
+  o.ExternalCSS = true;
+  PictureDoc first(para(run("first")) + para(kPicture) + para(kPicture));
+  ASSERT_EQ(first.Convert(o), 0);
+  const std::map<std::string, std::string> before = FilesUnder(first.dir);
+  ASSERT_TRUE(before.count("input/img2.png") && before.count("input.css")) << before.size();
+
+  // A larger picture and body under the same names: neither fits.
+  std::string body;
+  for (int i = 0; i < 300; ++i) body += para(run("paragraph number " + std::to_string(i)));
+  PictureDoc second(para(test::PictureRun("rIdPic", 150, 150)) + body, NoisePng(200));
+  for (const fs::path& result : {first.output, first.dir / "new" / "deeper" / "out.html"}) {
+    SCOPED_TRACE(result.string());
+    test::ConversionSetup setup;
+    setup.resultFileName = from_utf8(result.string());
+    test::Converted r;
+    {
+      const test::FullDisk full(4096);
+      r = test::ConvertDocument(second.doc, second.app, o, std::move(setup));
+    }
+    EXPECT_TRUE(r.failure || r.code != 0);
+    EXPECT_EQ(FilesUnder(first.dir), before);
+  }
 }
 
 }  // namespace

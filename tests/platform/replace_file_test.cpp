@@ -35,6 +35,27 @@ class ReplaceFileTest : public ::testing::Test {
   std::string dir_;
 };
 
+// A file closed early, to wait for its commit among many, has a hidden name beside the
+// target until then; abandoned, the name goes too.
+TEST_F(ReplaceFileTest, AFileClosedBeforeItsCommitWaitsUnderAHiddenName) {
+  const std::string target = path("img1.png");
+  write(target, "previous picture");
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    {
+      brv::ReplacementFile file(target);
+      ASSERT_TRUE(brv::write_all(file.fd(), "new picture"));
+      file.close_named();
+      EXPECT_EQ(file.fd(), -1);
+      EXPECT_EQ(entries(), 2u);
+      EXPECT_EQ(read(target), "previous picture");
+      if (commit) file.commit(true);
+    }
+    EXPECT_EQ(read(target), commit ? "new picture" : "previous picture");
+    EXPECT_EQ(entries(), 1u);
+  }
+}
+
 TEST_F(ReplaceFileTest, TheOldFileStaysWholeUntilTheNewOneIsCommitted) {
   const std::string target = path("out.html");
   write(target, "previous good output");

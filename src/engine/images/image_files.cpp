@@ -1,7 +1,6 @@
 #include "engine/images/image_files.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -90,7 +89,7 @@ PixelSize NewSize(PixelSize source, const Scaling& scaling, int wordWidth, int w
   return {wordWidth, wordHeight};
 }
 
-SaveOutcome SaveImage(Bitmap image, const SaveRequest& request) {
+SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImageFile& write) {
   SaveOutcome out;
   Bitmap target = std::move(image);
   if (request.Resize) {
@@ -117,15 +116,10 @@ SaveOutcome SaveImage(Bitmap image, const SaveRequest& request) {
   if (bytes.empty()) {
     out.Error = "the picture could not be encoded";
   } else {
-    std::ofstream file(to_utf8(request.FileName), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    out.Saved = static_cast<bool>(file);
-    if (!out.Saved) out.Error = "the image file could not be written";
+    out.Error = write(request.FileName, bytes);
+    out.Saved = out.Error.empty();
+    if (out.Saved) out.FileSize = static_cast<std::int64_t>(bytes.size());
   }
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(to_utf8(request.FileName), ec);
-  out.FileSize = ec ? -1 : static_cast<std::int64_t>(size);
   return out;
 }
 

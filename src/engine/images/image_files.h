@@ -3,7 +3,9 @@
 // (media decoded or drawn, cropped as displayed, at its displayed size in pixels), then
 // the optional resize that the options choose and the encoding in the output format.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/images/renderer.h"
 #include "options/opt.h"
@@ -48,8 +50,12 @@ struct SaveOutcome {
   std::string Error;
 };
 
-// Resizes (when asked) and writes Image to the file.
-SaveOutcome SaveImage(Bitmap image, const SaveRequest& request);
+// Puts a picture's encoded bytes under the request's file name; the reason of a failure,
+// empty when written.
+using WriteImageFile = std::function<std::string(const std::u16string& fileName, std::string_view bytes)>;
+
+// Resizes (when asked), encodes Image and writes it to the file through `write`.
+SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImageFile& write);
 
 // The pixel size of an image file from its header; -1 x -1 when it is not a readable image.
 PixelSize GetImageFileSize(const std::u16string& fileName);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <system_error>
 
 #include "base/exceptions.h"
 #include "engine/conversion.h"
@@ -317,7 +318,16 @@ bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const st
   request.WordWidth = width;
   request.WordHeight = height;
   request.Scale = {o.ImagesScalingMethod, o.ScalingValue, o.ScaleRelativeToWordSize};
-  const images::SaveOutcome saved = images::SaveImage(std::move(picture.image), request);
+  // The picture takes its name with the run's other files, once the run is through.
+  const auto write = [&cv](const std::u16string& name, std::string_view bytes) -> std::string {
+    try {
+      cv.Pending.Write(path_bytes(name), bytes);
+      return {};
+    } catch (const std::system_error& e) {
+      return "the image file could not be written (" + e.code().message() + ")";
+    }
+  };
+  const images::SaveOutcome saved = images::SaveImage(std::move(picture.image), request, write);
   if (saved.Recorded)
     cv.Stat->SavedImages2.Add(
         std::make_unique<TImageFileInfo>(fileName, TOutputFileType::oftImage,
@@ -327,9 +337,8 @@ bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const st
     why = saved.Error;
     return false;
   }
-  const images::PixelSize size = images::GetImageFileSize(savedName);
-  width = size.width;
-  height = size.height;
+  width = saved.Width;
+  height = saved.Height;
   return true;
 }
 

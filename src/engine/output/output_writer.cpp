@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <system_error>
 
 #include "base/exceptions.h"
@@ -40,38 +39,43 @@ std::string ToUtf16Bytes(Conversion& cv, std::string_view utf8, bool withMark) {
   return out;
 }
 
-// An output file: written beside its final name and put there only when complete, so an
-// error, a cancel or a kill leaves the previous output whole; a link or anything else that
-// is not a regular file under the name is refused, never written through.
+std::string FailureReason(const std::error_code& code) {
+  if (code.value() == ELOOP) return "It is a symbolic link, which is not written through.";
+  if (code.value() == EEXIST) return "It is not a regular file.";
+  return code.message();
+}
+
+[[noreturn]] void ThrowCreateError(Conversion& cv, const std::u16string& name, const std::system_error& e) {
+  cv.Stat->ErrorCode = 2;
+  throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(FailureReason(e.code())));
+}
+
+// An output file: written beside its final name, which it takes with the run's other
+// files once the run is through (PendingOutput); a link or anything else that is not a
+// regular file under the name is refused, never written through.
 class OutputFile {
  public:
-  OutputFile(Conversion& cv, const std::u16string& name) : cv_(cv) {
+  OutputFile(Conversion& cv, const std::u16string& name) : cv_(cv), name_(name) {
     try {
-      file_.emplace(path_bytes(name));
+      file_ = &cv.Pending.Open(path_bytes(name));
     } catch (const std::system_error& e) {
-      cv.Stat->ErrorCode = 2;
-      throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(Reason(e.code())));
+      ThrowCreateError(cv, name, e);
     }
   }
   int Descriptor() const { return file_->fd(); }
-  void Commit() {
+  // The file is complete: it waits for the run's commit.
+  void Finish() {
     try {
-      file_->commit();
+      cv_.Pending.Finished(*file_);
     } catch (const std::system_error& e) {
-      cv_.Stat->ErrorCode = 2;
-      throw EConvertException(u"Unable to create output file\r\n" + path_text(file_->target()) + u"\r\n" +
-                              from_utf8(Reason(e.code())));
+      ThrowCreateError(cv_, name_, e);
     }
   }
 
  private:
-  static std::string Reason(const std::error_code& code) {
-    if (code.value() == ELOOP) return "It is a symbolic link, which is not written through.";
-    if (code.value() == EEXIST) return "It is not a regular file.";
-    return code.message();
-  }
   Conversion& cv_;
-  std::optional<ReplacementFile> file_;
+  std::u16string name_;
+  ReplacementFile* file_ = nullptr;
 };
 
 [[noreturn]] void ThrowWriteError() {
@@ -88,7 +92,7 @@ void WriteSideFile(Conversion& cv, const std::u16string& name, const std::string
   OutputTarget target(f.Descriptor());
   target.Write(bytes);
   target.Flush();
-  f.Commit();
+  f.Finish();
   AddOutputFile(cv, name, type, target.Written());
 }
 
@@ -275,9 +279,21 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
   }
   if (file) {
     out.Flush();
-    file->Commit();
+    file->Finish();
   }
   AddOutputFile(cv, cv.RI.ResultFileName, TOutputFileType::oftHTML, out.Written());
+  // The last (or only) file: the run's files take their names, this one last.
+  if (!isPart) CommitOutputFiles(cv);
+}
+
+void CommitOutputFiles(Conversion& cv) {
+  try {
+    cv.Pending.Commit();
+  } catch (const std::system_error& e) {
+    cv.Stat->ErrorCode = 2;
+    // The message names the file (ReplacementFile puts it in quotes).
+    throw EConvertException(u"Unable to create output file\r\n" + from_utf8(e.what()));
+  }
 }
 
 }  // namespace brv

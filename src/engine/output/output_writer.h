@@ -44,7 +44,12 @@ class OutputTarget {
 
 bool IsUtf16Output(Conversion& cv);
 void WriteToBufferFile(Conversion& cv, std::string_view text);
+// Writes the current output file; the last one (not a part) commits every file of the
+// run (CommitOutputFiles).
 void WriteOutputFile(Conversion& cv, bool isPart);
+// Gives the run's written files their names, the HTML file last. A failure is an
+// EConvertException with Stat.ErrorCode 2.
+void CommitOutputFiles(Conversion& cv);
 void WriteOutputText(Conversion& cv, OutputTarget* file, std::string_view text, bool applyRules);
 std::string EncodeOutputText(Conversion& cv, std::string_view text, bool withByteOrderMark);
 void WriteByteOrderMark(Conversion& cv, OutputTarget& file);
