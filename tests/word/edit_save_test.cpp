@@ -124,6 +124,8 @@ TEST(Save, UntitledAndClosedDocuments) {
 TEST(Open, ErrorsByKind) {
   word::Application app;
   std::string dir = temp_dir();
+  // Without LibreOffice, whether or not this machine has it: the RTF text is refused.
+  app.settings().soffice_path = dir + "/no-soffice";
   struct Case {
     std::string content;
     word::ErrorKind kind;
