@@ -39,17 +39,11 @@ Links read(word::Application& app, const std::shared_ptr<word::Document>& doc,
   return out;
 }
 
-// Links added together are the links added one by one: in one run, across runs, side
-// by side, at a run's end, in another paragraph; the ranges the caller holds follow.
-TEST(Edits, HyperlinksAddedTogetherAsOneByOne) {
-  const std::string body = para(run("see ") + run("www.a.com") + run("x@y.org") + run(" and http://b.c/d e")) +
-                           para(run("mail z@w.io") + run(" end"));
-  const std::vector<std::pair<std::u16string, std::u16string>> wanted = {
-      {u"www.a.com", u"http://www.a.com"},
-      {u"x@y.org", u"mailto:x@y.org"},
-      {u"http://b.c/d", u"http://b.c/d"},
-      {u"z@w.io", u"mailto:z@w.io"}};
-  Links one_by_one, together;
+// The links over the `wanted` texts (the first of each) with their addresses, added
+// together; `one_by_one` receives the same added one at a time.
+Links AddedBothWays(const std::string& body,
+                    const std::vector<std::pair<std::u16string, std::u16string>>& wanted, Links& one_by_one) {
+  Links together;
   for (const bool at_once : {false, true}) {
     word::Application app;
     const std::string dir = temp_dir();
@@ -71,10 +65,42 @@ TEST(Edits, HyperlinksAddedTogetherAsOneByOne) {
     (at_once ? together : one_by_one) = read(app, doc, second, after);
     std::filesystem::remove_all(dir);
   }
+  return together;
+}
+
+// Links added together are the links added one by one: in one run, across runs, side
+// by side, at a run's end, in another paragraph; the ranges the caller holds follow.
+TEST(Edits, HyperlinksAddedTogetherAsOneByOne) {
+  const std::string body = para(run("see ") + run("www.a.com") + run("x@y.org") + run(" and http://b.c/d e")) +
+                           para(run("mail z@w.io") + run(" end"));
+  Links one_by_one;
+  const Links together = AddedBothWays(body,
+                                       {{u"www.a.com", u"http://www.a.com"},
+                                        {u"x@y.org", u"mailto:x@y.org"},
+                                        {u"http://b.c/d", u"http://b.c/d"},
+                                        {u"z@w.io", u"mailto:z@w.io"}},
+                                       one_by_one);
   EXPECT_EQ(together, one_by_one);
   EXPECT_EQ(together.texts, (std::vector<std::u16string>{u"www.a.com", u"x@y.org", u"http://b.c/d", u"z@w.io"}));
   EXPECT_EQ(together.second, u"mail z@w.io end\r");
   EXPECT_EQ(together.after, u" end");
+}
+
+// Many links in one text (which is cut once for all of them), one of them at its start
+// and one beside another; text that is not ASCII before and between them.
+TEST(Edits, ManyHyperlinksInOneText) {
+  std::string text;
+  std::vector<std::pair<std::u16string, std::u16string>> wanted;
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    text += (i == 0 || i == 5 ? "" : " \xE2\x82\xAC\xF0\x9F\x98\x80 ") + std::string("w") + n + ".org";
+    wanted.push_back({u"w" + brv::from_utf8(n) + u".org", u"http://w" + brv::from_utf8(n) + u".org"});
+  }
+  Links one_by_one;
+  const Links together = AddedBothWays(para(run(text + " tail")) + para(run("mail z@w.io") + run(" end")), wanted,
+                                       one_by_one);
+  EXPECT_EQ(together, one_by_one);
+  EXPECT_EQ(together.texts.size(), 12u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/strings.h"
 #include "word/error.h"
@@ -152,6 +153,66 @@ InsertPoint locate(model::DocModel& m, int id, int32_t p) {
     return {nr.parent(), nr, para.node};
   }
   return {item.parent(), item, para.node};
+}
+
+void split_texts_at(model::DocModel& m, int id, std::vector<int32_t> positions) {
+  constexpr size_t kManyCuts = 8;
+  Story& s = m.story(id);
+  const xml::NsMap& ns = *s.ns;
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  // The cuts inside each text, as unit offsets from its start, in order.
+  std::vector<std::pair<int32_t, std::vector<size_t>>> texts;  // seg index, offsets
+  for (int32_t p : positions) {
+    if (p <= 0 || p >= s.length()) continue;
+    const story::Para& para = s.paras[s.para_at(p)];
+    if (!is_w(ns, para.node, "p") || p >= para.end - 1) continue;
+    const int32_t si = s.seg_at(p);
+    if (si < 0 || s.segs[si].kind != story::SegKind::Text || p <= s.segs[si].start) continue;
+    if (texts.empty() || texts.back().first != si) texts.push_back({si, {}});
+    texts.back().second.push_back(static_cast<size_t>(p - s.segs[si].start));
+  }
+  bool split = false;
+  std::set<const void*> done;
+  for (const auto& [si, cuts] : texts) {
+    pugi::xml_node t = s.segs[si].node;
+    if (cuts.size() < kManyCuts || !done.insert(t.internal_object()).second) continue;
+    const std::string_view all = t.text().get();
+    std::vector<size_t> bytes;  // the cuts as byte offsets, found in one pass
+    size_t at = 0, unit = 0;
+    for (size_t k : cuts) {
+      const size_t step = utf16_unit_offset(all.substr(at), k - unit);
+      if (step == std::string_view::npos) break;
+      at += step;
+      unit = k;
+      bytes.push_back(at);
+    }
+    if (bytes.size() != cuts.size()) continue;  // left to locate(), which copes with any text
+    pugi::xml_node r = t.parent();
+    pugi::xml_node after = r;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const size_t end = i + 1 < bytes.size() ? bytes[i + 1] : all.size();
+      pugi::xml_node nr = r.parent().insert_child_after(r.name(), after);
+      for (pugi::xml_attribute a : r.attributes()) nr.append_attribute(a.name()) = a.value();
+      if (pugi::xml_node rpr = xml::child(ns, r, Ns::W, "rPr")) nr.append_copy(rpr);
+      pugi::xml_node nt = nr.append_child(t.name());
+      set_preserve(nt);
+      nt.text().set(all.data() + bytes[i], end - bytes[i]);
+      after = nr;
+    }
+    for (pugi::xml_node c = t.next_sibling(); c;) {
+      pugi::xml_node next = c.next_sibling();
+      after.append_move(c);
+      c = next;
+    }
+    const std::string head(all.substr(0, bytes.front()));
+    t.text().set(head.c_str(), head.size());
+    set_preserve(t);
+    split = true;
+  }
+  if (!split) return;
+  m.package().mark_dirty(s.part);
+  m.rebuild(id);
 }
 
 pugi::xml_node rpr_before(model::DocModel& m, int id, int32_t p) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/model/model.h"
 
@@ -19,6 +20,11 @@ struct InsertPoint {
 // Splits runs so that position p starts a run-level item; throws 4605 where
 // nothing can be inserted (inside generated field code, at a row mark).
 InsertPoint locate(model::DocModel& m, int story, int32_t p);
+// Splits runs so that each position starts a run-level item, as locate() would, but
+// with one pass over each text that many positions cut (at least eight) and the story
+// read again once: cutting one long text many times with locate() copies it each time.
+// The text is unchanged; texts cut fewer times are left to locate().
+void split_texts_at(model::DocModel& m, int story, std::vector<int32_t> positions);
 // The w:rPr to copy for text inserted at p (the character before it), or empty.
 pugi::xml_node rpr_before(model::DocModel& m, int story, int32_t p);
 // Inserts one new run before the point with the given rPr copy; returns it.

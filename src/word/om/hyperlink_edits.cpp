@@ -231,6 +231,9 @@ void Hyperlinks::AddEach(const word::Range& within, const std::vector<LinkSpan>&
     if (links[i].start > links[i].end || (i > 0 && links[i].start < links[i - 1].end)) throw_bad_value();
   model::DocModel& m = *m_;
   const int sid = within.story_id();
+  std::vector<int32_t> cuts;
+  for (const LinkSpan& l : links) cuts.insert(cuts.end(), {l.start, l.end});
+  edit::split_texts_at(m, sid, std::move(cuts));
   const std::string style = ensure_hyperlink_style(m);
   const std::string part = m.story(sid).part;
   std::vector<std::string> targets;
