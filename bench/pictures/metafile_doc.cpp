@@ -14,8 +14,9 @@ namespace {
 using brv::test::detail::Put16;
 using brv::test::detail::Put32;
 
-// A placeable metafile of 200 x 40 logical units: Text in Times at 24 units, a rule below.
-std::string EquationWmf(const std::string& text, unsigned seed) {
+// A placeable metafile of 200 x 40 logical units: an equation in three faces at 24 units,
+// a rule below.
+std::string EquationWmf(const std::string& variables, const std::string& number, unsigned seed) {
   std::string records;
   std::uint32_t largest = 0;  // words
   const auto record = [&records, &largest](std::uint32_t function, const std::string& payload) {
@@ -35,18 +36,31 @@ std::string EquationWmf(const std::string& text, unsigned seed) {
   record(0x020B, words({0, 0}));     // SETWINDOWORG y, x
   record(0x020C, words({40, 200}));  // SETWINDOWEXT height, width
   // CREATEFONTINDIRECT: height, width, escapement, orientation, weight; italic, underline,
-  // strike-out, charset, precisions, quality, pitch; the face name.
-  std::string font = words({static_cast<std::uint32_t>(-24) & 0xFFFF, 0, 0, 0, 400});
-  font += std::string{'\1', '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
-  font += "Times New Roman";
-  font += std::string(32 - 15, '\0');
-  record(0x02FB, font);
-  record(0x012D, words({0}));  // SELECTOBJECT 0
+  // strike-out, charset, precisions, quality, pitch; the face name. Equations use a few
+  // faces: the variables in italic, the operators in a symbol face, the numbers upright.
+  const auto font = [&](const std::string& face, bool italic, char charset) {
+    std::string f = words({static_cast<std::uint32_t>(-24) & 0xFFFF, 0, 0, 0, 400});
+    f += std::string{italic ? '\1' : '\0', '\0', '\0', charset, '\0', '\0', '\0', '\0'};
+    f += face;
+    f += std::string(32 - face.size(), '\0');
+    record(0x02FB, f);
+  };
+  const auto text = [&](const std::string& line, std::uint32_t x) {
+    std::string out = words({static_cast<std::uint32_t>(line.size())}) + line;
+    if (out.size() % 2) out += '\0';
+    out += words({4, x});  // y, x
+    record(0x0521, out);   // TEXTOUT
+  };
+  font("Times New Roman", true, '\0');
+  font("Symbol", false, '\2');
+  font("Times New Roman", false, '\0');
   record(0x0209, words({seed & 0xFFFF, (seed >> 16) & 0xFF}));  // SETTEXTCOLOR
-  std::string out = words({static_cast<std::uint32_t>(text.size())}) + text;
-  if (out.size() % 2) out += '\0';
-  out += words({4, 4});  // y, x
-  record(0x0521, out);   // TEXTOUT
+  record(0x012D, words({0}));  // SELECTOBJECT: the italic face
+  text(variables, 4);
+  record(0x012D, words({1}));  // the symbol face: a sum and a less-or-equal sign
+  text("\xE5\xA3", 110);
+  record(0x012D, words({2}));  // the upright face
+  text(number, 150);
   record(0x0214, words({34, 4}));    // MOVETO y, x
   record(0x0213, words({34, 196}));  // LINETO y, x
   record(0x0000, {});                // EOF
@@ -63,7 +77,7 @@ std::string EquationWmf(const std::string& text, unsigned seed) {
   std::string header;
   Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
   Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
-  Put16(header, 1);
+  Put16(header, 3);  // objects: the three faces
   Put32(header, largest);
   Put16(header, 0);
   return placeable + header + records;
@@ -80,8 +94,8 @@ int main(int argc, char** argv) {
   brv::test::DocxSpec spec;
   for (int i = 0; i < count; ++i) {
     const std::string rid = "rIdEq" + std::to_string(i);
-    const std::string text = "x" + std::to_string(i) + " = a + b" + std::to_string(i % 10);
-    brv::test::AddMedia(spec, rid, "image" + std::to_string(i) + ".wmf", EquationWmf(text, 0x1F2F3Fu * (i + 1)));
+    brv::test::AddMedia(spec, rid, "image" + std::to_string(i) + ".wmf",
+                        EquationWmf("x" + std::to_string(i) + " = a + b", std::to_string(i % 100), 0x1F2F3Fu * (i + 1)));
     spec.body += brv::test::para(brv::test::run("Equation " + std::to_string(i + 1) + ": ") +
                                  brv::test::PictureRun(rid, 150, 30));
   }
