@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
@@ -89,6 +91,47 @@ int Reap(pid_t pid, Clock::time_point deadline, bool& killed, const std::functio
   return status;
 }
 
+// What the child of SpawnChild is given, and where it leaves exec's error.
+struct ChildSetup {
+  const char* program;
+  char** argv;
+  const Limits* limits;
+  std::size_t limitCount;
+  int in, out, err;
+  int error;
+};
+
+constexpr std::size_t kChildStack = 256u << 10;
+
+// The child between its start and the program: system calls only.
+int ChildMain(void* argument) {
+  auto& setup = *static_cast<ChildSetup*>(argument);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int s = 1; s < NSIG; ++s) {
+    struct sigaction current {};
+    if (s == SIGKILL || s == SIGSTOP || ::sigaction(s, nullptr, &current) != 0) continue;
+    const bool reset = s == SIGPIPE || s == SIGXCPU || s == SIGXFSZ || s == SIGCHLD || s == SIGINT || s == SIGTERM ||
+                       s == SIGHUP;
+    if (reset || current.sa_handler != SIG_IGN) ::sigaction(s, &byDefault, nullptr);
+  }
+  int error = 0;
+  for (std::size_t i = 0; i < setup.limitCount && error == 0; ++i)
+    if (::setrlimit(static_cast<__rlimit_resource>(setup.limits[i].resource), &setup.limits[i].value) != 0)
+      error = errno;
+  if (error == 0 && (::dup2(setup.in, 0) < 0 || ::dup2(setup.out, 1) < 0 || ::dup2(setup.err, 2) < 0)) error = errno;
+  if (error == 0) {
+    ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(setup.program, setup.argv, environ);
+    error = errno;
+  }
+  setup.error = error != 0 ? error : -1;
+  ::_exit(127);
+}
+
 // A started child: its process and our ends of its standard streams.
 struct Child {
   pid_t pid = 0;
@@ -113,48 +156,29 @@ bool SpawnChild(const std::string& program, const std::vector<std::string>& args
   child.errFromChild = Fd(pipeFds[0]);
   Fd childErr(pipeFds[1]);
 
-  // Everything the child needs is made before the fork: from there to exec it may only
-  // make system calls (another thread may hold a lock of the allocator).
+  // Everything the child needs is made before it starts: it shares our memory until it
+  // runs the program, and may only make system calls.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const std::vector<Limits> rlimits = LimitsOf(limits);
-  // Closed by a successful exec; otherwise it carries exec's error back.
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  Fd execError(pipeFds[0]), execErrorOut(pipeFds[1]);
-  sigset_t none;
-  sigemptyset(&none);
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  child.pid = ::fork();
-  if (child.pid == 0) {
-    int error = 0;
-    for (const Limits& l : rlimits)
-      if (::setrlimit(static_cast<__rlimit_resource>(l.resource), &l.value) != 0) error = errno;
-    for (int s : {SIGPIPE, SIGXCPU, SIGXFSZ, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &byDefault, nullptr);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (error == 0 && (::dup2(childIn.get(), 0) < 0 || ::dup2(childOut.get(), 1) < 0 || ::dup2(childErr.get(), 2) < 0))
-      error = errno;
-    if (error == 0) {
-      ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-      ::execve(program.c_str(), argv.data(), environ);
-      error = errno;
-    }
-    while (::write(execErrorOut.get(), &error, sizeof error) < 0 && errno == EINTR) {
-    }
-    ::_exit(127);
-  }
-  if (child.pid < 0) {
+  ChildSetup setup{program.c_str(), argv.data(), rlimits.data(), rlimits.size(),
+                   childIn.get(),   childOut.get(), childErr.get(), 0};
+  // As posix_spawn does it: no copy of our memory (a large process may not get one), the
+  // child on a stack of its own, we wait until it runs the program or gives up, and no
+  // handler of ours runs in it.
+  std::vector<char> stack(kChildStack);
+  sigset_t all, previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  child.pid = ::clone(&ChildMain, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &setup);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (child.pid <= 0) {
     child.pid = 0;
     return false;
   }
-  execErrorOut.Close();
-  int error = 0;
-  ssize_t n;
-  while ((n = ::read(execError.get(), &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  if (n != 0) {
+  if (setup.error != 0) {
     bool killed = false;
     Reap(child.pid, Clock::now(), killed);
     child.pid = 0;

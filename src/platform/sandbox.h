@@ -22,7 +22,7 @@ struct SandboxLimits {
   int wall_ms = 30000;
   // A kept child (SandboxedServer) is timed by its processor time, not the wall clock; a
   // job during which it uses none for this long (it waits on something) is hung.
-  int stall_ms = 10000;
+  int stall_ms = 30000;
   std::size_t max_output = 256u << 20;           // a longer answer ends the child
   // Asked about every few milliseconds while the child runs: true ends it at once (the
   // caller was cancelled or ran out of time). Empty: the child runs to its limits.

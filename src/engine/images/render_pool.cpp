@@ -85,8 +85,11 @@ void RenderPool::Work() {
     const auto cancelled = [&job] { return job->cancelled.load(); };
     const bool used = server.running();
     SandboxResult result = server.Ask(job->bytes, job->cpu_ms, cancelled);
-    // The failed child is gone: the new one has drawn nothing before.
-    if (result.status != SandboxStatus::Ok && used && !job->cancelled)
+    // The failed child is gone: the new one has drawn nothing before. A new child that
+    // could not start or waited on something says more about the machine than about the
+    // picture: it gets one more try too.
+    const bool machine = result.status == SandboxStatus::NotStarted || result.status == SandboxStatus::TimedOut;
+    if (result.status != SandboxStatus::Ok && (used || machine) && !job->cancelled)
       result = server.Ask(job->bytes, job->cpu_ms, cancelled);
     lock.lock();
     job->result = std::move(result);
