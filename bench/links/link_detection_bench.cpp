@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     for (int count : counts) {
       brv::test::DocxSpec spec;
       spec.body = document_body(count, one_paragraph);
-      const fs::path input = work / ("links-" + std::to_string(count) + ".docx");
+      const fs::path input = work / ((one_paragraph ? "one-" : "each-") + std::to_string(count) + ".docx");
       brv::test::write_docx(spec, input.string());
       std::vector<double> times;
       for (int r = 0; r < rounds; ++r) times.push_back(convert(app, input, work / "out.html"));
