@@ -1282,11 +1282,15 @@ std::string NoisePng(int side) {
   return out;
 }
 
-// Every file under Root (relative name to content; a folder as "/").
+// Every file under Root: relative name to size and a hash of the content (a folder: "/"),
+// short enough to show when two differ.
 std::map<std::string, std::string> FilesUnder(const fs::path& root) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    files[fs::relative(entry.path(), root).string()] = entry.is_directory() ? "/" : ReadAll(entry.path());
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string bytes = entry.is_directory() ? "" : ReadAll(entry.path());
+    files[fs::relative(entry.path(), root).string()] =
+        entry.is_directory() ? "/" : std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
+  }
   return files;
 }
 
