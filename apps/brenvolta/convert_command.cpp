@@ -289,8 +289,16 @@ std::string load_options(const ConvertArgs& args, TSettings& settings, TProgramO
   if (!has_section(lines, kOptionsSection)) {
     return "the options file '" + args.options_file + "' has no section [OPTIONS] (write one with brenvolta options)";
   }
-  ReadProgramOptions(settings.Opt(), lines, kOptionsSection);
+  const MemIniFile ini(lines);
+  ReadProgramOptions(settings.Opt(), ini, kOptionsSection);
   warnings = check_options_lines(lines, kOptionsSection, settings.Opt().GetClassInfo(), args.options_file);
+  // A password given by a file replaces the stored one anyway.
+  for (const StoredPasswordProblem& problem : StoredPasswordProblems(ini, kOptionsSection)) {
+    const bool opening = problem.option == "EncPassword";
+    if (!(opening ? args.password_file : args.unprotect_password_file).empty()) continue;
+    warnings.push_back(args.options_file + ": " + problem.text + " (give it with " +
+                       (opening ? "--password-file" : "--unprotect-password-file") + ")");
+  }
   return {};
 }
 

@@ -59,6 +59,8 @@ struct TextOptions {
   std::shared_ptr<const TOpt> opt;
   // Reading the text again gives the same options (no enciphered password in it).
   bool shared = false;
+  // Stored passwords the text holds that give none, for the file's report.
+  std::vector<std::u16string> warnings;
 };
 
 TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
@@ -78,11 +80,15 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   }
   auto opt = std::make_shared<TOpt>();
   bool keep = true;
+  std::vector<std::u16string> warnings;
   try {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const MemIniFile ini = IniBytesToMemIni(text);
     keep = !HoldsEncipheredPassword(ini);
     ReadProgramOptions(*opt, ini, kOptionsSection);
+    if (!keep)
+      for (const StoredPasswordProblem& problem : StoredPasswordProblems(ini, kOptionsSection))
+        warnings.push_back(from_utf8(problem.text));
   } catch (const std::exception& e) {
     // The conversion goes on with what was read, but the caller learns that its options
     // were not all taken; the text is read (and reported) again next time.
@@ -91,7 +97,7 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
     keep = false;
   }
   opt->AfterLoad();
-  const TextOptions options{opt, keep};
+  const TextOptions options{opt, keep, std::move(warnings)};
   std::lock_guard lock(mutex);
   if (keep)
     last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
@@ -105,13 +111,16 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
 // The batch entry's own step inside the set-up: the debug trace follows the batch options.
 class BatchSetupSteps final : public IConversionSetupSteps {
  public:
-  explicit BatchSetupSteps(const TOpt& options) : options_(options) {}
+  BatchSetupSteps(const TOpt& options, const std::vector<std::u16string>& warnings)
+      : options_(options), warnings_(warnings) {}
   void Started(ConversionRun& run) override {
     if (auto problem = ApplyDebugOptions(options_)) run.Report(3, *problem);
+    for (const std::u16string& warning : warnings_) run.Report(3, warning);
   }
 
  private:
   const TOpt& options_;
+  const std::vector<std::u16string>& warnings_;
 };
 
 class WordEngine final : public IBatchEngine {
@@ -161,7 +170,9 @@ class WordEngine final : public IBatchEngine {
     request.services.progress = progress;
     request.services.showProgress = progress != nullptr;
     request.services.batch = true;
-    BatchSetupSteps steps(opt);
+    // Both loadings read the text; its warnings go to the file's report once, with the second.
+    static const std::vector<std::u16string> kNone;
+    BatchSetupSteps steps(opt, with_document ? options.warnings : kNone);
     if (with_document && first_loading_.opt && first_loading_.opt == options.opt && run_) {
       // The record is still the first loading's: nothing between the two loadings of a
       // conversion touches it.

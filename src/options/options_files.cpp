@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "platform/text_file.h"
 #include "base/messages.h"
+#include "options/password_cipher.h"
 
 namespace brv {
 
@@ -120,6 +121,18 @@ void ReadProgramOptions(TProgramOptions& options, const MemIniFile& ini, std::u1
     if (Persistent* tag = options.MetaTags.Item(i))
       ser.ReadObject(*tag, ini, concat(section, u".MetaTags." + number(i)), nullptr);
   }
+}
+
+std::vector<StoredPasswordProblem> StoredPasswordProblems(const MemIniFile& ini, std::u16string_view section) {
+  std::vector<StoredPasswordProblem> problems;
+  const MemIniFile::Section* found = ini.FindSection(section);
+  for (std::u16string_view key : {u"EncPassword", u"EncUnprotectPassword"}) {
+    const std::u16string* value = MemIniFile::FindValue(found, key);
+    if (!value) continue;
+    if (const std::string why = stored_password_problem(*value); !why.empty())
+      problems.push_back({to_utf8(key), "the stored password " + to_utf8(key) + " is not used: " + why});
+  }
+  return problems;
 }
 
 void LoadSaveIniSection(TProgramOptions& options, bool load, std::u16string_view file_name,

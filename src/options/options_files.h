@@ -47,6 +47,13 @@ void WriteProgramOptions(const TProgramOptions& options, std::string& stream, st
 void ReadProgramOptions(TProgramOptions& options, const std::vector<std::u16string>& lines,
                         std::u16string_view section);
 void ReadProgramOptions(TProgramOptions& options, const MemIniFile& ini, std::u16string_view section);
+// The stored passwords of a section that give no password when read (the options then have
+// none), for a reader that warns its user: the option's name and a line that names it and
+// says why.
+struct StoredPasswordProblem {
+  std::string option, text;
+};
+std::vector<StoredPasswordProblem> StoredPasswordProblems(const MemIniFile& ini, std::u16string_view section);
 
 // Loads or saves a whole settings object: "MAINSETTINGS", the options (section in file_name,
 // a file name in the data folder, not a path), and the user templates. Saving rebuilds "options.ini" in one write (keeping only the

@@ -109,39 +109,46 @@ std::u16string encipher_password(const std::u16string& plain, const std::string&
   }
 }
 
-std::u16string decipher_password(const std::u16string& stored, const std::string& key_file) {
+namespace {
+
+// The plain password, or empty with the reason in `why`.
+std::u16string decipher(const std::u16string& stored, const std::string& key_file, std::string& why) {
+  why.clear();
   if (stored.empty()) return {};
   try {
     std::string text = to_utf8(stored);
     if (text.rfind(kPrefix, 0) != 0) {
-      debug_output("Stored password is not in a known form; it is ignored");
+      why = "it is not in the enciphered form this program writes (\"v1:...\")";
       return {};
     }
     text.erase(0, std::strlen(kPrefix));
     // Nothing after the prefix: no box at all (and no buffer to decode it into).
     if (text.empty()) {
-      debug_output("Stored password is damaged; it is ignored");
+      why = "it is damaged";
       return {};
     }
-    if (!sodium_ready()) return {};
+    if (!sodium_ready()) {
+      why = "the cipher library cannot start";
+      return {};
+    }
     std::vector<unsigned char> box(text.size());
     size_t len = 0;
     if (sodium_base642bin(box.data(), box.size(), text.data(), text.size(), nullptr, &len, nullptr,
                           sodium_base64_VARIANT_ORIGINAL) != 0 ||
         len < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {
-      debug_output("Stored password is damaged; it is ignored");
+      why = "it is damaged";
       return {};
     }
     auto key = read_key(key_file);
     if (!key) {
-      debug_output("Stored password cannot be read: no password key file");
+      why = "there is no password key file (" + key_file + ")";
       return {};
     }
     const size_t cipher_len = len - crypto_secretbox_NONCEBYTES;
     std::vector<unsigned char> message(cipher_len - crypto_secretbox_MACBYTES);
     if (crypto_secretbox_open_easy(message.data(), box.data() + crypto_secretbox_NONCEBYTES, cipher_len,
                                    box.data(), key->data()) != 0) {
-      debug_output("Stored password does not match the password key; it is ignored");
+      why = "it was enciphered with another key (another account's, or a key file made since)";
       return {};
     }
     // Two bytes per character; an odd last byte becomes a character with a high byte of 0.
@@ -154,9 +161,25 @@ std::u16string decipher_password(const std::u16string& stored, const std::string
     sodium_memzero(message.data(), message.size());
     return plain;
   } catch (...) {
-    debug_output("Stored password cannot be read");
+    why = "it cannot be read";
     return {};
   }
+}
+
+}  // namespace
+
+std::u16string decipher_password(const std::u16string& stored, const std::string& key_file) {
+  std::string why;
+  std::u16string plain = decipher(stored, key_file, why);
+  if (!why.empty()) debug_output("Stored password is ignored: " + why);
+  return plain;
+}
+
+std::string stored_password_problem(const std::u16string& stored, const std::string& key_file) {
+  std::string why;
+  std::u16string plain = decipher(stored, key_file, why);
+  sodium_memzero(plain.data(), plain.size() * sizeof(char16_t));
+  return why;
 }
 
 std::u16string encipher_password(const std::u16string& plain) {
@@ -172,6 +195,14 @@ std::u16string decipher_password(const std::u16string& stored) {
     return decipher_password(stored, default_password_key_file());
   } catch (...) {
     return {};
+  }
+}
+
+std::string stored_password_problem(const std::u16string& stored) {
+  try {
+    return stored_password_problem(stored, default_password_key_file());
+  } catch (...) {
+    return "it cannot be read";
   }
 }
 

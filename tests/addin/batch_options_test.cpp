@@ -13,6 +13,7 @@
 #include "engine/recording_progress.h"
 #include "options/opt.h"
 #include "options/options_files.h"
+#include "options/password_cipher.h"
 #include "platform/com/activation.h"
 #include "platform/com/addin_framework.h"
 #include "platform/strings.h"
@@ -26,13 +27,13 @@ namespace fs = std::filesystem;
 using namespace com;
 
 // Converts a one-paragraph document through the loaded add-in with Opt as the INI text;
-// returns the output file's bytes.
-std::string convert_with(const TOpt& opt, const fs::path& output,
-                         const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
+// returns the output file's bytes. Statistics, when given, receives the statistics the
+// add-in hands back (as UTF-8).
+std::string convert_with_text(const std::string& ini, const fs::path& output,
+                              const std::shared_ptr<IConversionProgress3>& progress = nullptr,
+                              std::string* statistics = nullptr) {
   const fs::path input = test::write_docx(test::DocxSpec{.body = test::para(test::run("Walking on imported air"))},
                                           (output.parent_path() / "single-paragraph.docx").string());
-  std::string ini;
-  WriteProgramOptions(opt, ini, kOptionsSection, true);
   auto app = std::make_shared<word::Application>();
   auto application = make_object<HostApplication>(u"Word", kWordApplicationTypeKey, app,
                                                   std::vector<Guid>{IID_WordApplication});
@@ -46,12 +47,28 @@ std::string convert_with(const TOpt& opt, const fs::path& output,
     std::int32_t result = -1;
     EXPECT_EQ(server->Convert(from_utf8(input.string()), from_utf8(output.string()), options, progress, &result), S_OK);
     EXPECT_EQ(result, 0);
+    if (statistics) {
+      std::u16string text;
+      EXPECT_NE(options.array(), nullptr);
+      const auto bytes = options.array() ? options.array()->bytes() : std::span<const std::uint8_t>();
+      for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+      *statistics = to_utf8(text);
+    }
     host.shutdown();
   }
   std::ifstream in(output, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string convert_with(const TOpt& opt, const fs::path& output,
+                         const std::shared_ptr<IConversionProgress3>& progress = nullptr,
+                         std::string* statistics = nullptr) {
+  std::string ini;
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+  return convert_with_text(ini, output, progress, statistics);
 }
 
 TEST(BatchOptions, ChangedOptionsShowInTheOutput) {
@@ -104,6 +121,32 @@ TEST(BatchOptions, TheCallersSinkReceivesTheStages) {
   EXPECT_EQ(stages, (std::vector<std::string>{"stages 3,4,7,8,11,12", "stage 3", "stage 4", "stage 12", "stage 7",
                                               "stage 11", "stage 8"}));
   EXPECT_TRUE(progress->Has("text Processing main content")) << ::testing::PrintToString(progress->events);
+}
+
+// A stored password of the options text that gives none (the key it was enciphered with is
+// not this user's) is named in the file's report, once, instead of becoming no password unsaid.
+TEST(BatchOptions, AStoredPasswordThatGivesNoneIsReported) {
+  testing::TempConfigHome home;
+  ASSERT_EQ(ComLibrary::load(TARQUESSO_LIBRARY)->register_server(), S_OK);
+  TOpt opt;
+  opt.DocumentPassword = u"kept";
+  opt.UnprotectPassword = u"also kept";
+  std::string statistics;
+  ASSERT_FALSE(convert_with(opt, home.folder() / "readable.html", nullptr, &statistics).empty());
+  EXPECT_EQ(statistics.find("is not used"), std::string::npos) << statistics;
+
+  // Enciphered now, read after the key is gone: as from another account.
+  std::string ini;
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+  ASSERT_TRUE(fs::remove(default_password_key_file()));
+  ASSERT_FALSE(convert_with_text(ini, home.folder() / "foreign.html", nullptr, &statistics).empty());
+  for (const char* option : {"EncPassword", "EncUnprotectPassword"}) {
+    // The statistics keep a blank as %0020.
+    const std::string line = std::string("the%0020stored%0020password%0020") + option + "%0020is%0020not%0020used:";
+    const std::size_t at = statistics.find(line);
+    EXPECT_NE(at, std::string::npos) << statistics;
+    EXPECT_EQ(statistics.find(line, at + 1), std::string::npos) << statistics;
+  }
 }
 
 }  // namespace

@@ -282,6 +282,33 @@ TEST_F(BrenvoltaConvert, OptionsFileMistakesAreNamedAndTheExtensionIsUsed) {
   EXPECT_FALSE(fs::exists(out / "simple.html"));
 }
 
+// A stored password that gives none (written by hand, or by another account, whose key
+// differs) is named once for the run, with its option and why, instead of becoming an
+// empty password unsaid; a password file given for it makes the warning moot.
+TEST_F(BrenvoltaConvert, StoredPasswordsThatGiveNoneAreNamedOnce) {
+  const fs::path options = options_file(
+      "passwords.ini", {{"EncPassword", "plain words"}, {"EncUnprotectPassword", "v1:" + std::string(64, 'A')}});
+  const fs::path tables = sample("tables.docx", true);
+  const fs::path out = work / "out";
+  const ClientRun r =
+      client.run({"convert", simple.string(), tables.string(), "--options", options.string(), "--output-dir", out.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(line_count(r.err), 2u) << r.err;
+  EXPECT_TRUE(contains(r.err, options.string() + ": the stored password EncPassword is not used: it is not in the "
+                                                 "enciphered form this program writes"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "(give it with --password-file)")) << r.err;
+  EXPECT_TRUE(contains(r.err, options.string() + ": the stored password EncUnprotectPassword is not used: ")) << r.err;
+
+  const fs::path password = work / "password.txt";
+  std::ofstream(password) << "given\n";
+  const ClientRun given = client.run({"convert", simple.string(), "--options", options.string(), "--password-file",
+                                      password.string(), "--output-dir", out.string()});
+  ASSERT_EQ(given.exit_code, 0) << given.err;
+  EXPECT_EQ(line_count(given.err), 1u) << given.err;
+  EXPECT_TRUE(contains(given.err, "EncUnprotectPassword is not used")) << given.err;
+}
+
 // SpecifyInputEncoding gives an RTF input read through the converter (a stand-in for
 // LibreOffice here, found on the search path as the real one is) its code page.
 TEST_F(BrenvoltaConvert, TheInputEncodingOfTheOptionsReachesTheConverter) {

@@ -51,6 +51,33 @@ TEST(PasswordCipher, ForeignOrDamagedTextsReadAsEmpty) {
   EXPECT_EQ(brv::decipher_password(stored, other.string()), u"");
 }
 
+// What is wrong with a stored text is said, for the reader's warning.
+TEST(PasswordCipher, TheProblemOfAStoredTextIsNamed) {
+  const std::string key = temp_key_file();
+  const std::u16string stored = brv::encipher_password(u"pw", key);
+  const std::filesystem::path folder = std::filesystem::path(key).parent_path();
+  const std::string missing = (folder / "missing.key").string(), other = (folder / "another.key").string();
+  std::filesystem::remove(missing);
+  brv::encipher_password(u"x", other);
+  const struct {
+    std::u16string text;
+    std::string key, why;
+  } rows[] = {
+      {u"", key, ""},
+      {stored, key, ""},
+      {u"qFJx0g==", key, "it is not in the enciphered form this program writes"},
+      {u"v1:", key, "it is damaged"},
+      {u"v1:!!!notbase64", key, "it is damaged"},
+      {stored, missing, "there is no password key file (" + missing + ")"},
+      {stored, other, "it was enciphered with another key"},
+  };
+  for (const auto& r : rows) {
+    const std::string why = brv::stored_password_problem(r.text, r.key);
+    EXPECT_EQ(why.substr(0, r.why.size()), r.why) << brv::to_utf8(r.text) << " with " << r.key;
+    EXPECT_EQ(why.empty(), r.why.empty()) << why;
+  }
+}
+
 TEST(PasswordCipher, DefaultKeyLivesInTheDataFolder) {
   std::u16string stored = brv::encipher_password(u"abc");
   EXPECT_EQ(brv::decipher_password(stored), u"abc");
