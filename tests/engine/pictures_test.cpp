@@ -1072,6 +1072,11 @@ TEST(Drawings, ChartLabelsShowWhatTheChartAsks) {
       "<c:pt idx=\"1\"><c:v>2</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:lineChart><c:dateAx/><c:valAx/>"));
   EXPECT_NE(dates.find(">1-Jan-24</text>"), std::string::npos) << dates;
   EXPECT_NE(dates.find(">1-Feb-24</text>"), std::string::npos);
+  // ...and the X values of a scatter chart in theirs.
+  std::string xy = XySeries(0, Line("FF0000"), "", {45292, 45352, 45413}, {1, 2, 3});
+  xy.replace(xy.find("General"), 7, "m/d/yyyy");
+  const std::string scatter = ChartScene(ChartPart("<c:scatterChart>" + xy + "</c:scatterChart>"));
+  EXPECT_NE(scatter.find("/2024</text>"), std::string::npos) << scatter;
 }
 
 // A missing value breaks a line, is spanned or counts as zero, as the chart says; the
@@ -1133,13 +1138,14 @@ TEST(Drawings, ExtremeChartValuesKeepTheSceneBounded) {
 // Category labels that do not fit side by side are turned, then thinned, and the value
 // axis takes longer steps; no label is drawn over another.
 TEST(Drawings, AxisLabelsThatDoNotFitAreTurnedOrThinned) {
-  const auto columns = [](int count, const std::string& prefix, double height = 200) {
+  const auto columns = [](int count, const std::string& prefix, double height = 200, const std::string& axis = "") {
     std::string s = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:cat><c:strRef><c:strCache>";
     for (int i = 0; i < count; ++i)
       s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + prefix + std::to_string(i) + "</c:v></c:pt>";
     s += "</c:strCache></c:strRef></c:cat><c:val><c:numRef><c:numCache>";
     for (int i = 0; i < count; ++i) s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i % 7 + 1) + "</c:v></c:pt>";
-    return ChartScene(ChartPart(s + "</c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx/><c:valAx/>"), 300, height);
+    return ChartScene(ChartPart(s + "</c:numCache></c:numRef></c:val></c:ser></c:barChart><c:catAx>" + axis +
+                                "</c:catAx><c:valAx/>"), 300, height);
   };
   // The positions along the axis of the category labels drawn, and whether they are turned.
   const auto labels = [](const std::string& scene, const std::string& prefix, bool& turned) {
@@ -1162,6 +1168,7 @@ TEST(Drawings, AxisLabelsThatDoNotFitAreTurnedOrThinned) {
   const auto flat = labels(columns(4, "Q"), "Q", turned);
   EXPECT_EQ(flat.size(), 4u);
   EXPECT_FALSE(turned) << "short labels lie flat";
+  EXPECT_EQ(labels(columns(9, "Q", 200, "<c:tickLblSkip val=\"3\"/>"), "Q", turned).size(), 3u) << "one in three, as asked";
 
   const auto longer = labels(columns(12, "Region number "), "Region number ", turned);
   EXPECT_EQ(longer.size(), 12u);

@@ -53,6 +53,7 @@ struct Series {
   std::vector<double> xs;      // scatter and bubble X values; empty for 1, 2, 3...
   std::vector<double> sizes;   // bubble sizes
   std::string format;          // the values' number format
+  std::string x_format;        // the X values' (scatter and bubble)
   Color fill, stroke;
   bool line = true;  // whether a line joins the points
   double line_width = 2.25;
@@ -93,6 +94,7 @@ struct Axis {
   bool category = false;  // catAx or dateAx
   bool deleted = false;
   bool labels = true;
+  std::size_t label_skip = 1;  // a category label in so many, as the axis asks
   bool reverse = false;
   bool gridlines = false;
   bool between = true;  // categories in bands (not on the lines)
@@ -394,7 +396,7 @@ bool read_group(const xml::NsMap& ns, pugi::xml_node g, const Theme& theme, Char
     read_series_look(ns, s, theme, group, idx, group_markers, ser);
     const bool xy = group.kind == Kind::Scatter || group.kind == Kind::Bubble;
     bool ok = cached_numbers(ns, xml::child(ns, s, Ns::C, xy ? "yVal" : "val"), budget, ser.values, &ser.format);
-    if (xy) ok = ok && cached_numbers(ns, xml::child(ns, s, Ns::C, "xVal"), budget, ser.xs);
+    if (xy) ok = ok && cached_numbers(ns, xml::child(ns, s, Ns::C, "xVal"), budget, ser.xs, &ser.x_format);
     if (group.kind == Kind::Bubble) ok = ok && cached_numbers(ns, xml::child(ns, s, Ns::C, "bubbleSize"), budget, ser.sizes);
     ok = ok && cached_points(ns, xml::child(ns, s, Ns::C, xy ? "xVal" : "cat"), budget,
                              [&](int i, const char* v, const std::string& point_format) {
@@ -423,6 +425,7 @@ void read_axes(const xml::NsMap& ns, pugi::xml_node plot, ChartData& data) {
     a.category = category;
     a.deleted = flag(ns, ax, "delete", false);
     a.labels = val(ns, ax, "tickLblPos") != "none";
+    a.label_skip = static_cast<std::size_t>(std::clamp(number(ns, ax, "tickLblSkip", 1), 1.0, double{kMaxChartPoints}));
     pugi::xml_node scaling = xml::child(ns, ax, Ns::C, "scaling");
     a.reverse = val(ns, scaling, "orientation") == "maxMin";
     if (const double base = number(ns, scaling, "logBase", 0); base >= 2 && base <= 1000) a.log_base = base;
@@ -1234,15 +1237,18 @@ class ChartWriter {
     for (const std::string& c : d_.categories) widest = std::max(widest, text_width(c));
     if (d_.categories.empty()) return out;
     const double height = kLineHeight;
-    if (across) {  // labels beside a vertical category axis
-      out.length = std::min(widest, available);
-      out.room = out.length + 6;
-      out.every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(height / std::max(band, 0.1))));
-      return out;
-    }
     const Axis* axis = nullptr;
     for (const Axis& a : d_.axes)
       if (a.category) axis = &a;
+    // An interval the axis asks for widens the room of each label.
+    const std::size_t skip = axis ? axis->label_skip : 1;
+    if (across) {  // labels beside a vertical category axis
+      out.length = std::min(widest, available);
+      out.room = out.length + 6;
+      out.every = std::max(skip, static_cast<std::size_t>(std::ceil(height / std::max(band, 0.1))));
+      return out;
+    }
+    band *= static_cast<double>(skip);
     if (axis && axis->rotation) out.angle = *axis->rotation;
     else if (widest <= band - 2) out.angle = 0;
     else if (band >= height * 1.45) out.angle = -45;
@@ -1252,6 +1258,7 @@ class ChartWriter {
     const double step = s > 0.01 ? height / s : widest + 2;
     out.every = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(step / std::max(band, 0.1) - 1e-9)));
     out.length = s > 0.01 ? std::min(widest, available / s) : std::min(widest, band * static_cast<double>(out.every) - 2);
+    out.every *= skip;
     out.room = s > 0.01 ? out.length * s + height * std::cos(out.angle * M_PI / 180) + 4 : height + 2;
     return out;
   }
@@ -1318,7 +1325,9 @@ class ChartWriter {
       }
       xaxis.axis = axis_of(first.cat_axis);
       xaxis.scale = nice_scale(lo, hi, xaxis.axis);
-      xaxis.format = xaxis.axis && !xaxis.axis->linked ? xaxis.axis->format : "";
+      xaxis.format = xaxis.axis && !xaxis.axis->linked ? xaxis.axis->format
+                     : first.series.empty()                   ? ""
+                                                              : first.series.front().x_format;
     }
     const Axis* cat_axis = axis_of(first.cat_axis);
     // Room for the value labels, the axis titles and the category labels.
