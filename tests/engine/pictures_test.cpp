@@ -749,6 +749,57 @@ TEST(Drawings, HorizontalRulesAreDrawnAcrossTheColumn) {
   EXPECT_EQ(Rgb(right, 400, 1), 0xA0A0A0u) << "Word's grey";
 }
 
+// SmartArt is drawn from the laid-out drawing Word keeps beside the diagram's data.
+TEST(Drawings, SmartArtIsDrawnFromItsDrawingPart) {
+  SKIP_WITHOUT_RENDERER();
+  const std::string data =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/"
+      "drawingml/2006/diagram\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dgm:ptLst/>"
+      "<dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt "
+      "xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" relId=\"rIdDsp\" minVer=\"x\"/>"
+      "</a:ext></dgm:extLst></dgm:dataModel>";
+  const auto sp = [](double x, const std::string& prst, const std::string& rgb, const std::string& text) {
+    const std::string box = Xfrm(x, 0, 100, 100), inner = box.substr(8, box.size() - 17);  // a:off and a:ext
+    return "<dsp:sp modelId=\"{1}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
+           Xfrm(x, 0, 100, 100) + "<a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr "
+           "val=\"" + rgb + "\"/></a:solidFill><a:ln><a:noFill/></a:ln></dsp:spPr><dsp:style><a:lnRef idx=\"2\">"
+           "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"1\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/>"
+           "</a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:effectRef><a:fontRef "
+           "idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></dsp:style><dsp:txBody><a:bodyPr anchor=\"ctr\"/>"
+           "<a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" sz=\"3600\" b=\"1\"/><a:t>" + text +
+           "</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm>" + inner + "</dsp:txXfrm></dsp:sp>";
+  };
+  std::string drawing =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dsp:drawing xmlns:dgm=\"http://schemas.openxmlformats.org/"
+      "drawingml/2006/diagram\" xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr><dsp:cNvPr "
+      "id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+      sp(0, "roundRect", "CC3300", "One") + sp(150, "ellipse", "0033CC", "Two") + "</dsp:spTree></dsp:drawing>";
+  const std::string relIds =
+      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rIdDm\" "
+      "r:lo=\"rIdLo\" r:qs=\"rIdQs\" r:cs=\"rIdCs\"/>";
+  test::DocxSpec spec;
+  spec.rels.push_back({"rIdDm", "diagramData", "diagrams/data1.xml", false});
+  spec.rels.push_back(
+      {"rIdDsp", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml", false});
+  spec.parts.push_back({"word/diagrams/data1.xml", data});
+  spec.parts.push_back({"word/diagrams/drawing1.xml", drawing});
+  const Drawn d = DrawOne(DrawingRun(250, 100, relIds), spec);
+  ASSERT_TRUE(d.picture.ok()) << d.img << d.reason;
+  EXPECT_EQ(d.picture.image.Width(), 333);
+  EXPECT_EQ(Rgb(d.picture, 13, 107), 0xCC3300u) << "the first shape";
+  EXPECT_EQ(Rgb(d.picture, 267, 20), 0x0033CCu) << "the second, an ellipse";
+  EXPECT_EQ(Alpha(d.picture, 167, 67), 0u) << "between them";
+  EXPECT_EQ(Alpha(d.picture, 201, 2), 0u) << "outside the ellipse";
+  EXPECT_GT(Count(d.picture, 0xFFFFFF), 40) << "their text in the style's font colour";
+
+  // Without the drawing part there is nothing to draw, and the picture says so.
+  spec.parts.pop_back();
+  const Drawn bare = DrawOne(DrawingRun(250, 100, relIds), spec);
+  EXPECT_NE(bare.img.find("_errimg"), std::string::npos);
+  EXPECT_NE(bare.reason.find("SmartArt"), std::string::npos) << bare.reason;
+}
+
 std::string ChartPart(const std::string& plot, const std::string& extra = "") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace "
          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "

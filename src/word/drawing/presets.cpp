@@ -144,6 +144,52 @@ std::optional<PresetPath> preset_path(std::string_view name, double w, double h,
     out.fill = poly({{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
     out.text_l = out.text_r = w / 4;
     out.text_t = out.text_b = h / 4;
+  } else if (name == "trapezoid") {
+    const double x = ss * std::clamp(adj(a, "adj", 25000), 0.0, 50000 * w / std::max(ss, 1e-9)) / 100000;
+    out.fill = poly({{0, h}, {x, 0}, {w - x, 0}, {w, h}});
+    out.text_l = out.text_r = x * 2 / 3;
+    out.text_t = x * h / std::max(w, 1e-9) / 3;
+  } else if (name == "parallelogram") {
+    const double x = ss * std::clamp(adj(a, "adj", 25000), 0.0, 100000 * w / std::max(ss, 1e-9)) / 100000;
+    out.fill = poly({{x, 0}, {w, 0}, {w - x, h}, {0, h}});
+    out.text_l = out.text_r = x / 2;
+  } else if (name == "chevron" || name == "homePlate") {
+    const double x = ss * std::clamp(adj(a, "adj", 50000), 0.0, 100000 * w / std::max(ss, 1e-9)) / 100000;
+    if (name == "chevron") out.fill = poly({{0, 0}, {w - x, 0}, {w, h / 2}, {w - x, h}, {0, h}, {x, h / 2}});
+    else out.fill = poly({{0, 0}, {w - x, 0}, {w, h / 2}, {w - x, h}, {0, h}});
+    out.text_l = name == "chevron" ? x : 0;
+    out.text_r = x / 2;
+  } else if (name == "pentagon") {
+    out.fill = poly({{w / 2, 0}, {w, h * 0.382}, {w * 0.809, h}, {w * 0.191, h}, {0, h * 0.382}});
+    out.text_l = out.text_r = w * 0.191;
+    out.text_t = h * 0.382;
+  } else if (name == "hexagon" || name == "octagon") {
+    const bool hex = name == "hexagon";
+    const double x = ss * std::clamp(adj(a, "adj", hex ? 25000 : 29289), 0.0, 50000.0) / 100000;
+    out.fill = hex ? poly({{0, h / 2}, {x, 0}, {w - x, 0}, {w, h / 2}, {w - x, h}, {x, h}})
+                   : poly({{x, 0}, {w - x, 0}, {w, x}, {w, h - x}, {w - x, h}, {x, h}, {0, h - x}, {0, x}});
+    out.text_l = out.text_r = x / 2;
+    out.text_t = out.text_b = hex ? 0 : x / 2;
+  } else if (name == "plus") {
+    const double x = ss * std::clamp(adj(a, "adj", 25000), 0.0, 50000.0) / 100000;
+    out.fill = poly({{x, 0}, {w - x, 0}, {w - x, x}, {w, x}, {w, h - x}, {w - x, h - x}, {w - x, h}, {x, h}, {x, h - x},
+                     {0, h - x}, {0, x}, {x, x}});
+    out.text_t = out.text_b = x;
+  } else if (name == "flowChartProcess") {
+    out.fill = poly({{0, 0}, {w, 0}, {w, h}, {0, h}});
+  } else if (name == "flowChartAlternateProcess" || name == "flowChartTerminator") {
+    const double r = name == "flowChartTerminator" ? ss / 2 : ss / 6;
+    const std::vector<Pt> none[4];
+    out.fill = rect_with(w, h, r, none);
+    out.text_l = out.text_r = r * 0.29289;
+  } else if (name == "flowChartDecision") {
+    out.fill = poly({{w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}});
+    out.text_l = out.text_r = w / 4;
+    out.text_t = out.text_b = h / 4;
+  } else if (name == "flowChartConnector") {
+    out.fill = ellipse(w, h);
+    out.text_l = out.text_r = w * 0.14645;
+    out.text_t = out.text_b = h * 0.14645;
   } else if (name == "line" || name == "straightConnector1") {
     out.fill = "M0,0 L" + num(w) + "," + num(h);
     out.filled = false;

@@ -261,7 +261,7 @@ void Scene::dml_object(pugi::xml_node obj, const Matrix& parent, int depth, bool
     return;
   }
   if (xml::is(ns, obj, Ns::Dgm, "relIds")) {
-    fail("SmartArt diagrams are not drawn");
+    if (count_member()) smartart(obj, parent, fw, fh);
     return;
   }
   if (xml::is(ns, obj, Ns::Wpc, "wpc")) {
@@ -303,8 +303,97 @@ void Scene::dml_object(pugi::xml_node obj, const Matrix& parent, int depth, bool
   } else {
     pugi::xml_node g = graphic_child(ns, obj);
     if (xml::is(ns, g, Ns::C, "chart")) chart(g, m, x.w, x.h);
-    else if (xml::is(ns, g, Ns::Dgm, "relIds")) fail("SmartArt diagrams are not drawn");
+    else if (xml::is(ns, g, Ns::Dgm, "relIds")) smartart(g, m, x.w, x.h);
   }
+}
+
+void Scene::smartart(pugi::xml_node rel_ids, const Matrix& m, double, double) {
+  pkg::Package& p = m_.package();
+  const auto target = [&](const std::string& from, const std::string& rid) -> std::string {
+    const pkg::Relationship* rel = rid.empty() ? nullptr : p.rel(from, rid);
+    if (!rel || rel->external || rel->resolved.empty() || !p.has(rel->resolved)) return {};
+    return rel->resolved;
+  };
+  const auto read = [&](const std::string& name) -> pkg::XmlPart* {
+    if (name.empty()) return nullptr;
+    try {
+      return p.xml(name);
+    } catch (const std::exception&) {
+      return nullptr;  // unreadable: as if absent
+    }
+  };
+  // The data part names the drawing part through its extension; the relationship is the
+  // document part's (the data part's in some writers).
+  const std::string data = target(part_, xml::attr(ns(), rel_ids, Ns::R, "dm").value());
+  std::string drawing;
+  if (pkg::XmlPart* d = read(data)) {
+    pugi::xml_node ext =
+        d->doc.find_node([&](pugi::xml_node n) { return xml::is(d->ns, n, Ns::Dsp, "dataModelExt"); });
+    const std::string rid = ext.attribute("relId").value();
+    drawing = target(part_, rid);
+    if (drawing.empty()) drawing = target(data, rid);
+  }
+  pkg::XmlPart* x = read(drawing);
+  pugi::xml_node tree = x ? xml::child(x->ns, x->doc.document_element(), Ns::Dsp, "spTree") : pugi::xml_node();
+  if (!tree) {
+    fail("the SmartArt diagram has no drawing of its own in the document");
+    return;
+  }
+  // Its names, and the pictures its shapes show, are the drawing part's own. The shapes
+  // stand in the diagram's frame at their own positions.
+  const xml::NsMap* outer_ns = ns_;
+  const std::string outer_part = std::move(part_);
+  ns_ = &x->ns;
+  part_ = drawing;
+  for (pugi::xml_node c = tree.first_child(); c && !failed(); c = c.next_sibling())
+    if (c.type() == pugi::node_element) dsp_object(c, m, 1);
+  ns_ = outer_ns;
+  part_ = outer_part;
+}
+
+void Scene::dsp_object(pugi::xml_node obj, const Matrix& parent, int depth) {
+  const xml::NsMap& ns = *ns_;
+  if (depth > kMaxDepth) {
+    fail("the drawing's groups are nested too deeply");
+    return;
+  }
+  const bool group = xml::is(ns, obj, Ns::Dsp, "grpSp");
+  if (!group && !xml::is(ns, obj, Ns::Dsp, "sp")) return;
+  if (!count_member()) return;
+  pugi::xml_node props = xml::child(ns, obj, Ns::Dsp, group ? "grpSpPr" : "spPr");
+  const Xfrm x = read_xfrm(ns, xml::child(ns, props, Ns::A, "xfrm"));
+  if (!sane(x.x) || !sane(x.y) || !sane(x.w) || !sane(x.h) || !sane(x.ch_x) || !sane(x.ch_y) || !sane(x.ch_w) ||
+      !sane(x.ch_h) || !std::isfinite(x.rot)) {
+    fail("the drawing has a part of impossible size");
+    return;
+  }
+  const Matrix m = placed(parent, x.x, x.y, x.w, x.h, x.rot, x.flip_h, x.flip_v);
+  if (group) {
+    // A group without a children's space keeps its members where they are.
+    const Matrix inner = x.ch_w > 0 ? children_space(m, x.w, x.h, x.ch_x, x.ch_y, x.ch_w, x.ch_h) : parent;
+    for (pugi::xml_node c = obj.first_child(); c && !failed(); c = c.next_sibling())
+      if (c.type() == pugi::node_element) dsp_object(c, inner, depth + 1);
+    return;
+  }
+  Look look;
+  PresetPath box;
+  if (!dml_outline(props, xml::child(ns, obj, Ns::Dsp, "style"), m, x.w, x.h, look, box)) return;
+  pugi::xml_node tx = xml::child(ns, obj, Ns::Dsp, "txBody");
+  if (!tx) return;
+  TextBody body = body_of(xml::child(ns, tx, Ns::A, "bodyPr"));
+  body.paras = dml_paragraphs(tx);
+  // The text has a box of its own beside the shape's (upright where the shape turns).
+  pugi::xml_node tx_xfrm = xml::child(ns, obj, Ns::Dsp, "txXfrm");
+  const Xfrm t = read_xfrm(ns, tx_xfrm);
+  if (tx_xfrm && t.w > 0 && t.h > 0 && sane(t.x) && sane(t.y) && sane(t.w) && sane(t.h) && std::isfinite(t.rot)) {
+    text(body, placed(parent, t.x, t.y, t.w, t.h, t.rot, false, false), t.w, t.h, look.text_color);
+    return;
+  }
+  body.l += box.text_l;
+  body.t += box.text_t;
+  body.r += box.text_r;
+  body.b += box.text_b;
+  text(body, m, x.w, x.h, look.text_color);
 }
 
 void Scene::image(const std::string& rid, const Matrix& m, double w, double h, double cl, double ct, double cr,

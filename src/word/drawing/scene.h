@@ -63,6 +63,17 @@ class Scene {
   void vml_object(pugi::xml_node shape, const Matrix& m, int depth, bool top, double fw, double fh);
   void vml_shape(pugi::xml_node shape, const Matrix& m, double w, double h);
   void chart(pugi::xml_node chart, const Matrix& m, double w, double h);
+  // SmartArt: the laid-out drawing Word keeps beside the diagram's data, in W x H.
+  void smartart(pugi::xml_node rel_ids, const Matrix& m, double w, double h);
+  void dsp_object(pugi::xml_node obj, const Matrix& m, int depth);
+  // A DrawingML shape's outline with its look (from SpPr and Style); false when its
+  // geometry is not drawn. Box: where its text goes, as insets.
+  bool dml_outline(pugi::xml_node sppr, pugi::xml_node style, const Matrix& m, double w, double h, Look& look,
+                   PresetPath& box);
+  // The insets, anchor and wrapping of a:bodyPr or wps:bodyPr.
+  TextBody body_of(pugi::xml_node body_pr) const;
+  // The paragraphs of DrawingML text (a:p of a text body).
+  std::vector<TextPara> dml_paragraphs(pugi::xml_node tx_body);
   // A picture of the package, cropped by fractions, filling W x H.
   void image(const std::string& rid, const Matrix& m, double w, double h, double cl, double ct, double cr, double cb);
   void text(const TextBody& body, const Matrix& m, double w, double h, const std::optional<Color>& dflt);

@@ -229,49 +229,95 @@ std::pair<double, double> pair_of(std::string_view v, double dx, double dy) {
 
 }  // namespace
 
-void Scene::dml_shape(pugi::xml_node wsp, const Matrix& m, double w, double h) {
+bool Scene::dml_outline(pugi::xml_node sppr, pugi::xml_node style, const Matrix& m, double w, double h, Look& look,
+                        PresetPath& box) {
   const xml::NsMap& ns = this->ns();
-  pugi::xml_node sppr = xml::child(ns, wsp, Ns::Wps, "spPr");
-  pugi::xml_node style = xml::child(ns, wsp, Ns::Wps, "style");
-  const Look look = dml_look(ns, sppr, style, theme());
+  look = dml_look(ns, sppr, style, theme());
   pugi::xml_node prst = xml::child(ns, sppr, Ns::A, "prstGeom");
   pugi::xml_node cust = xml::child(ns, sppr, Ns::A, "custGeom");
-  PresetPath box;  // where the text goes
   if (cust && !prst) {
     auto paths = custom_paths(ns, cust, w, h);
-    if (!paths) {
-      fail("a freeform shape whose points are formulas is not drawn");
-      return;
-    }
+    if (!paths) return fail("a freeform shape whose points are formulas is not drawn");
     for (const PresetPath& p : *paths) outline(p, look, m);
-  } else {
-    const std::string name = prst ? prst.attribute("prst").value() : "rect";
-    auto path = preset_path(name, w, h, read_adjusts(ns, prst));
-    if (!path) {
-      fail("the shape geometry \"" + name + "\" is not drawn");
-      return;
-    }
-    outline(*path, look, m);
-    box = *path;
+    return true;
   }
-  pugi::xml_node content = xml::child(ns, xml::child(ns, wsp, Ns::Wps, "txbx"), Ns::W, "txbxContent");
-  if (!content) return;
-  pugi::xml_node body_pr = xml::child(ns, wsp, Ns::Wps, "bodyPr");
-  const bool wordart = static_cast<bool>(xml::child(ns, body_pr, Ns::A, "prstTxWarp"));
+  const std::string name = prst ? prst.attribute("prst").value() : "rect";
+  auto path = preset_path(name, w, h, read_adjusts(ns, prst));
+  if (!path) return fail("the shape geometry \"" + name + "\" is not drawn");
+  outline(*path, look, m);
+  box = *path;
+  return true;
+}
+
+TextBody Scene::body_of(pugi::xml_node body_pr) const {
   TextBody body;
   const auto inset = [&](const char* name, double dflt) {
     pugi::xml_attribute a = body_pr.attribute(name);
     return a ? emu_pt(a.value()) : dflt;
   };
-  body.l = inset("lIns", 7.2) + box.text_l;
-  body.t = inset("tIns", 3.6) + box.text_t;
-  body.r = inset("rIns", 7.2) + box.text_r;
-  body.b = inset("bIns", 3.6) + box.text_b;
+  body.l = inset("lIns", 7.2);
+  body.t = inset("tIns", 3.6);
+  body.r = inset("rIns", 7.2);
+  body.b = inset("bIns", 3.6);
   const std::string_view anchor = body_pr.attribute("anchor").value();
   body.anchor = anchor == "ctr" ? 'c' : anchor == "b" ? 'b' : 't';
   body.wrap = std::string_view(body_pr.attribute("wrap").value()) != "none";
-  body.paras = paragraphs(content, wordart);
+  return body;
+}
+
+void Scene::dml_shape(pugi::xml_node wsp, const Matrix& m, double w, double h) {
+  const xml::NsMap& ns = this->ns();
+  Look look;
+  PresetPath box;  // where the text goes
+  if (!dml_outline(xml::child(ns, wsp, Ns::Wps, "spPr"), xml::child(ns, wsp, Ns::Wps, "style"), m, w, h, look, box))
+    return;
+  pugi::xml_node content = xml::child(ns, xml::child(ns, wsp, Ns::Wps, "txbx"), Ns::W, "txbxContent");
+  if (!content) return;
+  pugi::xml_node body_pr = xml::child(ns, wsp, Ns::Wps, "bodyPr");
+  TextBody body = body_of(body_pr);
+  body.l += box.text_l;
+  body.t += box.text_t;
+  body.r += box.text_r;
+  body.b += box.text_b;
+  body.paras = paragraphs(content, static_cast<bool>(xml::child(ns, body_pr, Ns::A, "prstTxWarp")));
   text(body, m, w, h, look.text_color);
+}
+
+std::vector<TextPara> Scene::dml_paragraphs(pugi::xml_node tx_body) {
+  const xml::NsMap& ns = this->ns();
+  std::vector<TextPara> out;
+  for (pugi::xml_node p = tx_body.first_child(); p; p = p.next_sibling()) {
+    if (!xml::is(ns, p, Ns::A, "p")) continue;
+    TextPara tp;
+    tp.size = 18;  // DrawingML's own size
+    const std::string_view algn = xml::child(ns, p, Ns::A, "pPr").attribute("algn").value();
+    tp.align = algn == "ctr" ? 'c' : algn == "r" ? 'r' : 'l';
+    // The look of the first run with text, else of the paragraph's end.
+    pugi::xml_node look = xml::child(ns, p, Ns::A, "endParaRPr");
+    for (pugi::xml_node r = p.first_child(); r; r = r.next_sibling()) {
+      if (xml::is(ns, r, Ns::A, "br")) {
+        tp.text += '\n';
+        continue;
+      }
+      if (!xml::is(ns, r, Ns::A, "r") && !xml::is(ns, r, Ns::A, "fld")) continue;
+      const char* t = xml::child(ns, r, Ns::A, "t").text().get();
+      if (*t && tp.text.empty()) look = xml::child(ns, r, Ns::A, "rPr");
+      tp.text += t;
+    }
+    const double sz = std::atof(look.attribute("sz").value());
+    if (sz >= 100 && sz <= 400000) tp.size = sz / 100;
+    tp.bold = xml::on_off(look.attribute("b").value(), false);
+    tp.italic = xml::on_off(look.attribute("i").value(), false);
+    const std::string_view face = xml::child(ns, look, Ns::A, "latin").attribute("typeface").value();
+    if (!face.empty() && face.front() != '+') tp.font = face;  // not the theme's fonts
+    if (auto f = fill_of(ns, look, theme(), std::nullopt)) tp.color = *f;
+    const std::size_t chars = char_count(tp.text);
+    if (text_units_ + chars > kMaxTextUnits)
+      tp.text.resize(first_chars(tp.text, kMaxTextUnits - std::min(text_units_, kMaxTextUnits)).size());
+    text_units_ += chars;
+    out.push_back(std::move(tp));
+  }
+  return out;
 }
 
 void Scene::vml_object(pugi::xml_node shape, const Matrix& parent, int depth, bool top, double fw, double fh) {

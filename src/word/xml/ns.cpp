@@ -49,6 +49,7 @@ constexpr UriEntry kUris[] = {
     {"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties", Ns::ExtProps},
     {"http://purl.oclc.org/ooxml/officeDocument/extendedProperties", Ns::ExtProps},
     {"http://www.w3.org/XML/1998/namespace", Ns::Xml},
+    {"http://schemas.microsoft.com/office/drawing/2008/diagram", Ns::Dsp},
 };
 }  // namespace
 

@@ -17,7 +17,7 @@ enum class Ns : uint8_t {
   None,
   Unknown,
   W, R, WP, A, Pic, M, V, O, W10, MC, Wps, Wpg, Wpc, Wp14, W14, W15, W16, A14, Dgm, C,
-  PkgRel, ContentTypes, CoreProps, DC, DCTerms, ExtProps, Xml,
+  PkgRel, ContentTypes, CoreProps, DC, DCTerms, ExtProps, Xml, Dsp,
 };
 
 Ns ns_from_uri(std::string_view uri);
