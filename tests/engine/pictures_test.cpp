@@ -16,6 +16,7 @@
 #include "engine/images/gd_library.h"
 #include "engine/images/pictures.h"
 #include "engine_test_util.h"
+#include "fake_renderer.h"
 #include "picture_fixtures.h"
 #include "platform/strings.h"
 
@@ -798,6 +799,37 @@ TEST(Drawings, SmartArtIsDrawnFromItsDrawingPart) {
   const Drawn bare = DrawOne(DrawingRun(250, 100, relIds), spec);
   EXPECT_NE(bare.img.find("_errimg"), std::string::npos);
   EXPECT_NE(bare.reason.find("SmartArt"), std::string::npos) << bare.reason;
+}
+
+// A drawing the renderer refuses is named in the report, with the renderer's reason.
+TEST(Drawings, ARefusedDrawingIsNamedInTheReport) {
+  const std::string text = para(run("Hi"));
+  const std::string art = "<wps:wsp><wps:cNvSpPr/><wps:spPr>" + Xfrm(0, 0, 100, 50) + "<a:prstGeom prst=\"rect\"/>"
+                          "</wps:spPr><wps:txbx><w:txbxContent>" + text + "</w:txbxContent></wps:txbx><wps:bodyPr>"
+                          "<a:prstTxWarp prst=\"textPlain\"/></wps:bodyPr></wps:wsp>";
+  const struct {
+    std::string body;
+    const char* what;
+  } rows[] = {
+      {DrawingRun(100, 50, ShapeXml("rect", 100, 50)), "the shape could not be drawn: fake failure"},
+      {DrawingRun(100, 50, "<wpg:wgp><wpg:grpSpPr/>" + ShapeXml("rect", 100, 50) + "</wpg:wgp>"),
+       "the group could not be drawn: fake failure"},
+      {DrawingRun(100, 50, art), "the WordArt could not be drawn: fake failure"},
+      {"<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:100pt;height:50pt\"><v:textpath string=\"A\"/>"
+       "</v:shape></w:pict></w:r>",
+       "the WordArt could not be drawn: fake failure"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    PictureDoc d(para(r.body));
+    auto renderer = std::make_unique<test::FakeRenderer>();
+    renderer->fail = true;
+    ASSERT_EQ(d.Convert(TOpt(), std::move(renderer)), 0);
+    std::string reasons;
+    for (std::size_t i = 0; i < d.stat().ErrorMessages.Count(); ++i)
+      reasons += to_utf8(d.stat().ErrorMessages.At(i)->ShortDescription);
+    EXPECT_NE(reasons.find(r.what), std::string::npos) << reasons;
+  }
 }
 
 std::string ChartPart(const std::string& plot, const std::string& extra = "") {

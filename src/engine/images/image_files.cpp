@@ -66,6 +66,8 @@ ImageOutcome DisplayedPicture(const word::ClipboardPicture& picture, IPictureRen
     const auto size = DrawnSize(picture, error);
     if (!size) return ImageOutcome::Failure(error);
     whole = renderer.Draw(picture.media, kind, size->width, size->height);
+    // The renderer speaks of metafiles; the report names the drawing it refused.
+    if (!whole.ok() && !picture.what.empty()) whole.error = "the " + picture.what + " could not be drawn: " + whole.error;
   } else if (kind != PictureKind::Unknown) {
     whole = renderer.Decode(picture.media, kind);
   } else {

@@ -32,6 +32,7 @@ inline constexpr int kMaxChartPoints = 20000;           // values of one chart
 struct DrawingPicture {
   std::string scene;   // kSceneMagic + SVG; empty when not drawn
   std::string reason;  // why not, in words
+  std::string what;    // what the drawing is, in words: "chart", "group", "WordArt"...
   // A picture that stands in for the drawing (a fallback picture of mc:Fallback).
   pugi::xml_node fallback_picture;
 };

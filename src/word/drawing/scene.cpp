@@ -624,9 +624,35 @@ std::vector<TextPara> Scene::paragraphs(pugi::xml_node content, bool wordart) {
   return out;
 }
 
+namespace {
+
+std::string what_of(const xml::NsMap& ns, pugi::xml_node node) {
+  if (xml::ns_of(ns, node) == Ns::V) {
+    if (xml::vml_on(xml::attr(ns, node, Ns::O, "hr").value(), false)) return "horizontal rule";
+    if (xml::local_name(node.name()) == "group") return "group";
+    return xml::child(ns, node, Ns::V, "textpath") ? "WordArt" : "shape";
+  }
+  pugi::xml_node g = graphic_child(ns, node);
+  if (xml::is(ns, g, Ns::MC, "AlternateContent"))
+    if (pugi::xml_node branch = xml::choose_alternate(ns, g))
+      for (pugi::xml_node c = branch.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) g = c;
+  if (xml::is(ns, g, Ns::Wpg, "wgp")) return "group";
+  if (xml::is(ns, g, Ns::C, "chart")) return "chart";
+  if (xml::is(ns, g, Ns::Dgm, "relIds")) return "SmartArt diagram";
+  if (xml::is(ns, g, Ns::Wpc, "wpc")) return "drawing canvas";
+  const std::string_view warp =
+      xml::child(ns, xml::child(ns, g, Ns::Wps, "bodyPr"), Ns::A, "prstTxWarp").attribute("prst").value();
+  return !warp.empty() && warp != "textNoShape" ? "WordArt" : "shape";
+}
+
+}  // namespace
+
 DrawingPicture drawing_picture(model::DocModel& m, int story, const story::InlineRec& rec) {
   Scene scene(m, story);
-  return scene.build(rec);
+  DrawingPicture out = scene.build(rec);
+  out.what = what_of(*m.story(story).ns, rec.node);
+  return out;
 }
 
 }  // namespace word::drawing

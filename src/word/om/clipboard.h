@@ -19,6 +19,7 @@ struct ClipboardPicture {
   float crop_left = 0, crop_top = 0, crop_right = 0, crop_bottom = 0;  // fractions of the original
   int32_t width_px = 0, height_px = 0;
   std::string reason;  // a drawing that could not be drawn: why (media is then empty)
+  std::string what;    // a drawing: what it is ("chart", "group"...), for a failure's report
 };
 
 struct ClipboardEntry {

@@ -410,6 +410,7 @@ void Range::Copy() {
         ClipboardPicture p;
         p.media = std::move(drawn.scene);
         p.reason = std::move(drawn.reason);
+        p.what = std::move(drawn.what);
         p.content_type = "image/svg+xml";
         p.width_px = to_px(d.width_pt);
         p.height_px = to_px(d.height_pt);
