@@ -72,7 +72,7 @@ std::optional<Color> child_color(const xml::NsMap& ns, pugi::xml_node parent, co
 // A hexadecimal "RRGGBB" (as w:color and VML write it, "#" optional) or a few names.
 std::optional<std::uint32_t> parse_rgb(std::string_view text);
 
-// Base64 of binary data, for the member pictures' data addresses.
+// Base64 of binary data, for the member pictures' data addresses (libsodium's coder).
 std::string base64(std::string_view data);
 
 }  // namespace word::drawing
