@@ -634,6 +634,16 @@ TEST(Drawings, ShapeTextAndWordArtAreDrawnInTheirColours) {
   ASSERT_TRUE(vml.picture.ok()) << vml.reason;
   EXPECT_EQ(vml.picture.image.Width(), 200);
   EXPECT_GT(Count(vml.picture, 0x3366CC), 300);
+
+  // Older WordArt whose picture the package lacks is drawn from its text all the same.
+  for (const char* imagedata : {"<v:imagedata o:title=\"\"/>", "<v:imagedata r:id=\"rIdMissing\" o:title=\"\"/>"}) {
+    SCOPED_TRACE(imagedata);
+    const Drawn bare = DrawOne(
+        "<w:r><w:pict><v:shape type=\"#_x0000_t136\" style=\"width:150pt;height:50pt\" fillcolor=\"#3366cc\" "
+        "stroked=\"f\">" + std::string(imagedata) + "<v:textpath string=\"ART\"/></v:shape></w:pict></w:r>");
+    ASSERT_TRUE(bare.picture.ok()) << bare.img << bare.reason;
+    EXPECT_GT(Count(bare.picture, 0x3366CC), 300);
+  }
 }
 
 // Word's default shapes take their colours from the theme through their style alone.

@@ -41,6 +41,10 @@ struct DrawingPicture {
 // chart, WordArt, SmartArt or a canvas (the last two with a reason), as opposed to a picture.
 bool is_drawing(const xml::NsMap& ns, pugi::xml_node node);
 
+// A VML shape of the text-path type: WordArt of the older kind, drawn from its text where
+// the package holds no picture of it.
+bool is_vml_wordart(const xml::NsMap& ns, pugi::xml_node node);
+
 DrawingPicture drawing_picture(model::DocModel& m, int story, const story::InlineRec& rec);
 
 // A VML horizontal rule (o:hr): the box it is shown in and the rule inside it, in points.

@@ -110,11 +110,16 @@ double default_size(model::DocModel& m) {
 
 }  // namespace
 
+bool is_vml_wordart(const xml::NsMap& ns, pugi::xml_node node) {
+  return xml::ns_of(ns, node) == Ns::V && xml::child(ns, node, Ns::V, "textpath");
+}
+
 bool is_drawing(const xml::NsMap& ns, pugi::xml_node node) {
   if (xml::ns_of(ns, node) == Ns::V) {
     const std::string_view name = xml::local_name(node.name());
     if (name == "group") return true;
-    if (xml::child(ns, node, Ns::V, "imagedata")) return false;
+    if (pugi::xml_node img = xml::child(ns, node, Ns::V, "imagedata"))
+      return is_vml_wordart(ns, node) && !xml::attr(ns, img, Ns::R, "id") && !xml::attr(ns, img, Ns::R, "href");
     // A shape whose text box holds a picture is shown as that picture.
     if (internal::text_box_picture(ns, node)) return false;
     return name == "shape" || name == "rect" || name == "roundrect" || name == "oval" || name == "line";
@@ -394,6 +399,12 @@ void Scene::dsp_object(pugi::xml_node obj, const Matrix& parent, int depth) {
   body.r += box.text_r;
   body.b += box.text_b;
   text(body, m, x.w, x.h, look.text_color);
+}
+
+bool Scene::has_picture(const std::string& rid) {
+  pkg::Package& p = m_.package();
+  const pkg::Relationship* rel = rid.empty() ? nullptr : p.rel(part_, rid);
+  return rel && !rel->external && !rel->resolved.empty() && p.has(rel->resolved);
 }
 
 void Scene::image(const std::string& rid, const Matrix& m, double w, double h, double cl, double ct, double cr,

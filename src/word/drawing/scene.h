@@ -74,6 +74,8 @@ class Scene {
   TextBody body_of(pugi::xml_node body_pr) const;
   // The paragraphs of DrawingML text (a:p of a text body).
   std::vector<TextPara> dml_paragraphs(pugi::xml_node tx_body);
+  // Whether the relationship names a picture part the package holds.
+  bool has_picture(const std::string& rid);
   // A picture of the package, cropped by fractions, filling W x H.
   void image(const std::string& rid, const Matrix& m, double w, double h, double cl, double ct, double cr, double cb);
   void text(const TextBody& body, const Matrix& m, double w, double h, const std::optional<Color>& dflt);

@@ -371,7 +371,9 @@ void Scene::vml_object(pugi::xml_node shape, const Matrix& parent, int depth, bo
       if (c.type() == pugi::node_element) vml_object(c, inner, depth + 1, false, 0, 0);
     return;
   }
-  if (pugi::xml_node img = xml::child(ns, shape, Ns::V, "imagedata")) {
+  pugi::xml_node img = xml::child(ns, shape, Ns::V, "imagedata");
+  // WordArt is shown as its picture where the package holds one, else drawn from its text.
+  if (img && !(is_vml_wordart(ns, shape) && !has_picture(xml::attr(ns, img, Ns::R, "id").value()))) {
     image(xml::attr(ns, img, Ns::R, "id").value(), m, w, h, internal::vml_fraction(img.attribute("cropleft").value()),
           internal::vml_fraction(img.attribute("croptop").value()), internal::vml_fraction(img.attribute("cropright").value()),
           internal::vml_fraction(img.attribute("cropbottom").value()));

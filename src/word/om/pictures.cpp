@@ -395,7 +395,7 @@ void Range::Copy() {
     if (rec.pos < start_ || rec.pos >= std::max(end_, start_ + 1)) continue;
     PictureData d = internal::picture_data(*model_, story_, rec);
     // A drawing has no picture of its own even where a member has one.
-    if (drawing::is_drawing(*s.ns, rec.node)) {
+    if (drawing::is_drawing(*s.ns, rec.node) || (d.media_part.empty() && drawing::is_vml_wordart(*s.ns, rec.node))) {
       drawing::DrawingPicture drawn = drawing::drawing_picture(*model_, story_, rec);
       if (drawn.fallback_picture) {
         // Shown at the drawing's size.
