@@ -58,6 +58,7 @@ struct Kind {
   double widthPt, heightPt;  // as displayed
   std::string drawing;       // the run of a drawing shown instead of the picture ("" none)
   std::string chart;         // the chart part the drawing shows ("rIdChart"; "" none)
+  bool smartart = false;     // the drawing is SmartArt (SmartArtParts are added)
 };
 
 // A drawing of 300 x 150 points as documents make them: a group of a labelled box, an
@@ -115,6 +116,54 @@ std::string ChartPart(const std::string& kind) {
          plot + "</c:plotArea><c:legend><c:legendPos val=\"b\"/></c:legend></c:chart></c:chartSpace>";
 }
 
+// SmartArt of 300 x 150 points as Word lays out a basic process: three rounded boxes with
+// their text and two arrows between them, in the diagram's drawing part.
+std::string SmartArtDrawing() {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"3810000\" cy=\"1905000\"/><wp:docPr id=\"1\" name=\"d\"/>"
+         "<a:graphic><a:graphicData><dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+         "r:dm=\"rIdDm\" r:lo=\"rIdLo\" r:qs=\"rIdQs\" r:cs=\"rIdCs\"/></a:graphicData></a:graphic></wp:inline>"
+         "</w:drawing></w:r>";
+}
+
+void AddSmartArtParts(brv::test::DocxSpec& spec) {
+  const auto emu = [](int pt) { return std::to_string(pt * 12700); };
+  const auto shape = [&](const char* prst, int x, int y, int w, int h, const std::string& text) {
+    std::string s = "<dsp:sp modelId=\"{0}\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr>"
+                    "<dsp:spPr><a:xfrm><a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(w) +
+                    "\" cy=\"" + emu(h) + "\"/></a:xfrm><a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom>"
+                    "<a:solidFill><a:schemeClr val=\"accent1\"><a:hueOff val=\"0\"/></a:schemeClr></a:solidFill>"
+                    "<a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"lt1\"/></a:solidFill></a:ln></dsp:spPr>"
+                    "<dsp:style><a:lnRef idx=\"2\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"1\">"
+                    "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" "
+                    "g=\"0\" b=\"0\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef>"
+                    "</dsp:style>";
+    if (!text.empty())
+      s += "<dsp:txBody><a:bodyPr anchor=\"ctr\"/><a:lstStyle/><a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" "
+           "sz=\"1800\"/><a:t>" + text + "</a:t></a:r></a:p></dsp:txBody><dsp:txXfrm><a:off x=\"" + emu(x) +
+           "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(w) + "\" cy=\"" + emu(h) + "\"/></dsp:txXfrm>";
+    return s + "</dsp:sp>";
+  };
+  spec.rels.push_back({"rIdDm", "diagramData", "diagrams/data1.xml", false});
+  spec.rels.push_back(
+      {"rIdDsp", "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing", "diagrams/drawing1.xml", false});
+  spec.parts.push_back(
+      {"word/diagrams/data1.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/"
+       "drawingml/2006/diagram\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dgm:ptLst/>"
+       "<dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt "
+       "xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" relId=\"rIdDsp\" minVer=\"x\"/>"
+       "</a:ext></dgm:extLst></dgm:dataModel>"});
+  spec.parts.push_back(
+      {"word/diagrams/drawing1.xml",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><dsp:drawing xmlns:dgm=\"http://schemas.openxmlformats.org/"
+       "drawingml/2006/diagram\" xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr><dsp:cNvPr "
+       "id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+           shape("roundRect", 0, 45, 80, 60, "Plan") + shape("rightArrow", 88, 65, 20, 20, "") +
+           shape("roundRect", 110, 45, 80, 60, "Build") + shape("rightArrow", 198, 65, 20, 20, "") +
+           shape("roundRect", 220, 45, 80, 60, "Ship") + "</dsp:spTree></dsp:drawing>"});
+}
+
 std::string ChartDrawing() {
   return "<w:r><w:drawing><wp:inline><wp:extent cx=\"3810000\" cy=\"1905000\"/><wp:docPr id=\"1\" name=\"c\"/>"
          "<a:graphic><a:graphicData><c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -128,6 +177,7 @@ fs::path WriteDocument(const Kind& kind, const fs::path& folder) {
     spec.rels.push_back({"rIdChart", "chart", "charts/chart1.xml", false});
     spec.parts.push_back({"word/charts/chart1.xml", kind.chart});
   }
+  if (kind.smartart) AddSmartArtParts(spec);
   for (int i = 0; i < kCount; ++i)
     spec.body += brv::test::para(brv::test::run("Picture " + std::to_string(i + 1) + " shows the subject.")) +
                  brv::test::para(kind.drawing.empty()
@@ -196,6 +246,8 @@ int main(int argc, char** argv) {
        ChartDrawing(), ChartPart("column")},
       {"chart-pie", brv::test::RasterFile(brv::images::PictureKind::Png, 8, 8, 0x3366CC), "png", 300, 150,
        ChartDrawing(), ChartPart("pie")},
+      {"smartart-process", brv::test::RasterFile(brv::images::PictureKind::Png, 8, 8, 0x3366CC), "png", 300, 150,
+       SmartArtDrawing(), "", true},
   };
   InProcessConverter converter;
   if (!converter.ok()) {
