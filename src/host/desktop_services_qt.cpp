@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -90,13 +89,34 @@ bool QtDesktopServices::set_clipboard_text(const std::u16string& text, bool html
 bool QtDesktopServices::open_url(const std::u16string& url) {
   if (!IsOpenableUrl(url)) return false;
   const QUrl target(Q(url), QUrl::StrictMode);
-  return target.isValid() && QDesktopServices::openUrl(target);
+  if (!target.isValid()) return false;
+  open_or_say(target);
+  return true;
 }
 
 bool QtDesktopServices::open_help_page(const std::string& file, const std::string& anchor) {
   QUrl target = QUrl::fromLocalFile(QString::fromStdString(file));
   if (!anchor.empty()) target.setFragment(QString::fromStdString(anchor));
-  return QDesktopServices::openUrl(target);
+  open_or_say(target);
+  return true;
+}
+
+void QtDesktopServices::open_or_say(const QUrl& target) {
+  // The opener's end is heard later, on the window thread: the user is told, with the
+  // address, so that it can be opened by hand.
+  const QString address = target.toString();
+  QPointer<QWidget> main = main_;
+  brv::open_with_desktop_watched(target.toString(QUrl::FullyEncoded).toStdString(), [address, main] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [address, main] {
+          QWidget* parent = QApplication::activeWindow();
+          if (!parent && main && main->isVisible()) parent = main;
+          QMessageBox::warning(parent, QApplication::applicationDisplayName(),
+                               QObject::tr("Unable to open %1.").arg(address));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 int QtDesktopServices::start_program(const std::string& file, const std::vector<std::string>& arguments,

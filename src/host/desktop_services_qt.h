@@ -3,6 +3,7 @@
 // the system clipboard, the desktop's browser and mail program, programs started
 // directly, and the host's event loop.
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <vector>
 
@@ -30,6 +31,9 @@ class QtDesktopServices : public IDesktopServices {
   QWidget* dialog_parent() const;
 
  private:
+  // Opens an address with the desktop's opener; its failure is told, with the address.
+  void open_or_say(const QUrl& target);
+
   QPointer<QWidget> main_;
   // enable_main_window: open brackets, and the parts of the main window they disabled.
   int disabled_depth_ = 0;

@@ -67,6 +67,12 @@ int open_with_desktop(const std::string& target, bool wait) {
   return wait && exit_code != 0 ? ENOENT : 0;
 }
 
+void open_with_desktop_watched(const std::string& target, std::function<void()> failed) {
+  std::thread([target, failed = std::move(failed)] {
+    if (open_with_desktop(target, true) != 0 && failed) failed();
+  }).detach();
+}
+
 namespace {
 
 class RealSpawner final : public ProcessSpawner {

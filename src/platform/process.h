@@ -3,6 +3,7 @@
 // the program as it is, so no file name can change what is run.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ int start_program(const std::string& file, const std::vector<std::string>& argum
 
 // Opens a file, folder or URL with the desktop's default handler (xdg-open).
 int open_with_desktop(const std::string& target, bool wait = false);
+// The same without waiting: Failed is called, on a thread of its own, when the handler
+// cannot be started or ends with an error (no program for the address, say).
+void open_with_desktop_watched(const std::string& target, std::function<void()> failed);
 
 // Starting programs, as a seam: the system's spawner starts them, a recording one in
 // tests keeps what would have been started.

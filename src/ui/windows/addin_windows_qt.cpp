@@ -1,7 +1,6 @@
 #include "ui/windows/addin_windows_qt.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,6 +9,7 @@
 #include <map>
 
 #include "options/ini_serializer.h"
+#include "platform/process.h"
 #include "options/options_files.h"
 #include "options/settings.h"
 #include "ui/app/about_box.h"
@@ -73,12 +73,20 @@ void HelpFromDialogs(QWidget*, int help_context) {
   if (the_windows) the_windows->help(help_context);
 }
 
-// Opens a link with the desktop's program for it; when there is none the user is told,
-// with the address, so that it can be opened by hand.
+// Opens a link with the desktop's program for it; when there is none, or it ends with an
+// error, the user is told (later, on the window thread), with the address, so that it
+// can be opened by hand.
 void OpenOrSay(const QUrl& url) {
-  if (QDesktopServices::openUrl(url)) return;
-  QMessageBox::critical(QApplication::activeWindow(), M("sBrenvoltaError"),
-                        Q(msg_fmt("sUnableToOpen", {U(url.toString())})));
+  const std::u16string address = U(url.toString());
+  brv::open_with_desktop_watched(url.toString(QUrl::FullyEncoded).toStdString(), [address] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [address] {
+          QMessageBox::critical(QApplication::activeWindow(), M("sBrenvoltaError"),
+                                Q(msg_fmt("sUnableToOpen", {address})));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace
