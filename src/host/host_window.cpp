@@ -1,5 +1,6 @@
 #include "host/host_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +20,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <xcb/xcb.h>
 
 #include "addin/interfaces/identities.h"
 #include "host/desktop_services_qt.h"
@@ -110,6 +114,47 @@ class BusyScope {
   Clock::time_point last_ = Clock::now();
 };
 
+const QString kProgressWindowName = QStringLiteral("ProgressForm");
+
+// The window system's close requests for the main window while a modal window blocks it.
+// Qt drops those without a word; this filter sees them first and has them answered.
+class CloseRequestFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit CloseRequestFilter(HostWindow* window) : window_(window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    connection_ = x11 ? x11->connection() : nullptr;
+    if (!connection_) return;
+    protocols_ = Atom("WM_PROTOCOLS");
+    delete_window_ = Atom("WM_DELETE_WINDOW");
+  }
+  bool active() const { return connection_ && protocols_ && delete_window_; }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !window_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->format != 32 || client->type != protocols_ || client->data.data32[0] != delete_window_) return false;
+    if (client->window != static_cast<xcb_window_t>(window_->winId()) || !QApplication::activeModalWidget()) return false;
+    QMetaObject::invokeMethod(window_.data(), &HostWindow::answer_close_request, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    const auto cookie = xcb_intern_atom(connection_, 1, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+
+  QPointer<HostWindow> window_;
+  xcb_connection_t* connection_ = nullptr;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE;
+  xcb_atom_t delete_window_ = XCB_ATOM_NONE;
+};
+
 const QString kFileFilter = QStringLiteral("Word documents (*.docx *.docm *.dotx *.dotm);;All files (*)");
 
 }  // namespace
@@ -159,9 +204,16 @@ HostWindow::HostWindow(Options options)
   build_ribbon();
   update_title();
   resize(1100, 760);
+
+  auto filter = std::make_unique<CloseRequestFilter>(this);
+  if (filter->active()) {
+    QCoreApplication::instance()->installNativeEventFilter(filter.get());
+    close_requests_ = std::move(filter);
+  }
 }
 
 HostWindow::~HostWindow() {
+  if (close_requests_) QCoreApplication::instance()->removeNativeEventFilter(close_requests_.get());
   stop();
   app_->set_host(nullptr);
 }
@@ -554,7 +606,10 @@ bool HostWindow::open_document(const QString& file) {
     if (!failure) sync_with_model();
   }
   // The message comes after the busy cursor has gone.
-  if (failure) QMessageBox::warning(this, kHostName, tr("Cannot open %1:\n%2").arg(file, *failure));
+  // A reason that names the file already is shown as it stands.
+  if (failure)
+    QMessageBox::warning(this, kHostName,
+                         failure->startsWith(tr("Cannot open ")) ? *failure : tr("Cannot open %1:\n%2").arg(file, *failure));
   return !failure;
 }
 
@@ -624,9 +679,31 @@ void HostWindow::copy_selection_text() {
   if (DocumentView* v = active_view()) v->copy();
 }
 
+void HostWindow::answer_close_request() {
+  QWidget* front = QApplication::activeModalWidget();
+  if (!front) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == kProgressWindowName) front = w;
+  }
+  if (!front && !busy_) {
+    close();
+    return;
+  }
+  if (front && front->objectName() == kProgressWindowName) {
+    front->close();
+    return;
+  }
+  const QString text =
+      front ? tr("%1 cannot close while the window \"%2\" is open.\nClose that window first.")
+                  .arg(kHostName, front->windowTitle())
+            : tr("%1 cannot close while a command runs.\nClose it when the command has ended.").arg(kHostName);
+  QMessageBox::information(front ? front : this, kHostName, text);
+}
+
 void HostWindow::closeEvent(QCloseEvent* event) {
   if (busy_) {
     event->ignore();
+    QMetaObject::invokeMethod(this, &HostWindow::answer_close_request, Qt::QueuedConnection);
     return;
   }
   busy_ = true;

@@ -22,6 +22,7 @@ class QMenu;
 class QToolBar;
 class QAction;
 class QLabel;
+class QAbstractNativeEventFilter;
 
 namespace brv::host {
 
@@ -85,6 +86,12 @@ class HostWindow : public QMainWindow {
   void model_scroll_into_view(const std::u16string& caption, std::int32_t start, std::int32_t end, bool start_first);
   void model_command_bar_changed(const std::u16string& name, bool enabled, bool visible);
 
+  // A request to close the window that cannot be met now, because a command runs or a
+  // window of the program holds the input: a running conversion's progress window is
+  // asked (it asks whether to abort), any other window is named; when nothing holds the
+  // window any more, it closes.
+  void answer_close_request();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -125,6 +132,7 @@ class HostWindow : public QMainWindow {
   bool busy_ = false;
   bool activating_ = false;
   bool stopped_ = false;
+  std::unique_ptr<QAbstractNativeEventFilter> close_requests_;
 };
 
 // The extensions the host opens.

@@ -24,8 +24,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <xcb/xcb.h>
 
 #include "addin/addin_module.h"
 #include "host/document_view.h"
@@ -117,6 +120,29 @@ void Decline(QWidget* w) {
     return;
   }
   w->close();
+}
+
+// Asks the window to close as a window manager does: WM_DELETE_WINDOW sent to it.
+void RequestClose(QWidget* window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return;
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+  };
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = static_cast<xcb_window_t>(window->winId());
+  e.type = atom("WM_PROTOCOLS");
+  e.data.data32[0] = atom("WM_DELETE_WINDOW");
+  e.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+  xcb_flush(c);
 }
 
 QToolButton* RibbonButton(HostWindow& w, brv::AddInCommand command) {
@@ -231,6 +257,29 @@ int main(int argc, char** argv) {
     Settle();
     std::printf("  viewer: %s\n", viewer_title.toStdString().c_str());
     Check(viewer_title.contains(QStringLiteral("(Selected text)")), "the result viewer showed the selection's HTML");
+  }
+
+  // A close request for the host while the result viewer is open is answered: the viewer
+  // is named, and both windows stay.
+  {
+    QString said;
+    bool host_stayed = false;
+    ModalAnswers answers({[&](QWidget*) { RequestClose(&w); },
+                          [&](QWidget* box) {
+                            if (auto* b = qobject_cast<QMessageBox*>(box)) said = b->text();
+                            Screenshot(QString::fromStdString((out / "host-close-request.png").string()));
+                            box->close();
+                          },
+                          [&](QWidget* viewer) {
+                            host_stayed = w.isVisible();
+                            viewer->close();
+                          },
+                          Decline});
+    QTest::mouseClick(RibbonButton(w, brv::AddInCommand::EditSelectionHTML), Qt::LeftButton);
+    Settle();
+    std::printf("  close request: %s\n", said.simplified().toStdString().c_str());
+    Check(said.contains(QStringLiteral("cannot close while the window")) && host_stayed,
+          "a close request while the result viewer is open is answered");
   }
 
   // Esc in the editor's settings, opened from the result viewer, closes the settings only.

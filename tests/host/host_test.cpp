@@ -2,16 +2,22 @@
 // ribbon's tabs; and the whole host with the add-in library connected, as Word
 // connects it, running a command from its ribbon.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "addin/addin_module.h"
 #include "addin/desktop_fakes.h"
@@ -261,6 +267,79 @@ TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
   EXPECT_TRUE(probe.busy_cursor);
   EXPECT_EQ(w.views().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Reads and closes the next message box, whenever it comes (while a command runs, say).
+class NextBox : public QObject {
+ public:
+  NextBox() {
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text += box->text();
+        box->done(QMessageBox::Ok);
+      }
+    });
+    timer_.start();
+  }
+  QString text;
+
+ private:
+  QTimer timer_;
+};
+
+// A .doc without LibreOffice: one line says which file, then why.
+TEST(Host, ADocumentThatCannotBeOpenedIsNamedOnce) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.application().settings().soffice_path = "/nonexistent/soffice";
+  const std::string file = (home.folder() / "old.doc").string();
+  std::ofstream(file, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\0');
+  NextBox box;
+  EXPECT_FALSE(w.open_document(QString::fromStdString(file)));
+  EXPECT_EQ(box.text.count(QStringLiteral("Cannot open")), 1) << box.text.toStdString();
+  EXPECT_TRUE(box.text.contains(QString::fromStdString(file))) << box.text.toStdString();
+}
+
+// A close request while a command runs is answered: a conversion's progress window is
+// asked (it asks whether to abort), otherwise the user learns why the window stays.
+TEST(Host, ACloseRequestWhileACommandRunsIsAnswered) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.show();
+  {
+    NextBox box;
+    w.run_command([&] {
+      w.close();
+      QTest::qWait(200);
+    });
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(box.text.contains(QStringLiteral("cannot close while a command runs"))) << box.text.toStdString();
+  }
+  struct Progress : QDialog {
+    using QDialog::QDialog;
+    int asked = 0;
+    void closeEvent(QCloseEvent* event) override {
+      ++asked;
+      event->ignore();
+    }
+  } progress(&w);
+  progress.setObjectName(QStringLiteral("ProgressForm"));
+  NextBox box;
+  w.run_command([&] {
+    progress.show();
+    w.close();
+    QTest::qWait(200);
+  });
+  EXPECT_EQ(progress.asked, 1);
+  EXPECT_TRUE(box.text.isEmpty()) << box.text.toStdString();
+  EXPECT_TRUE(w.isVisible());
 }
 
 // The host with the add-in library connected from the class registry.
