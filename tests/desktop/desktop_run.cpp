@@ -364,7 +364,11 @@ int main(int argc, char** argv) {
         combo->setCurrentIndex(combo->findData(1031));
       Screenshot(QString::fromStdString((out / "host-language.png").string()));
       Confirm(dialog);
-    }});
+    },
+                          [&](QWidget* box) {
+                            Screenshot(QString::fromStdString((out / "host-language-restart.png").string()));
+                            Confirm(box);
+                          }});
     QTest::mouseClick(RibbonButton(w, brv::AddInCommand::ChangeLanguage), Qt::LeftButton);
     Settle();
     const QString about = RibbonButton(w, brv::AddInCommand::About)->text();

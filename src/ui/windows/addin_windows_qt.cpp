@@ -66,6 +66,20 @@ class ContextBrowserList : public IBrowserList {
   const WindowsContext& context_;
 };
 
+// The options the add-in converts with, as "options.ini" keeps them (each interactive
+// conversion saves its options there), as the lines the system report lists.
+std::vector<std::u16string> CurrentOptionsLines() {
+  TSettings settings;
+  try {
+    LoadSaveMainSettings(settings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection, kOptionsFileName);
+  } catch (const std::exception& e) {
+    DebugOutError(u"Options file not read", e);
+  }
+  std::string ini;
+  WriteProgramOptions(settings.CurrentOpt(), ini, kOptionsSection, true);
+  return IniBytesToLines(ini);
+}
+
 // The windows of this library; the help handler of the dialogs reaches it.
 QtAddInWindows* the_windows = nullptr;
 
@@ -265,8 +279,9 @@ std::optional<bool> QtAddInWindows::select_translation() {
   if (!context_.languages || !context_.change_language) return std::nullopt;
   const int current = context_.current_language ? context_.current_language() : kBuiltInLangId;
   int chosen = current;
-  // Menus, ribbon and windows change at once: no restart is needed.
-  if (!SelectTranslation(owner(), context_.languages(), current, context_.app_data, false, chosen)) return false;
+  // The add-in's menus, ribbon and windows change at once, but the host's own texts (its
+  // menus, its tabs) and windows of other programs only at their next start: OK says so.
+  if (!SelectTranslation(owner(), context_.languages(), current, context_.app_data, true, chosen)) return false;
   set_translation(context_.change_language(chosen));
   return true;
 }
@@ -288,6 +303,7 @@ std::optional<bool> QtAddInWindows::show_about_box() {
     info.IsLibrary = true;
     info.ListWordVersions = context_.app_data.InAddIn;
     info.WordVersions = word_host_;
+    info.Options = CurrentOptionsLines();
     ShowSystemInfo(parent, std::move(info));
   };
   ShowAboutBox(owner(), std::move(params));

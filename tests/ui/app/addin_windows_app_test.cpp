@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
 #include "ui/app/about_box.h"
 #include "ui/app/language_dialog.h"
+#include "ui/app/system_info_window.h"
 #include "ui/windows/addin_windows_qt.h"
 
 namespace brv::ui {
@@ -52,11 +55,20 @@ TEST(AddInWindowsApp, ChosenLanguageGoesToTheAddInAndTheTextsFollow) {
   EXPECT_EQ(windows.select_translation(), std::optional<bool>(false));
   EXPECT_TRUE(changed.empty());
 
-  WhenShown<TfmTranslation>([](TfmTranslation& d) {
+  // OK first warns that the rest of the program follows at its next start.
+  QString warning;
+  WhenShown<TfmTranslation>([&warning](TfmTranslation& d) {
     d.cbxTranslationLanguage->setCurrentIndex(1);
+    QTimer::singleShot(0, [&warning] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        warning = box->text();
+        box->accept();
+      }
+    });
     d.btnOK->click();
   });
   EXPECT_EQ(windows.select_translation(), std::optional<bool>(true));
+  EXPECT_EQ(warning, QStringLiteral("You must restart the program for changes to take effect!"));
   EXPECT_EQ(changed, std::vector<int>{1031});
   EXPECT_EQ(msg("sNone"), u"keine");
   windows.set_translation({});
@@ -75,6 +87,26 @@ TEST(AddInWindowsApp, AboutBoxInsideTheAddInHasNoUpdateSettings) {
   });
   EXPECT_EQ(windows.show_about_box(), std::optional<bool>(true));
   EXPECT_TRUE(checked);
+}
+
+// The about box's system information lists the options the add-in converts with.
+TEST(AddInWindowsApp, SystemInformationFromTheAboutBoxListsTheCurrentOptions) {
+  std::vector<int> changed;
+  QtAddInWindows windows(Context(changed));
+  QString report;
+  WhenShown<TfmAbout>([&report](TfmAbout& d) {
+    QTimer::singleShot(0, [&report] {
+      if (auto* info = qobject_cast<TfmSystemInfo*>(QApplication::activeModalWidget())) {
+        report = info->reInfo->toPlainText();
+        info->close();
+      }
+    });
+    d.btnSystemInfo->click();
+    d.btnOK->click();
+  });
+  EXPECT_EQ(windows.show_about_box(), std::optional<bool>(true));
+  EXPECT_TRUE(report.contains(QStringLiteral("--Current options--"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("OutputFormat"))) << report.toStdString();
 }
 
 }  // namespace
