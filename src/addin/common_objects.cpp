@@ -37,12 +37,15 @@ const char16_t* BrowserName(TTargetBrowser b) {
 }
 
 // Help contexts the windows pass, and the page of each.
+// The page of each window's help context; the windows and option pages without a page of
+// their own have a section ("context-N") on the windows page.
 const std::map<int, const char*>& HelpPages() {
-  static const std::map<int, const char*> pages = {
-      {0, "index.html"},
-      {21, "debug-log.html"},
-      {26, "filename-markers.html"},
-  };
+  static const std::map<int, const char*> pages = [] {
+    std::map<int, const char*> p = {{0, "index.html"}, {21, "debug-log.html"}, {26, "filename-markers.html"}};
+    for (int context : {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 22, 23, 24, 25, 27, 28, 29, 31})
+      p[context] = "windows.html";
+    return p;
+  }();
   return pages;
 }
 
@@ -119,7 +122,8 @@ TCommonObjects::HelpPage TCommonObjects::HelpPageFor(int help_context) const {
   const auto it = pages.find(help_context);
   HelpPage page;
   page.file = help_folder_ + "/" + (it == pages.end() ? "index.html" : it->second);
-  if (it == pages.end()) page.anchor = "context-" + std::to_string(help_context);
+  if (it == pages.end() || std::string_view(it->second) == "windows.html")
+    page.anchor = "context-" + std::to_string(help_context);
   std::error_code ec;
   const fs::path normal = fs::weakly_canonical(page.file, ec);
   if (!ec) page.file = normal.string();

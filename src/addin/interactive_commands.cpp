@@ -11,7 +11,6 @@
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/desktop_services.h"
 #include "addin/interfaces/identities.h"
-#include "addin/module_bitness.h"
 #include "addin/web_updater.h"
 #include "base/messages.h"
 #include "engine/conversion.h"
@@ -83,7 +82,9 @@ IAddInWindows* TBrenvoltaStub::windows() {
     host.VersionNumber = app->Version();
     host.Found = true;
     host.Default = true;
-    host.Is64Bit = is_module_64bit("/proc/self/exe");
+    // The add-in runs inside the host's process: its width is the host's. (The program
+    // file test reads Windows images only.)
+    host.Is64Bit = sizeof(void*) == 8;
     w->set_word_host({host});
   }
   return w;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "addin/brenvolta_stub.h"
 #include "addin/clipboard_text.h"
@@ -398,6 +399,24 @@ TEST(Links, SupportAndHomePageAddresses) {
   EXPECT_NE(c.desktop->boxes[1].text.find(c.desktop->urls[1]), std::u16string::npos);
 }
 
+// Every help context of the windows (dialogs and option pages) opens a page of the shipped
+// help with its own section, never the index's top.
+TEST(Help, EveryWindowsContextHasItsOwnSection) {
+  const std::string folder = std::string(BRV_SOURCE_DIR) + "/share/brenvolta/help";
+  TCommonObjects objects(folder, u"");
+  for (int context : {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                      29, 31}) {
+    const TCommonObjects::HelpPage page = objects.HelpPageFor(context);
+    std::ifstream in(page.file);
+    ASSERT_TRUE(in) << context << ": " << page.file;
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(fs::path(page.file).filename(), "index.html") << context;
+    if (!page.anchor.empty()) {
+      EXPECT_NE(html.find("id=\"" + page.anchor + "\""), std::string::npos) << context << ": " << page.anchor;
+    }
+  }
+}
+
 TEST(Help, ContextsOpenTheirPagesOrSayWhereTheHelpWasExpected) {
   const std::string folder = test::temp_dir();
   std::ofstream(folder + "/index.html") << "<html></html>";
@@ -511,6 +530,7 @@ TEST(UpdateCheck, RunsInTheWindowsWithTheInstallHooksOnlyMeanwhile) {
   ASSERT_EQ(c.windows.word_host.size(), 1u);
   EXPECT_EQ(c.windows.word_host[0].VersionNumber, c.word->Version());
   EXPECT_TRUE(c.windows.word_host[0].Found);
+  EXPECT_EQ(c.windows.word_host[0].Is64Bit, sizeof(void*) == 8);
 
   // A build without the update windows says so.
   c.windows.update_check_answer.reset();
