@@ -2,6 +2,7 @@
 #include "platform/debug_output.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "word/interruption.h"
@@ -177,33 +178,50 @@ void AppendShown(const LayoutParagraph& p, std::vector<std::int32_t>& out) {
 
 }  // namespace
 
-DocumentLayout BuildDocumentLayout(word::Document& document) {
-  DocumentLayout layout;
+DocumentLayoutReader::DocumentLayoutReader(word::Document& document) : document_(&document) {
   const auto content = document.Content();
-  layout.story_end = content->End();
+  story_end_ = content->End();
+  spans_ = content->paragraph_spans();
   // Top-level tables in story order; paragraphs inside them are read through the table.
-  std::vector<std::shared_ptr<word::Table>> tables;
-  for (const auto& t : document.Tables()->Enumerate()) tables.push_back(t);
-  std::size_t next_table = 0;
-  std::int32_t skip_until = -1;
+  for (const auto& t : document.Tables()->Enumerate()) tables_.push_back(t);
+}
+
+void DocumentLayoutReader::rebind(word::Document& document) {
+  document_ = &document;
+  tables_.clear();
+  for (const auto& t : document.Tables()->Enumerate()) tables_.push_back(t);
+}
+
+int DocumentLayoutReader::percent() const {
+  return spans_.empty() ? 100 : static_cast<int>(next_span_ * 100 / spans_.size());
+}
+
+bool DocumentLayoutReader::read(DocumentLayout& layout, std::size_t max_blocks) {
+  layout.story_end = story_end_;
   // A large document takes seconds: the host's check runs now and then meanwhile.
   word::InterruptionCounter interruptions(64);
-  for (const auto& [s, e] : content->paragraph_spans()) {
-    if (s < skip_until) continue;
+  for (std::size_t added = 0; next_span_ < spans_.size() && added < max_blocks; ++next_span_) {
+    const auto [s, e] = spans_[next_span_];
+    if (s < skip_until_) continue;
     interruptions.tick();
-    while (next_table < tables.size() && tables[next_table]->Range()->End() <= s) ++next_table;
-    if (next_table < tables.size() && tables[next_table]->Range()->Start() <= s) {
-      LayoutBlock block;
-      block.table = ReadTable(document, *tables[next_table]);
-      skip_until = block.table->end;
-      layout.blocks.push_back(std::move(block));
-      ++next_table;
-      continue;
-    }
+    while (next_table_ < tables_.size() && tables_[next_table_]->Range()->End() <= s) ++next_table_;
     LayoutBlock block;
-    block.paragraph = std::make_unique<LayoutParagraph>(ReadParagraph(document, s, e));
+    if (next_table_ < tables_.size() && tables_[next_table_]->Range()->Start() <= s) {
+      block.table = ReadTable(*document_, *tables_[next_table_]);
+      skip_until_ = block.table->end;
+      ++next_table_;
+    } else {
+      block.paragraph = std::make_unique<LayoutParagraph>(ReadParagraph(*document_, s, e));
+    }
     layout.blocks.push_back(std::move(block));
+    ++added;
   }
+  return done();
+}
+
+DocumentLayout BuildDocumentLayout(word::Document& document) {
+  DocumentLayout layout;
+  DocumentLayoutReader(document).read(layout, std::numeric_limits<std::size_t>::max());
   return layout;
 }
 

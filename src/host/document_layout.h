@@ -60,6 +60,31 @@ struct DocumentLayout {
 // paragraphs of that cell.
 DocumentLayout BuildDocumentLayout(word::Document& document);
 
+// The same a slice at a time, so that a window shows the beginning of a large document
+// while the rest is read: each call adds blocks to the layout in story order.
+class DocumentLayoutReader {
+ public:
+  explicit DocumentLayoutReader(word::Document& document);
+  // Goes on in another open copy of the same text.
+  void rebind(word::Document& document);
+  // Adds up to `max_blocks` blocks; True when the story has been read to its end.
+  bool read(DocumentLayout& layout, std::size_t max_blocks);
+  bool done() const { return next_span_ >= spans_.size(); }
+  // Reads no further: the text read so far is all there will be.
+  void stop() { next_span_ = spans_.size(); }
+  // How far the reading has come, 0 to 100.
+  int percent() const;
+
+ private:
+  word::Document* document_;
+  std::int32_t story_end_ = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> spans_;
+  std::size_t next_span_ = 0;
+  std::vector<std::shared_ptr<word::Table>> tables_;
+  std::size_t next_table_ = 0;
+  std::int32_t skip_until_ = -1;
+};
+
 // Every shown character's position in order, with the marks of the paragraphs (as the
 // window joins paragraphs); for tests of the mapping.
 std::vector<std::int32_t> ShownPositions(const DocumentLayout& layout);

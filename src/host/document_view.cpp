@@ -9,7 +9,9 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 
+#include "platform/debug_output.h"
 #include "word/interruption.h"
 
 namespace brv::host {
@@ -17,6 +19,10 @@ namespace brv::host {
 namespace {
 
 constexpr std::int32_t kUndefined = 9999999;
+// Blocks shown at once: more than a screenful, and read in a moment.
+constexpr std::size_t kFirstBlocks = 150;
+// A later slice reads for about this long before the window's events come again.
+constexpr auto kSliceTime = std::chrono::milliseconds(40);
 constexpr std::int32_t kColorAutomatic = static_cast<std::int32_t>(0xFF000000);
 
 double Px(float points) { return points * 96.0 / 72.0; }
@@ -78,37 +84,114 @@ DocumentView::DocumentView(std::shared_ptr<word::Document> document, QWidget* pa
   setUndoRedoEnabled(false);
   connect(this, &QTextEdit::selectionChanged, this, &DocumentView::on_selection_changed);
   connect(this, &QTextEdit::cursorPositionChanged, this, &DocumentView::on_selection_changed);
+  slices_.setInterval(0);
+  connect(&slices_, &QTimer::timeout, this, &DocumentView::load_slice);
   rebuild();
 }
 
+int DocumentView::percent_loaded() const { return reader_ ? reader_->percent() : 100; }
+
 void DocumentView::rebuild() {
+  slices_.stop();
+  reader_.reset();
+  delete whole_.doc;
+  whole_ = {};
   showing_model_ = true;
-  // The window shown so far keeps its layout until the new one is complete: a large
-  // document lets paint events through while it is read.
-  DocumentLayout layout = BuildDocumentLayout(*document_);
-  QTextDocument* doc = fill(layout);
+  // The first page first; the window shown so far keeps its text until then.
+  auto reader = std::make_unique<DocumentLayoutReader>(*document_);
+  DocumentLayout layout;
+  reader->read(layout, kFirstBlocks);
+  // The blocks of the text shown until now point into its layout: it goes with that text.
+  DocumentLayout old_layout = std::move(layout_);
+  layout_ = std::move(layout);
+  if (!reader->done()) reader_ = std::move(reader);
+  ScreenFill first{new QTextDocument(this)};
+  append_blocks(first);
+  show_document(first, false);
+  showing_model_ = false;
+  show_model_selection();
+  if (reader_) {
+    // The rest goes into a text of its own, which no window lays out until it is whole.
+    whole_.doc = new QTextDocument(this);
+    append_blocks(whole_);
+    slices_.start();
+  }
+  emit load_progress(percent_loaded(), !reader_);
+}
+
+void DocumentView::show_document(ScreenFill& fill, bool keep_place) {
+  const QTextCursor before = textCursor();
+  const int anchor = before.anchor(), position = before.position();
+  const int scrolled = verticalScrollBar()->value();
   // The editor deletes the document it made itself; the ones made here go at once, before
   // their layout goes on in the background for nothing.
   QTextDocument* old = document();
   if (old && old->parent() != this) old = nullptr;
-  setDocument(doc);
+  setDocument(fill.doc);
   delete old;
-  // Moving keeps the paragraphs where they are, so the blocks' links to them hold.
-  layout_ = std::move(layout);
+  shown_blocks_ = fill.blocks;
+  fill = {};
   build_map();
-  showing_model_ = false;
-  show_model_selection();
+  if (!keep_place) return;
+  // The text shown so far is the beginning of the new one: the same places.
+  const bool showing = showing_model_;
+  showing_model_ = true;
+  QTextCursor c(document());
+  c.setPosition(std::min(anchor, document()->characterCount() - 1));
+  c.setPosition(std::min(position, document()->characterCount() - 1), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  verticalScrollBar()->setValue(scrolled);
+  showing_model_ = showing;
 }
 
-QTextDocument* DocumentView::fill(const DocumentLayout& layout) {
-  auto* doc = new QTextDocument(this);
+void DocumentView::load_slice() {
+  if (!reader_ || document_->is_closed()) {
+    slices_.stop();
+    reader_.reset();
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + kSliceTime;
+  try {
+    while (!reader_->done() && std::chrono::steady_clock::now() < until) reader_->read(layout_, 8);
+  } catch (const std::exception& e) {
+    // What was read is shown; the rest is not (the document changed under the reader).
+    brv::debug_output_error("Document not read to its end", e);
+    reader_->stop();
+  }
+  append_blocks(whole_);
+  if (reader_->done()) {
+    reader_.reset();
+    slices_.stop();
+    show_document(whole_, true);
+    // A selection of the model beyond what was shown is shown now that the text is there.
+    if (selection_pending_) show_model_selection();
+  }
+  emit load_progress(percent_loaded(), !reader_);
+}
+
+void DocumentView::set_paused(bool paused) {
+  if (!reader_) return;
+  if (paused) slices_.stop();
+  else slices_.start();
+}
+
+void DocumentView::rebind(std::shared_ptr<word::Document> document) {
+  document_ = std::move(document);
+  if (reader_) reader_->rebind(*document_);
+  // The place shown is kept: the new document takes the window's selection.
+  on_selection_changed();
+}
+
+void DocumentView::append_blocks(ScreenFill& fill) {
+  QTextDocument* doc = fill.doc;
   doc->setUndoRedoEnabled(false);
-  // One edit for the whole document: after each edit of its own, the document scans all
-  // of its frames again, so a table inserted per edit costs the square of the length.
+  // One edit for the slice: after each edit of its own, the document scans all of its
+  // frames again, so a table inserted per edit costs the square of the length.
   QTextCursor edit(doc);
   edit.beginEditBlock();
   QTextCursor cursor(doc);
-  int image_count = 0;
+  cursor.movePosition(QTextCursor::End);
+  int& image_count = fill.images;
   word::InterruptionCounter interruptions(64);
 
   auto add_paragraph = [&](QTextCursor& cursor, const LayoutParagraph& p, bool new_block) {
@@ -145,8 +228,9 @@ QTextDocument* DocumentView::fill(const DocumentLayout& layout) {
 
   // A paragraph takes a block of its own, except the first one and the one after a table,
   // which take the empty block that is already there.
-  bool need_block = false;
-  for (const auto& block : layout.blocks) {
+  bool& need_block = fill.need_block;
+  for (std::size_t& i = fill.blocks; i < layout_.blocks.size(); ++i) {
+    const LayoutBlock& block = layout_.blocks[i];
     if (block.paragraph) {
       add_paragraph(cursor, *block.paragraph, need_block);
       need_block = true;
@@ -175,7 +259,6 @@ QTextDocument* DocumentView::fill(const DocumentLayout& layout) {
     need_block = false;
   }
   edit.endEditBlock();
-  return doc;
 }
 
 void DocumentView::build_map() {
@@ -198,9 +281,15 @@ void DocumentView::build_map() {
     if (end >= 0 && end < count) map_[static_cast<std::size_t>(end)] = p.mark >= 0 ? p.mark : p.end;
   }
   // Places that show no character of their own (list text, table borders) take the
-  // position that follows; the end of the screen document is the story's end.
-  std::int32_t next = layout_.story_end > 0 ? layout_.story_end - 1 : 0;
-  map_.back() = layout_.story_end;
+  // position that follows; the end of the screen document is the story's end (while the
+  // rest is read: the end of the text shown).
+  std::int32_t end = layout_.story_end;
+  if (reader_ && shown_blocks_ > 0) {
+    const LayoutBlock& last = layout_.blocks[shown_blocks_ - 1];
+    end = last.paragraph ? last.paragraph->end : last.table->end;
+  }
+  std::int32_t next = end > 0 ? end - 1 : 0;
+  map_.back() = end;
   for (std::size_t i = map_.size() - 1; i-- > 0;) {
     if (map_[i] < 0) map_[i] = next;
     else next = map_[i];
@@ -236,6 +325,7 @@ void DocumentView::select_view(int anchor, int position) {
 
 void DocumentView::on_selection_changed() {
   if (showing_model_ || document_->is_closed()) return;
+  selection_pending_ = false;
   const QTextCursor c = textCursor();
   std::int32_t start = model_position(c.selectionStart());
   std::int32_t end = model_position(c.selectionEnd());
@@ -271,6 +361,7 @@ void DocumentView::show_model_selection() {
     return;
   }
   showing_model_ = true;
+  selection_pending_ = reader_ && end > map_.back();
   QTextCursor c(document());
   c.setPosition(view_position(start));
   c.setPosition(view_position(end, end > start), QTextCursor::KeepAnchor);

@@ -4,6 +4,7 @@
 // screen sets Selection.Start and End; after a command the window shows the
 // Selection the object model holds (show_model_selection).
 #include <QTextEdit>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,8 +20,18 @@ class DocumentView : public QTextEdit {
   explicit DocumentView(std::shared_ptr<word::Document> document, QWidget* parent = nullptr);
 
   const std::shared_ptr<word::Document>& word_document() const { return document_; }
-  // Reads the document again (after an edit) and shows the model's selection.
+  // Reads the document again (after an edit) and shows the model's selection. The first
+  // page is shown at once; the rest of a large document follows a slice at a time while
+  // the window answers (loading() until then).
   void rebuild();
+  bool loading() const { return static_cast<bool>(reader_); }
+  // How much of the document is shown, 0 to 100.
+  int percent_loaded() const;
+  // The same text, opened again (a conversion closes the document and reopens it): the
+  // window keeps what it shows and where, and the new document takes its selection.
+  void rebind(std::shared_ptr<word::Document> document);
+  // No reading while a command works on the model; it goes on afterwards.
+  void set_paused(bool paused);
   // The object model's selection of the document's window, shown and scrolled to.
   void show_model_selection();
   // Brings [start, end) into view.
@@ -40,17 +51,35 @@ class DocumentView : public QTextEdit {
  signals:
   // The selection moved to [start, end) of the object model.
   void selection_moved(int start, int end);
+  // Another slice of the document is shown; `done` with the last one.
+  void load_progress(int percent, bool done);
 
  private:
-  // The screen document of `layout`, made apart from the one shown.
-  QTextDocument* fill(const DocumentLayout& layout);
+  // A screen document being filled from the layout.
+  struct ScreenFill {
+    QTextDocument* doc = nullptr;
+    std::size_t blocks = 0;    // the layout's blocks in it
+    bool need_block = false;   // the next paragraph takes a block of its own
+    int images = 0;
+  };
+  // Adds the layout's blocks that the screen document does not have yet.
+  void append_blocks(ScreenFill& fill);
+  // Shows a new screen document, keeping the selection and place of the one shown.
+  void show_document(ScreenFill& fill, bool keep_place);
   void build_map();
+  void load_slice();
   void on_selection_changed();
 
   std::shared_ptr<word::Document> document_;
   DocumentLayout layout_;
+  std::unique_ptr<DocumentLayoutReader> reader_;  // while the document is read
+  QTimer slices_;
+  // While the document is read: the whole text, filled apart from the first page shown.
+  ScreenFill whole_;
+  std::size_t shown_blocks_ = 0;  // the layout's blocks on screen
   std::vector<std::int32_t> map_;  // model position of each place on screen
   bool showing_model_ = false;
+  bool selection_pending_ = false;  // the model's selection lies beyond the text shown yet
 };
 
 }  // namespace brv::host

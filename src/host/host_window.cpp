@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QToolBar>
@@ -83,35 +84,46 @@ int32_t FormatFor(const QString& file) {
   return word::wd::wdFormatXMLDocument;
 }
 
-// While the window reads a document (opening it, reading it again after an edit), which
-// takes seconds for a large one, the user sees a busy cursor and a window that keeps
-// painting: the object model's and the view's long loops run the interruption check,
-// which lets paint and window-system events through, never input, every tenth of a
-// second. Commands that come meanwhile are refused, as during any command.
+// While the object model works for the window (a document opened, read again after an
+// edit, a command's long steps), which takes seconds for a large document, the window
+// keeps painting and answering: the model's and the view's long loops run the
+// interruption check, which lets the window's events through every tenth of a second.
+// Commands that come meanwhile are refused (the window is busy), so that no click waits
+// to run afterwards.
+class EventsMeanwhile {
+ public:
+  EventsMeanwhile() : interruption_([this] { let_through(); }) {}
+  EventsMeanwhile(const EventsMeanwhile&) = delete;
+  EventsMeanwhile& operator=(const EventsMeanwhile&) = delete;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kInterval = std::chrono::milliseconds(100);
+
+  void let_through() {
+    if (Clock::now() - last_ < kInterval) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    last_ = Clock::now();
+  }
+
+  word::InterruptionScope interruption_;
+  Clock::time_point last_ = Clock::now();
+};
+
+// The same while a document is read, under a busy cursor.
 class BusyScope {
  public:
-  explicit BusyScope(bool& busy) : busy_(busy, true), interruption_([this] { let_paint(); }) {
+  explicit BusyScope(bool& busy) : busy_(busy, true) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    last_ = Clock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   ~BusyScope() { QApplication::restoreOverrideCursor(); }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
  private:
-  using Clock = std::chrono::steady_clock;
-  static constexpr auto kPaintInterval = std::chrono::milliseconds(100);
-
-  void let_paint() {
-    if (Clock::now() - last_ < kPaintInterval) return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    last_ = Clock::now();
-  }
-
   QScopedValueRollback<bool> busy_;
-  word::InterruptionScope interruption_;
-  Clock::time_point last_ = Clock::now();
+  EventsMeanwhile events_;
 };
 
 const QString kProgressWindowName = QStringLiteral("ProgressForm");
@@ -198,6 +210,12 @@ HostWindow::HostWindow(Options options)
 
   status_ = new QLabel(this);
   statusBar()->addWidget(status_);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("LoadProgress"));
+  progress_->setMaximumWidth(320);
+  progress_->setTextVisible(true);
+  progress_->hide();
+  statusBar()->addPermanentWidget(progress_);
 
   build_menus();
   build_command_bars();
@@ -440,7 +458,12 @@ void HostWindow::run_command(const std::function<void()>& command) {
   if (busy_) return;
   busy_ = true;
   area_->setEnabled(false);
+  // The views read nothing while the command works on the model.
+  for (DocumentView* v : views()) v->set_paused(true);
   try {
+    // A command's long steps (reopening a document after a conversion) leave the
+    // window painting and answering.
+    EventsMeanwhile events;
     command();
   } catch (const std::exception& e) {
     QMessageBox::critical(this, kHostName, QString::fromUtf8(e.what()));
@@ -448,6 +471,7 @@ void HostWindow::run_command(const std::function<void()>& command) {
   area_->setEnabled(true);
   busy_ = false;
   sync_with_model();
+  for (DocumentView* v : views()) v->set_paused(false);
 }
 
 QMdiSubWindow* HostWindow::add_view(const std::shared_ptr<word::Document>& document) {
@@ -464,6 +488,8 @@ QMdiSubWindow* HostWindow::add_view(const std::shared_ptr<word::Document>& docum
   sub->setWindowTitle(caption);
   sub->installEventFilter(this);
   connect(view, &DocumentView::selection_moved, this, &HostWindow::update_status);
+  connect(view, &DocumentView::load_progress, this, &HostWindow::on_load_progress);
+  on_load_progress(view->percent_loaded(), !view->loading());
   signatures_[document.get()] = Signature(*document);
   sub->showMaximized();
   return sub;
@@ -474,8 +500,10 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
       auto* view = qobject_cast<DocumentView*>(sub->widget());
       if (view && !view->word_document()->is_closed()) {
-        // The window goes only when its document has closed (sync_with_model).
+        // The window goes only when its document has closed (sync_with_model); a click
+        // while the window is busy is not kept for later.
         event->ignore();
+        if (busy_) return true;
         auto document = view->word_document();
         QMetaObject::invokeMethod(this, [this, document] { run_command([this, document] { close_document(document); }); },
                                   Qt::QueuedConnection);
@@ -507,10 +535,33 @@ DocumentView* HostWindow::active_view() const {
 
 void HostWindow::sync_with_model() {
   const auto documents = app_->Documents()->Enumerate().items;
+  auto is_open = [&documents](DocumentView* v) {
+    return !v->word_document()->is_closed() &&
+           std::find(documents.begin(), documents.end(), v->word_document()) != documents.end();
+  };
+  // A document closed and opened again with the same text (a conversion works on a copy,
+  // then opens the user's document again) keeps its window: the text shown, the place,
+  // the tab.
+  std::vector<DocumentView*> closed;
+  for (DocumentView* v : views())
+    if (!is_open(v)) closed.push_back(v);
+  std::vector<DocumentView*> rebound;
+  for (const auto& d : documents) {
+    if (closed.empty() || view_of(d.get())) continue;
+    const std::size_t now = Signature(*d);
+    for (auto it = closed.begin(); it != closed.end(); ++it) {
+      auto known = signatures_.find((*it)->word_document().get());
+      if (known == signatures_.end() || known->second != now) continue;
+      signatures_.erase(known);
+      signatures_[d.get()] = now;
+      (*it)->rebind(d);
+      rebound.push_back(*it);
+      closed.erase(it);
+      break;
+    }
+  }
   for (DocumentView* v : views()) {
-    const bool open = !v->word_document()->is_closed() &&
-                      std::find(documents.begin(), documents.end(), v->word_document()) != documents.end();
-    if (open) continue;
+    if (is_open(v)) continue;
     signatures_.erase(v->word_document().get());
     auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
     if (sub) {
@@ -536,7 +587,7 @@ void HostWindow::sync_with_model() {
       if (!reading) reading.emplace(busy_);
       v->rebuild();
       if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget())) sub->setWindowTitle(Q(v->word_document()->Name()));
-    } else {
+    } else if (std::find(rebound.begin(), rebound.end(), v) == rebound.end()) {
       v->show_model_selection();
     }
   }
@@ -594,9 +645,29 @@ void HostWindow::update_status(int start, int end) {
   status_->setText(tr("Selection: %1 - %2").arg(start).arg(end));
 }
 
+void HostWindow::on_load_progress(int percent, bool done) {
+  // The bar shows while any view is still reading its document.
+  bool loading = !done;
+  int least = done ? 100 : percent;
+  for (DocumentView* v : views()) {
+    if (!v->loading()) continue;
+    loading = true;
+    least = std::min(least, v->percent_loaded());
+  }
+  progress_->setVisible(loading);
+  if (!loading) return;
+  progress_->setRange(0, 100);
+  progress_->setFormat(tr("Reading the document: %p%"));
+  progress_->setValue(least);
+}
+
 bool HostWindow::open_document(const QString& file) {
   std::optional<QString> failure;
   {
+    // Opening has no measure of its own: the bar runs without one until the text is read.
+    progress_->setRange(0, 0);
+    progress_->setFormat(tr("Opening %1").arg(QFileInfo(file).fileName()));
+    progress_->show();
     BusyScope reading(busy_);
     try {
       app_->Documents()->Open(U(QFileInfo(file).absoluteFilePath()));
@@ -605,6 +676,7 @@ bool HostWindow::open_document(const QString& file) {
     }
     if (!failure) sync_with_model();
   }
+  on_load_progress(100, true);
   // The message comes after the busy cursor has gone.
   // A reason that names the file already is shown as it stands.
   if (failure)

@@ -22,6 +22,7 @@ class QMenu;
 class QToolBar;
 class QAction;
 class QLabel;
+class QProgressBar;
 class QAbstractNativeEventFilter;
 
 namespace brv::host {
@@ -111,6 +112,7 @@ class HostWindow : public QMainWindow {
   void on_subwindow_activated(QMdiSubWindow* window);
   void update_title();
   void update_status(int start, int end);
+  void on_load_progress(int percent, bool done);
 
   void file_open();
   void file_save();
@@ -125,6 +127,7 @@ class HostWindow : public QMainWindow {
   QMdiArea* area_ = nullptr;
   Ribbon* ribbon_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;  // while a document is opened or read
   QMenu* window_menu_ = nullptr;
   std::map<QString, QToolBar*> bars_;
   std::vector<std::unique_ptr<AddInUi>> add_in_uis_;

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +27,7 @@
 #include "com_temp_config.h"
 #include "platform/com/activation.h"
 #include "host/desktop_services_qt.h"
+#include "host/document_layout.h"
 #include "host/document_view.h"
 #include "host/host_window.h"
 #include "host/ribbon.h"
@@ -267,6 +271,75 @@ TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
   EXPECT_TRUE(probe.busy_cursor);
   EXPECT_EQ(w.views().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A long document shows its beginning at once and the rest a slice at a time while the
+// window answers; when it is all there, every position maps as the whole document's
+// layout has it.
+TEST(DocumentView, ALongDocumentIsShownFirstPageFirstAndThenWhole) {
+  word::Application app;
+  std::string body;
+  for (int i = 0; i < 1200; ++i) body += para(run("Paragraph " + std::to_string(i) + " with some text"));
+  body += Table2x2() + para(run("after the table"));
+  auto doc = Open(app, body);
+  DocumentView view(doc);
+  EXPECT_TRUE(view.loading());
+  EXPECT_LT(view.percent_loaded(), 100);
+  EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("Paragraph 0 with some text")));
+  EXPECT_FALSE(view.toPlainText().contains(QStringLiteral("after the table")));
+  std::vector<int> progress;
+  QObject::connect(&view, &DocumentView::load_progress, [&](int percent, bool) { progress.push_back(percent); });
+  for (int i = 0; i < 2000 && view.loading(); ++i) QTest::qWait(1);
+  ASSERT_FALSE(view.loading());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_TRUE(view.toPlainText().endsWith(QStringLiteral("after the table")));
+  const std::vector<std::int32_t> shown = ShownPositions(BuildDocumentLayout(*doc));
+  for (std::int32_t p : shown) ASSERT_EQ(view.model_position(view.view_position(p)), p) << p;
+  // A selection made while it was read reaches the model as any other.
+  view.select_view(view.view_position(shown[5]), view.view_position(shown[9]));
+  EXPECT_EQ(doc->ActiveWindow()->Selection()->Start(), shown[5]);
+}
+
+// After a conversion the user's document is closed and opened again with the same text:
+// its window stays where it was (tab, text, place), and the bar of the reading goes.
+TEST(Host, ADocumentOpenedAgainWithTheSameTextKeepsItsWindowAndPlace) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.resize(800, 600);
+  w.show();
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += para(run("Line " + std::to_string(i)));
+  const QString first = QString::fromStdString(test::docx_with_body(body));
+  const QString second = QString::fromStdString(test::docx_with_body(para(run("other"))));
+  ASSERT_TRUE(w.open_document(first));
+  ASSERT_TRUE(w.open_document(second));
+  auto* progress = w.findChild<QProgressBar*>(QStringLiteral("LoadProgress"));
+  ASSERT_TRUE(progress);
+  for (int i = 0; i < 2000 && std::any_of(w.views().begin(), w.views().end(), [](DocumentView* v) { return v->loading(); }); ++i)
+    QTest::qWait(1);
+  EXPECT_FALSE(progress->isVisible());
+  DocumentView* view = w.views().front();
+  w.run_command([&] { w.application().Documents()->Item(1)->ActiveWindow()->Activate(); });
+  const auto shown = ShownPositions(view->layout());
+  view->select_view(view->view_position(shown[200]), view->view_position(shown[203]));
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+  const int scrolled = view->verticalScrollBar()->value();
+  const std::vector<DocumentView*> before = w.views();
+  w.run_command([&] {
+    auto doc = view->word_document();
+    const std::u16string file = doc->FullName();
+    doc->Close();
+    w.application().Documents()->Open(file);
+  });
+  EXPECT_EQ(w.views(), before);
+  EXPECT_FALSE(view->word_document()->is_closed());
+  EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(view->word_document()->ActiveWindow()->Selection()->Start(), shown[200]);
 }
 
 // Reads and closes the next message box, whenever it comes (while a command runs, say).
