@@ -3,8 +3,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPainter>
-#include <QScrollArea>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -69,7 +71,7 @@ QWidget* MakeGroup(const RibbonGroupSpec& spec, QWidget* parent) {
   frame->setProperty(kIdProperty, spec.id);
   frame->setFrameShape(QFrame::NoFrame);
   auto* outer = new QVBoxLayout(frame);
-  outer->setContentsMargins(4, 2, 4, 2);
+  outer->setContentsMargins(2, 2, 2, 2);
   outer->setSpacing(2);
   auto* row = new QHBoxLayout;
   row->setSpacing(2);
@@ -104,6 +106,110 @@ QWidget* MakeGroup(const RibbonGroupSpec& spec, QWidget* parent) {
   return frame;
 }
 
+// A group given way for lack of room: one button with the group's caption, whose menu
+// holds the group's commands (each clicks the group's own button).
+QToolButton* MakeCompactGroup(const RibbonGroupSpec& spec, QWidget* group, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(spec.id + QStringLiteral(".compact"));
+  b->setText(spec.caption);
+  b->setToolTip(spec.caption);
+  b->setAutoRaise(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setIconSize(QSize(32, 32));
+  b->setIcon(LetterIcon(spec.caption, spec.id, 32));
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  b->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(b);
+  for (const auto& button : spec.buttons) {
+    QAction* a = menu->addAction(LetterIcon(button.caption, button.id, 16), button.caption);
+    a->setToolTip(button.description);
+    QPointer<QToolButton> own = group->findChild<QToolButton*>(button.id);
+    QObject::connect(a, &QAction::triggered, b, [own] {
+      if (own) own->click();
+    });
+  }
+  b->setMenu(menu);
+  return b;
+}
+
+// A tab's page: its groups side by side. When they do not all fit, groups give way from
+// the last one on, each shown as one button with a menu, and come back when there is
+// room again: no caption is ever cut, and the page never widens the window.
+class RibbonPage : public QWidget {
+ public:
+  RibbonPage(const QString& id, const std::vector<RibbonGroupSpec>& groups) {
+    setProperty(kIdProperty, id);
+    setObjectName(id);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(0);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      if (i > 0) {
+        auto* rule = new QFrame(this);
+        rule->setFrameShape(QFrame::VLine);
+        rule->setFrameShadow(QFrame::Sunken);
+        layout->addWidget(rule);
+        rules_.push_back(rule);
+      }
+      QWidget* full = MakeGroup(groups[i], this);
+      QToolButton* compact = MakeCompactGroup(groups[i], full, this);
+      compact->hide();
+      layout->addWidget(full);
+      layout->addWidget(compact);
+      groups_.push_back({full, compact});
+    }
+    layout->addStretch();
+  }
+
+  QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {0, QWidget::sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    fit();
+  }
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    fit();
+  }
+
+ private:
+  struct Group {
+    QWidget* full;
+    QToolButton* compact;
+  };
+
+  void fit() {
+    if (groups_.empty()) return;
+    const QMargins m = layout()->contentsMargins();
+    const int available = width() - m.left() - m.right();
+    int total = 0;
+    for (QFrame* rule : rules_) total += rule->sizeHint().width();
+    std::vector<int> full(groups_.size()), compact(groups_.size());
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      full[i] = groups_[i].full->sizeHint().width();
+      compact[i] = groups_[i].compact->sizeHint().width();
+      // Shown whole or not at all: the layout may not squeeze a caption.
+      groups_[i].full->setMinimumWidth(full[i]);
+      groups_[i].compact->setMinimumWidth(compact[i]);
+      total += full[i];
+    }
+    std::vector<bool> collapsed(groups_.size(), false);
+    for (std::size_t i = groups_.size(); i-- > 0 && total > available;) {
+      collapsed[i] = true;
+      total += compact[i] - full[i];
+    }
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      if (groups_[i].compact->isVisibleTo(this) != collapsed[i]) groups_[i].compact->setVisible(collapsed[i]);
+      if (groups_[i].full->isVisibleTo(this) == collapsed[i]) groups_[i].full->setVisible(!collapsed[i]);
+    }
+  }
+
+  std::vector<Group> groups_;
+  std::vector<QFrame*> rules_;
+};
+
 }  // namespace
 
 Ribbon::Ribbon(QWidget* parent) : QTabWidget(parent) {
@@ -114,45 +220,20 @@ Ribbon::Ribbon(QWidget* parent) : QTabWidget(parent) {
 
 int Ribbon::set_tab(const QString& id, const QString& caption, const std::vector<RibbonGroupSpec>& groups,
                     const QString& after) {
-  auto* page = new QWidget;
-  page->setProperty(kIdProperty, id);
-  page->setObjectName(id);
-  auto* layout = new QHBoxLayout(page);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(0);
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (i > 0) {
-      auto* rule = new QFrame(page);
-      rule->setFrameShape(QFrame::VLine);
-      rule->setFrameShadow(QFrame::Sunken);
-      layout->addWidget(rule);
-    }
-    layout->addWidget(MakeGroup(groups[i], page));
-  }
-  layout->addStretch();
-  // A page wider than the window scrolls instead of widening the window: longer
-  // captions (another language) must not change the main window's size.
-  auto* scroller = new QScrollArea;
-  scroller->setProperty(kIdProperty, id);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroller->setWidget(page);
-
+  auto* page = new RibbonPage(id, groups);
   const int existing = index_of(id);
   if (existing >= 0) {
     const bool current = currentIndex() == existing;
     QWidget* old = widget(existing);
     removeTab(existing);
     old->deleteLater();
-    insertTab(existing, scroller, caption);
+    insertTab(existing, page, caption);
     if (current) setCurrentIndex(existing);
     return existing;
   }
   const int after_index = after.isEmpty() ? -1 : index_of(after);
   const int at = after_index >= 0 ? after_index + 1 : count();
-  return insertTab(at, scroller, caption);
+  return insertTab(at, page, caption);
 }
 
 void Ribbon::remove_tab(const QString& id) {

@@ -1,8 +1,9 @@
 #pragma once
 // The host's ribbon: a row of tabs, each a page of captioned groups with large buttons
-// (icon above the caption) and small ones (stacked, caption beside the icon). Tabs
-// have ids; the built-in "View" tab is "TabView", and a tab may be put after another
-// by id.
+// (icon above the caption) and small ones (stacked, caption beside the icon). Groups
+// that do not fit the window's width give way, from the last on, to one button each
+// whose menu holds their commands. Tabs have ids; the built-in "View" tab is "TabView",
+// and a tab may be put after another by id.
 #include <QTabWidget>
 #include <QToolButton>
 #include <functional>

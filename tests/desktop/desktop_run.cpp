@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -154,6 +155,27 @@ void ShowBrenvoltaTab(HostWindow& w) {
   Settle();
 }
 
+// At the window's default width the add-in's tab shows every group whole or as one
+// button, none cut; the screenshot shows it.
+void CheckRibbonFits(HostWindow& w, const QString& shot, const std::string& what) {
+  const QSize size = w.size();
+  w.resize(1100, 760);
+  ShowBrenvoltaTab(w);
+  Screenshot(shot);
+  QWidget* page = w.ribbon()->currentWidget();
+  bool fits = page != nullptr;
+  int whole = 0;
+  for (QWidget* child : page ? page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>()) {
+    if (!child->isVisibleTo(page)) continue;
+    fits = fits && child->geometry().right() <= page->width() && child->width() >= child->sizeHint().width();
+    if (child->findChild<QLabel*>()) ++whole;
+  }
+  std::printf("  %s: %d groups whole\n", what.c_str(), whole);
+  Check(fits && whole > 0, "the ribbon fits the default width, " + what);
+  w.resize(size);
+  Settle();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +215,7 @@ int main(int argc, char** argv) {
   Screenshot(QString::fromStdString((out / "host-bridge-ribbon.png").string()));
   ShowBrenvoltaTab(w);
   Screenshot(QString::fromStdString((out / "host-ribbon.png").string()));
+  CheckRibbonFits(w, QString::fromStdString((out / "host-ribbon-1100.png").string()), "in English");
 
   // Esc in the options dialog (it has no Cancel button) leaves the add-in ready: the next
   // command opens its window.
@@ -380,6 +403,7 @@ int main(int argc, char** argv) {
     Check(w.width() == 1366, "the window kept its width (" + std::to_string(w.width()) + ")");
     ShowBrenvoltaTab(w);
     Screenshot(QString::fromStdString((out / "host-ribbon-de.png").string()));
+    CheckRibbonFits(w, QString::fromStdString((out / "host-ribbon-de-1100.png").string()), "in German");
   }
   {
     QString title;

@@ -173,8 +173,9 @@ TEST(Ribbon, TabsGoAfterTheTabTheyName) {
   EXPECT_EQ(ribbon.group_caption(QStringLiteral("G")), QStringLiteral("Group"));
 }
 
-// Longer captions (another language) make a tab wider than the window: the page
-// scrolls and the window keeps the size it has.
+// Longer captions (another language) make a tab wider than the window: groups give way
+// from the last on, each to one button with a menu, no caption is cut, the window keeps
+// its size, and with room again the groups come back.
 TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
   QMainWindow window;
   auto* ribbon = new Ribbon;
@@ -185,11 +186,12 @@ TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   const QSize before = window.size();
   std::vector<RibbonGroupSpec> groups;
-  for (int g = 0; g < 6; ++g) {
-    RibbonGroupSpec group{QStringLiteral("G%1").arg(g), QStringLiteral("Eine recht lange Gruppenbeschriftung"), {}};
+  int clicks = 0;
+  for (int g = 0; g < 3; ++g) {
+    RibbonGroupSpec group{QStringLiteral("G%1").arg(g), QStringLiteral("Website und Support"), {}};
     for (int b = 0; b < 3; ++b)
       group.buttons.push_back({QStringLiteral("B%1%2").arg(g).arg(b), QStringLiteral("Als sauberes (X)HTML speichern"),
-                               {}, true, {}});
+                               {}, b == 0, [&clicks] { ++clicks; }});
     groups.push_back(group);
   }
   ribbon->set_tab(QStringLiteral("Long"), QStringLiteral("Brenvolta"), groups);
@@ -198,7 +200,35 @@ TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
   EXPECT_EQ(window.size(), before);
   EXPECT_LE(window.minimumSizeHint().width(), before.width());
   EXPECT_EQ(ribbon->tab_id(ribbon->currentIndex()), QStringLiteral("Long"));
-  EXPECT_TRUE(ribbon->button(QStringLiteral("B52")));
+  QWidget* page = ribbon->currentWidget();
+  auto group = [page](const QString& name) { return page->findChild<QWidget*>(name); };
+  auto shown = [&](const QString& name) { return group(name) && group(name)->isVisibleTo(page); };
+  auto check = [&](const char* what, int whole) {
+    SCOPED_TRACE(what);
+    for (int g = 0; g < 3; ++g) {
+      const QString id = QStringLiteral("G%1").arg(g);
+      // The first groups whole, the others as their buttons; never both, never cut.
+      EXPECT_EQ(shown(id), g < whole) << g;
+      EXPECT_NE(shown(id), shown(id + QStringLiteral(".compact"))) << g;
+      QWidget* visible = group(shown(id) ? id : id + QStringLiteral(".compact"));
+      EXPECT_LE(visible->geometry().right(), page->width()) << g;
+      EXPECT_GE(visible->width(), visible->sizeHint().width()) << g;
+    }
+  };
+  const int full = group(QStringLiteral("G0"))->sizeHint().width();
+  const int compact = group(QStringLiteral("G0.compact"))->sizeHint().width();
+  ASSERT_LT(compact, full);
+  window.resize(full + 2 * compact + 60, 400);
+  QTest::qWait(50);
+  check("room for one group", 1);
+  // A command of a group that gave way runs from its button's menu.
+  auto* button = page->findChild<QToolButton*>(QStringLiteral("G2.compact"));
+  ASSERT_TRUE(button && button->menu());
+  button->menu()->actions().value(1)->trigger();
+  EXPECT_EQ(clicks, 1);
+  window.resize(3 * full + 80, 400);
+  QTest::qWait(50);
+  check("room for all", 3);
 }
 
 TEST(DesktopServices, OnlyHttpsAndMailtoAddressesAreOpened) {
