@@ -48,11 +48,8 @@ TIntfProgressIndicator::TIntfProgressIndicator(std::shared_ptr<IProgressView> vi
       ticks_(ticks ? std::move(ticks) : TProgressIndicator::TickSource(TickCount)),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {
   start_ = clock_();
-  // The default caption is a window caption: it follows the translation of the captions.
-  if (GlobalAppData) {
-    const std::u16string& english = GlobalAppData->ProgressCaption;
-    caption_ = msg_translated(std::string(kCaptionKeyPrefix) + to_utf8(english)).value_or(english);
-  }
+  // The default caption is the conversion progress message, in the current language.
+  caption_ = msg("sDHTConvProgress");
 }
 
 ProgressDisplay TIntfProgressIndicator::Display() const {

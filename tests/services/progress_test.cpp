@@ -71,13 +71,12 @@ TEST(ProgressIndicator, StageCaptionsFollowTheTranslation) {
 }
 
 TEST(ProgressIndicator, TheWindowCaptionFollowsTheTranslation) {
-  if (!GlobalAppData) SetUpAppData();
-  set_translation({{std::string(kCaptionKeyPrefix) + to_utf8(GlobalAppData->ProgressCaption), u"Fortschritt"}});
+  set_translation({{"sDHTConvProgress", u"Fortschritt"}});
   TIntfProgressIndicator german;
   clear_translation();
   EXPECT_EQ(german.Display().WindowCaption, u"Fortschritt");
   TIntfProgressIndicator english;
-  EXPECT_EQ(english.Display().WindowCaption, GlobalAppData->ProgressCaption);
+  EXPECT_EQ(english.Display().WindowCaption, u"Brenvolta conversion progress...");
 }
 
 TEST(ProgressIndicator, ActionTextsAndPositionsAreThrottledIndependently) {

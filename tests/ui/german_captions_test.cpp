@@ -216,6 +216,10 @@ std::vector<Opened> OpenEveryWindow(const QString& shots = {}) {
     sink.BeginProgress(false);
     ui::ProgressWindow progress(sink);
     take("progress window", progress);
+    // Texts that only a state shows: the paused window's caption and hint.
+    progress.findChild<QAbstractButton*>(QStringLiteral("sbtnPause"))->click();
+    take("progress window, paused", progress);
+    progress.findChild<QAbstractButton*>(QStringLiteral("sbtnPause"))->click();
   }
   RequestEvents::instance().close();
 

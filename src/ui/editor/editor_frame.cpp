@@ -469,7 +469,7 @@ void TfrmEditor::SaveAsWithEncoding(std::uint32_t encoding) {
 
 bool TfrmEditor::QuerySaveChanges() {
   if (!modified_) return true;
-  const std::u16string what = edited_file_.empty() ? std::u16string(u"the file") : edited_file_;
+  const std::u16string what = edited_file_.empty() ? TrCaption(QStringLiteral("the file")).toStdU16String() : edited_file_;
   switch (Ask(msg_fmt("sSaveChangesPrompt", {what}), kMbIconQuestion)) {
     case kIdYes: return SaveToFile(edited_file_, encoding_, false);
     case kIdNo: return true;

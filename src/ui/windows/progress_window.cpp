@@ -123,7 +123,7 @@ ProgressWindow::ProgressWindow(IProgressControl& control, QWidget* parent) : QDi
   layout->addWidget(box);
   layout->addLayout(buttons);
   resize(487, 300);
-  caption_ = GlobalAppData ? TrCaption(Q(GlobalAppData->ProgressCaption)) : QStringLiteral("Brenvolta");
+  caption_ = M("sDHTConvProgress");
   setWindowTitle(caption_);
 }
 
@@ -142,9 +142,10 @@ void ProgressWindow::refresh(const ProgressDisplay& d) {
 void ProgressWindow::show_pause_state() {
   const bool paused = control_.Paused();
   pause_->setChecked(paused);
-  setWindowTitle(paused ? caption_ + QStringLiteral(" - ") + tr("Paused") : caption_);
+  // Texts of a state: translated when they are shown, as the window's own were.
+  setWindowTitle(paused ? caption_ + QStringLiteral(" - ") + TrCaption(QStringLiteral("Paused")) : caption_);
   if (tray_) tray_->setToolTip(windowTitle());
-  hint_->setText(paused ? tr("Paused: press Pause/Run to go on") : hint_text_);
+  hint_->setText(paused ? TrCaption(QStringLiteral("Paused: press Pause/Run to go on")) : hint_text_);
 }
 
 void ProgressWindow::show_files(const QString& input, const QString& output) {
