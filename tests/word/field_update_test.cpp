@@ -57,6 +57,49 @@ TEST(FieldUpdate, RecomputedTypes) {
   }
 }
 
+// Month and day names come in the language of the field's text (its run's w:lang, else
+// the document's default), as Word writes them; English without one.
+TEST(FieldUpdate, DateNamesInTheFieldsLanguage) {
+  struct Case {
+    const char* language;  // of the field's run; "" none
+    const char* defaults;  // of the document; "" none
+    const char* picture;
+    std::u16string result;
+  } cases[] = {
+      {"de-DE", "", "dddd, d. MMMM yyyy", u"Dienstag, 2. Januar 2024"},
+      {"de-DE", "", "ddd d MMM yy", u"Di 2 Jan 24"},
+      {"fr-FR", "", "dddd d MMMM yyyy", u"mardi 2 janvier 2024"},
+      {"fr-FR", "", "ddd d MMM", u"mar. 2 janv."},
+      {"es-ES", "", "dddd, d 'de' MMMM 'de' yyyy", u"martes, 2 de enero de 2024"},
+      {"", "es-ES", "dddd d MMMM", u"martes 2 enero"},
+      {"", "", "dddd, d MMMM yyyy", u"Tuesday, 2 January 2024"},
+      {"en-GB", "", "ddd d MMM", u"Tue 2 Jan"},
+      {"xx-not-a-language", "", "dddd MMMM", u"Tuesday January"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.defaults + " " + c.picture);
+    word::Application app;
+    app.settings().clock = [] {
+      std::tm t{};
+      t.tm_year = 124, t.tm_mon = 0, t.tm_mday = 2, t.tm_hour = 13, t.tm_min = 45, t.tm_isdst = -1;
+      return std::mktime(&t);
+    };
+    const std::string rpr = *c.language ? std::string("<w:rPr><w:lang w:val=\"") + c.language + "\"/></w:rPr>" : "";
+    DocxSpec spec;
+    spec.body = para("<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + rpr +
+                     "<w:instrText xml:space=\"preserve\"> DATE \\@ \"" + c.picture + "\" </w:instrText></w:r>"
+                     "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + run("old") +
+                     "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>");
+    if (*c.defaults)
+      spec.styles = std::string("<w:docDefaults><w:rPrDefault><w:rPr><w:lang w:val=\"") + c.defaults +
+                    "\"/></w:rPr></w:rPrDefault></w:docDefaults>";
+    auto doc = app.Documents()->Open(brv::from_utf8(write_docx(spec, temp_dir() + "/d.docx")));
+    auto f = doc->Fields()->Item(1);
+    f->Update();
+    EXPECT_EQ(brv::to_utf8(f->Result()->Text()), brv::to_utf8(c.result));
+  }
+}
+
 TEST(FieldUpdate, LockedFieldsKeepTheirResult) {
   word::Application app;
   std::string body = para("<w:r><w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/></w:r><w:r><w:instrText> PAGE "

@@ -2,6 +2,12 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <string>
+#include <string_view>
+
+#include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "platform/strings.h"
 #include "word/edit/edit.h"
@@ -16,9 +22,48 @@ using xml::Ns;
 
 namespace {
 
-const char16_t* kMonths[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                             u"July",    u"August",   u"September", u"October", u"November", u"December"};
-const char16_t* kDays[] = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
+// Month and day names in one language, as Word takes them from that language's
+// settings: full names for MMMM and dddd, short ones for MMM and ddd.
+struct DateNames {
+  std::u16string months[12], short_months[12], days[7], short_days[7];
+};
+
+std::u16string from_icu(const icu::UnicodeString& s) {
+  return std::u16string(reinterpret_cast<const char16_t*>(s.getBuffer()), static_cast<size_t>(s.length()));
+}
+
+// The names ICU has for a language tag of w:lang ("de-DE"); English for an empty or
+// unknown tag. Short names are the stand-alone forms, as Word's have no full stop.
+DateNames date_names(const std::string& language) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(language, status);
+  if (language.empty() || U_FAILURE(status) || locale.isBogus() || std::string_view(locale.getLanguage()).empty())
+    locale = icu::Locale("en", "US");
+  status = U_ZERO_ERROR;
+  icu::DateFormatSymbols symbols(locale, status);
+  DateNames names;
+  const bool english = std::string_view(locale.getLanguage()) == "en";
+  if (U_FAILURE(status)) return english ? names : date_names("en-US");
+  // A language ICU has no names for takes English, not the machine's own language.
+  const icu::Locale actual = symbols.getLocale(ULOC_ACTUAL_LOCALE, status);
+  if (!english && (U_FAILURE(status) || std::string_view(actual.getLanguage()) != locale.getLanguage()))
+    return date_names("en-US");
+  using S = icu::DateFormatSymbols;
+  const auto copy = [](const icu::UnicodeString* from, int32_t count, int32_t first, std::u16string* to, int n) {
+    for (int i = 0; i < n && first + i < count; ++i) to[i] = from_icu(from[first + i]);
+  };
+  int32_t count = 0;
+  const icu::UnicodeString* v = symbols.getMonths(count, S::FORMAT, S::WIDE);
+  copy(v, count, 0, names.months, 12);
+  v = symbols.getMonths(count, S::STANDALONE, S::ABBREVIATED);
+  copy(v, count, 0, names.short_months, 12);
+  // ICU's weekdays begin with an empty entry: Sunday is 1.
+  v = symbols.getWeekdays(count, S::FORMAT, S::WIDE);
+  copy(v, count, 1, names.days, 7);
+  v = symbols.getWeekdays(count, S::STANDALONE, S::ABBREVIATED);
+  copy(v, count, 1, names.short_days, 7);
+  return names;
+}
 
 std::u16string num(int v, int width) {
   std::string s = std::to_string(v);
@@ -26,8 +71,9 @@ std::u16string num(int v, int width) {
   return brv::from_utf8(s);
 }
 
-// Word's date-time picture (\@).
-std::u16string format_date(const std::tm& t, const std::u16string& pic) {
+// Word's date-time picture (\@), with the names of the field's language.
+std::u16string format_date(const std::tm& t, const std::u16string& pic, const std::string& language) {
+  const DateNames names = date_names(language);
   std::u16string out;
   size_t i = 0;
   auto run_of = [&](char16_t c) {
@@ -53,14 +99,19 @@ std::u16string format_date(const std::tm& t, const std::u16string& pic) {
     }
     size_t n = run_of(c);
     switch (c) {
-      case u'd':
-        out += n == 1 ? num(t.tm_mday, 1) : n == 2 ? num(t.tm_mday, 2)
-                                                   : (n == 3 ? std::u16string(kDays[t.tm_wday]).substr(0, 3) : kDays[t.tm_wday]);
+      case u'd': {
+        const int day = std::clamp(t.tm_wday, 0, 6);
+        out += n == 1 ? num(t.tm_mday, 1) : n == 2 ? num(t.tm_mday, 2) : n == 3 ? names.short_days[day] : names.days[day];
         break;
-      case u'M':
-        out += n == 1 ? num(t.tm_mon + 1, 1) : n == 2 ? num(t.tm_mon + 1, 2)
-                                                      : (n == 3 ? std::u16string(kMonths[t.tm_mon]).substr(0, 3) : kMonths[t.tm_mon]);
+      }
+      case u'M': {
+        const int month = std::clamp(t.tm_mon, 0, 11);
+        out += n == 1   ? num(t.tm_mon + 1, 1)
+               : n == 2 ? num(t.tm_mon + 1, 2)
+               : n == 3 ? names.short_months[month]
+                        : names.months[month];
         break;
+      }
       case u'y': out += n <= 2 ? num(t.tm_year % 100, 2) : num(t.tm_year + 1900, 4); break;
       case u'h': {
         int h = t.tm_hour % 12;
@@ -173,6 +224,28 @@ std::u16string custom_property(model::DocModel& m, const std::u16string& name, b
 
 }  // namespace
 
+namespace {
+
+// The language of the field's text as a BCP 47 tag: w:lang of the run that begins it,
+// else of the document's defaults; "" when neither gives one.
+std::string field_language(model::DocModel& m, const Story& s, const story::FieldRec& f) {
+  const xml::NsMap& ns = *s.ns;
+  const auto lang_of = [](const xml::NsMap& map, pugi::xml_node rpr) {
+    return std::string(xml::attr(map, xml::child(map, rpr, Ns::W, "lang"), Ns::W, "val").value());
+  };
+  const pugi::xml_node run =
+      f.source == story::FieldSource::Complex ? f.node.parent() : xml::child(ns, f.node, Ns::W, "r");
+  if (std::string own = lang_of(ns, xml::child(ns, run, Ns::W, "rPr")); !own.empty()) return own;
+  if (pkg::XmlPart* styles = m.related_xml("styles")) {
+    const xml::NsMap& sn = styles->ns;
+    pugi::xml_node defaults = xml::child(sn, styles->doc.document_element(), Ns::W, "docDefaults");
+    return lang_of(sn, xml::child(sn, xml::child(sn, defaults, Ns::W, "rPrDefault"), Ns::W, "rPr"));
+  }
+  return {};
+}
+
+}  // namespace
+
 void Field::Update() {
   model::DocModel& m = *ref_.model;
   internal::check_editable(m);
@@ -268,12 +341,13 @@ void Field::Update() {
       if (ref_.story == 0) result = num(internal::page_of(m, 0, f.begin), 1);
       break;
     case 26: result = num(internal::page_count(m), 1); break;
-    case 31: result = format_date(now(), picture.empty() ? u"M/d/yyyy" : picture); break;
-    case 32: result = format_date(now(), picture.empty() ? u"h:mm am/pm" : picture); break;
+    case 31: result = format_date(now(), picture.empty() ? u"M/d/yyyy" : picture, field_language(m, s, f)); break;
+    case 32: result = format_date(now(), picture.empty() ? u"h:mm am/pm" : picture, field_language(m, s, f)); break;
     case 21: case 22: case 23: {
       int32_t id = f.type == 21 ? 11 : f.type == 22 ? 12 : 10;
       if (auto v = prop(id))
-        if (auto tm = parse_w3c(*v)) result = format_date(*tm, picture.empty() ? u"M/d/yyyy" : picture);
+        if (auto tm = parse_w3c(*v))
+          result = format_date(*tm, picture.empty() ? u"M/d/yyyy" : picture, field_language(m, s, f));
       break;
     }
     case 29:
