@@ -99,6 +99,20 @@ TEST(FormattingConversion, ParagraphUnderlineAndBackgroundWrapItsText) {
             "\r\n<p><u>a<b>b</b></u></p>\r\n");
 }
 
+// A paragraph underlined throughout in several colours: each part is underlined once,
+// by an element of its own, not inside an element around the whole paragraph.
+TEST(FormattingConversion, UnderlineInSeveralColoursIsWrittenPerPart) {
+  const std::string single = "<w:u w:val=\"single\"/>", red = "<w:u w:val=\"single\" w:color=\"FF0000\"/>",
+                    blue = "<w:u w:val=\"single\" w:color=\"0000FF\"/>";
+  const std::string redLine = "<span style=\"border-bottom:solid 1px #ff0000;\">";
+  EXPECT_EQ(ConvertBody(para(run("auto ", single) + run("red", red))),
+            "\r\n<p><u>auto </u>" + redLine + "red</span></p>\r\n");
+  EXPECT_EQ(ConvertBody(para(run("red", red) + run(" blue", blue))),
+            "\r\n<p>" + redLine + "red</span><span style=\"border-bottom:solid 1px #0000ff;\"> blue</span></p>\r\n");
+  // One colour throughout stays one element around the text.
+  EXPECT_EQ(ConvertBody(para(run("auto ", single) + run("too", single))), "\r\n<p><u>auto too</u></p>\r\n");
+}
+
 TEST(FormattingConversion, ColoursAgainstAColouredParagraph) {
   const std::string red = "<w:color w:val=\"FF0000\"/>";
   const std::string black = "<w:color w:val=\"000000\"/>";

@@ -594,6 +594,12 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
     css += FontFormatToCss(cv_, fontBase, paraFont, true);
   }
 
+  // An underline in several colours is no element around the whole paragraph: the
+  // part in a colour of its own would carry that element's line and its own. Such
+  // an underline is written per character, where each part gets its own element.
+  if (o_.FontClear.ProcessUnderline && o_.FontClear.ProcessUnderlineColorStyle && paraFont.Underline != kUndefined &&
+      paraFont.Underline != 0 && paraFont.UnderlineColor == kUndefined)
+    paraFont.Underline = kUndefined;
   // What the block cannot carry (underline and background, or with separate
   // font elements every property) becomes elements around the whole paragraph,
   // compared with the style's font.
