@@ -251,6 +251,21 @@ std::unique_ptr<word::pkg::ZipReader> zip_of(const std::vector<RawEntry>& entrie
   return std::make_unique<word::pkg::ZipReader>(std::move(bytes), f.size());
 }
 
+// Two entries of one name are one part stored twice, and readers differ in which they
+// take: the package is refused as damaged, naming the entry. Names that differ in case
+// only are no such pair.
+TEST(PackageSafety, RepeatedEntryNamesAreRefused) {
+  try {
+    zip_of({raw_entry("word/document.xml", "<a/>"), raw_entry("word/styles.xml", "<s/>"),
+            raw_entry("word/document.xml", "<b/>")});
+    FAIL() << "a package with a repeated entry name was read";
+  } catch (const word::Error& e) {
+    EXPECT_EQ(e.kind(), word::ErrorKind::BadFormat);
+    EXPECT_NE(std::string(e.what()).find("two entries named word/document.xml"), std::string::npos) << e.what();
+  }
+  EXPECT_NO_THROW(zip_of({raw_entry("word/Twin.xml", "<a/>"), raw_entry("word/TWIN.xml", "<b/>")}));
+}
+
 // Texts of parts that packages share are kept in the part cache by their stored form: a
 // part gets a kept text only when its stored bytes, size and CRC are those the text was
 // read from. Parts alike in all but their bytes (the same size, stored size and CRC) are

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "word/error.h"
@@ -113,7 +114,24 @@ void ZipReader::read_entries() {
     e.encrypted = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE;
     entries_.push_back(std::move(e));
   }
+  refuse_repeated_names();
   if (data_) locate_stored(static_cast<uint64_t>(n));
+}
+
+// Two entries of one name are one part stored twice: readers differ in which they
+// take, so the package is damaged. (Names that differ in case are found as one part,
+// the first; they are not the same entry.)
+void ZipReader::refuse_repeated_names() {
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(entries_.size());
+  for (const ZipEntry& e : entries_) {
+    if (e.name.ends_with('/')) continue;  // a folder entry holds no part
+    if (seen.insert(e.name).second) continue;
+    const std::string name(e.name);  // the archive holds the entry's name
+    zip_discard(za_);
+    za_ = nullptr;
+    bad_format("two entries named ", name);
+  }
 }
 
 // Opening a part through libzip costs several thousand instructions, as much as

@@ -68,6 +68,7 @@ class ZipReader {
   const char* read_compressed(const ZipEntry& entry);
   void open_from_memory();
   void read_entries();
+  void refuse_repeated_names();
   void locate_stored(uint64_t count);
 
   std::unique_ptr<char[]> data_;  // the whole file, when it was read in one go (outlives za_)
