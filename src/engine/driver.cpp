@@ -318,6 +318,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     WriteOutputFile(cv, false);
     result = 0;
     cv.BufferStream.reset();
+    if (doc.nesting_cut()) AddReportItem(cv, 3, u"Text nested deeper than 200 elements was left out");
     AddConversionWarnings(cv);
     try {
       doc.Bookmarks()->SetShowHidden(showHidden);

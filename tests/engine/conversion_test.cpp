@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <filesystem>
@@ -470,6 +471,39 @@ TEST(Conversion, CancelInsideOneLongParagraph) {
   RequestEvents::instance().close();
   EXPECT_GT(checksAtRequest, 0);
   EXPECT_EQ(checks, checksAtRequest);
+}
+
+// Text nested deeper than the model reads (content controls in content controls, 250
+// deep) is left out, and the conversion says so on the file's line; text beside the
+// deep nesting stays.
+TEST(Conversion, TextNestedTooDeepIsNamedAsLost) {
+  std::string deep = test::run("deep");
+  for (int i = 0; i < 250; ++i) deep = "<w:sdt><w:sdtContent>" + deep + "</w:sdtContent></w:sdt>";
+  const std::string shallow = "<w:sdt><w:sdtContent>" + test::run("shallow") + "</w:sdtContent></w:sdt>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool lost;
+  } cases[] = {
+      {"deep", test::para(test::run("before ") + deep + test::run(" after")), true},
+      {"shallow", test::para(test::run("before ") + shallow + test::run(" after")), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DocxSpec spec;
+    spec.body = c.body;
+    test::DocumentConversion conversion(spec);
+    TOpt o;
+    o.OutputEncoding = 65001;
+    ASSERT_EQ(conversion.Run(o), 0);
+    const std::string body = conversion.Body();
+    EXPECT_NE(body.find("before "), std::string::npos) << body;
+    EXPECT_NE(body.find("after</p>"), std::string::npos) << body;
+    const auto reports = conversion.last.Reports();
+    const bool named =
+        std::find(reports.begin(), reports.end(), u"Text nested deeper than 200 elements was left out") != reports.end();
+    EXPECT_EQ(named, c.lost);
+  }
 }
 
 }  // namespace

@@ -383,6 +383,12 @@ std::string DocModel::related_part(const std::string& kind) {
   return r ? r->resolved : std::string();
 }
 
+bool DocModel::nesting_cut() const {
+  for (const StorySlot& slot : stories_)
+    if (slot.s && slot.s->nesting_cut) return true;
+  return false;
+}
+
 pkg::XmlPart* DocModel::related_xml(const std::string& kind) { return auxiliary_xml(related_part(kind)); }
 
 pkg::XmlPart* DocModel::auxiliary_xml(const std::string& part) {

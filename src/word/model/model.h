@@ -43,6 +43,8 @@ class DocModel {
     return *stories_[id].s;
   }
   int story_count() const { return static_cast<int>(stories_.size()); }
+  // Whether a story built so far left out content nested too deep to be read.
+  bool nesting_cut() const;
   int footnote_story();
   int endnote_story();
   int text_frame_story();

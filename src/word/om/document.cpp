@@ -248,6 +248,8 @@ void Document::check() const {
   if (closed_ || model_->closed) throw_deleted();
 }
 
+bool Document::nesting_cut() const { return model_ && model_->nesting_cut(); }
+
 const ModelPtr& Document::model() const { return model_; }
 
 std::u16string Document::FullName() const {

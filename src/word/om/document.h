@@ -163,6 +163,8 @@ class Document : public std::enable_shared_from_this<Document> {
   // Extension for the model and tests.
   const ModelPtr& model() const;
   int undo_clear_count() const { return undo_clears_; }
+  // Text nested deeper than the model reads (in the stories read so far) was left out.
+  bool nesting_cut() const;
   void attach_window(std::shared_ptr<Window> w) { window_ = std::move(w); }
   void mark_closed();
   bool is_closed() const { return closed_; }

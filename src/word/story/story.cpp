@@ -106,8 +106,16 @@ class Builder {
   // first field character is met (most stories have none).
   void set_roots(std::span<const pugi::xml_node> roots) { roots_ = roots; }
 
+  // Content nested deeper than kMaxDepth is not read (the builder recurses); the story
+  // says so, and the conversion names the loss.
+  bool too_deep(int depth) {
+    if (depth <= kMaxDepth) return false;
+    s_.nesting_cut = true;
+    return true;
+  }
+
   void prescan(pugi::xml_node n, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       const std::string_view ln = xml::local_name(c.name());
@@ -172,7 +180,7 @@ class Builder {
   }
 
   void block(pugi::xml_node container, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       Ns ns = xml::ns_of(ns_, c);
@@ -349,7 +357,7 @@ class Builder {
   }
 
   void inline_content(pugi::xml_node n, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       Ns ns = xml::ns_of(ns_, c);
@@ -379,7 +387,7 @@ class Builder {
   }
 
   void math(pugi::xml_node n, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       if (is(ns_, c, Ns::M, "t")) push_utf8(c.text().get(), SegKind::Math, c);
@@ -439,7 +447,7 @@ class Builder {
   }
 
   void run_children(pugi::xml_node n, pugi::xml_node r, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       Ns ns = xml::ns_of(ns_, c);
@@ -592,7 +600,7 @@ class Builder {
   }
 
   void collect_boxes(pugi::xml_node n, int32_t anchor, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       if (is(ns_, c, Ns::W, "txbxContent")) {
@@ -703,7 +711,7 @@ class Builder {
   }
 
   void table(pugi::xml_node tbl, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     TableRec t;
     t.tbl = tbl;
     t.parent_cell = cur_cell_;
@@ -717,7 +725,7 @@ class Builder {
   }
 
   void table_rows(pugi::xml_node n, int32_t ti, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       Ns ns = xml::ns_of(ns_, c);
@@ -763,7 +771,7 @@ class Builder {
   }
 
   void row_cells(pugi::xml_node n, int32_t ti, int32_t ri, int32_t& grid, int32_t& col, int depth) {
-    if (depth > kMaxDepth) return;
+    if (too_deep(depth)) return;
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       Ns ns = xml::ns_of(ns_, c);

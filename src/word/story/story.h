@@ -154,6 +154,7 @@ struct Story {
   std::vector<int32_t> top_tables;      // the tables not inside another, in order
   std::vector<SectionMark> sections;
   std::vector<int32_t> rendered_breaks; // positions of w:lastRenderedPageBreak
+  bool nesting_cut = false;             // content nested too deep to be read was left out
   uint64_t generation = 0;
 
   int32_t length() const { return static_cast<int32_t>(text.size()); }
