@@ -32,6 +32,7 @@
 #include "host/ribbon.h"
 #include "platform/strings.h"
 #include "platform/debug_output.h"
+#include "word/convert/libreoffice.h"
 #include "word/interruption.h"
 
 namespace brv::host {
@@ -386,14 +387,17 @@ void HostWindow::refresh_add_in_ui(AddInUi& entry) {
     entry.tabs.push_back(Q(tab.id));
   }
   for (const auto& popup : ui.menus) {
+    // An add-in's menu gets a mnemonic, as the window's own menus have, unless its caption has one.
+    QString title = Q(popup.caption);
+    if (!title.contains(u'&')) title.prepend(u'&');
     QMenu*& menu = entry.menus[Q(popup.tag)];
     if (!menu) {
-      menu = new QMenu(Q(popup.caption), this);
+      menu = new QMenu(title, this);
       menu->setObjectName(Q(popup.tag));
       menuBar()->insertMenu(window_menu_->menuAction(), menu);
     }
     menu->clear();
-    menu->setTitle(Q(popup.caption));
+    menu->setTitle(title);
     for (const auto& item : popup.items) {
       if (item.begin_group && !menu->isEmpty()) menu->addSeparator();
       QAction* a = menu->addAction(Q(item.caption));
@@ -727,8 +731,14 @@ bool HostWindow::close_document(const std::shared_ptr<word::Document>& document)
   return true;
 }
 
+QString HostWindow::open_filter() const {
+  // .doc, .rtf and .odt open through LibreOffice when it is there.
+  if (word::convert::find_soffice(app_->settings().soffice_path).empty()) return kFileFilter;
+  return tr("Word documents (*.docx *.docm *.dotx *.dotm *.doc *.rtf *.odt);;All files (*)");
+}
+
 void HostWindow::file_open() {
-  const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), {}, kFileFilter);
+  const QStringList files = QFileDialog::getOpenFileNames(this, tr("Open"), {}, open_filter());
   for (const QString& f : files) open_document(f);
 }
 

@@ -72,6 +72,8 @@ class HostWindow : public QMainWindow {
   QToolBar* command_bar(const QString& name) const;
   // The menu-bar popup with this title (with its accelerator marks), or null.
   QMenu* menu(const QString& title) const;
+  // File > Open's filter: the Word formats, and those LibreOffice converts when installed.
+  QString open_filter() const;
 
   // Brings the windows in line with the object model after a command: windows for
   // documents opened, none for documents closed, the text of changed documents read

@@ -391,6 +391,22 @@ class NextBox : public QObject {
   QTimer timer_;
 };
 
+// File > Open offers .doc, .rtf and .odt only when LibreOffice can open them.
+TEST(Host, TheOpenFilterListsWhatLibreOfficeOpensOnlyWhenItIsThere) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.application().settings().soffice_path = "/nonexistent/soffice";
+  EXPECT_FALSE(w.open_filter().contains(QStringLiteral("*.doc ")));
+  const auto soffice = home.folder() / "soffice";
+  std::ofstream(soffice) << "#!/bin/sh\n";
+  std::filesystem::permissions(soffice, std::filesystem::perms::owner_all);
+  w.application().settings().soffice_path = soffice.string();
+  EXPECT_TRUE(w.open_filter().contains(QStringLiteral("*.doc *.rtf *.odt")));
+}
+
 // A .doc without LibreOffice: one line says which file, then why.
 TEST(Host, ADocumentThatCannotBeOpenedIsNamedOnce) {
   com::testing::TempConfigHome home;
@@ -477,8 +493,10 @@ TEST(Host, TheAddInsTabMenuAndBarAppearAndTheBarIsShownAtStartUp) {
   ASSERT_TRUE(save);
   EXPECT_EQ(save->text(), QStringLiteral("Save as clean (X)HTML"));
 
-  QMenu* menu = w.menu(QStringLiteral("Brenvolta"));
+  // The add-in's menu has a mnemonic, as the window's own menus have.
+  QMenu* menu = w.menu(QStringLiteral("&Brenvolta"));
   ASSERT_TRUE(menu);
+  EXPECT_EQ(QKeySequence::mnemonic(menu->title()), QKeySequence(Qt::ALT | Qt::Key_B));
   int items = 0, rules = 0;
   for (QAction* a : menu->actions()) (a->isSeparator() ? rules : items)++;
   EXPECT_EQ(items, 13);
