@@ -52,12 +52,14 @@ void collect(const xml::NsMap& ns, pugi::xml_node group, std::vector<pugi::xml_n
   }
 }
 
-// The top group of a drawing: the wpg:wgp of a floating drawing, or the VML group itself.
+// The top group of a drawing: the wpg:wgp of a DrawingML drawing (or its canvas, whose
+// shapes stand in the drawing's own space), or the VML group itself.
 pugi::xml_node top_group(const xml::NsMap& ns, pugi::xml_node node) {
   if (vml_group(ns, node)) return node;
   if (!xml::is(ns, node, Ns::WP, "anchor") && !xml::is(ns, node, Ns::WP, "inline")) return {};
   pugi::xml_node data = xml::child(ns, xml::child(ns, node, Ns::A, "graphic"), Ns::A, "graphicData");
-  return xml::child(ns, data, Ns::Wpg, "wgp");
+  if (pugi::xml_node group = xml::child(ns, data, Ns::Wpg, "wgp")) return group;
+  return xml::child(ns, data, Ns::Wpc, "wpc");
 }
 
 struct Xfrm {

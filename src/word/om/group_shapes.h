@@ -10,8 +10,8 @@
 
 namespace word::internal {
 
-// The members of the group that a floating drawing or VML group (Node) holds; empty when it
-// holds none. Nesting deeper than a bound is not followed.
+// The members of the group (or drawing canvas) that a drawing or VML group (Node) holds;
+// empty when it holds none. Nesting deeper than a bound is not followed.
 std::vector<pugi::xml_node> group_members(const xml::NsMap& ns, pugi::xml_node node);
 
 // A member's box in points from the top left of its group's frame, through every group

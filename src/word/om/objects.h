@@ -284,6 +284,11 @@ class InlineShape {
   void SetScaleWidth(float percent);
   void SetScaleHeight(float percent);
   std::shared_ptr<word::PictureFormat> PictureFormat() const;
+  // Extension: the text boxes of this drawing (the drawing itself when it is a text box and
+  // nothing else, or the text boxes of its group) leave it: their content (paragraphs,
+  // tables, content controls) stands after the drawing's paragraph, in their order. A
+  // drawing with nothing left to show goes. Answers how many text boxes left it.
+  int32_t PlaceTextBoxesAfter();
 
  private:
   friend class PictureFormat;

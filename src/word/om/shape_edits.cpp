@@ -1,4 +1,5 @@
-// Floating shapes: delete, convert to inline, convert text boxes to frames.
+// Floating shapes: delete, convert to inline, convert text boxes to frames; the text boxes
+// of inline drawings placed after their paragraphs.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,6 +77,17 @@ std::string vml_value(const std::string& style, const char* key) {
   return v;
 }
 
+// Whether a floating drawing covers an area: an inline drawing is drawn into its box, and a
+// line of no height or width has none.
+bool has_area(const xml::NsMap& ns, pugi::xml_node node) {
+  if (xml::is(ns, node, Ns::WP, "anchor")) {
+    const pugi::xml_node ext = xml::child(ns, node, Ns::WP, "extent");
+    return emu_attr(ext, "cx") > 0 && emu_attr(ext, "cy") > 0;
+  }
+  const std::string style = node.attribute("style").value();
+  return xml::vml_style_length(style, "width") > 0 && xml::vml_style_length(style, "height") > 0;
+}
+
 }  // namespace
 
 void Shape::Delete() {
@@ -100,16 +112,19 @@ void Shape::Delete() {
 std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() {
   model::DocModel& m = *ref_.model;
   internal::check_editable(m);
+  // Text boxes become frames; a member goes with its group.
   int32_t type = Type();
-  if (type != wd::msoEmbeddedOLEObject && type != wd::msoLinkedOLEObject && type != wd::msoLinkedPicture &&
-      type != wd::msoPicture)
-    throw_not_available("for this type of shape.");
+  if (type == wd::msoTextBox || member_) throw_not_available("for this type of shape.");
+  const bool picture = type == wd::msoEmbeddedOLEObject || type == wd::msoLinkedOLEObject ||
+                       type == wd::msoLinkedPicture || type == wd::msoPicture;
   Story& s = m.story(0);
   const xml::NsMap& ns = *s.ns;
   const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
+  if (!picture && !has_area(ns, a.node)) throw_not_available("because the drawing has no size.");
   pugi::xml_node outer = outer_item(ns, a.container);
-  if (outer != a.container) {
-    // The converted Choice replaces the whole mc:AlternateContent.
+  if (picture && outer != a.container) {
+    // The converted Choice replaces the whole mc:AlternateContent. A drawing keeps it: the
+    // picture code draws the Fallback where it cannot draw the Choice.
     outer.parent().insert_move_before(a.container, outer);
     outer.parent().remove_child(outer);
   }
@@ -213,40 +228,76 @@ void set_prop(FrameProps& fp, const std::string& key, std::string value) {
   fp.push_back({key, std::move(value)});
 }
 
-// Moves the paragraphs of a text box before the anchor's paragraph as frames, removes
-// Item (the drawing, or a member of a group) and answers the first frame.
+void set_frame(const xml::NsMap& ns, pugi::xml_node p, const FrameProps& fp) {
+  pugi::xml_node ppr = xml::child(ns, p, Ns::W, "pPr");
+  if (!ppr) ppr = p.prepend_child(xml::qname(ns, Ns::W, "pPr").c_str());
+  if (pugi::xml_node old = xml::child(ns, ppr, Ns::W, "framePr")) ppr.remove_child(old);
+  pugi::xml_node f = xml::insert_ordered(ns, ppr, Ns::W, "framePr", {"pStyle", "keepNext", "keepLines", "pageBreakBefore"});
+  for (const auto& [k, v] : fp) f.append_attribute(xml::qname(ns, Ns::W, k.c_str()).c_str()) = v.c_str();
+}
+
+// Frames the paragraphs of one block of a text box: a paragraph, or those of a content
+// control or custom XML around blocks. Tables stay as they are (a frame holds paragraphs).
+void frame_block(const xml::NsMap& ns, pugi::xml_node block, const FrameProps& fp, pugi::xml_node& first,
+                 int depth = 0) {
+  if (depth > 32) return;
+  if (xml::is(ns, block, Ns::W, "p")) {
+    set_frame(ns, block, fp);
+    if (!first) first = block;
+  } else if (xml::is(ns, block, Ns::W, "sdt")) {
+    frame_block(ns, xml::child(ns, block, Ns::W, "sdtContent"), fp, first, depth + 1);
+  } else if (xml::is(ns, block, Ns::W, "sdtContent") || xml::is(ns, block, Ns::W, "customXml")) {
+    for (pugi::xml_node c = block.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) frame_block(ns, c, fp, first, depth + 1);
+  }
+}
+
+bool has_blocks(pugi::xml_node box) {
+  for (pugi::xml_node c = box.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) return true;
+  return false;
+}
+
+// Moves the whole content of a text box (Box: its w:txbxContent) into Parent before Before
+// (at the end when Before is null), in its order: paragraphs, tables, content controls and
+// the rest. With FP, its paragraphs outside tables stand in a frame of those properties.
+// Answers the first framed paragraph (none without FP, or when the box holds only tables).
+pugi::xml_node move_box_content(const xml::NsMap& ns, pugi::xml_node box, pugi::xml_node parent,
+                                pugi::xml_node before, const FrameProps* fp) {
+  pugi::xml_node first;
+  for (pugi::xml_node c = box.first_child(); c;) {
+    const pugi::xml_node next = c.next_sibling();
+    if (c.type() == pugi::node_element) {
+      const pugi::xml_node moved = before ? parent.insert_move_before(c, before) : parent.append_move(c);
+      if (fp) frame_block(ns, moved, *fp, first);
+    }
+    c = next;
+  }
+  return first;
+}
+
+// Moves the content of a text box before the anchor's paragraph, its paragraphs as frames,
+// removes Item (the drawing, or a member of a group) and answers the first frame; none
+// when the box held only tables, which then stand before the paragraph as they are.
 std::shared_ptr<Frame> box_to_frames(model::DocModel& m, const ModelPtr& model, const story::AnchorRec& a,
                                      pugi::xml_node txbx, const FrameProps& fp, pugi::xml_node item,
                                      bool remove_run) {
   Story& s = m.story(0);
   const xml::NsMap& ns = *s.ns;
-  for (pugi::xml_node c = txbx.first_child(); c; c = c.next_sibling())
-    if (xml::is(ns, c, Ns::W, "tbl")) throw_not_available("because the text box holds a table.");
   pugi::xml_node anchor_para = s.paras[std::min<int32_t>(a.para, static_cast<int32_t>(s.paras.size()) - 1)].node;
-  pugi::xml_node container = anchor_para.parent();
-  pugi::xml_node first_moved;
-  for (pugi::xml_node c = txbx.first_child(); c;) {
-    pugi::xml_node next = c.next_sibling();
-    if (xml::is(ns, c, Ns::W, "p")) {
-      pugi::xml_node moved = container.insert_move_before(c, anchor_para);
-      if (!first_moved) first_moved = moved;
-      pugi::xml_node ppr = xml::child(ns, moved, Ns::W, "pPr");
-      if (!ppr) ppr = moved.prepend_child(xml::qname(ns, Ns::W, "pPr").c_str());
-      if (pugi::xml_node old = xml::child(ns, ppr, Ns::W, "framePr")) ppr.remove_child(old);
-      pugi::xml_node f = xml::insert_ordered(ns, ppr, Ns::W, "framePr", {"pStyle", "keepNext", "keepLines", "pageBreakBefore"});
-      for (const auto& [k, v] : fp) f.append_attribute(xml::qname(ns, Ns::W, k.c_str()).c_str()) = v.c_str();
-    }
-    c = next;
-  }
+  const bool empty = !has_blocks(txbx);
+  const pugi::xml_node first_moved = move_box_content(ns, txbx, anchor_para.parent(), anchor_para, &fp);
   if (remove_run) remove_with_run(ns, item);
   else item.parent().remove_child(item);
   m.package().mark_dirty(s.part);
   edit::finish_bulk(m);
-  if (!first_moved) throw Error(4198, ErrorKind::Other, "Command failed: the text box is empty.");
+  if (empty) throw Error(4198, ErrorKind::Other, "Command failed: the text box is empty.");
+  if (!first_moved) return nullptr;
   Story& after = m.story(0);
   int32_t first = -1;
   for (size_t i = 0; i < after.paras.size(); ++i)
     if (after.paras[i].node == first_moved) first = static_cast<int32_t>(i);
+  if (first < 0) throw Error(4198, ErrorKind::Other, "Command failed: no frame was made.");
   auto frames = std::make_shared<word::Frames>(model, 0, after.paras[first].start, after.paras[first].start, false);
   if (frames->Count() == 0) throw Error(4198, ErrorKind::Other, "Command failed: no frame was made.");
   return frames->Item(1);
@@ -296,6 +347,95 @@ std::shared_ptr<Frame> Shape::member_to_frame() {
     if (!aligned_y) set_prop(fp, "y", tw(offset("y") + box->y));
   }
   return box_to_frames(m, ref_.model, a, txbx, fp, member, false);
+}
+
+namespace {
+
+const void* inline_key(const story::InlineRec& r) { return r.node.internal_object(); }
+
+// VML's truth values ("t", "true", "f", "false"...), Default when absent.
+bool vml_true(pugi::xml_attribute a, bool dflt) {
+  const std::string_view v = a.value();
+  if (v.empty()) return dflt;
+  return v == "t" || v == "true" || v == "1" || v == "on";
+}
+
+// The text box content of an inline drawing that is a text box and nothing else, or none:
+// Word's text box (a shape marked as one, the VML text box type), or a shape that draws no
+// outline of its own (neither fill nor line, or a VML shape without a path) so that its
+// text is all it shows. WordArt is drawn, not a text box; so is a shape with its text in a
+// fill or outline.
+pugi::xml_node lone_text_box(const xml::NsMap& ns, pugi::xml_node node) {
+  if (xml::ns_of(ns, node) == Ns::V) {
+    const std::string_view name = xml::local_name(node.name());
+    if (name == "group" || xml::child(ns, node, Ns::V, "textpath")) return {};
+    const pugi::xml_node box = internal::member_text_box(ns, node);
+    const std::string_view type = node.attribute("type").value();
+    const bool pathless = name == "shape" && type.empty() && !*node.attribute("path").value();
+    const bool text_box = std::string_view(xml::attr(ns, node, Ns::O, "spt").value()) == "202" ||
+                          type.ends_with("_x0000_t202") || pathless ||
+                          (!vml_true(node.attribute("filled"), true) && !vml_true(node.attribute("stroked"), true));
+    return text_box ? box : pugi::xml_node();
+  }
+  if (!xml::is(ns, node, Ns::WP, "inline")) return {};
+  const pugi::xml_node data = xml::child(ns, xml::child(ns, node, Ns::A, "graphic"), Ns::A, "graphicData");
+  const pugi::xml_node wsp = xml::child(ns, data, Ns::Wps, "wsp");
+  const pugi::xml_node body = xml::child(ns, wsp, Ns::Wps, "bodyPr");
+  if (!wsp || xml::child(ns, body, Ns::A, "prstTxWarp") || xml::on_off(body.attribute("fromWordArt").value(), false))
+    return {};
+  const pugi::xml_node props = xml::child(ns, wsp, Ns::Wps, "spPr");
+  const bool marked = xml::on_off(xml::child(ns, wsp, Ns::Wps, "cNvSpPr").attribute("txBox").value(), false);
+  const bool bare = xml::child(ns, props, Ns::A, "noFill") && xml::child(ns, xml::child(ns, props, Ns::A, "ln"), Ns::A, "noFill");
+  return marked || bare ? internal::member_text_box(ns, wsp) : pugi::xml_node();
+}
+
+// Whether a paragraph holds nothing but its properties (no section break among them).
+bool holds_nothing(const xml::NsMap& ns, pugi::xml_node p) {
+  for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || xml::is(ns, c, Ns::W, "proofErr")) continue;
+    if (!xml::is(ns, c, Ns::W, "pPr") || xml::child(ns, c, Ns::W, "sectPr")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t InlineShape::PlaceTextBoxesAfter() {
+  model::DocModel& m = *ref_.model;
+  internal::check_editable(m);
+  Story& s = m.story(ref_.story);
+  const xml::NsMap& ns = *s.ns;
+  const story::InlineRec r = s.inlines[internal::resolve(ref_, s.inlines, inline_key)];
+  pugi::xml_node para = r.container;
+  while (para && !xml::is(ns, para, Ns::W, "p")) para = para.parent();
+  if (!para) return 0;
+  // Each text box with the node that goes when its content has left.
+  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> boxes;
+  bool whole = false;
+  if (pugi::xml_node box = lone_text_box(ns, r.node)) {
+    boxes.push_back({box, {}});
+    whole = true;
+  } else {
+    for (pugi::xml_node member : internal::group_members(ns, r.node))
+      if (internal::member_type(ns, member) == wd::msoTextBox)
+        if (pugi::xml_node box = internal::member_text_box(ns, member)) boxes.push_back({box, member});
+  }
+  if (boxes.empty()) return 0;
+  const pugi::xml_node before = para.next_sibling();
+  for (const auto& [box, member] : boxes) {
+    move_box_content(ns, box, para.parent(), before, nullptr);
+    if (member) member.parent().remove_child(member);
+  }
+  // A drawing with nothing left to show goes, and with it a paragraph that held only the
+  // drawing: the text takes its place (when it ends in a paragraph, as a cell must).
+  if (whole || internal::group_members(ns, r.node).empty()) {
+    remove_with_run(ns, outer_item(ns, r.container));
+    const pugi::xml_node last = before ? before.previous_sibling() : para.parent().last_child();
+    if (last != para && xml::is(ns, last, Ns::W, "p") && holds_nothing(ns, para)) para.parent().remove_child(para);
+  }
+  m.package().mark_dirty(s.part);
+  edit::finish_bulk(m);
+  return static_cast<int32_t>(boxes.size());
 }
 
 }  // namespace word
