@@ -321,10 +321,12 @@ bool holds_report_item(std::string_view bytes) {
 std::string one_line(std::u16string text);
 
 // A short account of what a successful conversion lost: its pictures that could not be
-// converted, with their reasons, and its other problem reports, each once.
+// converted, with their reasons (floating drawings removed before the walk among them), and
+// its other problem reports, each once.
 std::string describe_losses(const TStatistics& stat) {
   static constexpr std::u16string_view kPicture = u"Picture #", kNotSaved = u" could not be saved: ",
-                                       kUnconvertible = u"Unable to convert picture. Exception message:";
+                                       kUnconvertible = u"Unable to convert picture. Exception message:",
+                                       kRemoved = u"Floating drawings removed: ";
   const std::u16string summary = msg_fmt("sPicturesUnconverted", {stat.ImagesErrorsCount});
   std::vector<std::string> reasons, others;
   const auto add_once = [](std::vector<std::string>& to, std::string text) {
@@ -340,6 +342,8 @@ std::string describe_losses(const TStatistics& stat) {
       add_once(reasons, one_line(text.substr(cut + kNotSaved.size())));
     else if (text.rfind(kUnconvertible, 0) == 0)
       add_once(reasons, one_line(text.substr(kUnconvertible.size())));
+    else if (text.rfind(kRemoved, 0) == 0)
+      add_once(reasons, "floating drawings removed: " + one_line(text.substr(kRemoved.size())));
     else
       add_once(others, one_line(text));
   }

@@ -268,6 +268,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     cv.WrittenAnchors.clear();
     cv.LinkedBookmarks.clear();
     word::Document& doc = *cv.Doc;
+    int removedShapes = 0;
     if (cv.SelectionMode == 0) {
       try {
         doc.SetTrackRevisions(false);
@@ -279,7 +280,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
       } catch (const std::exception& e) {
         AddReportItem(cv, 3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
       }
-      ConvertFloatingShapes(cv, doc);
+      removedShapes = ConvertFloatingShapes(cv, doc).Removed;
       if (o.DeleteBrokenHyperlinks || o.DeleteWastedBookmarks) CollectReferencedBookmarks(cv, &doc);
       if (o.DeleteBrokenHyperlinks) CleanUpHyperlinks(cv, doc);
     }
@@ -305,7 +306,8 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     if (!o.DontSaveImages) {
       cv.ImageNumberWidth = ImageNumberWidth(cv.Stat->ImagesCount);
       cv.ImageNumber = cv.PartImageNumber = 0;
-      cv.Stat->ImagesErrorsCount = 0;
+      // Floating shapes deleted before the walk are pictures the output lacks.
+      cv.Stat->ImagesErrorsCount = removedShapes;
       ChooseImagesFolder(cv);
       if (cv.SelectionMode == 0) ExpectPictures(cv, doc);
     }

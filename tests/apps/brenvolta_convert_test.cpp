@@ -365,6 +365,18 @@ TEST_F(BrenvoltaConvert, LossesOfASuccessfulConversionAreOnItsLine) {
                        ": converted; 2 pictures could not be converted: unreadable image header\n");
   EXPECT_TRUE(r.err.empty()) << r.err;
 
+  // Floating drawings that could not be made inline are lost pictures, named by their kind.
+  test::DocxSpec lines;
+  lines.body = test::para(test::run("A rule") +
+                          "<w:r><w:pict><v:line style=\"position:absolute;z-index:1\" from=\"0,0\" to=\"300pt,0\"/>"
+                          "</w:pict></w:r>");
+  const fs::path ruled = test::write_docx(lines, (work / "ruled.docx").string());
+  r = client.run({"convert", ruled.string(), "--output-dir", out.string(), "--quiet"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, ruled.string() + " -> " + (out / "ruled.html").string() +
+                       ": converted; 1 picture could not be converted: floating drawings removed: 1 line (they "
+                       "could not be made inline)\n");
+
   // A PNG that the picture library reads with a warning (a text chunk with a wrong
   // checksum) converts without a word: the warning goes to the debug trace only.
   const std::string warns(

@@ -1,5 +1,8 @@
 #include "engine/prepare/prep_passes.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/exceptions.h"
@@ -7,7 +10,8 @@
 #include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
-#include "engine/prepare/group_text_boxes.h"
+#include "engine/engine_messages.h"
+#include "engine/prepare/text_boxes.h"
 #include "engine/walk/field_codes.h"
 #include "engine/walk/word_walk.h"
 #include "platform/strings.h"
@@ -46,6 +50,123 @@ std::u16string SecondCodeWord(std::u16string_view code) {
   return words.size() > 1 ? words[1] : std::u16string();
 }
 
+// Rounds of the floating-shapes pass: a text box inside a text box reaches the text only
+// when the outer one has left, so the pass goes on while text boxes give up their content;
+// the bound stops hostile nesting.
+constexpr int kMaxShapeRounds = 8;
+
+// One floating shape: a picture or drawing made inline, a text box made frames, a group's
+// text boxes made frames and the rest of the group made inline (a group of nothing but text
+// boxes goes). What is not converted stays floating.
+void PrepareShape(const TOpt& o, word::Shape& shape, ShapeCounters& c) {
+  const int type = shape.Type();
+  if (type == word::wd::msoTextBox) {
+    if (!o.FrameClear.ConvertTextBoxes) return;
+    try {
+      shape.ConvertToFrame();
+      ++c.ConvertedTextBoxes;
+    } catch (const ERequestException&) {
+      throw;
+    } catch (const std::exception& e) {
+      DebugOutError(u"Text box not converted", e);
+    }
+    return;
+  }
+  if (type == word::wd::msoGroup && o.FrameClear.ConvertTextBoxes) {
+    c.ConvertedTextBoxes += ConvertGroupTextBoxes(shape);
+    // Nothing is left to draw; without saved pictures no shape is deleted.
+    if (!o.DontSaveImages && shape.GroupItems()->Count() == 0) {
+      shape.Delete();
+      return;
+    }
+  }
+  if (o.DontSaveImages || !o.ConvertFloatingPictures) return;
+  try {
+    shape.ConvertToInlineShape();
+    ++(IsPictureShape(type) ? c.ConvertedPictures : c.ConvertedDrawings);
+  } catch (const ERequestException&) {
+    throw;
+  } catch (const std::exception& e) {
+    DebugOutError(u"Floating drawing not made inline", e);
+  }
+}
+
+// What a floating shape is in the report: the messages for one and for several.
+std::pair<const char*, const char*> ShapeKind(int type) {
+  switch (type) {
+    case word::wd::msoPicture:
+    case word::wd::msoLinkedPicture:
+    case word::wd::msoEmbeddedOLEObject:
+    case word::wd::msoLinkedOLEObject: return {"sKindPicture", "sKindPictures"};
+    case word::wd::msoTextBox: return {"sKindTextBox", "sKindTextBoxes"};
+    case word::wd::msoGroup: return {"sKindGroup", "sKindGroups"};
+    case word::wd::msoChart: return {"sKindChart", "sKindCharts"};
+    case word::wd::msoCanvas: return {"sKindCanvas", "sKindCanvases"};
+    case word::wd::msoSmartArt: return {"sKindSmartArt", "sKindSmartArts"};
+    case word::wd::msoTextEffect: return {"sKindWordArt", "sKindWordArts"};
+    case word::wd::msoLine: return {"sKindLine", "sKindLines"};
+    default: return {"sKindShape", "sKindShapes"};
+  }
+}
+
+// The floating shapes left at the end of the pass, by why they are left, each reason with
+// its kinds counted in the order first met.
+struct LeftShapes {
+  struct Reason {
+    std::u16string why;
+    std::vector<std::pair<int, int>> kinds;  // shape type of the kind's first shape, count
+  };
+  std::vector<Reason> reasons;
+  int shapes = 0, pictures = 0, textBoxes = 0;
+
+  void Add(std::u16string why, int type) {
+    ++shapes;
+    auto r = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& x) { return x.why == why; });
+    if (r == reasons.end()) r = reasons.insert(reasons.end(), {std::move(why), {}});
+    const auto same = [&](const std::pair<int, int>& k) { return ShapeKind(k.first) == ShapeKind(type); };
+    auto k = std::find_if(r->kinds.begin(), r->kinds.end(), same);
+    if (k == r->kinds.end()) r->kinds.push_back({type, 1});
+    else ++k->second;
+  }
+};
+
+// Sorts what is still floating by why it is: the option that did not let it be converted,
+// or its conversion's failure. Text boxes in a group that stays are lost with it.
+LeftShapes CollectLeftShapes(const TOpt& o, word::Document& doc) {
+  LeftShapes left;
+  for (const auto& shape : doc.Shapes()->Enumerate().items) {
+    try {
+      const int type = shape->Type();
+      if (type == word::wd::msoTextBox) {
+        if (o.FrameClear.ConvertTextBoxes) ++left.textBoxes;
+        left.Add(EngineMsg(o.FrameClear.ConvertTextBoxes ? "sShapesNotFramed" : "sTextBoxesOff"), type);
+        continue;
+      }
+      if (IsPictureShape(type) && o.ConvertFloatingPictures) ++left.pictures;
+      if (type == word::wd::msoGroup && o.FrameClear.ConvertTextBoxes)
+        for (const auto& member : shape->GroupItems()->Enumerate().items)
+          if (member->Type() == word::wd::msoTextBox) ++left.textBoxes;
+      left.Add(EngineMsg(o.ConvertFloatingPictures ? "sShapesNotInline" : "sFloatingPicturesOff"), type);
+    } catch (const word::Error& e) {
+      DebugOutError(u"Floating shape not read", e);
+    }
+  }
+  return left;
+}
+
+// One report item for each reason: "Floating drawings removed: 1 chart, 2 groups (why)".
+void ReportLeftShapes(Conversion& cv, const LeftShapes& left) {
+  for (const auto& reason : left.reasons) {
+    std::u16string kinds;
+    for (const auto& [type, count] : reason.kinds) {
+      const auto [one, many] = ShapeKind(type);
+      if (!kinds.empty()) kinds += u", ";
+      kinds += EngineMsgFmt(count == 1 ? one : many, {count});
+    }
+    AddReportItem(cv, 4, EngineMsgFmt("sFloatingShapesRemoved", {kinds, reason.why}));
+  }
+}
+
 }  // namespace
 
 ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
@@ -53,53 +174,45 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
   ShapeCounters c;
   BeginStage(3);
   c.Shapes = doc.Shapes()->Count();
-  if (c.Shapes > 0) {
+  std::vector<std::u16string> errors;
+  for (int round = 0; round < kMaxShapeRounds; ++round) {
+    const int moved = c.ConvertedTextBoxes + c.PlacedTextBoxes;
+    errors.clear();
+    const int count = doc.Shapes()->Count();
     // Over a snapshot: converting a shape takes it out of the live collection, and an
     // index walk would then pass over the next one.
     WalkItems<word::Shape>(doc.Shapes()->Enumerate(), [&](const std::shared_ptr<word::Shape>& shape, int index) {
       try {
-        const int type = shape->Type();
-        if (IsPictureShape(type)) {
-          if (!o.DontSaveImages && o.ConvertFloatingPictures) {
-            try {
-              shape->ConvertToInlineShape();
-              ++c.ConvertedPictures;
-            } catch (const ERequestException&) {
-              throw;
-            } catch (const std::exception&) {
-              ++c.FailedPictures;
-            }
-          }
-        } else if (type == word::wd::msoGroup && o.FrameClear.ConvertTextBoxes) {
-          ConvertGroupTextBoxes(*shape, c.ConvertedTextBoxes, c.FailedTextBoxes);
-        } else if (type == word::wd::msoTextBox && o.FrameClear.ConvertTextBoxes) {
-          try {
-            shape->ConvertToFrame();
-            ++c.ConvertedTextBoxes;
-          } catch (const ERequestException&) {
-            throw;
-          } catch (const std::exception&) {
-            ++c.FailedTextBoxes;
-          }
-        }
+        PrepareShape(o, *shape, c);
       } catch (const ERequestException&) {
         throw;
       } catch (const std::exception& e) {
-        AddReportItem(cv, 4,
-                      format_or(u"Error while preparing shape #%d: %s", u"Error while preparing shape #%d: %s",
-                                {index, from_utf8(e.what())}));
+        errors.push_back(format_or(u"Error while preparing shape #%d: %s", u"Error while preparing shape #%d: %s",
+                                   {index, from_utf8(e.what())}));
       }
-      StagePosition(index, c.Shapes);
+      StagePosition(index, count);
       return true;
     });
+    if (o.FrameClear.ConvertTextBoxes) c.PlacedTextBoxes += PlaceInlineTextBoxes(doc);
+    if (c.ConvertedTextBoxes + c.PlacedTextBoxes == moved) break;
   }
+  // A shape that failed in one round fails in the next: its error is told once.
+  for (const std::u16string& error : errors) AddReportItem(cv, 4, error);
+  const LeftShapes left = CollectLeftShapes(o, doc);
+  c.FailedPictures = o.DontSaveImages ? 0 : left.pictures;
+  c.FailedTextBoxes = left.textBoxes;
   if (c.FailedPictures > 0)
     AddReportItem(cv, 4, msg_fmt("sDPicNotConverted", {c.FailedPictures, c.FailedPictures + c.ConvertedPictures}));
   if (c.FailedTextBoxes > 0)
     AddReportItem(cv, 4,
                   msg_fmt("sTextBoxesNotConverted", {c.FailedTextBoxes, c.FailedTextBoxes + c.ConvertedTextBoxes}));
   BeginStage(4);
-  if (!o.DontSaveImages) DeleteAllShapes(cv, doc);
+  if (!o.DontSaveImages) {
+    // Deleted with their content: what the output lacks is named and counted.
+    ReportLeftShapes(cv, left);
+    c.Removed = left.shapes;
+    DeleteAllShapes(cv, doc);
+  }
   return c;
 }
 

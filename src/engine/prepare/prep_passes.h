@@ -3,9 +3,10 @@
 // the options; gives the same copy changed so that the walk finds only what it converts.
 //
 // Passes over the temporary copy before the walk, so that the walk finds what it can
-// convert: floating pictures made inline, text boxes made frames, the other floating
-// shapes deleted; the bookmarks that links and references point to collected, and
-// links without a target removed (their text stays).
+// convert: floating pictures and drawings made inline, text boxes made frames (the text
+// boxes of inline drawings placed after them), what is left floating deleted and reported;
+// the bookmarks that links and references point to collected, and links without a target
+// removed (their text stays).
 #include <string>
 
 #include "word/word.h"
@@ -14,9 +15,13 @@ namespace brv {
 
 struct Conversion;
 
-// What one ConvertFloatingShapes call did.
+// What one ConvertFloatingShapes call did. Drawings are the floating shapes that are
+// neither pictures nor text boxes (groups, charts, shapes, WordArt, canvases); placed text
+// boxes are those of inline drawings whose content went after their paragraphs; removed
+// shapes were deleted with their content at the end, each named in a report item.
 struct ShapeCounters {
   int FailedPictures = 0, ConvertedPictures = 0, ConvertedTextBoxes = 0, FailedTextBoxes = 0, Shapes = 0;
+  int ConvertedDrawings = 0, PlacedTextBoxes = 0, Removed = 0;
 };
 
 ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc);
