@@ -232,7 +232,8 @@ void set_frame(const xml::NsMap& ns, pugi::xml_node p, const FrameProps& fp) {
   pugi::xml_node ppr = xml::child(ns, p, Ns::W, "pPr");
   if (!ppr) ppr = p.prepend_child(xml::qname(ns, Ns::W, "pPr").c_str());
   if (pugi::xml_node old = xml::child(ns, ppr, Ns::W, "framePr")) ppr.remove_child(old);
-  pugi::xml_node f = xml::insert_ordered(ns, ppr, Ns::W, "framePr", {"pStyle", "keepNext", "keepLines", "pageBreakBefore"});
+  pugi::xml_node f =
+      xml::insert_ordered(ns, ppr, Ns::W, "framePr", {"pStyle", "keepNext", "keepLines", "pageBreakBefore"});
   for (const auto& [k, v] : fp) f.append_attribute(xml::qname(ns, Ns::W, k.c_str()).c_str()) = v.c_str();
 }
 
@@ -353,13 +354,6 @@ namespace {
 
 const void* inline_key(const story::InlineRec& r) { return r.node.internal_object(); }
 
-// VML's truth values ("t", "true", "f", "false"...), Default when absent.
-bool vml_true(pugi::xml_attribute a, bool dflt) {
-  const std::string_view v = a.value();
-  if (v.empty()) return dflt;
-  return v == "t" || v == "true" || v == "1" || v == "on";
-}
-
 // The text box content of an inline drawing that is a text box and nothing else, or none:
 // Word's text box (a shape marked as one, the VML text box type), or a shape that draws no
 // outline of its own (neither fill nor line, or a VML shape without a path) so that its
@@ -372,9 +366,10 @@ pugi::xml_node lone_text_box(const xml::NsMap& ns, pugi::xml_node node) {
     const pugi::xml_node box = internal::member_text_box(ns, node);
     const std::string_view type = node.attribute("type").value();
     const bool pathless = name == "shape" && type.empty() && !*node.attribute("path").value();
+    const bool bare = !xml::vml_on(node.attribute("filled").value(), true) &&
+                      !xml::vml_on(node.attribute("stroked").value(), true);
     const bool text_box = std::string_view(xml::attr(ns, node, Ns::O, "spt").value()) == "202" ||
-                          type.ends_with("_x0000_t202") || pathless ||
-                          (!vml_true(node.attribute("filled"), true) && !vml_true(node.attribute("stroked"), true));
+                          type.ends_with("_x0000_t202") || pathless || bare;
     return text_box ? box : pugi::xml_node();
   }
   if (!xml::is(ns, node, Ns::WP, "inline")) return {};
@@ -385,7 +380,8 @@ pugi::xml_node lone_text_box(const xml::NsMap& ns, pugi::xml_node node) {
     return {};
   const pugi::xml_node props = xml::child(ns, wsp, Ns::Wps, "spPr");
   const bool marked = xml::on_off(xml::child(ns, wsp, Ns::Wps, "cNvSpPr").attribute("txBox").value(), false);
-  const bool bare = xml::child(ns, props, Ns::A, "noFill") && xml::child(ns, xml::child(ns, props, Ns::A, "ln"), Ns::A, "noFill");
+  const bool bare =
+      xml::child(ns, props, Ns::A, "noFill") && xml::child(ns, xml::child(ns, props, Ns::A, "ln"), Ns::A, "noFill");
   return marked || bare ? internal::member_text_box(ns, wsp) : pugi::xml_node();
 }
 

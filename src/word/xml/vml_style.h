@@ -1,5 +1,6 @@
 #pragma once
-// Lengths in a VML shape's style attribute ("width:72pt;height:1in;margin-left:3cm").
+// Lengths in a VML shape's style attribute ("width:72pt;height:1in;margin-left:3cm"), and
+// VML's truth values.
 #include <string_view>
 
 namespace word::xml {
