@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "engine/images/prepared_pictures.h"
 #include "engine/images/renderer.h"
 #include "engine/output/body_buffer.h"
 #include "engine/output/escape_table.h"
@@ -152,6 +153,9 @@ struct Conversion {
   int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
   // How pictures become pixels (made at the first picture; tests may set their own).
   std::unique_ptr<images::IPictureRenderer> PictureRenderer;
+  // Raster pictures of the main text prepared ahead of the walk by PictureRenderer
+  // (declared after it: ended before it).
+  std::unique_ptr<images::PreparedPictures> PicturesAhead;
   // Where the driver's questions go (not owned; none: the answer is No).
   IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).

@@ -7,6 +7,7 @@
 
 #include "engine/images/gd_library.h"
 #include "engine/images/image_files.h"
+#include "engine/images/prepared_pictures.h"
 #include "engine/images/web_page_route.h"
 #include "engine_test_util.h"
 #include "fake_renderer.h"
@@ -223,6 +224,56 @@ word::ClipboardPicture Clip(std::string media, int w, int h) {
   p.width_px = w;
   p.height_px = h;
   return p;
+}
+
+// Pictures prepared ahead on several threads give the walk the bytes it would make
+// itself; one the walk passes is dropped, and one not expected is not found.
+TEST(ImageFiles, PicturesPreparedAheadGiveTheSameFilesAsPreparedOneByOne) {
+  images::LocalRenderer renderer;
+  struct Case {
+    word::ClipboardPicture picture;
+    images::SaveRequest request;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 12; ++i) {
+    const auto kind = i % 3 == 0 ? PictureKind::Jpeg : i % 3 == 1 ? PictureKind::Gif : PictureKind::Png;
+    Case c{Clip(test::RasterFile(kind, 60 + 7 * i, 40 + 3 * i, 0x204080u * static_cast<unsigned>(i + 1)),
+                30 + i, 20 + 2 * i),
+           {}};
+    c.picture.crop_left = i % 2 ? 0.1f : 0.0f;
+    c.request.ImageType = i % 4 == 0 ? TOutputImageType::itJPEG : TOutputImageType::itPNG;
+    c.request.Resize = i % 2 == 0;
+    c.request.WordWidth = 25 + i;
+    c.request.WordHeight = 15 + i;
+    cases.push_back(std::move(c));
+  }
+  cases[5].picture.media = "not a picture";
+  images::PreparedPictures ahead(renderer);
+  for (const Case& c : cases) ahead.Add(c.picture, c.request);
+  ahead.Start(3);
+  int prepared = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 3) continue;  // passed by the walk
+    const Case& c = cases[i];
+    const auto taken = ahead.Take(c.picture, c.request);
+    const auto own = images::PreparePicture(c.picture, renderer, c.request);
+    // Empty only for a picture no thread had begun when the walk came to it.
+    if (!taken) continue;
+    ++prepared;
+    EXPECT_EQ(taken->Displayed, own.Displayed);
+    EXPECT_EQ(taken->Error, own.Error);
+    EXPECT_EQ(taken->Encoded.Bytes, own.Encoded.Bytes);
+    EXPECT_EQ(taken->Encoded.Outcome.Width, own.Encoded.Outcome.Width);
+    EXPECT_EQ(taken->Encoded.Outcome.Height, own.Encoded.Outcome.Height);
+    EXPECT_EQ(taken->Encoded.Outcome.Recorded, own.Encoded.Outcome.Recorded);
+    if (i == 5) {
+      EXPECT_FALSE(taken->Displayed);
+    }
+  }
+  EXPECT_GT(prepared, 0);
+  EXPECT_FALSE(ahead.Take(cases[3].picture, cases[3].request));
+  EXPECT_FALSE(ahead.Take(cases[0].picture, cases[0].request));
 }
 
 TEST(ImageFiles, DisplayedPictureIsCroppedAndBroughtToTheDisplayedSize) {

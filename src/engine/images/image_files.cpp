@@ -91,8 +91,9 @@ PixelSize NewSize(PixelSize source, const Scaling& scaling, int wordWidth, int w
   return {wordWidth, wordHeight};
 }
 
-SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImageFile& write) {
-  SaveOutcome out;
+EncodedImage EncodeImage(Bitmap image, const SaveRequest& request) {
+  EncodedImage encoded;
+  SaveOutcome& out = encoded.Outcome;
   Bitmap target = std::move(image);
   if (request.Resize) {
     const PixelSize source{target.Width(), target.Height()};
@@ -105,7 +106,7 @@ SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImage
       ImageOutcome resized = Resize(std::move(target), size.width, size.height);
       if (!resized.ok()) {
         out.Error = resized.error;
-        return out;
+        return encoded;
       }
       target = std::move(resized.image);
       Trace(u"Image resizing completed!", {});
@@ -114,15 +115,37 @@ SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImage
   out.Recorded = true;
   out.Width = target.Width();
   out.Height = target.Height();
-  const std::string bytes = Encode(target, request.ImageType, request.Quality);
-  if (bytes.empty()) {
-    out.Error = "the picture could not be encoded";
-  } else {
-    out.Error = write(request.FileName, bytes);
-    out.Saved = out.Error.empty();
-    if (out.Saved) out.FileSize = static_cast<std::int64_t>(bytes.size());
-  }
+  encoded.Bytes = Encode(target, request.ImageType, request.Quality);
+  if (encoded.Bytes.empty()) out.Error = "the picture could not be encoded";
+  return encoded;
+}
+
+SaveOutcome SaveEncoded(EncodedImage encoded, const SaveRequest& request, const WriteImageFile& write) {
+  SaveOutcome out = std::move(encoded.Outcome);
+  if (!out.Recorded || !out.Error.empty()) return out;
+  out.Error = write(request.FileName, encoded.Bytes);
+  out.Saved = out.Error.empty();
+  if (out.Saved) out.FileSize = static_cast<std::int64_t>(encoded.Bytes.size());
   return out;
+}
+
+SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImageFile& write) {
+  return SaveEncoded(EncodeImage(std::move(image), request), request, write);
+}
+
+PreparedPicture PreparePicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer,
+                               const SaveRequest& request) {
+  return PrepareDisplayed(DisplayedPicture(picture, renderer), request);
+}
+
+PreparedPicture PrepareDisplayed(ImageOutcome displayed, const SaveRequest& request) {
+  PreparedPicture prepared;
+  prepared.Displayed = displayed.ok();
+  if (prepared.Displayed)
+    prepared.Encoded = EncodeImage(std::move(displayed.image), request);
+  else
+    prepared.Error = std::move(displayed.error);
+  return prepared;
 }
 
 PixelSize GetImageFileSize(const std::u16string& fileName) {

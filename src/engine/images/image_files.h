@@ -54,8 +54,30 @@ struct SaveOutcome {
 // empty when written.
 using WriteImageFile = std::function<std::string(const std::u16string& fileName, std::string_view bytes)>;
 
+// A picture resized (when asked) and encoded, not yet written: Outcome's Saved and
+// FileSize are left for the write.
+struct EncodedImage {
+  SaveOutcome Outcome;
+  std::string Bytes;
+};
+EncodedImage EncodeImage(Bitmap image, const SaveRequest& request);
+
 // Resizes (when asked), encodes Image and writes it to the file through `write`.
 SaveOutcome SaveImage(Bitmap image, const SaveRequest& request, const WriteImageFile& write);
+// Writes a picture encoded by EncodeImage.
+SaveOutcome SaveEncoded(EncodedImage encoded, const SaveRequest& request, const WriteImageFile& write);
+
+// From the clipboard's picture to the bytes of its file: DisplayedPicture, then
+// EncodeImage. Without Displayed, Error says why the picture could not be displayed.
+struct PreparedPicture {
+  bool Displayed = false;
+  std::string Error;
+  EncodedImage Encoded;
+};
+PreparedPicture PreparePicture(const word::ClipboardPicture& picture, IPictureRenderer& renderer,
+                               const SaveRequest& request);
+// The same from a displayed picture (or the reason it is not).
+PreparedPicture PrepareDisplayed(ImageOutcome displayed, const SaveRequest& request);
 
 // The pixel size of an image file from its header; -1 x -1 when it is not a readable image.
 PixelSize GetImageFileSize(const std::u16string& fileName);

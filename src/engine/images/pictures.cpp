@@ -141,6 +141,19 @@ void WordSize(Conversion& cv, word::InlineShape& shape, int& width, int& height)
   height = RoundHalfEven(WordPointsToPixels(cv, true, shape.Height()));
 }
 
+images::SaveRequest PictureRequest(Conversion& cv, TOutputImageType imageType, int quality, bool resize, int width,
+                                   int height) {
+  const TOpt& o = cv.opt();
+  images::SaveRequest request;
+  request.ImageType = imageType;
+  request.Quality = quality;
+  request.Resize = resize;
+  request.WordWidth = width;
+  request.WordHeight = height;
+  request.Scale = {o.ImagesScalingMethod, o.ScalingValue, o.ScaleRelativeToWordSize};
+  return request;
+}
+
 // Steps from the copy to the element's end: any failure here costs this picture only.
 std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineShape& shape, word::Application& app,
                              const std::u16string& name, std::string tag) {
@@ -186,6 +199,12 @@ void ExpectPictures(Conversion& cv, word::Document& doc) {
   images::IPictureRenderer& renderer = Renderer(cv);
   word::VirtualClipboard& clipboard = app->clipboard();
   ScopeGuard restore([&clipboard, kept = clipboard]() mutable { clipboard = std::move(kept); });
+  // Raster pictures too, where they may be decoded on other threads; not while a trace
+  // is written, whose lines keep the walk's order.
+  cv.PicturesAhead.reset();
+  std::unique_ptr<images::PreparedPictures> ahead;
+  if (renderer.DecodesConcurrently() && !DebugTraceActive())
+    ahead = std::make_unique<images::PreparedPictures>(renderer);
   for (const auto& shape : doc.InlineShapes()->Enumerate()) {
     // Only a guess at what the walk will ask for: a picture that fails here is drawn
     // when the walk comes to it, as any picture not expected.
@@ -196,7 +215,24 @@ void ExpectPictures(Conversion& cv, word::Document& doc) {
       continue;
     }
     const word::ClipboardEntry* entry = clipboard.Get(word::CF_BITMAP);
-    if (entry && entry->picture) images::ExpectDisplayedPicture(*entry->picture, renderer);
+    if (!entry || !entry->picture) continue;
+    images::ExpectDisplayedPicture(*entry->picture, renderer);
+    if (!ahead || entry->picture->media.empty()) continue;
+    const images::PictureKind kind = images::SniffPicture(entry->picture->media);
+    if (images::IsDrawn(kind) || kind == images::PictureKind::Unknown) continue;
+    // The request as the walk will make it (SaveAndFinishTag).
+    int width = 0, height = 0;
+    try {
+      if (o.ResizeImages) WordSize(cv, *shape, width, height);
+    } catch (const word::Error& e) {
+      DebugOutError(u"Picture not prepared ahead", e);
+      continue;
+    }
+    ahead->Add(*entry->picture, PictureRequest(cv, o.OutputImageType, o.JPEGQuality, o.ResizeImages, width, height));
+  }
+  if (ahead) {
+    ahead->Start(images::RenderPool::RunSize());
+    cv.PicturesAhead = std::move(ahead);
   }
 }
 
@@ -291,33 +327,32 @@ bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const st
                                 TOutputImageType imageType, bool resize, int& height, int& width,
                                 std::u16string& savedName, int quality, std::string& why, word::InlineShape* shape) {
   const TOpt& o = cv.opt();
-  images::ImageOutcome picture;
+  images::SaveRequest request = PictureRequest(cv, imageType, quality, resize, width, height);
+  request.FileName = fileName;
   const word::ClipboardEntry* entry = app.clipboard().Get(word::CF_BITMAP);
+  const word::ClipboardPicture* copied = entry && entry->picture ? &*entry->picture : nullptr;
+  std::optional<images::PreparedPicture> prepared;
+  if (copied && !o.AlternativeImageSavingMethod && cv.PicturesAhead)
+    prepared = cv.PicturesAhead->Take(*copied, request);
   // A picture that is only linked, or whose media part is missing, hands over nothing.
   std::optional<word::ClipboardPicture> linked;
-  if ((!entry || !entry->picture) && shape) linked = LinkedPicture(cv, *shape, why);
-  if (linked) {
-    picture = images::DisplayedPicture(*linked, Renderer(cv));
-  } else if (!entry || !entry->picture) {
-    picture = images::ImageOutcome::Failure(why.empty() ? "the document holds no image data for it" : why);
-  } else if (o.AlternativeImageSavingMethod) {
-    picture = images::PictureThroughWebPage(app, Renderer(cv));
-  } else {
-    picture = images::DisplayedPicture(*entry->picture, Renderer(cv));
-  }
-  if (!picture.ok()) {
-    why = picture.error;
+  if (!copied && shape) linked = LinkedPicture(cv, *shape, why);
+  if (prepared)
+    ;  // prepared ahead of the walk
+  else if (linked)
+    prepared = images::PreparePicture(*linked, Renderer(cv), request);
+  else if (!copied)
+    prepared = images::PrepareDisplayed(
+        images::ImageOutcome::Failure(why.empty() ? "the document holds no image data for it" : why), request);
+  else if (o.AlternativeImageSavingMethod)
+    prepared = images::PrepareDisplayed(images::PictureThroughWebPage(app, Renderer(cv)), request);
+  else
+    prepared = images::PreparePicture(*copied, Renderer(cv), request);
+  if (!prepared->Displayed) {
+    why = prepared->Error;
     return false;
   }
   savedName = fileName;
-  images::SaveRequest request;
-  request.FileName = fileName;
-  request.ImageType = imageType;
-  request.Quality = quality;
-  request.Resize = resize;
-  request.WordWidth = width;
-  request.WordHeight = height;
-  request.Scale = {o.ImagesScalingMethod, o.ScalingValue, o.ScaleRelativeToWordSize};
   // The picture takes its name with the run's other files, once the run is through.
   const auto write = [&cv](const std::u16string& name, std::string_view bytes) -> std::string {
     try {
@@ -327,7 +362,7 @@ bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const st
       return "the image file could not be written (" + e.code().message() + ")";
     }
   };
-  const images::SaveOutcome saved = images::SaveImage(std::move(picture.image), request, write);
+  const images::SaveOutcome saved = images::SaveEncoded(std::move(prepared->Encoded), request, write);
   if (saved.Recorded)
     cv.Stat->SavedImages2.Add(
         std::make_unique<TImageFileInfo>(fileName, TOutputFileType::oftImage,

@@ -27,6 +27,8 @@ class IPictureRenderer {
   // A metafile or drawing that Draw will be asked for later, in the order of these calls:
   // the renderer may start drawing it now. What Draw answers is the same either way.
   virtual void Expect(std::string_view /*bytes*/, PictureKind /*kind*/, int /*width*/, int /*height*/) {}
+  // Whether Decode may be called from several threads at once.
+  virtual bool DecodesConcurrently() const { return false; }
 };
 
 // The processor time all pictures of one renderer (one conversion) may take together in
@@ -59,6 +61,7 @@ class LocalRenderer : public IPictureRenderer {
   ImageOutcome Decode(std::string_view bytes, PictureKind kind) override;
   ImageOutcome Draw(std::string_view bytes, PictureKind kind, int width, int height) override;
   void Expect(std::string_view bytes, PictureKind kind, int width, int height) override;
+  bool DecodesConcurrently() const override { return true; }
   // Empty when the metafile program was not found.
   const std::string& program() const { return program_; }
 
