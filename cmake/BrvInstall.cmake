@@ -5,22 +5,52 @@
 # find each other beside themselves.
 set_target_properties(brenvolta brenvolta-host PROPERTIES INSTALL_RPATH "${BRV_PROGRAM_RPATH}")
 set_target_properties(brv_word tarquesso Brenvoltax64 brenvolta-ui PROPERTIES INSTALL_RPATH "${BRV_LIBRARY_RPATH}")
-install(TARGETS brenvolta brenvolta-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS brv_word tarquesso Brenvoltax64 brenvolta-ui LIBRARY DESTINATION ${BRV_INSTALL_PKGLIBDIR})
-install(TARGETS brenvolta-render RUNTIME DESTINATION ${BRV_INSTALL_PKGLIBEXECDIR})
+# Two packages: "client" (the batch client, the add-in libraries it loads, the renderer,
+# scripts, help and translations), which never needs the window toolkit, and "desktop"
+# (the host and the windows' library) beside it.
+install(TARGETS brenvolta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
+install(TARGETS brenvolta-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
+install(TARGETS brv_word tarquesso LIBRARY DESTINATION ${BRV_INSTALL_PKGLIBDIR} COMPONENT client)
+install(TARGETS Brenvoltax64 brenvolta-ui LIBRARY DESTINATION ${BRV_INSTALL_PKGLIBDIR} COMPONENT desktop)
+install(TARGETS brenvolta-render RUNTIME DESTINATION ${BRV_INSTALL_PKGLIBEXECDIR} COMPONENT client)
 
 # Program data (the scripts are installed by the engine's folder).
-install(DIRECTORY ${CMAKE_BINARY_DIR}/share/brenvolta/help/ DESTINATION ${BRV_INSTALL_PKGDATADIR}/help)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/share/brenvolta/help/ DESTINATION ${BRV_INSTALL_PKGDATADIR}/help
+        COMPONENT client)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/share/brenvolta/language/ DESTINATION ${BRV_INSTALL_PKGDATADIR}/Language
-        FILES_MATCHING PATTERN "*.lng")
+        COMPONENT client FILES_MATCHING PATTERN "*.lng")
 
-# For the desktop: manual pages, the host's entry and icon.
-install(FILES ${PROJECT_SOURCE_DIR}/share/man/brenvolta.1 ${PROJECT_SOURCE_DIR}/share/man/brenvolta-host.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages, compressed as installed manual pages are; the licence and the changelog in
+# each package's documentation folder.
+find_program(BRV_GZIP gzip REQUIRED)
+set(brv_gz_files)
+foreach(file man/brenvolta.1 man/brenvolta-host.1 doc/changelog)
+  set(gz ${CMAKE_BINARY_DIR}/share/${file}.gz)
+  add_custom_command(OUTPUT ${gz}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/man ${CMAKE_BINARY_DIR}/share/doc
+                     COMMAND ${BRV_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/share/${file} > ${gz}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/share/${file} VERBATIM)
+  list(APPEND brv_gz_files ${gz})
+endforeach()
+add_custom_target(brv_compressed_docs ALL DEPENDS ${brv_gz_files})
+install(FILES ${CMAKE_BINARY_DIR}/share/man/brenvolta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT client)
+install(FILES ${CMAKE_BINARY_DIR}/share/man/brenvolta-host.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT desktop)
+foreach(component client desktop)
+  if(component STREQUAL client)
+    set(package brenvolta)
+  else()
+    set(package brenvolta-${component})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/share/doc/copyright ${CMAKE_BINARY_DIR}/share/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+endforeach()
+
+# For the desktop: the host's entry and icon.
 install(FILES ${PROJECT_SOURCE_DIR}/share/applications/brenvolta-host.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
 install(FILES ${PROJECT_SOURCE_DIR}/share/icons/brenvolta.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT desktop)
 
 # brv_debian_package(OUT LIBRARIES NAME_REGEX FALLBACK): the Debian package that holds the
 # shared library (of LIBRARIES, as pkg-config's *_LINK_LIBRARIES give them) matching
@@ -53,20 +83,40 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brenvolta)
 set(CPACK_PACKAGE_VENDOR Varnsoft)
 set(CPACK_PACKAGE_CONTACT "Varnsoft <support@brenvolta.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Word documents to clean HTML and XHTML")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Brenvolta turns Word documents (.docx, .docm, .dotx, .dotm) into clean HTML 4.01,\n"
-       "XHTML 1.0, HTML5 or XHTML 2.0 with pictures, a style sheet, footnotes, lists, tables\n"
-       "and part files. The batch client brenvolta converts from the command line; the\n"
-       "desktop host brenvolta-host opens documents on screen and runs the conversion's\n"
-       "commands and dialogs.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL client desktop)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Varnsoft <support@brenvolta.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.brenvolta.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS ${brv_deb_gd})
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${brv_deb_curl}, ${brv_deb_gsf}")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer")
+# The host links the document model that the client's package holds: the scan finds it in
+# the build tree and leaves it to the package dependency below.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+
+set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME brenvolta)
+set(CPACK_DEBIAN_CLIENT_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS ${brv_deb_gd})
+set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "${brv_deb_curl}, ${brv_deb_gsf}")
+set(CPACK_DEBIAN_CLIENT_PACKAGE_SUGGESTS "brenvolta-desktop, libreoffice-writer")
+set(CPACK_COMPONENT_CLIENT_DESCRIPTION [=[Word documents to clean HTML and XHTML
+Brenvolta turns Word documents (.docx, .docm, .dotx, .dotm) into clean
+HTML 4.01, XHTML 1.0, HTML5 or XHTML 2.0 with pictures, a style sheet,
+footnotes, lists, tables and part files.
+.
+This package holds the batch client brenvolta, which converts from the
+command line, with the add-in library it loads and the picture renderer.
+It needs no window system.]=])
+
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME brenvolta-desktop)
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "brenvolta (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_DESKTOP_DESCRIPTION [=[Word documents to clean HTML and XHTML - desktop host
+Brenvolta turns Word documents into clean HTML or XHTML.
+.
+This package holds the desktop host brenvolta-host, which opens documents
+on screen and runs the conversion's commands, options dialog, progress
+window and result viewer.]=])
 include(CPack)

@@ -12,7 +12,7 @@ PACKAGES=(
   libgd-dev libwmf-dev libemf2svg-dev librsvg2-dev libcairo2-dev fonts-urw-base35 libcurl4-openssl-dev
   qt6-base-dev libqscintilla2-qt6-dev qt6-webengine-dev xvfb xauth
   libxml2-utils w3c-sgml-lib opensp default-jre-headless
-  dpkg-dev file groff man-db desktop-file-utils
+  dpkg-dev file groff man-db desktop-file-utils lintian parallel
 )
 # The HTML5 validator (vnu-jar) is installed with npm when the tests run.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)

@@ -28,17 +28,43 @@ case "$mode" in
   deb)
     cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
       { cat "$work/cpack.log"; fail "cpack -G DEB"; }
-    deb=$(echo "$work"/package/*.deb)
-    [ -f "$deb" ] || fail "cpack made no .deb"
-    info=$(dpkg-deb --info "$deb")
+    client=$(echo "$work"/package/brenvolta_*.deb)
+    desktop=$(echo "$work"/package/brenvolta-desktop_*.deb)
+    [ -f "$client" ] && [ -f "$desktop" ] || fail "cpack did not make both packages: $(ls "$work/package")"
+    info=$(dpkg-deb --info "$client")
     echo "$info"
-    for field in "Package: brenvolta" "Version: [0-9]" "Maintainer: .*@" "Description: ." \
-                 "Depends: .*libc6" "Depends: .*libgd" "Depends: .*libqt6" "Recommends: .*libcurl.*libgsf" \
+    for field in "Package: brenvolta$" "Version: [0-9]" "Maintainer: .*@" "Description: ." \
+                 "Depends: .*libc6" "Depends: .*libgd" "Recommends: .*libcurl.*libgsf" \
                  "Suggests: .*libreoffice"; do
-      grep -q "^ $field" <<<"$info" || fail "no field matching '$field' in the package"
+      grep -q "^ $field" <<<"$info" || fail "no field matching '$field' in the client package"
     done
-    dpkg-deb -x "$deb" "$work/unpacked"
+    # The client works on a server: nothing of the window toolkit or the display.
+    if grep -E "^ (Depends|Pre-Depends):" <<<"$info" | grep -qE "(: |, )(libqt[0-9]|qt6-|libx11|libxcb|libxext|libxkbcommon|libgl[1x]|libopengl|libegl|libwayland)"; then
+      fail "the client package depends on a window library: $(grep -E '^ Depends:' <<<"$info")"
+    fi
+    dinfo=$(dpkg-deb --info "$desktop")
+    echo "$dinfo"
+    for field in "Package: brenvolta-desktop" "Depends: .*brenvolta (= [0-9]" "Depends: .*libqt6"; do
+      grep -q "^ $field" <<<"$dinfo" || fail "no field matching '$field' in the desktop package"
+    done
+    # Each package's files are its own.
+    dpkg-deb -c "$client" | grep -qE "brenvolta-host|libbrenvolta-ui|Qt" && fail "window programs in the client package"
+    dpkg-deb -c "$desktop" | grep -qE "bin/brenvolta$|libtarquesso|brenvolta-render" &&
+      fail "client files in the desktop package"
+    if command -v lintian >/dev/null 2>&1; then
+      lintian_out=$(lintian --pedantic --fail-on error,warning "$client" "$desktop" 2>&1) ||
+        { echo "$lintian_out"; fail "lintian reports errors or warnings"; }
+      echo "lintian: $(grep -cE '^[EW]:' <<<"$lintian_out") errors and warnings"
+    else
+      echo "lintian is not installed: the packages' policy check is skipped"
+    fi
+    # The client alone converts (below); the desktop host from both packages unpacked.
+    dpkg-deb -x "$client" "$work/unpacked"
     root="$work/unpacked/usr"
+    dpkg-deb -x "$client" "$work/both"
+    dpkg-deb -x "$desktop" "$work/both"
+    QT_QPA_PLATFORM=offscreen HOME="$work/home-desktop" XDG_CONFIG_HOME="$work/home-desktop/config" \
+      "$work/both/usr/bin/brenvolta-host" --version >/dev/null || fail "brenvolta-host from the two packages"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
@@ -61,8 +87,10 @@ mkdir -p "$HOME"
 
 version=$("$root/bin/brenvolta" --version) || fail "brenvolta --version"
 grep -q "^brenvolta [0-9]" <<<"$version" || fail "brenvolta --version said: $version"
-host_version=$(QT_QPA_PLATFORM=offscreen "$root/bin/brenvolta-host" --version) || fail "brenvolta-host --version"
-grep -q "[0-9]\.[0-9]" <<<"$host_version" || fail "brenvolta-host --version said: $host_version"
+if [ "$mode" = install ]; then
+  host_version=$(QT_QPA_PLATFORM=offscreen "$root/bin/brenvolta-host" --version) || fail "brenvolta-host --version"
+  grep -q "[0-9]\.[0-9]" <<<"$host_version" || fail "brenvolta-host --version said: $host_version"
+fi
 
 # A conversion with a PNG and an EMF picture: the metafile is drawn by the tree's renderer.
 "$make_document" "$work/pictures.docx"
