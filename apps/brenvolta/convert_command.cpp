@@ -560,6 +560,12 @@ std::string parse_convert_args(const std::vector<std::string>& args, ConvertArgs
   // The HTML comes with side files (pictures, style sheets, parts) beside it.
   if (out.output == "-") return "convert: HTML cannot go to standard output (-o -); name a file or a folder";
   if (out.have_template && !out.options_file.empty()) return "convert: give either --options or --template, not both";
+  if (std::find(out.inputs.begin(), out.inputs.end(), "-") != out.inputs.end()) {
+    // Standard input has no name to put the HTML beside.
+    if (out.output.empty()) return "convert: the document read from standard input (-) needs -o OUTPUT for its HTML";
+    if (out.password_file == "-" || out.unprotect_password_file == "-")
+      return "convert: standard input holds the document; give the password in a file";
+  }
   if (out.password_file == "-" && out.unprotect_password_file == "-")
     return "convert: only one of the password files can be standard input";
   for (const auto* name : {&out.output, &out.output_dir, &out.options_file, &out.statistics_file, &out.password_file,
@@ -605,6 +611,62 @@ std::string read_password_file(const std::string& file, std::string& error) {
   }
   return line;
 }
+
+// The document given as "-" is copied from standard input into a private folder of its
+// own (a pipe cannot be opened twice or read at an offset), removed when the run ends.
+class StdinDocument {
+ public:
+  StdinDocument() = default;
+  StdinDocument(const StdinDocument&) = delete;
+  StdinDocument& operator=(const StdinDocument&) = delete;
+  ~StdinDocument() {
+    std::error_code ec;
+    if (!folder_.empty()) fs::remove_all(folder_, ec);
+  }
+
+  // The copy's file name, or "" with `error` set.
+  std::string read(std::string& error) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brenvolta-stdin-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      error = std::string("cannot make a folder for the document from standard input: ") + std::strerror(errno);
+      return {};
+    }
+    folder_ = pattern;
+    // No extension: the document's kind is told from its content.
+    const std::string file = folder_ + "/document";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+      return {};
+    }
+    std::array<char, 1 << 16> buffer{};
+    bool ok = true;
+    for (;;) {
+      const ssize_t n = ::read(0, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = std::string("cannot read the document from standard input: ") + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (!write_all(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+        error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+        ok = false;
+        break;
+      }
+    }
+    if (::close(fd) != 0 && ok) {
+      error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+      ok = false;
+    }
+    return ok ? file : std::string();
+  }
+
+ private:
+  std::string folder_;
+};
 
 int run_convert(const std::vector<std::string>& argv) {
   ConvertArgs args;
@@ -668,10 +730,21 @@ int run_convert(const std::vector<std::string>& argv) {
 
   // The working folder stays the same during the run: the output folder is made absolute once.
   const fs::path output_dir = args.output_dir.empty() ? fs::path() : fs::absolute(args.output_dir);
+  StdinDocument stdin_document;
   std::vector<ConvertNames> all_names;
   all_names.reserve(args.inputs.size());
-  for (const std::string& input : args.inputs)
-    all_names.push_back(convert_names(input, args.output, output_dir, extension));
+  for (const std::string& input : args.inputs) {
+    std::string source = input;
+    if (input == "-") {
+      std::string error;
+      source = stdin_document.read(error);
+      if (source.empty()) {
+        std::cerr << "brenvolta: " << error << "\n";
+        return 2;
+      }
+    }
+    all_names.push_back(convert_names(source, args.output, output_dir, extension));
+  }
   std::vector<std::size_t> renamed = make_outputs_unique(all_names);
   if (const std::string error = statistics_target_error(args.statistics_file, all_names); !error.empty()) {
     std::cerr << "brenvolta: " << error << "\n";

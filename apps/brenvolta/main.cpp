@@ -48,6 +48,12 @@ void print_help(std::ostream& out) {
          "               on its line, also with --quiet; its result stays 0.\n"
          "               Ctrl-C cancels the current file (result 3) and ends the run; a\n"
          "               second Ctrl-C quits at once.\n"
+         "               INPUT \"-\" reads one document from standard input; -o names\n"
+         "               its output.\n"
+         "               The statistics' StartTime, EndTime and ProcessingTime are days\n"
+         "               since 1899-12-30 00:00, with the time of day as the fraction:\n"
+         "               46372.5 is 2026-12-16 12:00, and a ProcessingTime of 0.0000116\n"
+         "               is one second.\n"
          "               Exit code: the worst result of all files: 0 success, 6 skipped,\n"
          "               1 conversion error, 5 time-out, 2 other error, 3 cancelled;\n"
          "               2 also for errors in the command line or the options.\n"
@@ -55,8 +61,9 @@ void print_help(std::ostream& out) {
          "               write the conversion options as INI text (section \"OPTIONS\",\n"
          "               UTF-16LE with byte-order mark): the defaults, or those of the\n"
          "               built-in template NAME (-o -: standard output)\n"
-         "  --help       show this help\n"
-         "  --version    show the version\n";
+         "  -h, --help   show this help\n"
+         "  -V, --version\n"
+         "               show the version\n";
 }
 
 int usage_error(const std::string& text) {
@@ -132,7 +139,7 @@ int main(int argc, char** argv) {
     print_help(std::cout);
     return 0;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
+  if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
     std::cout << "brenvolta " << kVersion << "\n";
     return 0;
   }

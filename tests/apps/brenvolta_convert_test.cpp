@@ -205,6 +205,9 @@ TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
       {{"convert", "a.docx", "-o", "x.html", "--statistics", "./x.html"}, "--statistics ./x.html names the output of"},
       {{"convert", "a.docx", "--statistics", "a.docx"}, "--statistics a.docx names the input of"},
       {{"convert", "a.docx", "--options", climbing.string()}, "holds a path separator"},
+      // A document from standard input has no place of its own for its HTML.
+      {{"convert", "-"}, "needs -o OUTPUT"},
+      {{"convert", "-", "-o", "x.html", "--password-file", "-"}, "give the password in a file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -217,6 +220,27 @@ TEST_F(BrenvoltaConvert, ArgumentErrorsAreOneLineAndNonZero) {
   // Nothing was registered or written for a run that never started.
   EXPECT_FALSE(fs::exists(home.registry_file()));
   EXPECT_FALSE(fs::exists("-"));
+}
+
+// "-" reads the document from standard input, also from a pipe, which cannot be opened
+// again or read at an offset; the short options answer as the long ones.
+TEST_F(BrenvoltaConvert, ADocumentFromAPipeAndTheVersionByItsShortOption) {
+  const fs::path pipe = work / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string bytes = read_file(simple);
+  ::signal(SIGPIPE, SIG_IGN);  // a client that stops reading must not end the test
+  std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << bytes; });
+  const fs::path out = work / "piped.html";
+  const ClientRun r = client.run({"convert", "-", "-o", out.string()}, pipe.string());
+  writer.join();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "- -> " + out.string() + ": No errors")) << r.out;
+  EXPECT_TRUE(contains(read_file(out), "Apple"));
+
+  const ClientRun version = client.run({"-V"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, client.run({"--version"}).out);
+  EXPECT_TRUE(version.out.rfind("brenvolta ", 0) == 0) << version.out;
 }
 
 TEST_F(BrenvoltaConvert, ConvertsThroughTheAddInItRegistersOnFirstUse) {
