@@ -78,23 +78,31 @@ TEST(RequestEvents, PausedCheckWaitsUntilRunIsSetAndThenSeesTheAbort) {
 
 TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
   int fds[2];
+  int opened[2];
   ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(pipe(opened), 0);
   pid_t creator = fork();
   if (creator == 0) {
+    close(opened[1]);
     ClientEvents* client = new ClientEvents;  // left behind on purpose: the process just ends
     client->handles[reRun]->reset();
     std::string joined;
     for (auto& n : client->names) joined += to_utf8(n) + "\n";
     (void)!write(fds[1], joined.data(), joined.size());
+    close(fds[1]);
+    // The creator ends only once the events are open here: any client run that starts
+    // meanwhile (other tests run side by side) removes the events of ended creators.
+    char done = 0;
+    (void)!read(opened[0], &done, 1);
     _exit(0);
   }
   close(fds[1]);
+  close(opened[0]);
   std::string text;
   char buf[512];
   ssize_t n;
   while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
   close(fds[0]);
-  wait_code(creator);
   std::array<std::u16string, 4> names;
   size_t pos = 0;
   for (auto& name : names) {
@@ -104,6 +112,8 @@ TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
   }
   auto& events = RequestEvents::instance();
   EXPECT_EQ(events.open(names), 4);
+  close(opened[1]);
+  wait_code(creator);
   int code = 0;
   EXPECT_TRUE(CheckAbortState(code));
   EXPECT_EQ(code, 3);
