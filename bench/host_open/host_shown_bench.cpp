@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "host/document_view.h"
 #include "host/host_window.h"
 #include "platform/strings.h"
@@ -31,36 +32,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double UnpackedMegabytes(const fs::path& file) {
-  int error = 0;
-  zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-  if (!archive) return 0;
-  zip_uint64_t bytes = 0;
-  const zip_int64_t entries = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < entries; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0) bytes += st.size;
-  }
-  zip_close(archive);
-  return static_cast<double>(bytes) / 1e6;
-}
-
-std::vector<int> ParseRepeats(const std::string& text) {
-  std::vector<int> out;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const std::size_t comma = text.find(',', from);
-    out.push_back(std::atoi(text.substr(from, comma - from).c_str()));
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-  std::erase_if(out, [](int n) { return n <= 0; });
-  return out;
-}
+using brv::bench::Clock;
+using brv::bench::ParseRepeats;
+using brv::bench::SecondsSince;
+using brv::bench::UnpackedMegabytes;
 
 // The longest time between two turns of the event loop, seen by a 10 ms timer.
 class Responsiveness : public QObject {

@@ -64,23 +64,7 @@ std::string EquationWmf(const std::string& variables, const std::string& number,
   record(0x0214, words({34, 4}));    // MOVETO y, x
   record(0x0213, words({34, 196}));  // LINETO y, x
   record(0x0000, {});                // EOF
-  std::string placeable;
-  Put32(placeable, 0x9AC6CDD7u);
-  Put16(placeable, 0);
-  for (std::uint32_t v : {0u, 0u, 200u, 40u}) Put16(placeable, v);
-  Put16(placeable, 96);
-  Put32(placeable, 0);
-  std::uint32_t checksum = 0;
-  for (std::size_t i = 0; i < placeable.size(); i += 2)
-    checksum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
-  Put16(placeable, checksum);
-  std::string header;
-  Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
-  Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
-  Put16(header, 3);  // objects: the three faces
-  Put32(header, largest);
-  Put16(header, 0);
-  return placeable + header + records;
+  return brv::test::PlaceableWmf(records, 200, 40, 3, largest);  // objects: the three faces
 }
 
 }  // namespace

@@ -129,6 +129,32 @@ inline std::string EmfRectangle(std::uint32_t rgb) {
   return h + records;
 }
 
+// A placeable Windows metafile around Records (ending with its EOF record): a Width x
+// Height logical frame at 96 units per inch (so as many pixels), Objects handles, Largest
+// the longest record in words.
+inline std::string PlaceableWmf(const std::string& records, std::uint32_t width, std::uint32_t height,
+                                std::uint32_t objects, std::uint32_t largest) {
+  using detail::Put16;
+  using detail::Put32;
+  std::string placeable;
+  Put32(placeable, 0x9AC6CDD7u);
+  Put16(placeable, 0);
+  for (std::uint32_t v : {0u, 0u, width, height}) Put16(placeable, v);
+  Put16(placeable, 96);
+  Put32(placeable, 0);
+  std::uint32_t checksum = 0;
+  for (std::size_t i = 0; i < placeable.size(); i += 2)
+    checksum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
+  Put16(placeable, checksum);
+  std::string header;
+  Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
+  Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
+  Put16(header, objects);
+  Put32(header, largest);
+  Put16(header, 0);
+  return placeable + header + records;
+}
+
 // A placeable Windows metafile of a 100 x 50 logical frame filled with one colour.
 inline std::string WmfRectangle(std::uint32_t rgb) {
   using detail::Put16;
@@ -146,23 +172,7 @@ inline std::string WmfRectangle(std::uint32_t rgb) {
   record(0x012D, {0});              // SELECTOBJECT 0
   record(0x041B, {50, 100, 0, 0});  // RECTANGLE bottom, right, top, left
   record(0x0000, {});               // EOF
-  std::string placeable;
-  Put32(placeable, 0x9AC6CDD7u);
-  Put16(placeable, 0);
-  for (std::uint32_t v : {0u, 0u, 100u, 50u}) Put16(placeable, v);
-  Put16(placeable, 96);  // units per inch: 100 x 50 pixels at 96 dpi
-  Put32(placeable, 0);
-  std::uint32_t checksum = 0;
-  for (std::size_t i = 0; i < placeable.size(); i += 2)
-    checksum ^= static_cast<unsigned char>(placeable[i]) | (static_cast<unsigned char>(placeable[i + 1]) << 8);
-  Put16(placeable, checksum);
-  std::string header;
-  Put16(header, 1), Put16(header, 9), Put16(header, 0x300);
-  Put32(header, static_cast<std::uint32_t>((18 + records.size()) / 2));
-  Put16(header, 1);
-  Put32(header, 7);
-  Put16(header, 0);
-  return placeable + header + records;
+  return PlaceableWmf(records, 100, 50, 1, 7);
 }
 
 // A run with an inline picture of the media relationship Rid, shown at Width x Height

@@ -60,6 +60,12 @@ Matrix children_space(const Matrix& box, double w, double h, double cx, double c
 
 bool sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e7; }
 
+// Every place and extent finite and within reach, so the matrices built from them are too.
+bool sane(const Xfrm& x) {
+  return sane(x.x) && sane(x.y) && sane(x.w) && sane(x.h) && sane(x.ch_x) && sane(x.ch_y) && sane(x.ch_w) &&
+         sane(x.ch_h) && std::isfinite(x.rot);
+}
+
 // The MIME type of a picture that the renderer's SVG reader can show.
 std::string raster_type(std::string_view b) {
   if (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") return "image/png";
@@ -287,8 +293,7 @@ void Scene::dml_object(pugi::xml_node obj, const Matrix& parent, int depth, bool
     x.w = fw;
     x.h = fh;
   }
-  if (!sane(x.x) || !sane(x.y) || !sane(x.w) || !sane(x.h) || !sane(x.ch_x) || !sane(x.ch_y) || !sane(x.ch_w) ||
-      !sane(x.ch_h) || !std::isfinite(x.rot)) {
+  if (!sane(x)) {
     fail("the drawing has a part of impossible size");
     return;
   }
@@ -367,8 +372,7 @@ void Scene::dsp_object(pugi::xml_node obj, const Matrix& parent, int depth) {
   if (!count_member()) return;
   pugi::xml_node props = xml::child(ns, obj, Ns::Dsp, group ? "grpSpPr" : "spPr");
   const Xfrm x = read_xfrm(ns, xml::child(ns, props, Ns::A, "xfrm"));
-  if (!sane(x.x) || !sane(x.y) || !sane(x.w) || !sane(x.h) || !sane(x.ch_x) || !sane(x.ch_y) || !sane(x.ch_w) ||
-      !sane(x.ch_h) || !std::isfinite(x.rot)) {
+  if (!sane(x)) {
     fail("the drawing has a part of impossible size");
     return;
   }
