@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "conversion_fixture.h"
 #include "engine/images/alt_text.h"
 #include "engine_test_util.h"
 #include "picture_fixtures.h"
@@ -11,7 +10,6 @@
 namespace brv {
 namespace {
 
-namespace fs = std::filesystem;
 using BA = TBeforeAfterDescription;
 using test::para;
 using test::run;
@@ -34,11 +32,17 @@ std::unique_ptr<TParagraphTextMatchingCriteria> Rule(unsigned where, const std::
   return r;
 }
 
+// The document of Body (and Styles) with one picture medium.
+test::DocxSpec AltSpec(const std::string& body, const std::string& styles) {
+  test::DocxSpec spec;
+  spec.body = body;
+  spec.styles = styles;
+  test::AddMedia(spec, "rIdPic", "image1.png", test::RasterFile(images::PictureKind::Png, 4, 2, 0));
+  return spec;
+}
+
 // A document of the given body with one picture medium, opened; finds alt texts of its pictures.
-struct AltDoc {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  std::string dir = test::temp_dir();
+struct AltDoc : test::DocumentConversion {
   TParagraphTextMatcher::Rules rules;
   std::vector<std::pair<int, std::u16string>> reports;
   Conversion cv;
@@ -46,14 +50,8 @@ struct AltDoc {
                                   reports.push_back({kind, t});
                                 }};
 
-  explicit AltDoc(const std::string& body, const std::string& styles = "") {
-    test::DocxSpec spec;
-    spec.body = body;
-    spec.styles = styles;
-    test::AddMedia(spec, "rIdPic", "image1.png", test::RasterFile(images::PictureKind::Png, 4, 2, 0));
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/alt.docx")));
-  }
-  ~AltDoc() { fs::remove_all(dir); }
+  explicit AltDoc(const std::string& body, const std::string& styles = "")
+      : DocumentConversion(AltSpec(body, styles), "alt.docx") {}
   void Add(std::unique_ptr<TParagraphTextMatchingCriteria> rule) { rules.Add(std::move(rule)); }
   // The alt text of the document's first picture ("" when none was found).
   std::u16string Alt(int picture = 1) {

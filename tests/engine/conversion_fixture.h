@@ -51,6 +51,14 @@ struct Converted {
   }
   std::string Html() const { return ReadAll(output); }
   std::string Body() const { return BodyOf(Html()); }
+  // Every img element of the output, in order.
+  std::vector<std::string> Images() const {
+    std::vector<std::string> out;
+    const std::string html = Html();
+    for (std::size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1))
+      out.push_back(html.substr(at, html.find('>', at) - at + 1));
+    return out;
+  }
   // The report items' texts, in order.
   std::vector<std::u16string> Reports() const {
     std::vector<std::u16string> texts;
@@ -105,7 +113,7 @@ struct DocumentConversion {
   DocumentConversion& operator=(const DocumentConversion&) = delete;
 
   // The result code; what stopped the run is thrown again.
-  int Run(const TOpt& options, ConversionSetup setup = {}) {
+  int Run(const TOpt& options = TOpt(), ConversionSetup setup = {}) {
     last = ConvertDocument(doc, app, options, std::move(setup));
     return last.CodeOrThrow();
   }
@@ -118,6 +126,10 @@ struct DocumentConversion {
   const TStatistics& stat() const { return *last.stat; }
   std::string Html() const { return last.Html(); }
   std::string Body() const { return last.Body(); }
+  std::vector<std::string> Images() const { return last.Images(); }
+  // Where the pictures go unless the options say otherwise: a folder beside the output,
+  // named after it.
+  std::filesystem::path ImagesFolder() const { return last.output.parent_path() / last.output.stem(); }
 };
 
 }  // namespace brv::test

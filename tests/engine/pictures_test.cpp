@@ -33,43 +33,20 @@ using test::ReadAll;
 // A 40 x 20 PNG shown at its own size (30 x 15 points at 96 dpi).
 const std::string kPng = test::RasterFile(PictureKind::Png, 40, 20, 0x336699);
 
-// A document with one picture medium ("rIdPic"), converted with the given options.
-struct PictureDoc {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir = test::temp_dir();
-  fs::path output;
+// A document of Body with one picture medium ("rIdPic", none when Media is empty) besides
+// what Spec has.
+test::DocxSpec PictureSpec(const std::string& body, const std::string& media = kPng, test::DocxSpec spec = {}) {
+  spec.body = body;
+  if (!media.empty()) test::AddMedia(spec, "rIdPic", "image1.png", media);
+  return spec;
+}
 
-  explicit PictureDoc(const std::string& body, const std::string& media = kPng, test::DocxSpec spec = {}) {
-    spec.body = body;
-    if (!media.empty()) test::AddMedia(spec, "rIdPic", "image1.png", media);
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "input.docx").string())));
-  }
-  ~PictureDoc() { fs::remove_all(dir); }
-
-  // Renderer: the one the conversion uses; null: its own. Record: the test's record for
-  // the run, when it looks at what the run left there.
-  int Convert(const TOpt& options = TOpt(), std::unique_ptr<images::IPictureRenderer> renderer = nullptr,
-              Conversion* record = nullptr) {
-    test::ConversionSetup setup;
-    setup.services.pictureRenderer = std::move(renderer);
-    last = test::ConvertDocument(doc, app, options, std::move(setup), record);
-    output = last.output;
-    return last.CodeOrThrow();
-  }
-  const TStatistics& stat() const { return *last.stat; }
-  test::Converted last;
-  std::string Html() const { return ReadAll(output); }
-  // Every img element of the output, in order.
-  std::vector<std::string> Images() const {
-    std::vector<std::string> out;
-    const std::string html = Html();
-    for (std::size_t at = html.find("<img"); at != std::string::npos; at = html.find("<img", at + 1))
-      out.push_back(html.substr(at, html.find('>', at) - at + 1));
-    return out;
-  }
-  fs::path ImagesFolder() const { return dir / "input"; }
-};
+// A run that draws its pictures with Renderer.
+test::ConversionSetup DrawnBy(std::unique_ptr<images::IPictureRenderer> renderer) {
+  test::ConversionSetup setup;
+  setup.services.pictureRenderer = std::move(renderer);
+  return setup;
+}
 
 const std::string kPicture = test::PictureRun("rIdPic", 30, 15);
 const std::string kEmptyGif = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
@@ -129,10 +106,10 @@ TEST(Pictures, NumberingAndNames) {
 
 // Each picture gets a file of its own with the default custom pattern.
 TEST(Pictures, CustomNamesKeepEveryPicture) {
-  PictureDoc d(para(kPicture) + para(kPicture));
+  test::DocumentConversion d(PictureSpec(para(kPicture) + para(kPicture)));
   TOpt o;
   o.CustomImageFilenames = true;
-  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Run(o), 0);
   const auto images = d.Images();
   ASSERT_EQ(images.size(), 2u);
   EXPECT_NE(images[0].find("src=\"input/img1.png\""), std::string::npos) << images[0];
@@ -142,8 +119,8 @@ TEST(Pictures, CustomNamesKeepEveryPicture) {
 }
 
 TEST(Pictures, InlinePictureBecomesAFileAndAnImgElement) {
-  PictureDoc d(para(run("before ") + kPicture + run(" after")));
-  ASSERT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(PictureSpec(para(run("before ") + kPicture + run(" after"))));
+  ASSERT_EQ(d.Run(), 0);
   ASSERT_EQ(d.Images().size(), 1u);
   EXPECT_EQ(d.Images()[0], "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
   EXPECT_NE(d.Html().find("<p>before <img"), std::string::npos);
@@ -188,8 +165,8 @@ TEST(Pictures, FailureMatrixEndsInErrorImagesAndTheConversionGoesOn) {
     spec.parts.push_back({"word/media/bad.png", "this is no picture at all"});
     spec.parts.push_back({"word/media/bad.emf", brokenEmf});
     spec.parts.push_back({"word/media/big.png", beyondCaps});
-    PictureDoc d(para(r.picture) + para(kPicture), r.media, spec);
-    ASSERT_EQ(d.Convert(), 0);
+    test::DocumentConversion d(PictureSpec(para(r.picture) + para(kPicture), r.media, spec));
+    ASSERT_EQ(d.Run(), 0);
     const auto imgs = d.Images();
     ASSERT_EQ(imgs.size(), 2u);
     EXPECT_EQ(imgs[0], "<img alt=\"\" border=\"0\" width=\"0\" height=\"0\" class=\"_errimg\" src=\"" + kEmptyGif + "\">");
@@ -213,9 +190,11 @@ TEST(Pictures, WithoutThePictureLibraryEveryPictureIsAnErrorImageThatSaysSo) {
     SCOPED_TRACE(throughWebPage ? "through a web page" : "directly");
     TOpt options;
     options.AlternativeImageSavingMethod = throughWebPage;
-    PictureDoc d(para(kPicture) + para(test::PictureRun("rIdEmf", 30, 15)) + para(run("the text goes on")), kPng,
-                 spec);
-    ASSERT_EQ(d.Convert(options, std::make_unique<images::LocalRenderer>(std::string(), SandboxLimits(), &missing)), 0);
+    test::DocumentConversion d(
+        PictureSpec(para(kPicture) + para(test::PictureRun("rIdEmf", 30, 15)) + para(run("the text goes on")), kPng,
+                    spec));
+    auto renderer = std::make_unique<images::LocalRenderer>(std::string(), SandboxLimits(), &missing);
+    ASSERT_EQ(d.Run(options, DrawnBy(std::move(renderer))), 0);
     const auto imgs = d.Images();
     ASSERT_EQ(imgs.size(), 2u);
     for (const auto& img : imgs) EXPECT_NE(img.find("class=\"_errimg\""), std::string::npos) << img;
@@ -246,11 +225,11 @@ TEST(Pictures, LinkedPicturesAreReadOnlyFromTheDocumentsFolder) {
     SCOPED_TRACE(r.target);
     test::DocxSpec spec;
     spec.rels.push_back({"rIdLink", "image", r.target, true});
-    PictureDoc d(para(linked), "", spec);
+    test::DocumentConversion d(PictureSpec(para(linked), "", spec));
     fs::create_directories(d.dir / "pics");
     std::ofstream(d.dir / "pics" / "linked one.png", std::ios::binary) << kPng;
     std::ofstream(d.dir.parent_path() / "outside.png", std::ios::binary) << kPng;
-    ASSERT_EQ(d.Convert(), 0);
+    ASSERT_EQ(d.Run(), 0);
     const std::string img = d.Images().at(0);
     EXPECT_EQ(img.find("src=\"input/img1.png\"") != std::string::npos, r.read) << img;
     fs::remove(d.dir.parent_path() / "outside.png");
@@ -266,8 +245,9 @@ TEST(Pictures, IncludePictureFieldsAreCheckedFirst) {
            target + "\" \\* MERGEFORMATINET </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
            kPicture + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
   };
-  PictureDoc d(para(field("C:\\\\pics\\\\gone.png") + run(" and ") + field("http://example.com/p.png")));
-  ASSERT_EQ(d.Convert(TOpt(), nullptr, &cv), 0);
+  test::DocumentConversion d(
+      PictureSpec(para(field("C:\\\\pics\\\\gone.png") + run(" and ") + field("http://example.com/p.png"))));
+  ASSERT_EQ(d.RunOn(cv, TOpt()), 0);
   ASSERT_EQ(d.Images().size(), 1u);
   EXPECT_NE(d.Images()[0].find("src=\"input/img1.png\""), std::string::npos) << d.Images()[0];
   EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
@@ -297,12 +277,13 @@ TEST(Pictures, AltTextSourcesInOrder) {
     SCOPED_TRACE(r.what);
     test::DocxSpec spec;
     spec.core_props = "<dc:title>Sales &lt;2026&gt;</dc:title>";
-    PictureDoc d(para(test::PictureRun("rIdPic", 30, 15, "Tom &amp; Jerry")) + para(run("no caption")), kPng, spec);
+    test::DocumentConversion d(
+        PictureSpec(para(test::PictureRun("rIdPic", 30, 15, "Tom &amp; Jerry")) + para(run("no caption")), kPng, spec));
     TOpt o;
     o.UseAltText = r.first;
     o.UseAltText2 = r.second;
     o.SetImgAlt = r.setAlt;
-    ASSERT_EQ(d.Convert(o), 0);
+    ASSERT_EQ(d.Run(o), 0);
     const std::string img = d.Images().at(0);
     if (r.alt)
       EXPECT_EQ(img.substr(0, img.find(" border")), "<img alt=\"" + std::string(r.alt) + "\"");
@@ -313,7 +294,7 @@ TEST(Pictures, AltTextSourcesInOrder) {
 }
 
 TEST(Pictures, CaptionRulesGiveTheAltText) {
-  PictureDoc d(para(kPicture) + para(run("Figure 1: Sales"), "<w:jc w:val=\"center\"/>"));
+  test::DocumentConversion d(PictureSpec(para(kPicture) + para(run("Figure 1: Sales"), "<w:jc w:val=\"center\"/>")));
   TOpt o;
   o.UseAltText = TAltText::atImageCaption;
   auto rule = std::make_unique<TParagraphTextMatchingCriteria>();
@@ -322,7 +303,7 @@ TEST(Pictures, CaptionRulesGiveTheAltText) {
   rule->SetMatchingPattern(u"Figure.*");
   rule->BeforeAfterDescription = 1u << static_cast<unsigned>(TBeforeAfterDescription::baParagraphAfter);
   o.AltSearchPatterns.Add(std::move(rule));
-  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Run(o), 0);
   EXPECT_EQ(d.Images().at(0).substr(0, 30), "<img alt=\"Figure 1: Sales\" bor");
   EXPECT_EQ(d.stat().MissingAlts, 0);
 }
@@ -362,54 +343,54 @@ TEST(Pictures, SizeTypeAndElementOptions) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    PictureDoc d(para(kPicture));
+    test::DocumentConversion d(PictureSpec(para(kPicture)));
     TOpt o;
     r.set(o);
-    ASSERT_EQ(d.Convert(o), 0);
+    ASSERT_EQ(d.Run(o), 0);
     ASSERT_EQ(d.Images().size(), 1u);
     EXPECT_EQ(d.Images()[0], r.img);
     const fs::path folder = std::string(r.file).find('/') == std::string::npos ? d.ImagesFolder() : d.dir;
     EXPECT_EQ(images::SniffPicture(ReadAll(folder / r.file)), r.kind);
   }
-  PictureDoc d(para(kPicture));
+  test::DocumentConversion d(PictureSpec(para(kPicture)));
   TOpt o;
   o.InsertBrAroundImgTag = true;
-  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Run(o), 0);
   EXPECT_NE(d.Html().find("<br><img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\"><br>"),
             std::string::npos);
 }
 
 TEST(Pictures, AnEmptyImagesFolderNameIsTheResultsOwnFolderAndNoReasonToAsk) {
   // The output folder always exists: only the result file itself is something to replace.
-  PictureDoc d(para(kPicture));
+  test::DocumentConversion d(PictureSpec(para(kPicture)));
   TOpt o;
   o.SeparateImagesFolder = true;
   o.ImagesFolder = u"";
   o.ConfirmationLevel = TConfirmationLevel::clSkipExisting;
-  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Run(o), 0);
   ASSERT_EQ(d.Images().size(), 1u);
   EXPECT_EQ(d.Images()[0], "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input_img1.png\">");
   EXPECT_TRUE(fs::is_regular_file(d.dir / "input_img1.png"));
-  EXPECT_THROW(d.Convert(o), EOutputFilesAlreadyExist);
+  EXPECT_THROW(d.Run(o), EOutputFilesAlreadyExist);
 }
 
 TEST(Pictures, ScaledInWordBeforeTheCopy) {
   // Shown at 60 x 30 points with a crop; reset to its own size, uncropped, before the copy.
-  PictureDoc d(para(test::PictureRun("rIdPic", 60, 30, "", "<a:srcRect l=\"25000\"/>")));
+  test::DocumentConversion d(PictureSpec(para(test::PictureRun("rIdPic", 60, 30, "", "<a:srcRect l=\"25000\"/>"))));
   TOpt o;
   o.ScaleImagesBefore = true;
   o.ScalingValueBefore = 100;
-  ASSERT_EQ(d.Convert(o), 0);
+  ASSERT_EQ(d.Run(o), 0);
   EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
 }
 
 TEST(Pictures, TheClipboardIsPutBackOrEmptied) {
   for (const bool dontPreserve : {false, true}) {
-    PictureDoc d(para(kPicture));
+    test::DocumentConversion d(PictureSpec(para(kPicture)));
     d.app.clipboard().SetUnicodeText(u"the user's text");
     TOpt o;
     o.DontPreserveClipboard = dontPreserve;
-    ASSERT_EQ(d.Convert(o), 0);
+    ASSERT_EQ(d.Run(o), 0);
     EXPECT_EQ(to_utf8(d.app.clipboard().UnicodeText()), dontPreserve ? "" : "the user's text");
     EXPECT_EQ(d.app.clipboard().Formats().size(), dontPreserve ? 0u : 1u);
   }
@@ -428,10 +409,11 @@ TEST(Pictures, PicturesOfHeadersAndNotes) {
                         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
                         "relationships\"><Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/"
                         "officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/></Relationships>"});
-  PictureDoc d(para(run("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
-                   "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>",
-               kPng, spec);
-  ASSERT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(
+      PictureSpec(para(run("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>",
+                  kPng, spec));
+  ASSERT_EQ(d.Run(), 0);
   const auto imgs = d.Images();
   ASSERT_EQ(imgs.size(), 2u) << d.Html();
   EXPECT_NE(imgs[0].find("src=\"input/img1.png\""), std::string::npos);
@@ -451,19 +433,20 @@ TEST(Pictures, AFloatingPictureMadeInlineGivesTheSameImg) {
       "</w:r>";
   TOpt o;
   o.UseAltText = TAltText::atAlternativeText;
-  PictureDoc inlined(para(run("x") + test::PictureRun("rIdPic", 30, 15, "logo")));
-  ASSERT_EQ(inlined.Convert(o), 0);
-  PictureDoc anchored(para(run("x") + floating));
+  test::DocumentConversion inlined(PictureSpec(para(run("x") + test::PictureRun("rIdPic", 30, 15, "logo"))));
+  ASSERT_EQ(inlined.Run(o), 0);
+  test::DocumentConversion anchored(PictureSpec(para(run("x") + floating)));
   anchored.doc->Shapes()->Item(1)->ConvertToInlineShape();
-  ASSERT_EQ(anchored.Convert(o), 0);
+  ASSERT_EQ(anchored.Run(o), 0);
   ASSERT_EQ(anchored.Images().size(), 1u);
   EXPECT_EQ(anchored.Images(), inlined.Images());
 }
 
 TEST(Pictures, AnInlineTextBoxShowsThePictureInIt) {
-  PictureDoc d(para("<w:r><w:pict><v:shape id=\"box\" style=\"width:200pt;height:100pt\"><v:textbox><w:txbxContent>" +
-                    para(kPicture) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>"));
-  ASSERT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(PictureSpec(
+      para("<w:r><w:pict><v:shape id=\"box\" style=\"width:200pt;height:100pt\"><v:textbox><w:txbxContent>" +
+           para(kPicture) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>")));
+  ASSERT_EQ(d.Run(), 0);
   EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"40\" height=\"20\" src=\"input/img1.png\">");
 }
 
@@ -472,8 +455,8 @@ TEST(Pictures, MetafilesAreDrawnAtTheirDisplayedSize) {
   test::DocxSpec spec;
   spec.rels.push_back({"rIdEmf", "image", "media/image2.emf", false});
   spec.parts.push_back({"word/media/image2.emf", test::EmfRectangle(0xCC3300)});
-  PictureDoc d(para(test::PictureRun("rIdEmf", 75, 37.5)), kPng, spec);
-  ASSERT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(PictureSpec(para(test::PictureRun("rIdEmf", 75, 37.5)), kPng, spec));
+  ASSERT_EQ(d.Run(), 0);
   EXPECT_EQ(d.Images().at(0), "<img alt=\"\" border=\"0\" width=\"100\" height=\"50\" src=\"input/img1.png\">");
   const auto drawn = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img1.png"), PictureKind::Png);
   ASSERT_TRUE(drawn.ok());
@@ -513,8 +496,8 @@ struct Drawn {
 
 // Converts a document whose only picture is Body's drawing and reads the picture back.
 Drawn DrawOne(const std::string& body, test::DocxSpec spec = {}) {
-  PictureDoc d(para(body), kPng, std::move(spec));
-  EXPECT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(PictureSpec(para(body), kPng, std::move(spec)));
+  EXPECT_EQ(d.Run(), 0);
   Drawn out;
   const auto imgs = d.Images();
   if (imgs.size() != 1) return out;
@@ -735,12 +718,12 @@ TEST(Drawings, HorizontalRulesAreDrawnAcrossTheColumn) {
   const std::string sect = "<w:sectPr><w:pgSz w:w=\"10000\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1000\" "
                            "w:bottom=\"1440\" w:left=\"1000\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
                            "</w:sectPr>";
-  PictureDoc full(para(rule("o:hralign=\"center\" o:hrstd=\"t\" fillcolor=\"#a0a0a0\"")) + sect);
+  test::DocumentConversion full(PictureSpec(para(rule("o:hralign=\"center\" o:hrstd=\"t\" fillcolor=\"#a0a0a0\"")) + sect));
   auto shape = full.doc->InlineShapes()->Item(1);
   EXPECT_EQ(shape->Type(), word::wd::wdInlineShapeHorizontalLine);
   EXPECT_FLOAT_EQ(shape->Width(), 400.f) << "the column's width";
   EXPECT_FLOAT_EQ(shape->Height(), 3.f);
-  ASSERT_EQ(full.Convert(), 0);
+  ASSERT_EQ(full.Run(), 0);
   ASSERT_EQ(full.Images().size(), 1u);
   EXPECT_EQ(full.stat().ErrorMessages.Count(), 0u);
   EXPECT_NE(full.Images()[0].find("width=\"533\" height=\"4\" src=\"input/img1.png\""), std::string::npos)
@@ -750,8 +733,8 @@ TEST(Drawings, HorizontalRulesAreDrawnAcrossTheColumn) {
   EXPECT_EQ(Rgb(drawn, 2, 1), 0xA0A0A0u);
   EXPECT_EQ(Rgb(drawn, 530, 2), 0xA0A0A0u);
 
-  PictureDoc half(para(rule("o:hrpct=\"500\" o:hralign=\"right\"")) + sect);
-  ASSERT_EQ(half.Convert(), 0);
+  test::DocumentConversion half(PictureSpec(para(rule("o:hrpct=\"500\" o:hralign=\"right\"")) + sect));
+  ASSERT_EQ(half.Run(), 0);
   ASSERT_EQ(half.Images().size(), 1u);
   const auto right = images::DecodeRaster(ReadAll(half.ImagesFolder() / "img1.png"), PictureKind::Png);
   ASSERT_TRUE(right.ok()) << half.Images()[0];
@@ -831,10 +814,10 @@ TEST(Drawings, ARefusedDrawingIsNamedInTheReport) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    PictureDoc d(para(r.body));
+    test::DocumentConversion d(PictureSpec(para(r.body)));
     auto renderer = std::make_unique<test::FakeRenderer>();
     renderer->fail = true;
-    ASSERT_EQ(d.Convert(TOpt(), std::move(renderer)), 0);
+    ASSERT_EQ(d.Run(TOpt(), DrawnBy(std::move(renderer))), 0);
     std::string reasons;
     for (std::size_t i = 0; i < d.stat().ErrorMessages.Count(); ++i)
       reasons += to_utf8(d.stat().ErrorMessages.At(i)->ShortDescription);
@@ -1102,8 +1085,10 @@ std::string ChartScene(const std::string& part, double w = 300, double h = 200) 
   test::DocxSpec spec;
   spec.rels.push_back({"rIdChart", "chart", "charts/chart1.xml", false});
   spec.parts.push_back({"word/charts/chart1.xml", part});
-  PictureDoc d(para(DrawingRun(w, h, "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>")),
-               kPng, spec);
+  test::DocumentConversion d(PictureSpec(
+      para(DrawingRun(w, h,
+                      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rIdChart\"/>")),
+      kPng, spec));
   d.doc->Range(0, 1)->Copy();
   const word::ClipboardEntry* e = d.app.clipboard().Get(word::CF_BITMAP);
   return e && e->picture ? e->picture->media : std::string();
@@ -1347,8 +1332,8 @@ TEST(Drawings, TextBoxesInFloatingGroupsKeepTheirText) {
       "<wp:extent cx=\"" + Emu(100) + "\" cy=\"" + Emu(60) + "\"/><wp:wrapNone/><wp:docPr id=\"9\" name=\"g\"/>"
       "<a:graphic><a:graphicData><wpg:wgp><wpg:grpSpPr/>" + box + para(run("Jane Doe")) + tail + box +
       para(run("Chief Engineer")) + tail + "</wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
-  PictureDoc d(para(run("Cover") + group) + para(run("Body text")));
-  ASSERT_EQ(d.Convert(), 0);
+  test::DocumentConversion d(PictureSpec(para(run("Cover") + group) + para(run("Body text"))));
+  ASSERT_EQ(d.Run(), 0);
   const std::string html = d.Html();
   const std::size_t name = html.find("Jane Doe"), job = html.find("Chief Engineer"), body = html.find("Body text");
   ASSERT_NE(name, std::string::npos) << html;
@@ -1400,16 +1385,16 @@ std::map<std::string, std::string> FilesUnder(const fs::path& root) {
 TEST(Pictures, AFailedRunLeavesTheEarlierOutputWhole) {
   TOpt o;
   o.ExternalCSS = true;
-  PictureDoc first(para(run("first")) + para(kPicture) + para(kPicture));
-  ASSERT_EQ(first.Convert(o), 0);
+  test::DocumentConversion first(PictureSpec(para(run("first")) + para(kPicture) + para(kPicture)));
+  ASSERT_EQ(first.Run(o), 0);
   const std::map<std::string, std::string> before = FilesUnder(first.dir);
   ASSERT_TRUE(before.count("input/img2.png") && before.count("input.css")) << before.size();
 
   // A larger picture and body under the same names: neither fits.
   std::string body;
   for (int i = 0; i < 300; ++i) body += para(run("paragraph number " + std::to_string(i)));
-  PictureDoc second(para(test::PictureRun("rIdPic", 150, 150)) + body, NoisePng(200));
-  for (const fs::path& result : {first.output, first.dir / "new" / "deeper" / "out.html"}) {
+  test::DocumentConversion second(PictureSpec(para(test::PictureRun("rIdPic", 150, 150)) + body, NoisePng(200)));
+  for (const fs::path& result : {first.output(), first.dir / "new" / "deeper" / "out.html"}) {
     SCOPED_TRACE(result.string());
     test::ConversionSetup setup;
     setup.resultFileName = from_utf8(result.string());
