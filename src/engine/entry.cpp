@@ -12,7 +12,7 @@
 #include "engine/convert.h"
 #include "engine/engine_messages.h"
 #include "engine/scope_guard.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "options/options_files.h"
 #include "options/settings.h"
 #include "platform/files.h"

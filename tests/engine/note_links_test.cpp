@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/walk/note_links.h"
+#include "engine/paragraph/note_links.h"
 #include "engine_test_util.h"
 #include "options/note_options.h"
 

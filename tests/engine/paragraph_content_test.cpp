@@ -7,7 +7,7 @@
 #include "conversion_fixture.h"
 #include "engine/conversion.h"
 #include "engine/output/wrap_lines.h"
-#include "engine/walk/paragraph_content.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

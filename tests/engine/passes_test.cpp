@@ -8,10 +8,10 @@
 
 #include "conversion_fixture.h"
 #include "engine/driver.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine/prepare/prep_passes.h"
 #include "engine/walk/column_sections.h"
 #include "engine/walk/frame_divs.h"
-#include "engine/walk/paragraph_content.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"

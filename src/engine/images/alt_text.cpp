@@ -7,7 +7,7 @@
 #include "base/exceptions.h"
 #include "engine/engine_messages.h"
 #include "engine/output/html_writer.h"
-#include "engine/walk/paragraph_content.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine/walk/structure.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"

@@ -12,7 +12,7 @@
 #include "engine/paragraph/word_format.h"
 #include "engine/scope_guard.h"
 #include "engine/walk/story_walk.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 

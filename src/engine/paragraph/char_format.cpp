@@ -10,7 +10,7 @@
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "engine/paragraph/formatting_reader.h"
-#include "engine/walk/paragraph_content.h"
+#include "engine/paragraph/paragraph_content.h"
 
 namespace brv {
 namespace {

@@ -1,5 +1,5 @@
 #include "engine/paragraph/formatting_word.h"
-#include "engine/walk/paragraph_content.h"
+#include "engine/paragraph/paragraph_content.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/paragraph/field_codes.h"
 #include "engine/paragraph/formatting_reader.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine/table/table_emit.h"
-#include "engine/walk/field_codes.h"
-#include "engine/walk/paragraph_content.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "services/debug_trace.h"
 #include "word/om/format_objects.h"
 

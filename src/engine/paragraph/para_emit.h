@@ -1,6 +1,8 @@
 #pragma once
 // The paragraph stage (this folder): takes one paragraph of the walk with the formatting
-// caches; gives its block element, list items, CSS differences and characters as HTML.
+// caches; gives its block element, list items, CSS differences and characters as HTML,
+// with what its text holds: fields, note marks, bookmark anchors, detected links. It
+// never calls back into the walk.
 //
 // Writing one paragraph: block element, paragraph CSS, characters.
 #include <string>
@@ -28,7 +30,5 @@ bool AppendToPreviousTag(Conversion& cv, std::string_view text);
 // The real character of a Word symbol (shown as "("), through the clipboard;
 // Given when it cannot be had.
 char16_t SymbolCharacter(Conversion& cv, word::Range& range, char16_t given);
-// The paragraph's HTML (nothing for a table row's end mark).
-std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const std::u16string* text, word::Range* range);
 
 }  // namespace brv

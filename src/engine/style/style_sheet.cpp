@@ -13,7 +13,7 @@
 #include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/para_format.h"
 #include "engine/style/css_names.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "word/om/app_objects.h"
 #include "word/om/format_objects.h"
 

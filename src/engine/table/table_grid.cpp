@@ -12,7 +12,7 @@
 #include "engine/engine_messages.h"
 #include "engine/output/skeleton.h"
 #include "engine/paragraph/formatting_reader.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 #include "services/progress.h"

@@ -16,10 +16,10 @@
 #include "engine/paragraph/formatting_reader.h"
 #include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/para_emit.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine/paragraph/word_format.h"
 #include "engine/scope_guard.h"
-#include "engine/walk/paragraph_content.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "platform/strings.h"
 
 namespace brv {

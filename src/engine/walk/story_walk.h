@@ -1,7 +1,7 @@
 #pragma once
 // The walk stage (this folder): takes the prepared document; gives, paragraph by
 // paragraph in output order, what lies between paragraphs (parts, notes, frames,
-// columns, fields and scripts) to the body buffer, and each paragraph to the paragraph stage.
+// columns) to the body buffer, and each paragraph to the paragraph stage.
 //
 // The walk over stories and paragraphs in the order their HTML is generated.
 #include <memory>

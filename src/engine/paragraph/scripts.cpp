@@ -1,4 +1,4 @@
-#include "engine/walk/scripts.h"
+#include "engine/paragraph/scripts.h"
 
 #include <cctype>
 #include <filesystem>
@@ -14,10 +14,10 @@
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
+#include "engine/paragraph/field_codes.h"
+#include "engine/paragraph/form_fields.h"
+#include "engine/paragraph/paragraph_content.h"
 #include "engine/style/style_sheet.h"
-#include "engine/walk/field_codes.h"
-#include "engine/walk/form_fields.h"
-#include "engine/walk/paragraph_content.h"
 #include "platform/files.h"
 #include "platform/install_layout.h"
 #include "platform/strings.h"

@@ -1,4 +1,4 @@
-#include "engine/walk/field_codes.h"
+#include "engine/paragraph/field_codes.h"
 
 #include <algorithm>
 #include <climits>

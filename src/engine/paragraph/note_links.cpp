@@ -1,4 +1,4 @@
-#include "engine/walk/note_links.h"
+#include "engine/paragraph/note_links.h"
 
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"

@@ -1,4 +1,4 @@
-#include "engine/walk/form_fields.h"
+#include "engine/paragraph/form_fields.h"
 
 #include "engine/output/escape_table.h"
 

@@ -1,4 +1,4 @@
-#include "engine/walk/paragraph_content.h"
+#include "engine/paragraph/paragraph_content.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,10 +12,10 @@
 #include "engine/output/html_writer.h"
 #include "engine/output/replace_rules.h"
 #include "engine/output/wrap_lines.h"
+#include "engine/paragraph/field_codes.h"
 #include "engine/paragraph/para_emit.h"
 #include "engine/paragraph/word_format.h"
-#include "engine/walk/field_codes.h"
-#include "engine/walk/word_walk.h"
+#include "engine/word_walk.h"
 #include "platform/regexpr.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
