@@ -626,12 +626,6 @@ TEST_F(BrenvoltaConvert, CtrlCAfterTheFileIsWrittenLeavesItConverted) {
   }
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // Documents that need passwords: the passwords come from files (or standard input),
 // never from the command line, and no output of the run shows them.
 TEST_F(BrenvoltaConvert, PasswordFilesOpenEncryptedAndProtectedDocuments) {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <pugixml.hpp>
 #include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 #include "base/exceptions.h"
 #include "conversion_fixture.h"
@@ -17,7 +20,9 @@
 #include "engine/convert.h"
 #include "engine/driver.h"
 #include "engine_test_util.h"
+#include "full_disk.h"
 #include "options/replace_item.h"
+#include "options/statistics.h"
 #include "platform/files.h"
 #include "services/request_events.h"
 #include "word/docx_fixture.h"
@@ -199,14 +204,6 @@ TEST(Conversion, SecondConversionCannotStartWhileOneRuns) {
   EXPECT_THROW(ConversionGuard second, EConvertException);
 }
 
-}  // namespace
-}  // namespace brv
-
-#include "options/statistics.h"
-
-namespace brv {
-namespace {
-
 // The run fills the shared statistics record that the batch entry returns.
 TEST(Conversion, StatisticsForTheSharedRecord) {
   DocConversion c(Body(para(run("a")) + para(run("b"))));
@@ -229,14 +226,6 @@ TEST(Conversion, StatisticsForTheSharedRecord) {
   EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize,
             static_cast<int32_t>(fs::file_size(to_path(conversion.ResultFileName()))));
 }
-
-}  // namespace
-}  // namespace brv
-
-#include "full_disk.h"
-
-namespace brv {
-namespace {
 
 // The output is put in place only when it is whole: a write that fails (a full disk)
 // leaves the previous output as it was and nothing beside it; a link planted under the
@@ -274,12 +263,6 @@ TEST(Conversion, OutputReplacesTheOldOneOnlyWhenWholeAndNeverThroughALink) {
   ASSERT_EQ(c.Run(o), 0);
   EXPECT_EQ(c.Html(), whole);
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 std::string Link(const std::string& anchor, const std::string& text) {
   return "<w:hyperlink w:anchor=\"" + anchor + "\"><w:r><w:t>" + text + "</w:t></w:r></w:hyperlink>";
@@ -369,16 +352,6 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   EXPECT_TRUE(fs::is_regular_file(folder));
 }
 
-}  // namespace
-}  // namespace brv
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace brv {
-namespace {
-
 // The process's address space now, in bytes.
 std::size_t AddressSpace() {
   std::ifstream status("/proc/self/status");
@@ -443,12 +416,6 @@ TEST(Conversion, LongParagraphsStayWithinMemoryAndEndInAClearError) {
   fs::remove_all(fs::path(huge).parent_path());
   fs::remove_all(fs::path(large).parent_path());
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 // A cancel asked for inside one long paragraph ends the walk at its next check, long
 // before the paragraph's end (which would take ten thousand checks more).

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <pugixml.hpp>
+#include <regex>
+#include <set>
+#include <unistd.h>
 
 #include "base/exceptions.h"
 #include "conversion_fixture.h"
 #include "corpus.h"
 #include "engine/conversion_context.h"
+#include "engine/entry.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
@@ -21,7 +23,6 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<fs::path> CorpusDocuments() {
   std::vector<fs::path> files;
@@ -90,14 +91,6 @@ TEST(CorpusConversion, EveryDocumentConverts) {
   fs::remove_all(out);
 }
 
-}  // namespace
-}  // namespace brv
-
-#include "engine/entry.h"
-
-namespace brv {
-namespace {
-
 // Every corpus document, copied to a private folder, goes through the document
 // entry in each output format: a result code, the format's DOCTYPE, well-formed
 // XHTML, Word restored and nothing left in the temporary folder.
@@ -149,15 +142,6 @@ TEST(CorpusConversion, DocumentEntryInEveryFormat) {
   EXPECT_EQ(TempEntries(), tempBefore);
   fs::remove_all(work);
 }
-
-}  // namespace
-}  // namespace brv
-
-#include <regex>
-#include <set>
-
-namespace brv {
-namespace {
 
 // Lower-case runs of ASCII letters and digits.
 std::vector<std::string> AsciiWords(const std::string& text) {
@@ -259,12 +243,6 @@ TEST(CorpusConversion, TextBoxTextAndLinkTargetsKept) {
   EXPECT_GT(links, 0);
   fs::remove_all(out);
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 // Every inline picture of the corpus documents (photos, tiny pictures, pictures in tables
 // and text boxes) becomes an img element with an alt attribute, its size and a source that

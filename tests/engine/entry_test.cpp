@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine_test_util.h"
-
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "base/exceptions.h"
 #include "base/messages.h"
@@ -15,6 +12,9 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
+#include "engine_test_util.h"
+#include "options/options_files.h"
+#include "options/settings.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -254,15 +254,6 @@ TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
   ASSERT_EQ(s.app.Documents()->Count(), 1);
   EXPECT_TRUE(s.app.Documents()->Item(1)->ReadOnly());
 }
-
-}  // namespace
-}  // namespace brv
-
-#include "options/options_files.h"
-#include "options/settings.h"
-
-namespace brv {
-namespace {
 
 TEST(Entry, OptionsComeFromTheOptionsFile) {
   {

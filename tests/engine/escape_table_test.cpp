@@ -147,12 +147,6 @@ TEST(EscapeTable, EntriesNeverExceedTenBytes) {
   for (char16_t u : {u'\u00e9', u'\u4e2d', u'\uffee'}) EXPECT_LE(EscapeEntry(cv, u).size(), 10u);
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // What an entry held when each unit went through the code page on its own.
 std::string EntryFromUnitAlone(std::uint32_t cp, char16_t unit) {
   if (cp == 65001) return to_utf8(std::u16string(1, unit));

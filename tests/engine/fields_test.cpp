@@ -404,12 +404,6 @@ TEST(Ruby, MarkupAndSpanForms) {
   EXPECT_NE(WriteRuby(cv, p, 10, u"").find("margin-bottom: 3pt; "), std::string::npos);
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 using test::ReadAll;
 
 // Converts a fixture body with the program's own scripts.
@@ -492,7 +486,6 @@ TEST(FieldConversion, XhtmlWithScriptsIsWellFormed) {
   EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype)) << html;
 }
 
-
 // Internal links (href="#x") whose target has no anchor in the page.
 std::vector<std::string> DanglingLinks(const std::string& html) {
   static const std::regex target(R"re((?:id|name)="([^"]*)")re"), link(R"re(href="#([^"]*)")re");
@@ -574,12 +567,6 @@ TEST(FieldConversion, CorpusDocumentsWithFields) {
   ResetConversionContext(cv, nullptr, false);
   fs::remove_all(dir);
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 // A FORMCHECKBOX field as Word writes it: form data on the begin mark, no result.
 std::string CheckBoxField(const std::string& state) {

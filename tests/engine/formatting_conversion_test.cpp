@@ -191,12 +191,6 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
   EXPECT_EQ(ConvertBody(para(run("a") + run("b", "<w:b/>")), o), "\r\n<P>a<STRONG>b</STRONG></P>\r\n");
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 std::string ConvertDocx(test::DocxSpec spec, TOpt o = TOpt(),
                         const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
   word::Application app;
@@ -395,12 +389,6 @@ TEST(StoryWalk, TableIsWrittenWithItsRowsAndCells) {
             "<p>after</p>\r\n");
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 TEST(StoryWalk, UndoListClearedEveryHundredParagraphs) {
   std::string body;
   for (int i = 0; i < 250; ++i) body += para(run("p"));
@@ -429,12 +417,6 @@ TEST(StoryWalk, TabsKeepTheirDistance) {
   o.TabAsSpace = true;
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>ab c</p>\r\n");
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 TEST(StoryWalk, SymbolsThroughTheClipboard) {
   test::DocxSpec spec;

@@ -411,12 +411,6 @@ TEST_F(MetafileRendering, BrokenMetafilesFailWithoutHarm) {
   EXPECT_FALSE(missing.ok());
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // A metafile child that never answers: the conversion's stop request ends it at once, and
 // all pictures of one conversion share one limit of processor time.
 TEST(MetafileLimits, AStopRequestOrTheDocumentsProcessorTimeEndsTheChild) {

@@ -315,12 +315,6 @@ TEST(Lists, IndentedCodeStaysBalanced) {
     EXPECT_NE(conv.stat().ErrorMessages.At(i)->Kind, 4) << to_utf8(conv.stat().ErrorMessages.At(i)->ShortDescription);
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // Every list paragraph of the corpus documents with lists becomes one li inside
 // an ol or ul, and the output stays well-formed XHTML.
 TEST(ListsCorpus, ListParagraphsBecomeItems) {
@@ -366,12 +360,6 @@ TEST(ListsCorpus, ListParagraphsBecomeItems) {
   }
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // A whole document a reviewer can read: a numbered list with a bulleted
 // sub-list, a paragraph, and the list numbered on; then its style element.
 TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
@@ -412,12 +400,6 @@ TEST(ListsGolden, NumberedWithBulletsAndContinuation) {
             "    ul.A1_2{margin-left:36pt;}\r\n"
             "  ");
 }
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 // Between two paragraphs: lists close first, the text between follows, and
 // the new list opens last.
@@ -487,12 +469,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeepCase{"NoMergeOfDeeperNumbered", 1, 3, 0, 2, 3, 0, true, 0, "</li></ol>"},
                       KeepCase{"ListEnds", 2, 3, 0, 0, 0, 0, false, 0, "</li></ol></li></ol>"}),
     [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
-
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
 
 std::string Cell(const std::string& content) {
   return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>" + content + "</w:tc>";

@@ -17,6 +17,7 @@
 #include "engine/images/pictures.h"
 #include "engine_test_util.h"
 #include "fake_renderer.h"
+#include "full_disk.h"
 #include "picture_fixtures.h"
 #include "platform/strings.h"
 
@@ -1341,14 +1342,6 @@ TEST(Drawings, TextBoxesInFloatingGroupsKeepTheirText) {
   EXPECT_LT(name, job);
   EXPECT_LT(job, body);
 }
-
-}  // namespace
-}  // namespace brv
-
-#include "full_disk.h"
-
-namespace brv {
-namespace {
 
 // A Side x Side PNG of noise, which no encoder makes small.
 std::string NoisePng(int side) {

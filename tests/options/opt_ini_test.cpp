@@ -150,12 +150,6 @@ TEST(OptIni, TemplateOptionsRoundTripKeepTheirLook) {
   }
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 // Blanks per indentation level stay what the options dialog offers: a value beyond it
 // (once a 2 GiB head buffer and a crash) is ignored like any bad value.
 TEST(OptIni, IndentNumberOutsideItsRangeIsIgnored) {

@@ -255,10 +255,6 @@ TEST(NamedEvents, SettingWakesASleepingWaiter) {
   }
 }
 
-}  // namespace brv
-
-namespace brv {
-
 TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
   ClientEvents client;
   auto& events = RequestEvents::instance();
@@ -278,9 +274,6 @@ TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
   events.close();
 }
 
-}  // namespace brv
-
-namespace brv {
 namespace {
 
 // A killed run leaves its events behind; the next run removes them, and only them: the

@@ -128,10 +128,6 @@ TEST(StatisticsTree, RestoreReplacesTheInputWithTheBackup) {
   fs::remove_all(dir);
 }
 
-}  // namespace brv
-
-namespace brv {
-
 TEST(StatisticsTree, NodesAndStatisticsForgetEachOtherWhenEitherGoes) {
   TStatisticsSaver saver;
   auto stats = std::make_unique<TStatistics>();

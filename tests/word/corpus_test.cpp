@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <unistd.h>
+#include <zip.h>
 
+#include "corpus.h"
 #include "platform/strings.h"
 #include "word/word.h"
-#include "corpus.h"
 
 namespace {
 
@@ -145,12 +146,6 @@ TEST(Corpus, EveryDocumentOpensAndEveryStoryIsWalked) {
   }
   EXPECT_GT(opened, 100);
 }
-
-}  // namespace
-
-#include <zip.h>
-
-namespace {
 
 // Raw compressed bytes of every entry, by name.
 std::map<std::string, std::string> raw_entries(const std::string& path) {

@@ -1,15 +1,16 @@
 // Mutations, live ranges and saving.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
-
 #include <sys/stat.h>
+#include <zip.h>
 
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/edit/edit.h"
+#include "word/interruption.h"
+#include "word/package/package.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -439,10 +440,6 @@ TEST(Edits, ProtectedDocumentsRefuseEdits) {
   EXPECT_TRUE(doc->Saved());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
   word::Application app;
   auto doc = open_path(app, docx_with_body(para(run("see http://x.org now")) + para(run("a")) + para(run("b"))));
@@ -486,10 +483,6 @@ TEST(Edits, HyperlinksAddWrapsTheAnchorAndRangesFollow) {
   ASSERT_EQ(back->Hyperlinks()->Count(), 2);
   EXPECT_EQ(back->Hyperlinks()->Item(1)->Address(), u"http://x.org");
 }
-
-}  // namespace
-
-namespace {
 
 struct RevisionCase {
   const char* name;
@@ -548,10 +541,6 @@ TEST(Edits, DeletingWholeTablesAndNotes) {
   EXPECT_EQ(doc->Content()->Text(), u"a\rz\r");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Save, FormatsWithoutMacrosDropTheProject) {
   DocxSpec spec;
   spec.body = para(run("m"));
@@ -571,12 +560,6 @@ TEST(Save, FormatsWithoutMacrosDropTheProject) {
   EXPECT_EQ(back->Content()->Text(), u"m\r");
   EXPECT_EQ(back->SaveFormat(), wd::wdFormatXMLDocument);
 }
-
-}  // namespace
-
-#include "word/interruption.h"
-
-namespace {
 
 struct Stop {};
 
@@ -599,12 +582,6 @@ TEST(Open, AStopAskedForWhileReadingEndsTheOpen) {
   // Without the scope nothing checks, and the same file opens.
   EXPECT_NO_THROW(open_path(app, path));
 }
-
-}  // namespace
-
-#include "word/package/package.h"
-
-namespace {
 
 // The main part of a very large document is read and parsed in pieces: a stop asked for
 // meanwhile is seen many times while that one part is read, not only before and after.

@@ -1,8 +1,12 @@
 // Stored text and positions of OOXML constructs.
 #include <gtest/gtest.h>
 
-#include "word/docx_fixture.h"
+#include <algorithm>
+#include <random>
+
 #include "platform/strings.h"
+#include "word/docx_fixture.h"
+#include "word/story/story.h"
 #include "word/word.h"
 
 using namespace brv::test;
@@ -241,15 +245,6 @@ TEST(StoredTextFields, MeetsFieldOfTypeMatchesCollection) {
   EXPECT_TRUE(o.doc->Content()->meets_field_of_type(word::wd::wdFieldRef));
   EXPECT_FALSE(o.doc->Range(0, 1)->meets_field_of_type(word::wd::wdFieldHyperlink));
 }
-
-}  // namespace
-
-#include <algorithm>
-#include <random>
-
-#include "word/story/story.h"
-
-namespace {
 
 // Paragraph and segment look-ups start from the last answer: whatever the order of the
 // positions asked, and after the lists change, they answer as a search from scratch.

@@ -84,12 +84,6 @@ TEST(FileFilter, PipeFiltersBecomeQtFilters) {
   EXPECT_EQ(QtFileFilter(QStringLiteral("Executable files (*)|*")), QStringLiteral("Executable files (*)"));
 }
 
-}  // namespace
-}  // namespace brv
-
-namespace brv {
-namespace {
-
 TEST(CodePageMenu, OneRadioItemPerInstalledCodePage) {
   QMenu menu;
   QActionGroup group(&menu);
