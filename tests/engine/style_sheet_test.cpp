@@ -15,6 +15,7 @@
 #include "engine/style/style_rules.h"
 #include "engine/style/style_sheet.h"
 #include "engine_test_util.h"
+#include "golden_file.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -28,28 +29,17 @@ using test::run;
 
 using test::ReadAll;
 
-// Opens a fixture, converts it and keeps the result for the checks.
-struct StyleConversion {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir, output;
-
-  explicit StyleConversion(const test::DocxSpec& spec, const std::string& name = "input.docx") {
-    dir = test::temp_dir();
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/" + name)));
-  }
-  ~StyleConversion() { fs::remove_all(dir); }
+// A fixture converted with UTF-8 output unless the options name an encoding, on a record
+// the checks may look into.
+struct StyleConversion : test::DocumentConversion {
+  using DocumentConversion::DocumentConversion;
 
   int Run(TOpt options) {
     if (options.OutputEncoding == 0) options.OutputEncoding = 65001;
-    last = test::ConvertDocument(doc, app, options, {}, &cv);
-    output = last.output;
-    return last.CodeOrThrow();
+    return RunOn(cv, options);
   }
-  // The record of the last run, which the checks may look into.
+  // The record of the last run.
   Conversion cv;
-  test::Converted last;
-  std::string Html() const { return ReadAll(output); }
   // The head's style element and the body, the parts a style sheet shapes.
   std::string StyleAndBody() const {
     const std::string html = Html();
@@ -85,13 +75,21 @@ std::string Styles() {
          ParagraphStyle("Spare", "Spare", "<w:rPr><w:u w:val=\"single\"/></w:rPr>");
 }
 
-// A whole document a reviewer can read: what every paragraph shares is in the
-// default rule only; the style rules hold what each style adds to it; the
-// paragraphs hold what differs from their style; the runs what differs from
-// their paragraph. A built-in style the document does not define gets no rule.
-// A class name may not begin with a digit: the selector escapes it. A style's
+// Whole documents a reviewer can read, each converted with its options and compared, style
+// element and body, with its file under golden/.
+struct GoldenCase {
+  const char* name;
+  test::DocxSpec (*fixture)();
+  void (*options)(TOpt&);
+  const char* golden;
+};
+
+// What every paragraph shares is in the default rule only; the style rules hold what
+// each style adds to it; the paragraphs hold what differs from their style; the runs
+// what differs from their paragraph. A built-in style the document does not define gets
+// no rule. A class name may not begin with a digit: the selector escapes it. A style's
 // underline is a bottom border, carried by a span of the style's class.
-TEST(StyleSheetGolden, TextStylesAndDirectFormatting) {
+test::DocxSpec TextStylesAndDirectFormatting() {
   test::DocxSpec spec;
   spec.styles = Styles();
   spec.body = para(run("Report"), "<w:pStyle w:val=\"Heading1\"/>") +
@@ -101,38 +99,14 @@ TEST(StyleSheetGolden, TextStylesAndDirectFormatting) {
               para(run("Underlined by its style."), "<w:pStyle w:val=\"Spare\"/>") +
               para(run("Centred and larger.", "<w:sz w:val=\"28\"/>"), "<w:jc w:val=\"center\"/>") +
               para(run("Details"), "<w:pStyle w:val=\"Heading2\"/>");
-  StyleConversion c(spec);
-  ASSERT_EQ(c.Run(TOpt()), 0);
-  EXPECT_EQ(c.StyleAndBody(),
-            "<style type=\"text/css\">\r\n"
-            "body {background-color:#ffffff;color:#000000;}\r\n"
-            "p,li,h1,h2,h3,h4,h5,table {line-height:normal;font-family:'Arial';}\r\n"
-            "a:link{color:#0000ff;}\r\n"
-            ".Note_Box {margin-left:36pt;margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-style:italic;"
-            "font-size:12pt;}\r\n"
-            ".\\000031_Quote {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-style:italic;font-size:12pt;}\r\n"
-            ".Spare {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-size:12pt;}\r\n"
-            "span.Spare {border-bottom:solid 1px #000000;}\r\n"
-            "h1 {margin-top:12pt;margin-bottom:3pt;font-weight:bold;font-size:16pt;}\r\n"
-            "h2 {margin-top:0pt;margin-bottom:8pt;font-weight:bold;font-size:14pt;}\r\n"
-            "p {margin-top:0pt;margin-bottom:8pt;font-weight:normal;font-size:12pt;}\r\n"
-            "</style>\r\n"
-            "<body>\r\n"
-            "<h1>Report</h1>\r\n"
-            "<p>Plain text, <b>bold</b> words.</p>\r\n"
-            "<p class=\"Note_Box\">A note.</p>\r\n"
-            "<p class=\"1_Quote\">Quoted.</p>\r\n"
-            "<p class=\"Spare\"><span class=\"Spare\">Underlined by its style.</span></p>\r\n"
-            "<p style=\"text-align:center;font-size:14pt;\">Centred and larger.</p>\r\n"
-            "<h2>Details</h2>\r\n"
-            "</body>");
+  return spec;
 }
 
 // Cells are written against their paragraphs' common style: a cell of Heading 2
-// paragraphs carries the heading's class, so the heading rule names that class
-// too; the Normal rule then covers tables as well. Shaded cells let the borders
-// inside inherit their colour.
-TEST(StyleSheetGolden, TableCellsAndTheirStyles) {
+// paragraphs carries the heading's class, so the heading rule names that class too; the
+// Normal rule then covers tables as well. Shaded cells let the borders inside inherit
+// their colour. The first row's cells are all white where the table's are mixed.
+test::DocxSpec TableCellsAndTheirStyles() {
   auto cell = [](const std::string& paragraphs, const std::string& tcPr = "") {
     return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + tcPr + "</w:tcPr>" + paragraphs + "</w:tc>";
   };
@@ -147,63 +121,45 @@ TEST(StyleSheetGolden, TableCellsAndTheirStyles) {
               cell(para(run("large"), "<w:jc w:val=\"center\"/>"), "<w:shd w:val=\"clear\" w:fill=\"FFFF00\"/>") +
               "</w:tr></w:tbl>" +
               para(run("After the table."));
-  StyleConversion c(spec);
-  ASSERT_EQ(c.Run(TOpt()), 0);
-  EXPECT_EQ(c.StyleAndBody(),
-            "<style type=\"text/css\">\r\n"
-            "body {background-color:#ffffff;color:#000000;}\r\n"
-            "p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:8pt;line-height:normal;font-family:'Arial';}\r\n"
-            "a:link{color:#0000ff;}\r\n"
-            ".Note_Box {font-weight:normal;font-size:12pt;}\r\n"
-            ".\\000031_Quote {font-weight:normal;font-size:12pt;}\r\n"
-            ".Spare {font-weight:normal;font-size:12pt;}\r\n"
-            "h1 {font-weight:bold;font-size:16pt;}\r\n"
-            ".h2, h2 {font-weight:bold;font-size:14pt;}\r\n"
-            "p, table {font-weight:normal;font-size:12pt;}\r\n"
-            "table  * {border-color:inherit;}\r\n"
-            "</style>\r\n"
-            "<body>\r\n"
-            "<p>Before the table.</p>\r\n"
-            "<table width=\"42.7%\" cellspacing=\"0\">\r\n"
-            // The first row's cells are all white where the table's are mixed.
-            "<tr class=\"h2\" style=\"background-color:#ffffff;vertical-align:top;\">\r\n"
-            "<td class=\"h2\" width=\"50%\">\r\n"
-            "<h2>Name</h2></td>\r\n"
-            "<td class=\"h2\" width=\"50%\">\r\n"
-            "<h2>Size</h2></td></tr>\r\n"
-            "<tr style=\"vertical-align:top;\">\r\n"
-            "<td style=\"background-color:#ffffff;\">\r\n"
-            "<p>Box</p></td>\r\n"
-            "<td style=\"background-color:#ffff00;text-align:center;\">\r\n"
-            "<p style=\"text-align:center;\">large</p></td></tr>\r\n"
-            "</table>\r\n"
-            "<p>After the table.</p>\r\n"
-            "</body>");
+  return spec;
 }
 
-// A document underlined throughout: the underline is a bottom border of every
-// span, so each paragraph's text is wrapped in a bare span.
-TEST(StyleSheetGolden, UnderlineOfTheWholeDocument) {
+// A document underlined throughout: the underline is a bottom border of every span, so
+// each paragraph's text is wrapped in a bare span.
+test::DocxSpec UnderlineOfTheWholeDocument() {
   test::DocxSpec spec;
   spec.styles = Styles();
   const std::string u = "<w:u w:val=\"single\"/>";
   spec.body = para(run("One", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>") +
               para(run("Two", u), "<w:rPr><w:u w:val=\"single\"/></w:rPr>");
-  StyleConversion c(spec);
-  ASSERT_EQ(c.Run(TOpt()), 0);
-  EXPECT_EQ(c.StyleAndBody(),
-            "<style type=\"text/css\">\r\n"
-            "body {background-color:#ffffff;color:#000000;}\r\n"
-            "p,li,h1,h2,h3,h4,h5,table {margin-top:0pt;margin-bottom:8pt;line-height:normal;font-weight:normal;"
-            "font-size:12pt;font-family:'Arial';}\r\n"
-            "span {border-bottom:solid 1px #000000;}\r\n"
-            "a:link{color:#0000ff;}\r\n"
-            "</style>\r\n"
-            "<body>\r\n"
-            "<p><span>One</span></p>\r\n"
-            "<p><span>Two</span></p>\r\n"
-            "</body>");
+  return spec;
 }
+
+void DefaultOptions(TOpt&) {}
+
+const GoldenCase kGoldenCases[] = {
+    {"TextStylesAndDirectFormatting", TextStylesAndDirectFormatting, DefaultOptions,
+     "text_styles_and_direct_formatting.html"},
+    {"TableCellsAndTheirStyles", TableCellsAndTheirStyles, DefaultOptions, "table_cells_and_their_styles.html"},
+    {"UnderlineOfTheWholeDocument", UnderlineOfTheWholeDocument, DefaultOptions,
+     "underline_of_the_whole_document.html"},
+};
+
+void PrintTo(const GoldenCase& k, std::ostream* os) { *os << k.golden; }
+
+class StyleSheetGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(StyleSheetGolden, StyleElementAndBody) {
+  const GoldenCase& k = GetParam();
+  StyleConversion c(k.fixture());
+  TOpt options;
+  k.options(options);
+  ASSERT_EQ(c.Run(options), 0);
+  test::ExpectMatchesGolden(c.StyleAndBody(), k.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeDocuments, StyleSheetGolden, testing::ValuesIn(kGoldenCases),
+                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 // A font name in a rule is written with CSS escapes, not entities: the style
 // element does not decode "&amp;", and a character the code page lacks would
