@@ -45,8 +45,10 @@ class Responsiveness : public QObject {
     connect(&timer_, &QTimer::timeout, this, [this] {
       const auto now = Clock::now();
       const double gap = std::chrono::duration<double>(now - last_).count();
-      if (std::getenv("BRV_TRACE_GAPS") && gap > 0.15)
-        std::fprintf(stderr, "gap %.3f s ending at %.3f s\n", gap, std::chrono::duration<double>(now - start_).count());
+      if (std::getenv("BRV_TRACE_GAPS") && gap > 0.1)
+        std::fprintf(stderr, "gap %.3f s ending at %.3f s (clock %.3f)\n", gap,
+                     std::chrono::duration<double>(now - start_).count(),
+                     std::chrono::duration<double>(now.time_since_epoch()).count());
       longest_ = std::max(longest_, gap);
       last_ = now;
     });

@@ -21,8 +21,11 @@ namespace {
 constexpr std::int32_t kUndefined = 9999999;
 // Blocks shown at once: more than a screenful, and read in a moment.
 constexpr std::size_t kFirstBlocks = 150;
-// A later slice reads for about this long before the window's events come again.
-constexpr auto kSliceTime = std::chrono::milliseconds(40);
+// A later slice reads, adds and lays out for about this long before the window's events
+// come again.
+constexpr auto kSliceTime = std::chrono::milliseconds(50);
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 constexpr std::int32_t kColorAutomatic = static_cast<std::int32_t>(0xFF000000);
 
 double Px(float points) { return points * 96.0 / 72.0; }
@@ -94,8 +97,6 @@ int DocumentView::percent_loaded() const { return reader_ ? reader_->percent() :
 void DocumentView::rebuild() {
   slices_.stop();
   reader_.reset();
-  delete whole_.doc;
-  whole_ = {};
   showing_model_ = true;
   // The first page first; the window shown so far keeps its text until then.
   auto reader = std::make_unique<DocumentLayoutReader>(*document_);
@@ -107,41 +108,26 @@ void DocumentView::rebuild() {
   if (!reader->done()) reader_ = std::move(reader);
   ScreenFill first{new QTextDocument(this)};
   append_blocks(first);
-  show_document(first, false);
+  slice_blocks_ = kFirstBlocks;
+  shown_ = first;
+  show_document();
   showing_model_ = false;
   show_model_selection();
-  if (reader_) {
-    // The rest goes into a text of its own, which no window lays out until it is whole.
-    whole_.doc = new QTextDocument(this);
-    append_blocks(whole_);
-    slices_.start();
-  }
+  // The rest is added to the text shown, a slice at a time.
+  if (reader_) slices_.start();
   emit load_progress(percent_loaded(), !reader_);
 }
 
-void DocumentView::show_document(ScreenFill& fill, bool keep_place) {
-  const QTextCursor before = textCursor();
-  const int anchor = before.anchor(), position = before.position();
-  const int scrolled = verticalScrollBar()->value();
+void DocumentView::show_document() {
   // The editor deletes the document it made itself; the ones made here go at once, before
   // their layout goes on in the background for nothing.
   QTextDocument* old = document();
   if (old && old->parent() != this) old = nullptr;
-  setDocument(fill.doc);
+  setDocument(shown_.doc);
   delete old;
-  shown_blocks_ = fill.blocks;
-  fill = {};
-  build_map();
-  if (!keep_place) return;
-  // The text shown so far is the beginning of the new one: the same places.
-  const bool showing = showing_model_;
-  showing_model_ = true;
-  QTextCursor c(document());
-  c.setPosition(std::min(anchor, document()->characterCount() - 1));
-  c.setPosition(std::min(position, document()->characterCount() - 1), QTextCursor::KeepAnchor);
-  setTextCursor(c);
-  verticalScrollBar()->setValue(scrolled);
-  showing_model_ = showing;
+  map_.clear();
+  last_own_ = -1;
+  extend_map();
 }
 
 void DocumentView::load_slice() {
@@ -150,22 +136,43 @@ void DocumentView::load_slice() {
     reader_.reset();
     return;
   }
-  const auto until = std::chrono::steady_clock::now() + kSliceTime;
+  // A slice reads as many blocks as the last one could add and lay out within its time,
+  // so that the window's events come again soon.
+  const auto started = Clock::now();
+  const std::size_t before = layout_.blocks.size();
   try {
-    while (!reader_->done() && std::chrono::steady_clock::now() < until) reader_->read(layout_, 8);
+    while (!reader_->done() && layout_.blocks.size() - before < slice_blocks_ && Clock::now() - started < kSliceTime)
+      reader_->read(layout_, 8);
   } catch (const std::exception& e) {
     // What was read is shown; the rest is not (the document changed under the reader).
     brv::debug_output_error("Document not read to its end", e);
     reader_->stop();
   }
-  append_blocks(whole_);
   if (reader_->done()) {
     reader_.reset();
     slices_.stop();
-    show_document(whole_, true);
-    // A selection of the model beyond what was shown is shown now that the text is there.
-    if (selection_pending_) show_model_selection();
   }
+  // The text grows at its end: what is on screen stays where it is, and so does the
+  // selection, unless it is at the very end, which moves on with the text.
+  const QTextCursor cursor = textCursor();
+  const int anchor = cursor.anchor(), position = cursor.position();
+  showing_model_ = true;
+  append_blocks(shown_);
+  extend_map();
+  showing_model_ = false;
+  // The toolkit's edit of a text with tables goes over all of it, whatever was added, so
+  // a slice costs more than its blocks, the more the longer the text: the next one takes
+  // as many blocks as fit into the time at the rate of this one, growing by half at most.
+  const std::size_t added = layout_.blocks.size() - before;
+  const double spent = Seconds(Clock::now() - started);
+  if (added > 0 && spent > 0) {
+    const double scale = std::min(1.5, Seconds(kSliceTime) / spent);
+    slice_blocks_ = std::max<std::size_t>(8, static_cast<std::size_t>(static_cast<double>(added) * scale));
+  }
+  const QTextCursor now = textCursor();
+  if (now.anchor() != anchor || now.position() != position) on_selection_changed();
+  // A selection of the model beyond what was shown is shown now that the text is there.
+  if (!reader_ && selection_pending_) show_model_selection();
   emit load_progress(percent_loaded(), !reader_);
 }
 
@@ -176,6 +183,9 @@ void DocumentView::set_paused(bool paused) {
 }
 
 void DocumentView::rebind(std::shared_ptr<word::Document> document) {
+  // The closed document goes in a turn of its own: taking a large one down takes its
+  // while, and the new one is to be shown first.
+  QTimer::singleShot(0, this, [closed = std::move(document_)] {});
   document_ = std::move(document);
   if (reader_) reader_->rebind(*document_);
   // The place shown is kept: the new document takes the window's selection.
@@ -261,11 +271,13 @@ void DocumentView::append_blocks(ScreenFill& fill) {
   edit.endEditBlock();
 }
 
-void DocumentView::build_map() {
+void DocumentView::extend_map() {
   QTextDocument* doc = document();
   const int count = doc->characterCount();
-  map_.assign(static_cast<std::size_t>(count) + 1, -1);
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+  const int from = std::clamp(last_own_ + 1, 0, count);
+  map_.resize(static_cast<std::size_t>(count) + 1);
+  std::fill(map_.begin() + from, map_.end(), -1);
+  for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
     const auto* info = static_cast<const BlockInfo*>(b.userData());
     if (!info) continue;
     const LayoutParagraph& p = *info->paragraph;
@@ -273,29 +285,39 @@ void DocumentView::build_map() {
     for (const auto& run : p.runs) {
       // A picture shown as a placeholder or an image is one character, like its run.
       for (std::int32_t pos : run.positions) {
-        if (v < count) map_[static_cast<std::size_t>(v)] = pos;
+        if (v >= from && v < count) {
+          map_[static_cast<std::size_t>(v)] = pos;
+          last_own_ = v;
+        }
         ++v;
       }
     }
     const int end = b.position() + b.length() - 1;
-    if (end >= 0 && end < count) map_[static_cast<std::size_t>(end)] = p.mark >= 0 ? p.mark : p.end;
+    if (end >= from && end < count) {
+      map_[static_cast<std::size_t>(end)] = p.mark >= 0 ? p.mark : p.end;
+      last_own_ = end;
+    }
   }
   // Places that show no character of their own (list text, table borders) take the
   // position that follows; the end of the screen document is the story's end (while the
   // rest is read: the end of the text shown).
   std::int32_t end = layout_.story_end;
-  if (reader_ && shown_blocks_ > 0) {
-    const LayoutBlock& last = layout_.blocks[shown_blocks_ - 1];
+  if (reader_ && shown_.blocks > 0) {
+    const LayoutBlock& last = layout_.blocks[shown_.blocks - 1];
     end = last.paragraph ? last.paragraph->end : last.table->end;
   }
   std::int32_t next = end > 0 ? end - 1 : 0;
   map_.back() = end;
-  for (std::size_t i = map_.size() - 1; i-- > 0;) {
+  for (std::size_t i = map_.size() - 1; i-- > static_cast<std::size_t>(from);) {
     if (map_[i] < 0) map_[i] = next;
     else next = map_[i];
   }
-  // Keep the mapping ordered, so a selection never turns round.
-  for (std::size_t i = map_.size() - 1; i-- > 0;) map_[i] = std::min(map_[i], map_[i + 1]);
+  // Keep the mapping ordered, so a selection never turns round: down to the places mapped
+  // before, as far as the new ones lower them.
+  for (std::size_t i = map_.size() - 1; i-- > 0;) {
+    if (map_[i + 1] < map_[i]) map_[i] = map_[i + 1];
+    else if (i < static_cast<std::size_t>(from)) break;
+  }
 }
 
 std::int32_t DocumentView::model_position(int view_position) const {

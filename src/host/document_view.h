@@ -55,7 +55,7 @@ class DocumentView : public QTextEdit {
   void load_progress(int percent, bool done);
 
  private:
-  // A screen document being filled from the layout.
+  // The screen document being filled from the layout.
   struct ScreenFill {
     QTextDocument* doc = nullptr;
     std::size_t blocks = 0;    // the layout's blocks in it
@@ -64,9 +64,11 @@ class DocumentView : public QTextEdit {
   };
   // Adds the layout's blocks that the screen document does not have yet.
   void append_blocks(ScreenFill& fill);
-  // Shows a new screen document, keeping the selection and place of the one shown.
-  void show_document(ScreenFill& fill, bool keep_place);
-  void build_map();
+  // Shows the screen document just filled in place of the one shown.
+  void show_document();
+  // Maps the places on screen from the one after the last place with a position of its
+  // own: the text shown grows at its end only, so the places before keep theirs.
+  void extend_map();
   void load_slice();
   void on_selection_changed();
 
@@ -74,10 +76,10 @@ class DocumentView : public QTextEdit {
   DocumentLayout layout_;
   std::unique_ptr<DocumentLayoutReader> reader_;  // while the document is read
   QTimer slices_;
-  // While the document is read: the whole text, filled apart from the first page shown.
-  ScreenFill whole_;
-  std::size_t shown_blocks_ = 0;  // the layout's blocks on screen
+  ScreenFill shown_;               // the text on screen, which grows while it is read
+  std::size_t slice_blocks_ = 0;   // the blocks the next slice reads
   std::vector<std::int32_t> map_;  // model position of each place on screen
+  int last_own_ = -1;              // the last place with a position of its own
   bool showing_model_ = false;
   bool selection_pending_ = false;  // the model's selection lies beyond the text shown yet
 };

@@ -88,7 +88,8 @@ int32_t FormatFor(const QString& file) {
 // While the object model works for the window (a document opened, read again after an
 // edit, a command's long steps), which takes seconds for a large document, the window
 // keeps painting and answering: the model's and the view's long loops run the
-// interruption check, which lets the window's events through every tenth of a second.
+// interruption check, which lets the window's events through every twentieth of a second
+// (the window answers within a tenth, the check's own steps included).
 // Commands that come meanwhile are refused (the window is busy), so that no click waits
 // to run afterwards.
 class EventsMeanwhile {
@@ -99,7 +100,7 @@ class EventsMeanwhile {
 
  private:
   using Clock = std::chrono::steady_clock;
-  static constexpr auto kInterval = std::chrono::milliseconds(100);
+  static constexpr auto kInterval = std::chrono::milliseconds(50);
 
   void let_through() {
     if (Clock::now() - last_ < kInterval) return;
@@ -472,9 +473,15 @@ void HostWindow::run_command(const std::function<void()>& command) {
   } catch (const std::exception& e) {
     QMessageBox::critical(this, kHostName, QString::fromUtf8(e.what()));
   }
+  {
+    // Bringing the windows in line reads the documents' text (a document opened again
+    // is compared with the one closed), which takes its while for a large one: still
+    // busy, the window answering.
+    EventsMeanwhile events;
+    sync_with_model();
+  }
   area_->setEnabled(true);
   busy_ = false;
-  sync_with_model();
   for (DocumentView* v : views()) v->set_paused(false);
 }
 

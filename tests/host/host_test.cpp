@@ -304,32 +304,51 @@ TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
 }
 
 // A long document shows its beginning at once and the rest a slice at a time while the
-// window answers; when it is all there, every position maps as the whole document's
-// layout has it.
+// window answers: the text on screen grows at its end (the place shown and the selection
+// stay), and when it is all there, every position maps as the whole document's layout
+// has it, also where a slice ended beside a table.
 TEST(DocumentView, ALongDocumentIsShownFirstPageFirstAndThenWhole) {
   word::Application app;
   std::string body;
-  for (int i = 0; i < 1200; ++i) body += para(run("Paragraph " + std::to_string(i) + " with some text"));
+  for (int i = 0; i < 1200; ++i) {
+    body += para(run("Paragraph " + std::to_string(i) + " with some text"));
+    if (i % 7 == 6) body += Table2x2();
+  }
   body += Table2x2() + para(run("after the table"));
   auto doc = Open(app, body);
   DocumentView view(doc);
+  view.resize(600, 400);
+  view.show();
   EXPECT_TRUE(view.loading());
   EXPECT_LT(view.percent_loaded(), 100);
   EXPECT_TRUE(view.toPlainText().startsWith(QStringLiteral("Paragraph 0 with some text")));
   EXPECT_FALSE(view.toPlainText().contains(QStringLiteral("after the table")));
+  const QTextDocument* shown = view.document();
+  view.select_view(3, 8);
+  view.verticalScrollBar()->setValue(40);
+  const int scrolled = view.verticalScrollBar()->value();
   std::vector<int> progress;
   QObject::connect(&view, &DocumentView::load_progress, [&](int percent, bool) { progress.push_back(percent); });
-  for (int i = 0; i < 2000 && view.loading(); ++i) QTest::qWait(1);
+  for (int i = 0; i < 4000 && view.loading(); ++i) QTest::qWait(1);
   ASSERT_FALSE(view.loading());
-  ASSERT_FALSE(progress.empty());
+  ASSERT_GT(progress.size(), 2u);
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_TRUE(view.toPlainText().endsWith(QStringLiteral("after the table")));
-  const std::vector<std::int32_t> shown = ShownPositions(BuildDocumentLayout(*doc));
-  for (std::int32_t p : shown) ASSERT_EQ(view.model_position(view.view_position(p)), p) << p;
+  EXPECT_EQ(view.document(), shown);
+  EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(view.textCursor().anchor(), 3);
+  EXPECT_EQ(view.textCursor().position(), 8);
+  const std::vector<std::int32_t> positions = ShownPositions(BuildDocumentLayout(*doc));
+  for (std::int32_t p : positions) ASSERT_EQ(view.model_position(view.view_position(p)), p) << p;
+  // Places that show no character of their own (table borders) take the position that
+  // follows, in order, up to the story's end.
+  const int places = view.document()->characterCount();
+  for (int v = 1; v <= places; ++v) ASSERT_LE(view.model_position(v - 1), view.model_position(v)) << v;
+  EXPECT_EQ(view.model_position(places), doc->Content()->End());
   // A selection made while it was read reaches the model as any other.
-  view.select_view(view.view_position(shown[5]), view.view_position(shown[9]));
-  EXPECT_EQ(doc->ActiveWindow()->Selection()->Start(), shown[5]);
+  view.select_view(view.view_position(positions[5]), view.view_position(positions[9]));
+  EXPECT_EQ(doc->ActiveWindow()->Selection()->Start(), positions[5]);
 }
 
 // After a conversion the user's document is closed and opened again with the same text:

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "word/error.h"
+#include "word/interruption.h"
 
 namespace word::model {
 
@@ -272,7 +273,11 @@ const std::vector<uint8_t>& DocModel::mask(int id, FieldMode mode, bool include_
       hidden.second.assign(s.segs.size(), kNotResolved);
       hidden.first = s.generation + 1;
     }
+    // Resolving every run's font takes its while in a long story: the host's check runs
+    // meanwhile. A stop leaves the mask unmarked, to be made again when next asked for.
+    InterruptionCounter interruptions(1024);
     for (size_t i = 0; i < s.segs.size(); ++i) {
+      interruptions.tick();
       const auto& seg = s.segs[i];
       auto first = m.begin() + seg.start, last = first + seg.len;
       // Text the fields already keep out, and a lone paragraph mark (shown below
@@ -618,7 +623,9 @@ const std::vector<ListInfo>& DocModel::lists(int id) {
   auto it = lists_.find(id);
   if (it != lists_.end() && it->second.first == s.generation) return it->second.second;
   std::vector<NumberingInput> in(s.paras.size());
+  InterruptionCounter interruptions(1024);
   for (size_t i = 0; i < s.paras.size(); ++i) {
+    interruptions.tick();
     if (!xml::is(*s.ns, s.paras[i].node, xml::Ns::W, "p")) continue;
     const ParaProps& pp = formats().para_props(para_format(id, static_cast<int32_t>(i)));
     in[i].num_id = pp.num_id;
