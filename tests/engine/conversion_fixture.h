@@ -28,6 +28,13 @@ inline std::string BodyOf(const std::string& html) {
   return html.substr(b + 6, e - b - 6);
 }
 
+// A document of Body alone.
+inline DocxSpec BodySpec(std::string body) {
+  DocxSpec spec;
+  spec.body = std::move(body);
+  return spec;
+}
+
 // What a test gives besides the document and the options.
 struct ConversionSetup {
   ConversionServices services;

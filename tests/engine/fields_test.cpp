@@ -58,16 +58,8 @@ struct ScriptData {
   std::u16string AppPath() const { return from_utf8((root / "bin").string() + "/"); }
 };
 
-struct FieldDocument {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir = fs::path(test::temp_dir());
-  explicit FieldDocument(const std::string& body) {
-    test::DocxSpec spec;
-    spec.body = body;
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "fields.docx").string())));
-  }
-  ~FieldDocument() { fs::remove_all(dir); }
+struct FieldDocument : test::DocumentConversion {
+  explicit FieldDocument(const std::string& body) : DocumentConversion(test::BodySpec(body), "fields.docx") {}
   std::shared_ptr<word::Field> Item(int i) { return doc->Fields()->Item(i); }
 };
 
@@ -409,9 +401,8 @@ using test::ReadAll;
 // Converts a fixture body with the program's own scripts.
 std::string ConvertBody(const std::string& body, const TOpt& options) {
   FieldDocument d(body);
-  const test::Converted c = test::ConvertDocument(d.doc, d.app, options);
-  EXPECT_EQ(c.CodeOrThrow(), 0);
-  return c.Html();
+  EXPECT_EQ(d.Run(options), 0);
+  return d.Html();
 }
 
 std::string Ruby(const std::string& rt, const std::string& base) {

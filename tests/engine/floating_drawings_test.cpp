@@ -18,7 +18,6 @@
 namespace brv {
 namespace {
 
-namespace fs = std::filesystem;
 using test::para;
 using test::run;
 
@@ -85,23 +84,19 @@ struct Result {
 // Converts a document (Spec, with Body as its body) with the test renderer and default
 // options changed by Adjust.
 Result Convert(const std::string& body, const std::function<void(TOpt&)>& adjust = {}, test::DocxSpec spec = {}) {
-  word::Application app;
-  const fs::path dir = test::temp_dir();
   if (spec.body.empty()) spec.body = body;
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (dir / "input.docx").string())));
+  test::DocumentConversion d(spec);
   TOpt o;
   o.OutputEncoding = 65001;
   if (adjust) adjust(o);
   test::ConversionSetup setup;
   setup.services.pictureRenderer = std::make_unique<test::FakeRenderer>();
-  const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
-  EXPECT_EQ(c.CodeOrThrow(), 0);
+  EXPECT_EQ(d.Run(o, std::move(setup)), 0);
   Result r;
-  r.body = c.Body();
-  for (const std::u16string& text : c.Reports()) r.reports.push_back(to_utf8(text));
-  r.images = c.stat->ImagesCount;
-  r.imageErrors = c.stat->ImagesErrorsCount;
-  fs::remove_all(dir);
+  r.body = d.Body();
+  for (const std::u16string& text : d.last.Reports()) r.reports.push_back(to_utf8(text));
+  r.images = d.stat().ImagesCount;
+  r.imageErrors = d.stat().ImagesErrorsCount;
   return r;
 }
 

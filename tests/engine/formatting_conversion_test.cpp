@@ -32,20 +32,25 @@ const char* kStyles =
     "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
     "<w:rPr><w:color w:val=\"0000FF\"/><w:u w:val=\"single\"/></w:rPr></w:style>";
 
-// Converts a body with the styles above and returns what lies between the body tags.
-std::string ConvertBody(const std::string& body, TOpt o = TOpt()) {
-  word::Application app;
-  test::DocxSpec spec;
-  spec.body = body;
-  spec.styles = kStyles;
-  const std::string dir = test::temp_dir();
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
+// Converts a document (with the styles above when it has none of its own) and returns
+// what lies between the body tags.
+std::string ConvertDocx(test::DocxSpec spec, TOpt o = TOpt(),
+                        const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
+  if (spec.styles.empty()) spec.styles = kStyles;
   if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  const test::Converted c = test::ConvertDocument(doc, app, o);
-  EXPECT_EQ(c.CodeOrThrow(), 0);
-  const std::string inside = c.Body();
-  fs::remove_all(dir);
-  return inside;
+  test::ConversionSetup setup;
+  if (progress) {
+    setup.services.progress = progress;
+    setup.services.progressTicks = test::UnthrottledTicks();
+  }
+  test::DocumentConversion d(spec, "f.docx");
+  EXPECT_EQ(d.Run(o, std::move(setup)), 0);
+  return d.Body();
+}
+
+// Converts a body with the styles above and returns what lies between the body tags.
+std::string ConvertBody(const std::string& body, const TOpt& o = TOpt()) {
+  return ConvertDocx(test::BodySpec(body), o);
 }
 
 TEST(FormattingConversion, CharacterDifferencesBecomeInlineElements) {
@@ -189,25 +194,6 @@ TEST(FormattingConversion, StrongEmAndUpperCaseTags) {
   o.FontClear.UseStrongInsteadOfBold = true;
   o.UpperCaseTagNames = true;
   EXPECT_EQ(ConvertBody(para(run("a") + run("b", "<w:b/>")), o), "\r\n<P>a<STRONG>b</STRONG></P>\r\n");
-}
-
-std::string ConvertDocx(test::DocxSpec spec, TOpt o = TOpt(),
-                        const std::shared_ptr<IConversionProgress3>& progress = nullptr) {
-  word::Application app;
-  if (spec.styles.empty()) spec.styles = kStyles;
-  const std::string dir = test::temp_dir();
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
-  if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-  test::ConversionSetup setup;
-  if (progress) {
-    setup.services.progress = progress;
-    setup.services.progressTicks = test::UnthrottledTicks();
-  }
-  const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
-  EXPECT_EQ(c.CodeOrThrow(), 0);
-  const std::string inside = c.Body();
-  fs::remove_all(dir);
-  return inside;
 }
 
 TEST(StoryWalk, HyperlinksAndBookmarks) {
@@ -392,14 +378,9 @@ TEST(StoryWalk, TableIsWrittenWithItsRowsAndCells) {
 TEST(StoryWalk, UndoListClearedEveryHundredParagraphs) {
   std::string body;
   for (int i = 0; i < 250; ++i) body += para(run("p"));
-  word::Application app;
-  test::DocxSpec spec;
-  spec.body = body;
-  const std::string dir = test::temp_dir();
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/u.docx")));
-  EXPECT_EQ(test::ConvertDocument(doc, app, TOpt()).CodeOrThrow(), 0);
-  EXPECT_EQ(doc->undo_clear_count(), 2);
-  fs::remove_all(dir);
+  test::DocumentConversion d(test::BodySpec(body), "u.docx");
+  EXPECT_EQ(d.Run(), 0);
+  EXPECT_EQ(d.doc->undo_clear_count(), 2);
 }
 
 TEST(StoryWalk, TabsKeepTheirDistance) {

@@ -20,7 +20,6 @@
 namespace brv {
 namespace {
 
-namespace fs = std::filesystem;
 using test::para;
 using test::run;
 
@@ -28,21 +27,14 @@ using test::run;
 // options before the conversion, Report (when given) receives its report items.
 std::string Convert(const std::string& body, const std::function<void(TOpt&)>& adjust = {},
                     std::string* report = nullptr) {
-  word::Application app;
-  test::DocxSpec spec;
-  spec.body = body;
-  const std::string dir = test::temp_dir();
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir + "/f.docx")));
+  test::DocumentConversion d(test::BodySpec(body), "f.docx");
   TOpt o;
   o.OutputEncoding = 65001;
   if (adjust) adjust(o);
-  const test::Converted c = test::ConvertDocument(doc, app, o);
-  EXPECT_EQ(c.CodeOrThrow(), 0);
+  EXPECT_EQ(d.Run(o), 0);
   if (report)
-    for (const std::u16string& text : c.Reports()) *report += to_utf8(text) + "\n";
-  const std::string html = c.Body();
-  fs::remove_all(dir);
-  return html;
+    for (const std::u16string& text : d.last.Reports()) *report += to_utf8(text) + "\n";
+  return d.Body();
 }
 
 // --- Frames ------------------------------------------------------------------

@@ -211,9 +211,7 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
 }
 
 TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
-  word::Application app;
-  const std::string dir = test::temp_dir();
-  auto doc = app.Documents()->Open(from_utf8(test::write_docx({test::para(test::run("x"))}, dir + "/f.docx")));
+  test::DocumentConversion d(test::BodySpec(test::para(test::run("x"))), "f.docx");
   test::RecordingSpawner spawner;
   TOpt o;
   o.BrowseResult = true;
@@ -222,12 +220,10 @@ TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
       std::make_unique<TCommandToExecute>(TCommandCode::ccResultingHTML, true, u"check !.!", TExecuteMode::emNormal));
   test::ConversionSetup setup;
   setup.services.spawner = &spawner;
-  const test::Converted c = test::ConvertDocument(doc, app, o, std::move(setup));
-  ASSERT_EQ(c.CodeOrThrow(), 0);
-  const std::string result = dir + "/f.html";
+  ASSERT_EQ(d.Run(o, std::move(setup)), 0);
+  const std::string result = (d.dir / "f.html").string();
   EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"check", result}}, {{"<open>", result}}}));
-  EXPECT_TRUE(c.commandsExecuted);
-  fs::remove_all(dir);
+  EXPECT_TRUE(d.last.commandsExecuted);
 }
 
 }  // namespace

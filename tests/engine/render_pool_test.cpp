@@ -156,28 +156,22 @@ TEST_F(PooledRendering, ManyMetafilesAreDrawnAheadAsTheyWouldBeOneByOne) {
     body += test::para(test::run("x = ") + test::PictureRun(rid, 20 + i % 7, 12));
   }
   spec.body = body;
-  const fs::path dir = test::temp_dir();
-  word::Application app;
-  const auto convert = [&](const std::string& name, std::unique_ptr<images::IPictureRenderer> renderer) {
-    const fs::path folder = dir / name;
-    fs::create_directories(folder);
-    auto doc = app.Documents()->Open(from_utf8(test::write_docx(spec, (folder / "input.docx").string())));
+  const auto convert = [&](test::DocumentConversion& d, std::unique_ptr<images::IPictureRenderer> renderer) {
     test::ConversionSetup setup;
     setup.services.pictureRenderer = std::move(renderer);
-    const test::Converted done = test::ConvertDocument(doc, app, TOpt(), std::move(setup));
-    EXPECT_EQ(done.CodeOrThrow(), 0);
-    EXPECT_EQ(done.stat->ImagesErrorsCount, 0) << name;
-    return folder / "input";
+    EXPECT_EQ(d.Run(TOpt(), std::move(setup)), 0);
+    EXPECT_EQ(d.stat().ImagesErrorsCount, 0);
+    return d.ImagesFolder();
   };
-  const fs::path ahead = convert("ahead", nullptr);
-  const fs::path oneByOne = convert("one-by-one", std::make_unique<OneByOne>());
+  test::DocumentConversion aheadRun(spec), oneByOneRun(spec);
+  const fs::path ahead = convert(aheadRun, nullptr);
+  const fs::path oneByOne = convert(oneByOneRun, std::make_unique<OneByOne>());
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(ahead)) {
     EXPECT_EQ(test::ReadAll(entry.path()), test::ReadAll(oneByOne / entry.path().filename())) << entry.path();
     ++compared;
   }
   EXPECT_EQ(compared, kCount);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -45,21 +45,11 @@ std::string Tbl(std::initializer_list<int> gridTwips, const std::string& rows, c
   return "<w:tbl><w:tblPr>" + tblPr + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
 }
 
-using test::ReadAll;
-
-struct TableConversion {
-  word::Application app;
-  std::shared_ptr<word::Document> doc;
-  fs::path dir, output;
+// A body converted with the progress indicator a test may give.
+struct TableConversion : test::DocumentConversion {
   std::shared_ptr<IConversionProgress3> progress;
 
-  explicit TableConversion(const std::string& body) {
-    test::DocxSpec spec;
-    spec.body = body;
-    dir = test::temp_dir();
-    doc = app.Documents()->Open(from_utf8(test::write_docx(spec, dir.string() + "/input.docx")));
-  }
-  ~TableConversion() { fs::remove_all(dir); }
+  explicit TableConversion(const std::string& body) : DocumentConversion(test::BodySpec(body)) {}
 
   int Run(const TOpt& options) {
     test::ConversionSetup setup;
@@ -67,11 +57,8 @@ struct TableConversion {
       setup.services.progress = progress;
       setup.services.progressTicks = test::UnthrottledTicks();
     }
-    const test::Converted c = test::ConvertDocument(doc, app, options, std::move(setup));
-    output = c.output;
-    return c.CodeOrThrow();
+    return DocumentConversion::Run(options, std::move(setup));
   }
-  std::string Body() const { return test::BodyOf(ReadAll(output)); }
 };
 
 // Options that leave only the table structure: no widths, borders or formatting.
