@@ -12,13 +12,11 @@
 
 #include <memory>
 
-#include "engine/images/prepared_pictures.h"
-#include "engine/images/renderer.h"
-#include "engine/output/body_buffer.h"
-#include "engine/output/escape_table.h"
-#include "engine/output/pending_output.h"
-#include "engine/output/replace_rules.h"
-#include "engine/paragraph/formatting_types.h"
+#include "engine/body_buffer.h"
+#include "engine/escape_entries.h"
+#include "engine/formatting_types.h"
+#include "engine/pending_output.h"
+#include "engine/replace_rules.h"
 #include "options/opt.h"
 #include "options/report_items.h"
 #include "options/statistics.h"
@@ -28,6 +26,10 @@
 
 namespace brv {
 
+namespace images {
+class IPictureRenderer;
+class PreparedPictures;
+}  // namespace images
 class IBrowserPrograms;
 
 class IConversionPrompts;
@@ -152,10 +154,12 @@ struct Conversion {
   int ImagesFolderMade = 0;
   int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
   // How pictures become pixels (made at the first picture; tests may set their own).
-  std::unique_ptr<images::IPictureRenderer> PictureRenderer;
+  // The picture members are owned here alone; shared_ptr only lets the record hold them
+  // without the images stage's types.
+  std::shared_ptr<images::IPictureRenderer> PictureRenderer;
   // Raster pictures of the main text prepared ahead of the walk by PictureRenderer
   // (declared after it: ended before it).
-  std::unique_ptr<images::PreparedPictures> PicturesAhead;
+  std::shared_ptr<images::PreparedPictures> PicturesAhead;
   // Where the driver's questions go (not owned; none: the answer is No).
   IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).

@@ -48,14 +48,6 @@ void InitPageCountAndMetaTags(Conversion& cv, bool clearUserValues);
 void ClearOuterMetaValues(Conversion& cv);
 std::u16string GetBuiltInProperty(Conversion& cv, int propertyId);
 
-// Output tokens, escape table and lead bytes from the final options.
-void InitOutputTokens(Conversion& cv);
-void InitLeadBytes(Conversion& cv);
-// Checks and compiles the options' search-and-replace rules into the record.
-void PrepareReplaceRules(Conversion& cv);
-// Applies the prepared rules to a piece of output; counts the replacements in the
-// statistics, and problems become report items.
-void ApplyOutputReplaceRules(Conversion& cv, std::string& text);
 
 // Adds a problem that does not stop the conversion.
 void AddReportItem(Conversion& cv, int kind, const std::u16string& text);

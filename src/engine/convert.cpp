@@ -5,6 +5,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
+#include "engine/output/output_tokens.h"
 #include "options/settings.h"
 
 namespace brv {

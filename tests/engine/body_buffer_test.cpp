@@ -1,4 +1,4 @@
-#include "engine/output/body_buffer.h"
+#include "engine/body_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
+#include "engine/output/output_tokens.h"
 
 namespace brv::test {
 

@@ -1,5 +1,5 @@
 // The run's files wait for its end: all of them take their names at the commit, or none.
-#include "engine/output/pending_output.h"
+#include "engine/pending_output.h"
 
 #include <gtest/gtest.h>
 

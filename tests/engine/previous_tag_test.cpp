@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/output/body_buffer.h"
+#include "engine/body_buffer.h"
 #include "engine/output/output_writer.h"
 #include "engine/paragraph/para_emit.h"
 #include "engine_test_util.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/output/escape_table.h"
-#include "engine/output/replace_rules.h"
+#include "engine/replace_rules.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 

@@ -17,6 +17,7 @@
 #include "engine/images/alt_text.h"
 #include "engine/images/image_files.h"
 #include "engine/images/picture_link.h"
+#include "engine/images/prepared_pictures.h"
 #include "engine/images/web_page_route.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"

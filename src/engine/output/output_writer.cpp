@@ -12,6 +12,7 @@
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
+#include "engine/output/output_tokens.h"
 #include "engine/output/skeleton.h"
 #include "engine/output/template_vars.h"
 #include "engine/scope_guard.h"

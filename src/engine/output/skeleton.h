@@ -3,7 +3,7 @@
 // head's meta elements, the head and body tags and the page-margin layout.
 #include <string>
 
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 
 namespace brv {
 

@@ -2,7 +2,7 @@
 // Character formatting as CSS declarations and as nested inline elements.
 #include <string>
 
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 
 namespace brv {
 

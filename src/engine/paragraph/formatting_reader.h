@@ -2,7 +2,7 @@
 // The engine's only reader of paragraph and character formatting, and the cache
 // levels that keep Word calls to the properties that vary.
 #include "engine/conversion.h"
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 
 namespace brv {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 #include "engine/paragraph/word_format.h"
 
 namespace brv {

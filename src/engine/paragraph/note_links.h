@@ -5,7 +5,7 @@
 // link names and go into the output as the user's own HTML.
 #include <string>
 
-#include "engine/output/replace_rules.h"
+#include "engine/replace_rules.h"
 
 namespace brv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 #include "engine/paragraph/word_format.h"
 
 namespace brv {

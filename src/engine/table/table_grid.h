@@ -2,7 +2,7 @@
 // Turning a Word table into a regular grid of columns, spans and row heights.
 #include <vector>
 
-#include "engine/table/table_types.h"
+#include "engine/table_types.h"
 #include "word/word.h"
 
 namespace brv {

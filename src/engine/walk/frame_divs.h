@@ -4,7 +4,7 @@
 // margins, padding and background, each by its own frame option.
 #include <string>
 
-#include "engine/paragraph/formatting_types.h"
+#include "engine/formatting_types.h"
 #include "word/word.h"
 
 namespace brv {

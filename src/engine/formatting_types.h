@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/table/table_types.h"
+#include "engine/table_types.h"
 
 namespace word {
 class ListTemplate;

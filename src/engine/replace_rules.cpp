@@ -1,4 +1,4 @@
-#include "engine/output/replace_rules.h"
+#include "engine/replace_rules.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "engine/output/pending_output.h"
+#include "engine/pending_output.h"
 
 #include <cerrno>
 #include <filesystem>
