@@ -674,11 +674,14 @@ void HostWindow::on_load_progress(int percent, bool done) {
 
 bool HostWindow::open_document(const QString& file) {
   std::optional<QString> failure;
+  const QString opening = tr("Opening %1").arg(QFileInfo(file).fileName());
   {
-    // Opening has no measure of its own: the bar runs without one until the text is read.
+    // Opening has no measure of its own: the bar runs without one until the text is read,
+    // and the status bar says what is being opened (a running bar shows no text).
     progress_->setRange(0, 0);
-    progress_->setFormat(tr("Opening %1").arg(QFileInfo(file).fileName()));
+    progress_->setFormat(opening);
     progress_->show();
+    status_->setText(opening);
     BusyScope reading(busy_);
     try {
       app_->Documents()->Open(U(QFileInfo(file).absoluteFilePath()));
@@ -688,6 +691,7 @@ bool HostWindow::open_document(const QString& file) {
     if (!failure) sync_with_model();
   }
   on_load_progress(100, true);
+  if (status_->text() == opening) status_->clear();
   // The message comes after the busy cursor has gone.
   // A reason that names the file already is shown as it stands.
   if (failure)

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -270,7 +272,8 @@ TEST(DesktopServices, TheMainWindowsInputIsTakenAndGivenBack) {
 }
 
 // Opening takes seconds for a large document: meanwhile the window paints, under a busy
-// cursor, and gives the normal cursor back afterwards.
+// cursor, with the status bar saying what it opens, and gives the normal cursor back
+// afterwards.
 TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
   com::testing::TempConfigHome home;
   HostWindow::Options options;
@@ -283,11 +286,14 @@ TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
     HostWindow* window = nullptr;
     bool painted_while_opening = false;
     bool busy_cursor = false;
+    bool says_opening = false;
     bool eventFilter(QObject*, QEvent* event) override {
       if (event->type() == QEvent::Paint && window->views().empty()) {
         painted_while_opening = true;
         const QCursor* cursor = QApplication::overrideCursor();
         busy_cursor = cursor && cursor->shape() == Qt::WaitCursor;
+        for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+          if (label->isVisible() && label->text().startsWith(QStringLiteral("Opening "))) says_opening = true;
       }
       return false;
     }
@@ -299,6 +305,7 @@ TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
   w.removeEventFilter(&probe);
   EXPECT_TRUE(probe.painted_while_opening);
   EXPECT_TRUE(probe.busy_cursor);
+  EXPECT_TRUE(probe.says_opening);
   EXPECT_EQ(w.views().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
