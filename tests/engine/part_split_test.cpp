@@ -90,26 +90,25 @@ std::string BodyText(const std::string& html) {
   return out;
 }
 
-// A split conversion in a folder of its own: the HTML files it left, by name.
-struct SplitRun {
-  fs::path dir;
+// The document of Spec with the styles above when it has none of its own.
+test::DocxSpec WithStyles(test::DocxSpec spec) {
+  if (spec.styles.empty()) spec.styles = kStyles;
+  return spec;
+}
+
+// A split conversion in a folder of its own (where the Existing files are there before
+// it): the HTML files it left, by name.
+struct SplitRun : test::DocumentConversion {
   int result = -1;
   std::map<std::string, std::string> files;
-  std::unique_ptr<TStatistics> stat;
   // The record of the run, which the checks may look into.
   Conversion cv;
-  explicit SplitRun(const test::DocxSpec& spec, TOpt o, const std::vector<std::string>& existing = {}) {
-    dir = test::temp_dir();
+  explicit SplitRun(const test::DocxSpec& spec, TOpt o, const std::vector<std::string>& existing = {})
+      : DocumentConversion(WithStyles(spec), "f.docx") {
     for (const std::string& name : existing) std::ofstream(dir / name) << "old";
-    word::Application app;
-    test::DocxSpec s = spec;
-    if (s.styles.empty()) s.styles = kStyles;
-    auto doc = app.Documents()->Open(from_utf8(test::write_docx(s, (dir / "f.docx").string())));
     if (o.OutputEncoding == 0) o.OutputEncoding = 65001;
-    test::Converted c = test::ConvertDocument(doc, app, o, {}, &cv);
-    stat = std::move(c.stat);
     try {
-      result = c.CodeOrThrow();
+      result = RunOn(cv, o);
     } catch (const EOutputFilesAlreadyExist&) {
       result = 1;
     }
@@ -117,7 +116,6 @@ struct SplitRun {
       if (e.path().extension() == ".html" || e.path().extension() == ".htm")
         files[e.path().filename().string()] = ReadAll(e.path());
   }
-  ~SplitRun() { fs::remove_all(dir); }
   std::map<std::string, std::string> Texts() const {
     std::map<std::string, std::string> t;
     for (const auto& [name, html] : files) t[name] = BodyText(html);
@@ -199,9 +197,9 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
         {"f.html", "lead"},   {"f_2.html", "A|a"}, {"intro.html", "B|b"}, {"intro_2.html", "C|c"},
         {"f_6.html", "E|e"}, {"f_7.html", "F|f"}};
     EXPECT_EQ(r.Texts(), want);
-    ASSERT_EQ(r.stat->ErrorMessages.Count(), 2u);
-    EXPECT_NE(r.stat->ErrorMessages.At(0)->ShortDescription.find(u"../../evil"), std::u16string::npos);
-    EXPECT_NE(r.stat->ErrorMessages.At(1)->ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
+    ASSERT_EQ(r.stat().ErrorMessages.Count(), 2u);
+    EXPECT_NE(r.stat().ErrorMessages.At(0)->ShortDescription.find(u"../../evil"), std::u16string::npos);
+    EXPECT_NE(r.stat().ErrorMessages.At(1)->ShortDescription.find(u"/tmp/abs.htm"), std::u16string::npos);
     // The marker that names the input gets a name of its own beside it; the input stays.
     EXPECT_EQ(BodyText(ReadAll(r.dir / "f_2.docx")), "D|d");
     EXPECT_EQ(ReadAll(r.dir / "f.docx").substr(0, 2), "PK");
@@ -221,8 +219,8 @@ TEST(PartSplitting, MarkerAndPatternNamesStayInTheOutputFolder) {
   ASSERT_EQ(broken.result, 0);
   EXPECT_EQ(broken.files.count("x.html"), 1u);
   EXPECT_EQ(broken.files.count("x_2.html"), 1u);
-  ASSERT_GT(broken.stat->ErrorMessages.Count(), 0u);
-  EXPECT_EQ(broken.stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
+  ASSERT_GT(broken.stat().ErrorMessages.Count(), 0u);
+  EXPECT_EQ(broken.stat().ErrorMessages.At(0)->ShortDescription.rfind(u"Error parsing Custom Filename Field for file ", 0), 0u);
 }
 
 TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
@@ -262,8 +260,8 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
   EXPECT_NE(two.find("href=\"f.css\""), std::string::npos);
   EXPECT_TRUE(fs::exists(r.dir / "f.css"));
   int css = 0;
-  for (std::size_t i = 0; i < r.stat->OutputFileNames2.Count(); ++i)
-    css += r.stat->OutputFileNames2.At(i)->Filename.ends_with(u".css") ? 1 : 0;
+  for (std::size_t i = 0; i < r.stat().OutputFileNames2.Count(); ++i)
+    css += r.stat().OutputFileNames2.At(i)->Filename.ends_with(u".css") ? 1 : 0;
   EXPECT_EQ(css, 1);
 }
 
