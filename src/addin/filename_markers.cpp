@@ -6,7 +6,7 @@
 #include "addin/interfaces/desktop_services.h"
 #include "base/exceptions.h"
 #include "base/messages.h"
-#include "engine/output/filename_marker.h"
+#include "engine/naming/filename_marker.h"
 #include "platform/com/error_info.h"
 #include "services/debug_trace.h"
 #include "services/iterate.h"

@@ -16,7 +16,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
-#include "engine/output/filename_marker.h"
+#include "engine/naming/filename_marker.h"
 #include "options/options_files.h"
 #include "options/settings.h"
 #include "platform/app_data.h"

@@ -16,7 +16,7 @@
 #include "base/messages.h"
 #include "com_temp_config.h"
 #include "desktop_fakes.h"
-#include "engine/output/filename_marker.h"
+#include "engine/naming/filename_marker.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/output/filename_marker.h"
+#include "engine/naming/filename_marker.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"

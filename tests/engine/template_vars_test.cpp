@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/output/template_vars.h"
+#include "engine/naming/template_vars.h"
 #include "engine/walk/structure.h"
 #include "platform/strings.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/formatting_types.h"
-#include "engine/paragraph/word_format.h"
+#include "engine/word_format.h"
 
 namespace brv {
 

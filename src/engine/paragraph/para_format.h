@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/formatting_types.h"
-#include "engine/paragraph/word_format.h"
+#include "engine/word_format.h"
 
 namespace brv {
 

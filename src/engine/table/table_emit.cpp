@@ -15,10 +15,10 @@
 #include "engine/paragraph/formatting_reader.h"
 #include "engine/paragraph/formatting_word.h"
 #include "engine/paragraph/para_format.h"
-#include "engine/paragraph/word_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_grid.h"
+#include "engine/word_format.h"
 #include "services/debug_trace.h"
 
 namespace brv {

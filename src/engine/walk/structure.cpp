@@ -2,11 +2,11 @@
 
 #include "engine/conversion.h"
 #include "engine/paragraph/lists.h"
-#include "engine/paragraph/word_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_emit.h"
 #include "engine/walk/column_sections.h"
 #include "engine/walk/frame_divs.h"
+#include "engine/word_format.h"
 
 namespace brv {
 namespace {

@@ -4,20 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/naming/part_split.h"
 #include "word/word.h"
 
 namespace brv {
 
 struct Conversion;
-
-struct TParagraphInfo2 {
-  int NonBlankCount = 0;
-  int ChunkNumber = 0;
-  bool AfterHeading = true;
-  int ParagraphCount = 0;
-  int PartNumber = 1;
-  std::u16string PartFileName, BaseName, Extension, HeadingText;
-};
 
 struct TExtParaInfo {
   TParagraphInfo2 Info;

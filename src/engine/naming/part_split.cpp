@@ -1,17 +1,13 @@
-#include "engine/output/part_split.h"
+#include "engine/naming/part_split.h"
 
 #include <filesystem>
 #include <set>
 
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
-#include "engine/output/code_layout.h"
-#include "engine/output/filename_marker.h"
-#include "engine/output/output_writer.h"
-#include "engine/output/template_vars.h"
-#include "engine/paragraph/word_format.h"
-#include "engine/scope_guard.h"
-#include "engine/walk/story_walk.h"
+#include "engine/naming/filename_marker.h"
+#include "engine/naming/template_vars.h"
+#include "engine/word_format.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
@@ -151,6 +147,8 @@ std::u16string ExpandPartNameTemplate(Conversion& cv, std::u16string_view patter
   return name;
 }
 
+std::u16string PartHeadingText(std::u16string_view text) { return Trimmed(StripNestedFields(text)); }
+
 std::u16string SafePartFileName(std::u16string_view name) {
   std::u16string out;
   for (char16_t c : name) out += (c < 32 || c == 127 || c == u'/' || c == u'\\' || c == u':') ? u'_' : c;
@@ -187,7 +185,7 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
     if (IsSplittingHeading(cv, o.SplittingLevel, info.AfterHeading, *p)) {
       ++info.PartNumber;
       info.PartFileName = MakePartFileName(cv, info.BaseName, info.PartNumber, info.Extension);
-      info.HeadingText = Trimmed(StripNestedFields(range->Text()));
+      info.HeadingText = PartHeadingText(range->Text());
       std::u16string name;
       if (o.RenameParts) {
         std::u16string pattern = o.DefaultFilenamePattern;
@@ -223,62 +221,6 @@ std::vector<std::u16string> ExistingPartFiles(Conversion& cv) {
     if (std::filesystem::exists(std::filesystem::path(to_utf8(cv.Assembly.PartFileNames[k])), ec))
       present.push_back(cv.Assembly.PartFileNames[k]);
   return present;
-}
-
-namespace {
-
-// The notes whose references lie in [Start, End) and the footer, at the end of a part.
-// The walks inside do not change the heading outlines of the main text.
-void ConvertPartNotes(Conversion& cv, int start, int end) {
-  const std::u16string heading = cv.HeadingOutline, prev = cv.PrevHeadingOutline;
-  ScopeGuard restore([&] {
-    cv.HeadingOutline = heading;
-    cv.PrevHeadingOutline = prev;
-  });
-  auto range = cv.Doc->Range(start, end);
-  ConvertNotes(cv, *range);
-  WriteFooter(cv);
-}
-
-}  // namespace
-
-void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
-  const int end = heading.Range()->Start();
-  ext.Info.AfterHeading = true;
-  // Every open structure closes with the part.
-  cv.ParaInfoIndex = 1 - cv.ParaInfoIndex;
-  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
-  cur = cv.CurTable().ParaInfos[0];
-  cur.TableNesting = 0;
-  bool rowEnd = false;
-  WriteToBufferFile(cv, EmitStructureTransitions(cv, rowEnd, nullptr, ""));
-  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
-  ConvertPartNotes(cv, ext.PartStart, end);
-  WriteOutputFile(cv, true);
-  cv.PartImageNumber = 0;
-  if (cv.BufferStream) cv.BufferStream->Clear();
-  // Each later part is titled by its heading.
-  if (TMetaTag* title = cv.mutable_opt().MetaTags.Count() > 0 ? cv.mutable_opt().MetaTags.At(0) : nullptr) {
-    try {
-      title->SetDocumentValue(Trimmed(StripNestedFields(heading.Range()->Text())));
-    } catch (const word::Error& e) {
-      DebugOutError(u"Part's title not read", e);
-    }
-  }
-  ++ext.Info.PartNumber;
-  cv.Assembly.CurrentPartNumber = ext.Info.PartNumber;
-  ext.Info.NonBlankCount = 0;
-  ext.Info.ChunkNumber = 0;
-  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
-  ext.PartStart = end;
-  ResetIndent(cv);
-  WriteHeader(cv);
-  cv.EmptyParagraphRun = false;
-}
-
-void FinishLastPart(Conversion& cv, TExtParaInfo& ext, int lastEnd) {
-  cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
-  ConvertPartNotes(cv, ext.PartStart, lastEnd);
 }
 
 }  // namespace brv

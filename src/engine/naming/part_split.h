@@ -1,10 +1,14 @@
 #pragma once
+// The naming stage (this folder): the names of the run's files (part files, the
+// variables of file-name and text templates, filename markers), worked out by the
+// driver at set-up and read by the stages above; it writes no output itself.
+//
 // Splitting a document into part files at headings: a new part begins at every
 // heading whose outline level is not deeper than the splitting level. A pre-pass
 // numbers the parts, names their files (from a filename marker in the heading, from a
 // name pattern, or the result's name with the part number) and records which part
 // holds each bookmark; the paragraph walk then finishes each part when the next
-// heading comes.
+// heading comes (walk/parts.h).
 //
 // Part files always lie in the output folder: a name from a marker or a pattern is
 // made a bare file name, and names are made unique, never that of the input, the
@@ -14,12 +18,22 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/walk/structure.h"
 #include "word/word.h"
 
 namespace brv {
 
 struct Conversion;
+
+// Where the walk stands in the parts: the part being written, its file name, and the
+// counts and heading its name patterns read.
+struct TParagraphInfo2 {
+  int NonBlankCount = 0;
+  int ChunkNumber = 0;
+  bool AfterHeading = true;
+  int ParagraphCount = 0;
+  int PartNumber = 1;
+  std::u16string PartFileName, BaseName, Extension, HeadingText;
+};
 
 // The walk's record at the start: part 1, after a heading (so a document that begins
 // with a heading does not start a new part there).
@@ -45,6 +59,8 @@ bool FindParagraphMarker(Conversion& cv, word::Range& range, std::u16string& val
 // part's extension is added when the result has none.
 std::u16string ExpandPartNameTemplate(Conversion& cv, std::u16string_view pattern, const TParagraphInfo2& info);
 
+// A heading's text as a part's title and name: without its fields, trimmed.
+std::u16string PartHeadingText(std::u16string_view text);
 // Name as a bare file name: separators, drive colons and control characters become
 // "_", leading dots and trailing dots and blanks go; empty when nothing is left.
 std::u16string SafePartFileName(std::u16string_view name);
@@ -55,14 +71,5 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
 
 // The files of parts 2 and later that exist already.
 std::vector<std::u16string> ExistingPartFiles(Conversion& cv);
-
-// Ends the current part when the walk meets a splitting heading (Heading): closes the
-// open structures, writes its notes, footer and file, and opens the next part with
-// its header.
-void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading);
-
-// Ends the last part when the walk is through: its notes and footer (its file is
-// written by the driver). LastEnd is the end of the last paragraph.
-void FinishLastPart(Conversion& cv, TExtParaInfo& ext, int lastEnd);
 
 }  // namespace brv

@@ -1,4 +1,4 @@
-#include "engine/output/filename_marker.h"
+#include "engine/naming/filename_marker.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "engine/output/template_vars.h"
+#include "engine/naming/template_vars.h"
 
 #include <ctime>
 #include <iomanip>
@@ -8,8 +8,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/output/part_split.h"
-#include "engine/walk/structure.h"
+#include "engine/naming/part_split.h"
 #include "options/report_items.h"
 #include "platform/app_data.h"
 #include "platform/strings.h"

@@ -1,4 +1,4 @@
-#include "engine/paragraph/word_format.h"
+#include "engine/word_format.h"
 
 #include "word/om/format_objects.h"
 
