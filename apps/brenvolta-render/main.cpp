@@ -9,11 +9,15 @@
 //
 // With "serve" it is kept for the run and draws one picture per job, in the frames of
 // platform/sandbox.h (SandboxedServer): a job is "KIND WIDTH HEIGHT\n" and the picture's
-// bytes; the answer is the PNG, or a code that is not 0. It ends at the end of its input.
+// bytes; the answer is the picture's pixels, or a code that is not 0. The pixels are
+// the width and the height (32 bits each, little-endian), then row after row of cairo's
+// ARGB32 (premultiplied alpha, native order) with no padding: no PNG to write here and
+// read back there. It ends at the end of its input.
 #include <cairo.h>
 #include <emf2svg.h>
 #include <librsvg/rsvg.h>
 #include <libwmf/api.h>
+#include <libwmf/font.h>
 #include <libwmf/gd.h>
 #include <sched.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,16 +63,33 @@ cairo_status_t WriteOut(void* /*closure*/, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Where the PNG goes instead of standard output while a drawing's member is drawn.
+// Where the answer goes instead of standard output (a drawing's member, a served job), and
+// whether it is the pixels rather than a PNG.
 std::string* g_capture = nullptr;
+bool g_pixels = false;
 
 cairo_status_t Capture(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
 
-bool WritePng(cairo_surface_t* surface) {
+bool WritePixels(cairo_surface_t* surface, std::string& out) {
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  if (!data || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) return false;
+  const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  out.reserve(8 + row * static_cast<std::size_t>(height));
+  for (const int side : {width, height})
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<unsigned>(side) >> (8 * i)) & 0xFF);
+  for (int y = 0; y < height; ++y)
+    out.append(reinterpret_cast<const char*>(data) + static_cast<std::ptrdiff_t>(y) * stride, row);
+  return true;
+}
+
+bool WriteAnswer(cairo_surface_t* surface) {
   cairo_surface_flush(surface);
+  if (g_pixels && g_capture) return WritePixels(surface, *g_capture);
   if (g_capture) return cairo_surface_write_to_png_stream(surface, &Capture, g_capture) == CAIRO_STATUS_SUCCESS;
   return cairo_surface_write_to_png_stream(surface, &WriteOut, nullptr) == CAIRO_STATUS_SUCCESS;
 }
@@ -98,10 +120,78 @@ bool RenderEmf(std::string& data, int width, int height) {
   const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
   cairo_destroy(cr);
   g_object_unref(handle);
-  const bool written = drawn && WritePng(surface);
+  const bool written = drawn && WriteAnswer(surface);
   cairo_surface_destroy(surface);
   return written;
 }
+
+// libwmf opens the standard Type 1 fonts anew for every metafile, and reading them costs
+// more than drawing most metafiles. The faces a metafile opened are kept for the child's
+// run, in a FreeType library of the child's own, and put into each later metafile's font
+// table before it is read. libwmf picks a face's charmap only when it opens it and sets
+// size and transform before every use, so a kept face draws as a new one would. Only the
+// faces of a metafile that drew without error are kept.
+class KeptFonts {
+ public:
+  void Lend(wmfAPI* api) {
+    lent_ = nullptr;
+    wmfFontmapData* const fonts = Fontmap(api);
+    if (!fonts || (!library_ && FT_Init_FreeType(&library_) != 0)) return;
+    if (!faces_.empty()) {
+      // libwmf grows the table itself, by 16 entries whenever an index ends in 15; this
+      // size leaves it room for that.
+      const std::size_t capacity = (faces_.size() / 16 + 1) * 16;
+      auto* table = static_cast<wmfFT_CacheEntry*>(wmf_malloc(api, capacity * sizeof(wmfFT_CacheEntry)));
+      if (!table || api->err != wmf_E_None) return;
+      for (std::size_t i = 0; i < faces_.size(); ++i)
+        table[i] = {wmf_strdup(api, faces_[i].name.data()), wmf_strdup(api, faces_[i].path.data()), faces_[i].face};
+      table[faces_.size()] = {};
+      if (api->err != wmf_E_None) return;
+      wmf_free(api, fonts->cache);
+      fonts->cache = table;
+    }
+    own_ = fonts->Library;
+    fonts->Library = library_;
+    lent_ = fonts;
+  }
+
+  // Keeps what the metafile opened when Drawn, else closes it; gives the metafile its own
+  // library back, which wmf_api_destroy ends.
+  void Return(bool drawn) {
+    if (!lent_) return;
+    for (const wmfFT_CacheEntry* entry = lent_->cache; entry && entry->name; ++entry) {
+      if (Kept(entry->face)) continue;
+      if (drawn) faces_.push_back({entry->name, entry->path ? entry->path : "", entry->face});
+      else FT_Done_Face(entry->face);
+    }
+    lent_->Library = own_;
+    lent_ = nullptr;
+  }
+
+ private:
+  struct Face {
+    std::string name, path;
+    FT_Face face;
+  };
+
+  static wmfFontmapData* Fontmap(wmfAPI* api) {
+    auto* data = static_cast<wmfFontData*>(api->font_data);
+    return data ? static_cast<wmfFontmapData*>(data->user_data) : nullptr;
+  }
+
+  bool Kept(FT_Face face) const {
+    for (const Face& kept : faces_)
+      if (kept.face == face) return true;
+    return false;
+  }
+
+  FT_Library library_ = nullptr;
+  std::vector<Face> faces_;
+  wmfFontmapData* lent_ = nullptr;
+  FT_Library own_ = nullptr;
+};
+
+KeptFonts g_fonts;
 
 // WMF: played onto libwmf's own image, whose pixels (libgd's layout: 7 bits of alpha,
 // 127 transparent) are copied into a cairo surface.
@@ -116,6 +206,7 @@ bool RenderWmf(std::string& data, int width, int height) {
   apiOptions.fontdirs = fontDirs;
   if (wmf_api_create(&api, WMF_OPT_IGNORE_NONFATAL | WMF_OPT_FUNCTION | WMF_OPT_FONTDIRS, &apiOptions) != wmf_E_None)
     return false;
+  g_fonts.Lend(api);
   auto* device = WMF_GD_GetData(api);
   device->type = wmf_gd_image;
   wmfD_Rect bbox{};
@@ -145,9 +236,10 @@ bool RenderWmf(std::string& data, int width, int height) {
       }
     }
     cairo_surface_mark_dirty(surface);
-    written = WritePng(surface);
+    written = WriteAnswer(surface);
     cairo_surface_destroy(surface);
   }
+  g_fonts.Return(written);
   wmf_mem_close(api);
   wmf_api_destroy(api);
   return written;
@@ -155,9 +247,12 @@ bool RenderWmf(std::string& data, int width, int height) {
 
 bool MetafilePng(std::string& data, bool emf, int width, int height, std::string& out) {
   std::string* const outer = g_capture;
+  const bool pixels = g_pixels;
   g_capture = &out;
+  g_pixels = false;
   const bool ok = emf ? RenderEmf(data, width, height) : RenderWmf(data, width, height);
   g_capture = outer;
+  g_pixels = pixels;
   return ok;
 }
 
@@ -169,7 +264,7 @@ bool ValidRequest(const std::string& kind, long width, long height) {
 bool Render(const std::string& kind, std::string& data, int width, int height) {
   return kind == "emf"   ? RenderEmf(data, width, height)
          : kind == "wmf" ? RenderWmf(data, width, height)
-                         : RenderDrawing(data, width, height, DrawingHelpers{&WritePng, &MetafilePng});
+                         : RenderDrawing(data, width, height, DrawingHelpers{&WriteAnswer, &MetafilePng});
 }
 
 bool ReadExactly(int fd, char* data, std::size_t size) {
@@ -219,21 +314,23 @@ int Serve() {
     const std::size_t line = job.find('\n');
     char kind[16] = {};
     long width = 0, height = 0;
-    std::string png;
+    std::string answer;
     bool ok = line != std::string::npos &&
               std::sscanf(job.substr(0, line).c_str(), "%15s %ld %ld", kind, &width, &height) == 3 &&
               ValidRequest(kind, width, height);
     if (ok) {
       std::string data = job.substr(line + 1);
       job = {};
-      g_capture = &png;
+      g_capture = &answer;
+      g_pixels = true;
       ok = !data.empty() && Render(kind, data, static_cast<int>(width), static_cast<int>(height));
       g_capture = nullptr;
+      g_pixels = false;
     }
-    if (!ok) png.clear();
-    char answer[9] = {static_cast<char>(ok ? 0 : 1)};
-    for (int i = 0; i < 8; ++i) answer[1 + i] = static_cast<char>((png.size() >> (8 * i)) & 0xFF);
-    if (!WriteExactly(answers, answer, sizeof answer) || !WriteExactly(answers, png.data(), png.size())) return 4;
+    if (!ok) answer.clear();
+    char reply[9] = {static_cast<char>(ok ? 0 : 1)};
+    for (int i = 0; i < 8; ++i) reply[1 + i] = static_cast<char>((answer.size() >> (8 * i)) & 0xFF);
+    if (!WriteExactly(answers, reply, sizeof reply) || !WriteExactly(answers, answer.data(), answer.size())) return 4;
   }
 }
 

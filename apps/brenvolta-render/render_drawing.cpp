@@ -88,7 +88,7 @@ bool RenderDrawing(std::string& data, int width, int height, const DrawingHelper
   if (error) g_error_free(error);
   cairo_destroy(cr);
   g_object_unref(handle);
-  const bool written = drawn && helpers.write_png(surface);
+  const bool written = drawn && helpers.write_answer(surface);
   cairo_surface_destroy(surface);
   return written;
 }

@@ -5,7 +5,7 @@
 
 // What the drawing renderer borrows from the metafile renderer beside it.
 struct DrawingHelpers {
-  bool (*write_png)(cairo_surface_t* surface);  // the answer on standard output
+  bool (*write_answer)(cairo_surface_t* surface);  // the answer, where the job wants it
   // A metafile (EMF or WMF) drawn at Width x Height pixels, as PNG bytes in Out.
   bool (*metafile_png)(std::string& data, bool emf, int width, int height, std::string& out);
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "conversion_fixture.h"
+#include "engine/images/gd_library.h"
 #include "engine/images/render_pool.h"
 #include "engine/images/renderer.h"
 #include "engine_test_util.h"
@@ -141,6 +142,90 @@ TEST_F(PooledRendering, TheChildrenHaveNoNetwork) {
     ++children;
   }
   EXPECT_GT(children, 0);
+}
+
+// A kept child draws each picture as a child of its own does: the faces it opened for
+// earlier metafiles, and the pixels it hands over in place of a PNG, change nothing, in
+// opaque, translucent and transparent pixels alike.
+TEST_F(PooledRendering, AKeptChildDrawsEachPictureAsAChildOfItsOwn) {
+  const std::string scene =
+      "BRVDRAWING1\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 6\"><ellipse cx=\"5\" cy=\"3\" "
+      "rx=\"4.3\" ry=\"2.6\" fill=\"#3366cc\" fill-opacity=\"0.6\" stroke=\"#cc3300\" stroke-width=\"0.7\"/></svg>";
+  const struct {
+    const char* name;
+    std::string bytes;
+    PictureKind kind;
+    const char* program_kind;
+    int width, height;
+  } rows[] = {
+      {"equation", test::EquationWmf("x1 = a + b", "7", 0x1F2F3F), PictureKind::Wmf, "wmf", 150, 30},
+      {"equation, larger", test::EquationWmf("y = c", "42", 0x993366), PictureKind::Wmf, "wmf", 300, 60},
+      {"rectangle", test::WmfRectangle(0x3366CC), PictureKind::Wmf, "wmf", 40, 20},
+      {"emf", test::EmfRectangle(0xCC6633), PictureKind::Emf, "emf", 41, 19},
+      {"translucent drawing", scene, PictureKind::Drawing, "drawing", 97, 58},
+      {"first equation again", test::EquationWmf("x1 = a + b", "7", 0x1F2F3F), PictureKind::Wmf, "wmf", 150, 30},
+  };
+  images::LocalRenderer renderer;
+  bool translucent = false;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const images::ImageOutcome kept = renderer.Draw(row.bytes, row.kind, row.width, row.height);
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    const SandboxResult alone =
+        RunSandboxed(renderer.program(), {row.program_kind, std::to_string(row.width), std::to_string(row.height)},
+                     row.bytes);
+    ASSERT_EQ(alone.status, SandboxStatus::Ok) << DescribeSandboxResult(alone);
+    const images::ImageOutcome own = images::DecodeRaster(alone.output, PictureKind::Png);
+    ASSERT_TRUE(own.ok()) << own.error;
+    ASSERT_EQ(kept.image.Width(), own.image.Width());
+    ASSERT_EQ(kept.image.Height(), own.image.Height());
+    int differing = 0;
+    for (int y = 0; y < own.image.Height(); ++y)
+      for (int x = 0; x < own.image.Width(); ++x) {
+        const std::uint32_t alpha = own.image.Pixel(x, y) >> 24;
+        translucent = translucent || (alpha > 0 && alpha < 255);
+        differing += kept.image.gd()->tpixels[y][x] != own.image.gd()->tpixels[y][x];
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(images::Encode(kept.image, TOutputImageType::itPNG, 0) ==
+                images::Encode(own.image, TOutputImageType::itPNG, 0));
+  }
+  EXPECT_TRUE(translucent);
+}
+
+// The answer of a child is checked before it becomes a picture.
+TEST(RendererPixels, AnswersOfAnotherSizeOrWithColoursBeyondTheirAlphaAreRefused) {
+  const auto answer = [](std::uint32_t width, std::uint32_t height, std::vector<std::uint32_t> pixels) {
+    std::string out;
+    for (std::uint32_t v : {width, height})
+      for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (std::uint32_t p : pixels)
+      for (int i = 0; i < 4; ++i) out += static_cast<char>((p >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const images::GdLibrary& gd = images::ProcessGdLibrary();
+  // Opaque, half transparent (premultiplied), transparent.
+  const images::ImageOutcome good =
+      images::FromRendererPixels(answer(3, 1, {0xFF336699, 0x80402010, 0}), 3, 1, gd);
+  ASSERT_TRUE(good.ok()) << good.error;
+  EXPECT_EQ(good.image.gd()->tpixels[0][0], 0x00336699);
+  EXPECT_EQ(good.image.gd()->tpixels[0][1], 0x3F804020);  // (c * 255 + 64) / 128; alpha 127 - 128 / 2
+  EXPECT_EQ(good.image.gd()->tpixels[0][2], 0x7F000000);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } bad[] = {
+      {"another width", answer(2, 1, {0xFF000000, 0xFF000000, 0xFF000000})},
+      {"a pixel short", answer(3, 1, {0xFF000000, 0xFF000000})},
+      {"a pixel over", answer(3, 1, {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000})},
+      {"a colour beyond its alpha", answer(3, 1, {0xFF000000, 0x10200000, 0xFF000000})},
+      {"a colour with no alpha", answer(3, 1, {0xFF000000, 0x00000001, 0xFF000000})},
+      {"nothing", ""},
+  };
+  for (const auto& row : bad) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(images::FromRendererPixels(row.bytes, 3, 1, gd).ok());
+  }
 }
 
 // A document of many small metafiles, as equations are stored: none is an error picture,

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
@@ -38,6 +39,47 @@ std::int64_t PictureCpuMs(const SandboxLimits& limits) {
 }
 
 }  // namespace
+
+ImageOutcome FromRendererPixels(std::string_view answer, int width, int height, const GdLibrary& library) {
+  const GdFunctions* gd = library.functions();
+  if (!gd || !WithinCaps(width, height)) return ImageOutcome::Failure("no picture");
+  const auto word = [&answer](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(answer[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (answer.size() != 8 + 4 * pixels || word(0) != static_cast<std::uint32_t>(width) ||
+      word(4) != static_cast<std::uint32_t>(height))
+    return ImageOutcome::Failure("no picture of the size asked for");
+  Bitmap image(gd->gdImageCreateTrueColor(width, height), *gd);
+  if (image.empty()) return ImageOutcome::Failure("no memory for the picture");
+  // What a PNG of these pixels, written by cairo and read by libgd, would hold: colours no
+  // longer premultiplied (rounded as cairo rounds), alpha in libgd's 7 bits.
+  const char* at = answer.data() + 8;
+  for (int y = 0; y < height; ++y) {
+    int* row = image.gd()->tpixels[y];
+    for (int x = 0; x < width; ++x, at += 4) {
+      std::uint32_t p;
+      std::memcpy(&p, at, 4);
+      const std::uint32_t a = p >> 24;
+      std::uint32_t rgb = 0;
+      if (a == 255) {
+        rgb = p & 0xFFFFFF;
+      } else if (a != 0) {
+        for (int shift = 16; shift >= 0; shift -= 8) {
+          const std::uint32_t c = (p >> shift) & 0xFF;
+          if (c > a) return ImageOutcome::Failure("a colour beyond its alpha");
+          rgb |= ((c * 255 + a / 2) / a) << shift;
+        }
+      } else if (p != 0) {
+        return ImageOutcome::Failure("a colour beyond its alpha");
+      }
+      row[x] = static_cast<int>(((static_cast<std::uint32_t>(gdAlphaMax) - (a >> 1)) << 24) | rgb);
+    }
+  }
+  return ImageOutcome{std::move(image), {}};
+}
 
 LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const GdLibrary* library,
                              std::int64_t total_cpu_ms)
@@ -89,7 +131,7 @@ void LocalRenderer::SendAhead() {
 
 ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int width, int height) {
   if (!IsDrawn(kind)) return ImageOutcome::Failure("not a metafile or drawing");
-  // The drawing comes back as a PNG to decode: without the library, no child is started.
+  // The drawing comes back as pixels for a libgd image: without the library, no child is started.
   if (!Library().functions()) return ImageOutcome::Failure(Library().error());
   if (!WithinCaps(width, height)) return ImageOutcome::Failure("drawing size beyond the limits");
   if (program_.empty()) return ImageOutcome::Failure("the metafile renderer brenvolta-render is not installed");
@@ -135,11 +177,9 @@ ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int w
   if (!run.diagnostics.empty() && DebugTraceActive()) DebugOut(u"Metafile renderer: " + from_utf8(run.diagnostics));
   if (used_cpu_ms_ > total_cpu_ms_) return ImageOutcome::Failure(used_up);
   if (run.status != SandboxStatus::Ok) return ImageOutcome::Failure("the metafile renderer " + DescribeSandboxResult(run));
-  // The answer is a PNG of exactly the size asked for; anything else is refused.
-  const auto size = RasterHeaderSize(run.output, SniffPicture(run.output));
-  if (SniffPicture(run.output) != PictureKind::Png || !size || size->width != width || size->height != height)
-    return ImageOutcome::Failure("the metafile renderer gave no picture of the size asked for");
-  return DecodeRaster(run.output, PictureKind::Png, Library());
+  ImageOutcome picture = FromRendererPixels(run.output, width, height, Library());
+  if (!picture.ok()) return ImageOutcome::Failure("the metafile renderer gave no picture of the size asked for");
+  return picture;
 }
 
 }  // namespace brv::images

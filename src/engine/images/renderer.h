@@ -82,6 +82,12 @@ class LocalRenderer : public IPictureRenderer {
   std::size_t waiting_bytes_ = 0;
 };
 
+// The picture in a renderer child's answer to a job of Width x Height: its size, then its
+// pixels in cairo's premultiplied ARGB32 (as apps/brenvolta-render writes them), made into
+// the image a PNG of them would decode to. A wrong size, a short answer or a colour beyond
+// its alpha fails.
+ImageOutcome FromRendererPixels(std::string_view answer, int width, int height, const GdLibrary& library);
+
 // The metafile program installed with this code (the helpers' folder of
 // platform/install_layout.h). Empty when none is.
 std::string FindRendererProgram();
