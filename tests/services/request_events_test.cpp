@@ -43,8 +43,6 @@ struct ClientEvents {
   ~ClientEvents() { CloseNamedEvents(handles); }
 };
 
-}  // namespace
-
 TEST(RequestEvents, AbortBeatsTimeoutBeatsSkipAcrossProcesses) {
   struct Case {
     bool abort, timeout, skip;
@@ -273,8 +271,6 @@ TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
   resume.join();
   events.close();
 }
-
-namespace {
 
 // A killed run leaves its events behind; the next run removes them, and only them: the
 // events of a process that still runs stay.

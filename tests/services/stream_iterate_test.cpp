@@ -28,8 +28,6 @@ std::string read_all(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-}  // namespace
-
 TEST(BufferedStream, BuffersUntilFullAndStepsBackInsideTheBuffer) {
   TempDir dir;
   auto file = dir.path / "buf.htm";
@@ -97,13 +95,11 @@ TEST(BufferedStream, WriteErrorsAreReported) {
   EXPECT_THROW(TBufferedFileStream("/nonexistent-folder/x"), EOSError);
 }
 
-namespace {
 struct Node {
   virtual ~Node() = default;
   int id = 0;
 };
 struct Para : Node {};
-}  // namespace
 
 TEST(IterateCollection, SkipsOtherKindsStopsOnRequestAndFailsOnBrokenEnumerators) {
   std::vector<std::shared_ptr<Node>> items = {std::make_shared<Para>(), std::make_shared<Para>(),
@@ -145,4 +141,5 @@ TEST(IterateCollection, SkipsOtherKindsStopsOnRequestAndFailsOnBrokenEnumerators
                EConvertException);
 }
 
+}  // namespace
 }  // namespace brv
