@@ -445,7 +445,6 @@ HRESULT TBrenvoltaStub::DocumentBeforeClose(const std::shared_ptr<word::Document
 
 void AnswerDocumentBeforeClose(const std::shared_ptr<word::Document>& document, bool& cancel,
                                IDesktopServices* desktop) {
-  if (!ConversionProgress || ConversionProgress->HasStageContext()) return;
   if (!document || document != ConvertingDocument()) return;
   // The document stays open while its conversion runs, also when a request is already
   // on its way (the conversion would otherwise go on with a closed document); such a

@@ -22,6 +22,7 @@
 #include "options/statistics.h"
 #include "platform/process.h"
 #include "platform/strings.h"
+#include "services/progress.h"
 #include "word/word.h"
 
 namespace brv {
@@ -160,6 +161,8 @@ struct Conversion {
   // Raster pictures of the main text prepared ahead of the walk by PictureRenderer
   // (declared after it: ended before it).
   std::shared_ptr<images::PreparedPictures> PicturesAhead;
+  // The run's progress reporter, made with the document (null without one).
+  std::unique_ptr<TProgressIndicator> Progress;
   // Where the driver's questions go (not owned; none: the answer is No).
   IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).

@@ -57,7 +57,6 @@ void ResetConversionContext(Conversion& cv, const std::shared_ptr<word::Document
   GlobalSettings.reset();
   cv.Reset(options);
   g_convertingDocument.reset();
-  ConversionProgress.reset();
   if (!document) return;
   AttachConversionDocument(cv, document, documentSaved, std::move(progress));
 }
@@ -66,7 +65,6 @@ void ReleaseConversionContext(Conversion& cv) {
   GlobalSettings.reset();
   cv.Release();
   g_convertingDocument.reset();
-  ConversionProgress.reset();
 }
 
 void DropConversionDocument(Conversion& cv) {
@@ -78,7 +76,7 @@ std::shared_ptr<word::Document> ConvertingDocument() { return g_convertingDocume
 
 void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                               std::shared_ptr<IConversionProgress3> progress) {
-  ConversionProgress = std::make_unique<TProgressIndicator>(std::move(progress));
+  cv.Progress = std::make_unique<TProgressIndicator>(std::move(progress));
   cv.Doc = document;
   g_convertingDocument = document;
   InitAppPath(cv);
@@ -201,12 +199,12 @@ void ClearOuterMetaValues(Conversion& cv) {
     if (TMetaTag* tag = tags.At(i); tag && !tag->Replace) tag->SetOuterValue(u"");
 }
 
-void BeginStage(int id) {
-  if (ConversionProgress && id >= 0 && id < 15) ConversionProgress->BeginStage(id, StageCaption(id));
+void BeginStage(Conversion& cv, int id) {
+  if (cv.Progress && id >= 0 && id < 15) cv.Progress->BeginStage(id, StageCaption(id));
 }
 
-void SetStagePosition(double percent) {
-  if (ConversionProgress) ConversionProgress->SetPosition(static_cast<float>(percent));
+void SetStagePosition(Conversion& cv, double percent) {
+  if (cv.Progress) cv.Progress->SetPosition(static_cast<float>(percent));
 }
 
 void AddReportItem(Conversion& cv, int kind, const std::u16string& text) {

@@ -36,10 +36,10 @@ std::shared_ptr<word::Document> ConvertingDocument();
 void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
                            int mode, std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress = nullptr, const TOpt* options = nullptr);
-// Starts progress stage Id (its text is the stage's message constant).
-void BeginStage(int id);
+// Starts the run's progress stage Id (its text is the stage's message constant).
+void BeginStage(Conversion& cv, int id);
 // The stage position in percent.
-void SetStagePosition(double percent);
+void SetStagePosition(Conversion& cv, double percent);
 void InitAppPath(Conversion& cv);
 // The input's names and the output encoding from the document; the default result name
 // (the input's with ".html") too unless the caller names the result itself.

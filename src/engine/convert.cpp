@@ -39,7 +39,7 @@ ConversionRun::ConversionRun(ConversionRequest request, ConversionRun&& withoutD
 void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   ConversionServices& services = request_.services;
   if (services.progressTicks && request_.document)
-    ConversionProgress = std::make_unique<TProgressIndicator>(services.progress, services.progressTicks);
+    cv_.Progress = std::make_unique<TProgressIndicator>(services.progress, services.progressTicks);
   cv_.Prompts = services.prompts;
   if (services.pictureRenderer) cv_.PictureRenderer = std::move(services.pictureRenderer);
   cv_.Spawner = services.spawner;

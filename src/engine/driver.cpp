@@ -126,7 +126,7 @@ void DefineConversionStages(Conversion& cv) {
   if (o.DeleteBrokenHyperlinks) mask |= StageBit(5);
   if (cv.Stat->FootnotesCount > 0) mask |= StageBit(9);
   if (cv.Stat->EndnotesCount > 0) mask |= StageBit(10);
-  if (ConversionProgress) ConversionProgress->SetStages(cv.RI.InputFileName, cv.RI.ResultFileName, mask);
+  if (cv.Progress) cv.Progress->SetStages(cv.RI.InputFileName, cv.RI.ResultFileName, mask);
 }
 
 void ChooseImagesFolder(Conversion& cv) {
@@ -247,11 +247,11 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
   const TOpt& o = cv.opt();
   int result = 2;
   cv.ImagesFolderIsAbsolute = false;
-  const bool showProgress = withProgress && ConversionProgress;
-  if (showProgress) ConversionProgress->BeginProgress(false);
+  const bool showProgress = withProgress && cv.Progress;
+  if (showProgress) cv.Progress->BeginProgress(false);
   ScopeGuard endProgress([&] {
     try {
-      if (showProgress && ConversionProgress) ConversionProgress->EndProgress();
+      if (showProgress && cv.Progress) cv.Progress->EndProgress();
     } catch (const std::exception& e) {
       DebugOutError(u"Progress not ended", e);
     }

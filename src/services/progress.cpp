@@ -21,8 +21,6 @@ const TProgressStageDef ProgressStages[15] = {
     {"sGeneratingstylesheet", 5},    {"sChanginghyperlinks", 5},      {"sTextBoxes", 5},
 };
 
-std::unique_ptr<TProgressIndicator> ConversionProgress;
-
 std::uint32_t TickCount() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());

@@ -109,9 +109,6 @@ class TProgressIndicator {
   TickSource ticks_;
 };
 
-// The process-wide progress reporter of the current conversion (null between conversions).
-extern std::unique_ptr<TProgressIndicator> ConversionProgress;
-
 // Milliseconds since an arbitrary start, as a wrapping 32-bit count.
 std::uint32_t TickCount();
 

@@ -229,7 +229,7 @@ TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
     run->reset();  // paused: the question must not wait for the pause to end
     if (row.request_pending) events.get(reAbort)->set();
     AttachConversionDocument(cv, row.this_document ? doc : other, false, nullptr);
-    if (!row.converting) ConversionProgress.reset();
+    if (!row.converting) DropConversionDocument(cv);
     a.desktop->answers = {row.answer};
 
     bool closed = true;
@@ -251,7 +251,6 @@ TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
     EXPECT_EQ(run->is_set(), row.abort_set && !row.request_pending);
 
     DropConversionDocument(cv);
-    ConversionProgress.reset();
     events.close();
     if (!doc->is_closed()) doc->Close(word::wd::wdDoNotSaveChanges);
   }
@@ -287,7 +286,6 @@ TEST(AddInModule, DisconnectingRemovesTheCloseHandler) {
   EXPECT_NO_THROW(doc->Close(word::wd::wdDoNotSaveChanges));
   EXPECT_TRUE(a.desktop->boxes.empty());
   DropConversionDocument(cv);
-  ConversionProgress.reset();
 }
 
 }  // namespace

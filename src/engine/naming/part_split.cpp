@@ -165,7 +165,7 @@ std::u16string SafePartFileName(std::u16string_view name) {
 
 void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>& paragraphs) {
   const TOpt& o = cv.opt();
-  BeginStage(1);
+  BeginStage(cv, 1);
   TParagraphInfo2 info;
   InitParagraphWalkInfo(cv, info);
   info.ParagraphCount = cv.Stat->ParagraphsCount;
@@ -180,7 +180,7 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
     if (index % 100 == 0) {
       if (auto doc = p->Range()->Document()) doc->UndoClear();
     }
-    if (info.ParagraphCount > 0) SetStagePosition(index * 100.0 / info.ParagraphCount);
+    if (info.ParagraphCount > 0) SetStagePosition(cv, index * 100.0 / info.ParagraphCount);
     auto range = p->Range();
     if (IsSplittingHeading(cv, o.SplittingLevel, info.AfterHeading, *p)) {
       ++info.PartNumber;

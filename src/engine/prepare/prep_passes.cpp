@@ -26,12 +26,12 @@ bool IsPictureShape(int type) {
          type == word::wd::msoLinkedPicture || type == word::wd::msoPicture;
 }
 
-void StagePosition(int index, int count) {
-  if (count > 0) SetStagePosition(index * 100.0 / count);
+void StagePosition(Conversion& cv, int index, int count) {
+  if (count > 0) SetStagePosition(cv, index * 100.0 / count);
 }
 
-void ActionText(const char* name) {
-  if (ConversionProgress) ConversionProgress->SetActionText(msg(name));
+void ActionText(Conversion& cv, const char* name) {
+  if (cv.Progress) cv.Progress->SetActionText(msg(name));
 }
 
 // The second blank-separated word of a field code.
@@ -172,7 +172,7 @@ void ReportLeftShapes(Conversion& cv, const LeftShapes& left) {
 ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
   const auto& o = cv.opt();
   ShapeCounters c;
-  BeginStage(3);
+  BeginStage(cv, 3);
   c.Shapes = doc.Shapes()->Count();
   std::vector<std::u16string> errors;
   for (int round = 0; round < kMaxShapeRounds; ++round) {
@@ -190,7 +190,7 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
         errors.push_back(format_or(u"Error while preparing shape #%d: %s", u"Error while preparing shape #%d: %s",
                                    {index, from_utf8(e.what())}));
       }
-      StagePosition(index, count);
+      StagePosition(cv, index, count);
       return true;
     });
     if (o.FrameClear.ConvertTextBoxes) c.PlacedTextBoxes += PlaceInlineTextBoxes(doc);
@@ -206,7 +206,7 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
   if (c.FailedTextBoxes > 0)
     AddReportItem(cv, 4,
                   msg_fmt("sTextBoxesNotConverted", {c.FailedTextBoxes, c.FailedTextBoxes + c.ConvertedTextBoxes}));
-  BeginStage(4);
+  BeginStage(cv, 4);
   if (!o.DontSaveImages) {
     // Deleted with their content: what the output lacks is named and counted.
     ReportLeftShapes(cv, left);
@@ -226,7 +226,7 @@ void DeleteAllShapes(Conversion& cv, word::Document& doc) {
       } catch (const word::Error& e) {
         DebugOutError(u"Shape not deleted", e);
       }
-      StagePosition(index, count);
+      StagePosition(cv, index, count);
       return true;
     });
   } catch (const ERequestException&) {
@@ -257,8 +257,8 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
   bookmarks->SetShowHidden(false);
   bookmarks->SetShowHidden(true);
   if (bookmarks->Count() == 0) return;
-  BeginStage(6);
-  ActionText("sProcessingHyperlinks");
+  BeginStage(cv, 6);
+  ActionText(cv, "sProcessingHyperlinks");
   auto links = doc->Hyperlinks()->Enumerate();
   const int linkCount = static_cast<int>(links.items.size());
   WalkItems<word::Hyperlink>(std::move(links), [&](const std::shared_ptr<word::Hyperlink>& link, int index) {
@@ -270,10 +270,10 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
     } catch (const word::Error& e) {
       DebugOutError(u"Hyperlink not read", e);
     }
-    StagePosition(index, linkCount);
+    StagePosition(cv, index, linkCount);
     return true;
   });
-  ActionText("sProcessingPageRef");
+  ActionText(cv, "sProcessingPageRef");
   auto fields = doc->Fields()->Enumerate();
   const int fieldCount = static_cast<int>(fields.items.size());
   WalkItems<word::Field>(std::move(fields), [&](const std::shared_ptr<word::Field>& field, int index) {
@@ -291,7 +291,7 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
     } catch (const word::Error& e) {
       DebugOutError(u"Field not read", e);
     }
-    StagePosition(index, fieldCount);
+    StagePosition(cv, index, fieldCount);
     return true;
   });
 }
@@ -300,8 +300,8 @@ void CleanUpHyperlinks(Conversion& cv, word::Document& doc) {
   if (!cv.opt().DeleteBrokenHyperlinks) return;
   const int n = doc.Hyperlinks()->Count();
   if (n == 0) return;
-  BeginStage(5);
-  ActionText("sFirstPass");
+  BeginStage(cv, 5);
+  ActionText(cv, "sFirstPass");
   // All links at once: the walk below deletes links and must not run over the live list.
   const auto links = doc.Hyperlinks()->Enumerate();
   try {
@@ -310,11 +310,11 @@ void CleanUpHyperlinks(Conversion& cv, word::Document& doc) {
   } catch (const word::Error& e) {
     DebugOutError(u"Hidden bookmarks not refreshed", e);
   }
-  ActionText("sSecondPass");
+  ActionText(cv, "sSecondPass");
   int k = 0;
   for (const auto& link : links.items) {
     RequestCheck();
-    StagePosition(k++, n);
+    StagePosition(cv, k++, n);
     try {
       if (!link->Address().empty()) continue;
       const std::u16string sub = link->SubAddress();

@@ -374,11 +374,11 @@ void BuildStyleRules(Conversion& cv) {
   if (cv.Doc) cv.NeedStyles[0].Css = NormalStyleToCss(cv, normal);
 
   if (cv.Doc) {
-    BeginStage(12);
+    BeginStage(cv, 12);
     auto styles = cv.Doc->Styles()->Enumerate();
     const double count = static_cast<double>(std::max<std::size_t>(1, styles.items.size()));
     WalkItems<word::Style>(std::move(styles), [&](const std::shared_ptr<word::Style>& style, int index) {
-      SetStagePosition(index * 100.0 / count);
+      SetStagePosition(cv, index * 100.0 / count);
       if (style->InUse() == 0 || style->Type() != 1) return true;
       // The style's values are resolved below, only when the rows read them.
       WordStyle s;

@@ -61,8 +61,8 @@ bool IsUndefined(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
 
 std::u16string ActionText(const char* message, int number) { return EngineMsgFmt(message, {number}); }
 
-void ShowAction(const char* message, int number) {
-  if (ConversionProgress) ConversionProgress->SetActionText(ActionText, message, number);
+void ShowAction(TProgressIndicator* progress, const char* message, int number) {
+  if (progress) progress->SetActionText(ActionText, message, number);
 }
 
 // The trace line of an edge found or added; formatted only when the trace is on.
@@ -85,8 +85,8 @@ struct ParagraphAnswers {
 // One paragraph of the table's range, [Start, End) of its story; false ends the walk.
 // Scratch is a range of that story, moved to each span the walk asks about.
 bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int n, ParagraphAnswers& a,
-                           word::Range& scratch) {
-  ShowAction("sProcessingTableParaD", n);
+                           word::Range& scratch, TProgressIndicator* progress) {
+  ShowAction(progress, "sProcessingTableParaD", n);
   const auto at = [&](int from, int to) -> word::Range& {
     scratch.SetRange(from, to);
     return scratch;
@@ -283,7 +283,7 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
       try {
         WalkItems<word::Row>(table.Rows()->Enumerate(), [&](const std::shared_ptr<word::Row>& row, int index) {
           if (index < 1 || index > rowCount) return false;
-          ShowAction("sProcessingTableRow", index);
+          ShowAction(cv.Progress.get(), "sProcessingTableRow", index);
           const float height = row->Height();
           TRowInfo& r = info.RowHeights[static_cast<std::size_t>(index - 1)];
           if (height > 0 && !IsUndefined(height)) {
@@ -314,7 +314,9 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
   for (const auto& [start, end] : walk.Paragraphs) {
     ++n;
     if (static_cast<std::size_t>(n) >= answers.size()) answers.resize(static_cast<std::size_t>(n) + 1);
-    if (!AnalyseTableParagraph(h, rowCount, start, end, n, answers[static_cast<std::size_t>(n)], *walk.Scratch)) break;
+    if (!AnalyseTableParagraph(h, rowCount, start, end, n, answers[static_cast<std::size_t>(n)], *walk.Scratch,
+                                cv.Progress.get()))
+      break;
     if (RequestCheck()) break;
   }
   if (!secondPass) {

@@ -55,15 +55,15 @@ std::string BetweenParagraphsText(Conversion& cv, TExtParaInfo& ext, word::Parag
 void CheckSplittingHeading(Conversion& cv, TExtParaInfo& ext, word::Paragraph& paragraph) {
   if (IsSplittingHeading(cv, cv.opt().SplittingLevel, ext.Info.AfterHeading, paragraph)) {
     FinishPart(cv, ext, paragraph);
-    if (ConversionProgress) ConversionProgress->SetCurrentItem(ext.Info.PartNumber);
-    BeginStage(11);
+    if (cv.Progress) cv.Progress->SetCurrentItem(ext.Info.PartNumber);
+    BeginStage(cv, 11);
   } else if (ParagraphFormatOf(*paragraph.Range()).outline_level == 10) {
     ext.Info.AfterHeading = false;
   }
 }
 
 bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>& paragraph, int index) {
-  if (ext.ShowProgress && ext.Info.ParagraphCount > 0) SetStagePosition(index * 100.0 / ext.Info.ParagraphCount);
+  if (ext.ShowProgress && ext.Info.ParagraphCount > 0) SetStagePosition(cv, index * 100.0 / ext.Info.ParagraphCount);
   if (index % 100 == 0 && cv.SelectionMode == 0) {
     if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
   }
@@ -123,8 +123,8 @@ void ConvertHeaderFooterRange(Conversion& cv, const std::shared_ptr<word::Range>
 
 void WriteHeaderFooter(Conversion& cv, bool footer) {
   if (!cv.opt().FrameClear.ConvertHeaderFooter || !cv.Doc) return;
-  BeginStage(footer ? 8 : 7);
-  if (ConversionProgress) ConversionProgress->SetActionText(EngineMsg(footer ? "sProcessingFooter" : "sProcessingHeader"));
+  BeginStage(cv, footer ? 8 : 7);
+  if (cv.Progress) cv.Progress->SetActionText(EngineMsg(footer ? "sProcessingFooter" : "sProcessingHeader"));
   auto sections = cv.Doc->Sections();
   if (sections->Count() < 1) return;
   auto section = sections->Item(1);
@@ -147,11 +147,11 @@ void ConvertNoteStory(Conversion& cv, word::Range& range, bool endnotes) {
   cv.InFootnotes = endnotes ? 0 : 1;
   cv.InEndnotes = endnotes ? 1 : 0;
   WriteToBufferFile(cv, BeginLine(cv, MakeEmptyTag(cv, "hr")));
-  BeginStage(endnotes ? 10 : 9);
+  BeginStage(cv, endnotes ? 10 : 9);
   const int start = range.Start(), end = range.End();
   WalkItems<word::Footnote>(notes->Enumerate(), [&](const std::shared_ptr<word::Footnote>& note, int index) {
-    if (ConversionProgress)
-      ConversionProgress->SetActionText(
+    if (cv.Progress)
+      cv.Progress->SetActionText(
           EngineMsgFmt(endnotes ? "sProcessingEndnote" : "sProcessingFootnote", {index}));
     const int ref = note->Reference()->Start();
     if (start <= ref && ref <= end) {
@@ -161,7 +161,7 @@ void ConvertNoteStory(Conversion& cv, word::Range& range, bool endnotes) {
       if (!cv.NoteExtraHtml.empty()) WriteToBufferFile(cv, BeginLine(cv, cv.NoteExtraHtml));
       cv.NoteExtraHtml.clear();
     }
-    SetStagePosition(index * 100.0 / count);
+    SetStagePosition(cv, index * 100.0 / count);
     return true;
   });
 }
@@ -175,7 +175,7 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   const bool splitting = cv.opt().SplittingLevel != 0;
   if (splitting) {
     if (!cv.Assembly.PartsScanned) ScanPartBoundaries(cv, paragraphs);
-    if (ConversionProgress) ConversionProgress->SetItemCount(cv.PartCount);
+    if (cv.Progress) cv.Progress->SetItemCount(cv.PartCount);
   }
   TExtParaInfo ext;
   InitParagraphWalkInfo(cv, ext.Info);
@@ -227,12 +227,12 @@ void ConvertStories(Conversion& cv) {
   });
   cv.PartCount = std::max(1, cv.PartCount);
   cv.Assembly.CurrentPartNumber = 1;
-  if (ConversionProgress) {
-    ConversionProgress->SetItemCount(1);
-    ConversionProgress->SetCurrentItem(1);
+  if (cv.Progress) {
+    cv.Progress->SetItemCount(1);
+    cv.Progress->SetCurrentItem(1);
   }
   if (cv.SelectionMode == 0) WriteHeader(cv);
-  BeginStage(11);
+  BeginStage(cv, 11);
   cv.Assembly.MainResultFileName = cv.RI.ResultFileName;
   std::shared_ptr<word::Range> scope;
   if (cv.SelectionMode == 1) {
