@@ -14,8 +14,7 @@ InteractiveDialogs::InteractiveDialogs(std::shared_ptr<IDesktopServices> desktop
     : desktop_(std::move(desktop)), windows_(windows) {}
 
 bool InteractiveDialogs::ShowOptionsDialog(TOpt& options, EngineResultInfo& result) {
-  if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
-  TOpt& opt = GlobalSettings->CurrentOpt();
+  TOpt& opt = Settings().CurrentOpt();
   std::string ini;
   WriteProgramOptions(opt, ini, kOptionsSection, true);
   const std::string before = ini;
@@ -42,8 +41,8 @@ bool InteractiveDialogs::ShowOptionsDialog(TOpt& options, EngineResultInfo& resu
 }
 
 void InteractiveDialogs::SaveOptions(const TOpt&) {
-  if (!changed_ || !GlobalSettings) return;
-  SaveOptionsAfterDialog(*GlobalSettings, TOpt::StaticClassInfo(), kOptionsSection, kOptionsFileName);
+  if (!changed_) return;
+  SaveOptionsAfterDialog(Settings(), TOpt::StaticClassInfo(), kOptionsSection, kOptionsFileName);
 }
 
 int InteractiveDialogs::MessageBox(const std::u16string& text, const std::u16string& caption, int flags) {

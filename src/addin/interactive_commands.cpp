@@ -283,26 +283,27 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     auto d = desktop();
     // The options a selection is converted with, read as a selection's conversion reads
     // them: the document's options without the head, then those kept for selections.
+    OptionsFileDialogs loader;
     {
-      OptionsFileDialogs loader;
       TOpt options;
       loader.LoadOptions(0, options);
       options.HTMLTemplate.SkipHead = true;
       loader.LoadOptions(1, options);
     }
+    TSettings& settings = loader.Settings();
     IAddInWindows* w = windows();
     if (!w) return S_OK;
     std::string ini;
-    WriteProgramOptions(GlobalSettings->CurrentOpt(), ini, kOptionsSection, true);
+    WriteProgramOptions(settings.CurrentOpt(), ini, kOptionsSection, true);
     const std::optional<bool> confirmed = w->show_options_dialog(3, ini, nullptr);
     if (!confirmed) {
       if (d) d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuSelectionConvOptions")}), kCaption, kMbIconInformation);
       return S_OK;
     }
     if (!*confirmed) return S_OK;
-    ReadProgramOptions(GlobalSettings->CurrentOpt(), IniBytesToMemIni(ini), kOptionsSection);
+    ReadProgramOptions(settings.CurrentOpt(), IniBytesToMemIni(ini), kOptionsSection);
     try {
-      SaveOptionsAfterDialog(*GlobalSettings, TOpt::StaticClassInfo(), kSelectionSection, kSelectionFileName);
+      SaveOptionsAfterDialog(settings, TOpt::StaticClassInfo(), kSelectionSection, kSelectionFileName);
     } catch (const std::exception& e) {
       const std::u16string text = msg_fmt("sErrorSavingOptions", {exception_message(e)});
       if (d) d->message_box(text, msg("sBrenvoltaError"), kMbIconError);

@@ -140,7 +140,8 @@ struct Conversion {
   word::Application* App = nullptr;
   bool DocumentSaved = false;
   bool TempCopyCreated = false;
-  std::u16string TempCopyFileName;
+  // The temporary copy, and the private folder that holds it (removed with it).
+  std::u16string TempCopyFileName, TempCopyFolder;
   bool UserDocReadOnly = false;
   bool CommandsExecuted = false;
   bool SelectionInOneCell = false;

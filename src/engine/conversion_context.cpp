@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/exceptions.h"
@@ -18,7 +19,6 @@
 #include "engine/conversion.h"
 #include "engine/engine_messages.h"
 #include "options/meta_tags.h"
-#include "options/settings.h"
 #include "options/statistics.h"
 #include "platform/strings.h"
 
@@ -26,9 +26,19 @@ namespace brv {
 namespace {
 
 std::atomic<bool> g_running{false};
-// The document the last attached record holds: not owned, so that it goes when Word
-// closes it, as the record's reference would not let it.
-std::weak_ptr<word::Document> g_convertingDocument;
+
+// The documents the attached records hold, by record, for Word's events, which come
+// from outside any run: not owned, so that each goes when Word closes it, as the
+// record's reference would not let it. Records of runs on other threads come and go
+// meanwhile.
+std::mutex g_convertingMutex;
+std::vector<std::pair<const Conversion*, std::weak_ptr<word::Document>>> g_converting;
+
+void SetConvertingDocument(const Conversion& cv, const std::shared_ptr<word::Document>& document) {
+  std::lock_guard lock(g_convertingMutex);
+  std::erase_if(g_converting, [&cv](const auto& entry) { return entry.first == &cv || entry.second.expired(); });
+  if (document) g_converting.emplace_back(&cv, document);
+}
 
 std::u16string FolderOf(const std::u16string& path) {
   const std::size_t slash = path.find_last_of(u"/\\");
@@ -51,34 +61,34 @@ bool ConversionGuard::Running() { return g_running; }
 
 void ResetConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                             std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
-  // The fresh settings are made by the first user (the options dialogs' loading); a
-  // batch conversion, which brings its own options, never needs them. Fresh settings'
-  // options are the defaults of a new options object.
-  GlobalSettings.reset();
   cv.Reset(options);
-  g_convertingDocument.reset();
+  SetConvertingDocument(cv, nullptr);
   if (!document) return;
   AttachConversionDocument(cv, document, documentSaved, std::move(progress));
 }
 
 void ReleaseConversionContext(Conversion& cv) {
-  GlobalSettings.reset();
   cv.Release();
-  g_convertingDocument.reset();
+  SetConvertingDocument(cv, nullptr);
 }
 
 void DropConversionDocument(Conversion& cv) {
   cv.Doc.reset();
-  g_convertingDocument.reset();
+  SetConvertingDocument(cv, nullptr);
 }
 
-std::shared_ptr<word::Document> ConvertingDocument() { return g_convertingDocument.lock(); }
+std::shared_ptr<word::Document> ConvertingDocument() {
+  std::lock_guard lock(g_convertingMutex);
+  for (auto entry = g_converting.rbegin(); entry != g_converting.rend(); ++entry)
+    if (std::shared_ptr<word::Document> document = entry->second.lock()) return document;
+  return nullptr;
+}
 
 void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Document>& document, bool documentSaved,
                               std::shared_ptr<IConversionProgress3> progress) {
   cv.Progress = std::make_unique<TProgressIndicator>(std::move(progress));
   cv.Doc = document;
-  g_convertingDocument = document;
+  SetConvertingDocument(cv, document);
   InitAppPath(cv);
   try {
     cv.DocumentSaved = document->Saved() || documentSaved;

@@ -30,8 +30,8 @@ void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Docume
 // The record no longer holds its document (the temporary copy is about to close, or the
 // user's document to open again).
 void DropConversionDocument(Conversion& cv);
-// The document of the conversion under way, for Word's events that come meanwhile;
-// null when no record holds one (after a reset, a release or a drop).
+// The document of the conversion under way (the one attached last), for Word's events
+// that come meanwhile; null when no record holds one (after a reset, a release or a drop).
 std::shared_ptr<word::Document> ConvertingDocument();
 void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
                            int mode, std::string* outputStream, bool documentSaved,
@@ -54,9 +54,9 @@ void AddReportItem(Conversion& cv, int kind, const std::u16string& text);
 // Records a written file in the run's statistics.
 void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size);
 
-// Held while a conversion runs: a second one cannot start meanwhile (it gets an
-// EConvertException), since conversions share the process's progress, request events
-// and settings.
+// Held while a conversion inside Word runs: a second one cannot start meanwhile (it
+// gets an EConvertException), since such conversions share Word, its settings and the
+// process's request events.
 class ConversionGuard {
  public:
   ConversionGuard();

@@ -6,7 +6,6 @@
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/output/output_tokens.h"
-#include "options/settings.h"
 
 namespace brv {
 
@@ -27,7 +26,6 @@ ConversionRun::ConversionRun(ConversionRequest request, ConversionRun&& withoutD
   cv_.Opt->MetaTags.ClearDocumentValues();
   cv_.Stat = std::make_unique<TStatistics>();
   cv_.RI = EngineResultInfo();
-  GlobalSettings.reset();
   if (request_.document)
     AttachConversionDocument(cv_, request_.document, request_.documentSaved, request_.services.progress);
   cv_.App = request_.app;

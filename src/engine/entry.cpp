@@ -35,9 +35,6 @@ std::u16string FileNameOf(const std::u16string& path) {
 
 bool HasFolder(const std::u16string& path) { return path.find_first_of(u"/\\") != std::u16string::npos; }
 
-// The private folder that holds the temporary copy, removed with it.
-std::string g_tempCopyFolder;
-
 // The table row around position p (with its end mark), or null outside tables.
 std::shared_ptr<word::Range> RowAt(word::Document& doc, std::int32_t p) {
   auto row = doc.Range(p, p + 1);
@@ -57,23 +54,34 @@ void SelectWholeRowsAtTableEdges(word::Document& doc) {
   selection->SetRange(start, end);
 }
 
+OptionsFileDialogs::OptionsFileDialogs() = default;
+OptionsFileDialogs::~OptionsFileDialogs() = default;
+
+TSettings& OptionsFileDialogs::Settings() {
+  if (!settings_) settings_ = std::make_unique<TSettings>();
+  return *settings_;
+}
+
 void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
-  if (!GlobalSettings) GlobalSettings = std::make_unique<TSettings>();
-  TOpt& opt = GlobalSettings->CurrentOpt();
+  // The document's options files are read over the defaults, never over what an
+  // earlier conversion read.
+  if (mode != 1) settings_.reset();
+  TSettings& settings = Settings();
+  TOpt& opt = settings.CurrentOpt();
   if (mode == 1) opt.HTMLTemplate.SkipHead = options.HTMLTemplate.SkipHead;
   try {
     if (mode == 1)
-      LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
+      LoadSaveMainSettings(settings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
                            kSelectionFileName);
     else
-      LoadSaveMainSettings(*GlobalSettings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
+      LoadSaveMainSettings(settings, msmLoad, TOpt::StaticClassInfo(), false, false, kOptionsSection,
                            kOptionsFileName);
   } catch (const std::exception& e) {
     // Missing or unreadable options files leave the options as they are.
     DebugOutError(u"Options file not read", e);
   }
   // The document's values read before this load stay with their tags.
-  options.Assign(GlobalSettings->CurrentOpt());
+  options.Assign(settings.CurrentOpt());
 }
 
 void ShowConversionErrorBox(const WideException& e, IConversionDialogs& dialogs) {
@@ -196,7 +204,7 @@ void SaveTemporaryCopy(Conversion& cv) {
     cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not create the temporary copy of the document in\r\n" + from_utf8(tmp));
   }
-  g_tempCopyFolder = folder;
+  cv.TempCopyFolder = from_utf8(folder);
   word::Document& doc = *cv.Doc;
   cv.UserDocReadOnly = doc.ReadOnly();
   std::u16string name = FileNameOf(doc.FullName());
@@ -236,8 +244,8 @@ void CloseTemporaryCopy(Conversion& cv) {
   }
   std::error_code ec;
   if (!cv.TempCopyFileName.empty()) fs::remove(to_path(cv.TempCopyFileName), ec);
-  if (!g_tempCopyFolder.empty()) fs::remove(g_tempCopyFolder, ec);
-  g_tempCopyFolder.clear();
+  if (!cv.TempCopyFolder.empty()) fs::remove(to_path(cv.TempCopyFolder), ec);
+  cv.TempCopyFolder.clear();
 }
 
 void ReopenOriginalDocument(Conversion& cv, word::Application& app) {

@@ -15,6 +15,7 @@ namespace brv {
 struct Conversion;
 struct EngineResultInfo;
 
+class TSettings;
 class ConversionRun;
 class WideException;
 
@@ -63,10 +64,18 @@ class NonInteractiveDialogs : public IConversionDialogs {
 
 // Answers without asking like NonInteractiveDialogs, with the options of the
 // per-user options files ("options.ini", and "selection.ini" for a selection)
-// read into the process-wide settings.
+// read into settings of its own. The document's options (mode 0) are read into
+// fresh settings; a selection's are read over them.
 class OptionsFileDialogs : public NonInteractiveDialogs {
  public:
+  OptionsFileDialogs();
+  ~OptionsFileDialogs() override;
   void LoadOptions(int mode, TOpt& options) override;
+  // The settings the options files were read into (fresh ones before the first load).
+  TSettings& Settings();
+
+ private:
+  std::unique_ptr<TSettings> settings_;
 };
 
 // Word's settings that a conversion switches off; what could not be read is not restored.
