@@ -128,6 +128,44 @@ TEST(ListViews, NumbersAndTemplates) {
   EXPECT_EQ(lt->ListLevels()->Item(2)->NumberStyle(), 4);
 }
 
+// Renaming list templates (as every conversion does) changes their names and nothing of
+// their lists, whether the template had a name before or not.
+TEST(ListViews, RenamedTemplatesKeepTheirLists) {
+  word::Application app;
+  DocxSpec spec;
+  spec.numbering =
+      "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1A2B3C4D\"/><w:multiLevelType w:val=\"hybridMultilevel\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%2)\"/></w:lvl>"
+      "</w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"7\"><w:name w:val=\"Old\"/>"
+      "<w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/><w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1:\"/></w:lvl>"
+      "</w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"7\"/></w:num>";
+  auto item = [](const char* text, int lvl, int num) {
+    return para(run(text), "<w:numPr><w:ilvl w:val=\"" + std::to_string(lvl) + "\"/><w:numId w:val=\"" +
+                               std::to_string(num) + "\"/></w:numPr>");
+  };
+  spec.body = item("one", 0, 1) + item("sub", 1, 1) + item("four", 0, 2) + item("two", 0, 1);
+  auto doc = open(app, spec);
+  auto strings = [&doc] {
+    std::vector<std::u16string> out;
+    auto ps = doc->Paragraphs();
+    for (int i = 1; i <= ps->Count(); ++i) out.push_back(ps->Item(i)->Range()->ListFormat()->ListString());
+    return out;
+  };
+  const std::vector<std::u16string> before = strings();
+  EXPECT_EQ(before, (std::vector<std::u16string>{u"1.", u"a)", u"IV:", u"2."}));
+  auto templates = doc->ListTemplates();
+  EXPECT_EQ(templates->Item(2)->Name(), u"Old");
+  for (int i = 1; i <= templates->Count(); ++i) templates->Item(i)->SetName(u"L" + brv::from_utf8(std::to_string(i)));
+  EXPECT_EQ(templates->Count(), 2);
+  EXPECT_EQ(templates->Item(1)->Name(), u"L1");
+  EXPECT_EQ(templates->Item(2)->Name(), u"L2");
+  EXPECT_EQ(strings(), before);
+  EXPECT_EQ(doc->Paragraphs()->Item(2)->Range()->ListFormat()->ListTemplate()->Name(), u"L1");
+}
+
 // Style and list template views hold their document's model; closing the document
 // must still free the model (a batch run would otherwise keep every document it
 // converted).

@@ -490,6 +490,10 @@ void DocModel::numbering_changed() {
   hidden_.clear();
 }
 
+void DocModel::template_renamed(size_t index, std::u16string name) {
+  if (numbering_) numbering_->renamed(index, std::move(name));
+}
+
 TableContext DocModel::cell_context(int id, int32_t cell) {
   story::Story& s = story(id);
   const auto& c = s.cells[cell];

@@ -90,6 +90,8 @@ class DocModel {
   FormatResolver& formats();
   void formatting_changed();  // after edits of direct formatting or paragraph structure
   void numbering_changed();   // after edits of numbering.xml
+  // After only the w:name of list template Index was set: the definitions stay.
+  void template_renamed(size_t index, std::u16string name);
   void styles_changed();      // after edits of styles.xml (old Style views stay valid)
   // Table context of a story paragraph (nullptr outside tables).
   const TableContext* table_context(int story, int32_t para, TableContext& out);

@@ -102,6 +102,17 @@ class NumberingDefs {
     ensure();
     return read_levels(i);
   }
+  // Abstract i's element (i < count), its levels left unread.
+  pugi::xml_node abstract_node(size_t i) const {
+    ensure();
+    return abstracts_[i].node;
+  }
+  // Abstract i's w:name was set to Name in the part: nothing else the definitions hold
+  // depends on it, so they are kept rather than read again.
+  void renamed(size_t i, std::u16string name) {
+    ensure();
+    abstracts_[i].name = std::move(name);
+  }
   const NumInstance* num(int32_t num_id) const;
   // The abstract of a w:num, following w:numStyleLink to the abstract whose
   // w:styleLink names that style; nullptr when the chain breaks.

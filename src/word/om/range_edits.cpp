@@ -192,9 +192,9 @@ void Document::RejectAllRevisions() {
 void ListTemplate::SetName(const std::u16string& name) {
   if (m_->closed) throw_deleted();
   internal::check_editable(*m_);
-  const auto& abs = m_->numbering().abstracts();
-  if (index_ < 0 || index_ >= static_cast<int32_t>(abs.size())) throw_deleted();
-  pugi::xml_node an = abs[static_cast<size_t>(index_)].node;
+  const NumberingDefs& numbering = m_->numbering();
+  if (index_ < 0 || index_ >= static_cast<int32_t>(numbering.abstract_count())) throw_deleted();
+  pugi::xml_node an = numbering.abstract_node(static_cast<size_t>(index_));
   pkg::XmlPart* x = m_->related_xml("numbering");
   if (!x || !an) throw_deleted();
   pugi::xml_node el = xml::child(x->ns, an, Ns::W, "name");
@@ -203,7 +203,7 @@ void ListTemplate::SetName(const std::u16string& name) {
   if (!val) val = el.append_attribute(xml::qname(x->ns, Ns::W, "val").c_str());
   val.set_value(brv::to_utf8(name).c_str());
   m_->package().mark_dirty(m_->related_part("numbering"));
-  m_->numbering_changed();
+  m_->template_renamed(static_cast<size_t>(index_), brv::from_utf8(val.value()));
   m_->content_changed();
 }
 
