@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +26,15 @@ std::string folder_of(const std::string& path) {
 // A name beside the target that no one else uses: hidden, and ending in random letters.
 std::string temporary_name(const std::string& target) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
+  // The kernel's random bytes: a std::random_device costs more to set up (it asks the
+  // processor what it has) than the file it names, for every file of every conversion.
+  unsigned char bytes[8];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    std::random_device random;
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  }
   std::string suffix(8, 'x');
-  for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+  for (std::size_t i = 0; i < suffix.size(); ++i) suffix[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
   const std::filesystem::path p(target);
   return (p.parent_path() / ("." + p.filename().string() + "." + suffix + ".tmp")).string();
 }
