@@ -13,6 +13,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/images/images_folder.h"
 #include "engine/images/pictures.h"
 #include "engine/naming/part_split.h"
 #include "engine/naming/template_vars.h"
@@ -127,55 +128,6 @@ void DefineConversionStages(Conversion& cv) {
   if (cv.Stat->FootnotesCount > 0) mask |= StageBit(9);
   if (cv.Stat->EndnotesCount > 0) mask |= StageBit(10);
   if (cv.Progress) cv.Progress->SetStages(cv.RI.InputFileName, cv.RI.ResultFileName, mask);
-}
-
-void ChooseImagesFolder(Conversion& cv) {
-  const TOpt& o = cv.opt();
-  std::u16string f;
-  if (o.SeparateImagesFolder) {
-    f = o.ImagesFolder;
-    while (!f.empty() && (f.back() == u'/' || f.back() == u'\\')) f.pop_back();
-    const fs::path resultFolder = PathOf(cv.RI.ResultFileName).parent_path();
-    if (f.empty()) {
-      f = from_path(resultFolder);
-    } else if (f.front() != u'/') {
-      // A relative images folder lies beside the result file.
-      f = from_path((resultFolder / PathOf(f)).lexically_normal());
-      while (!f.empty() && f.back() == u'/') f.pop_back();
-    } else {
-      cv.ImagesFolderIsAbsolute = true;
-    }
-    f = ExpandImageTemplate(cv, f, u"Folder for images", cv.RI.ResultFileName);
-  } else {
-    f = WithoutExtension(cv.RI.ResultFileName);
-    if (o.TranslitImagesFolder) {
-      const std::size_t slash = f.find_last_of(u"/\\");
-      const std::size_t start = slash == std::u16string::npos ? 0 : slash + 1;
-      f = f.substr(0, start) + TransliterateCyrillic(f.substr(start));
-    }
-  }
-  cv.ImagesFolder = f;
-}
-
-bool EnsureImagesFolder(Conversion& cv) {
-  if (cv.ImagesFolderMade != 0) return cv.ImagesFolderMade > 0;
-  const fs::path folder = PathOf(cv.ImagesFolder);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  bool made = false;
-  if (fs::is_directory(status)) {
-    made = true;
-  } else if (!fs::exists(status) && !cv.ImagesFolder.empty()) {
-    try {
-      cv.Pending.MakeFolder(folder.string());
-    } catch (const fs::filesystem_error& e) {
-      DebugOutError(u"Images folder not made", e);
-    }
-    made = fs::is_directory(fs::symlink_status(folder, ec));
-  }
-  cv.ImagesFolderMade = made ? 1 : -1;
-  if (!made) AddReportItem(cv, 4, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
-  return made;
 }
 
 void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {

@@ -30,11 +30,6 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr = nullptr
 void EnforceXhtmlOptions(Conversion& cv);
 void AdjustOptionsForSelection(Conversion& cv);
 void DefineConversionStages(Conversion& cv);
-void ChooseImagesFolder(Conversion& cv);
-// The images folder, made when the first picture is written, so that a document without
-// pictures leaves no empty folder behind. False when it cannot be made (a report item
-// says so, once per conversion); a link or file under its name is not used.
-bool EnsureImagesFolder(Conversion& cv);
 void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent = std::nullopt);
 // The body: unprotect, head pieces, page layout, stories.
 void ConvertDocumentBody(Conversion& cv);

@@ -19,6 +19,7 @@
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/driver.h"
+#include "engine/images/images_folder.h"
 #include "engine_test_util.h"
 #include "full_disk.h"
 #include "options/replace_item.h"

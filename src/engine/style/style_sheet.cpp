@@ -428,4 +428,15 @@ void BuildStyleRules(Conversion& cv) {
   if (o.DontIncludeStyles) cv.Assembly.StyleUsed = start;
 }
 
+bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph) {
+  WordStyle style;
+  try {
+    style = ParagraphStyleOf(paragraph);
+  } catch (const word::Error&) {
+    if (cv.Doc) style = NormalStyleOf(*cv.Doc);
+  }
+  const TagAndClass tc = StyleToTagAndClass(cv, style, true, false);
+  return IsHeadingTagOrClass(cv, tc.Class, tc.Tag);
+}
+
 }  // namespace brv

@@ -54,6 +54,8 @@ bool BuiltInStyleTag(Conversion& cv, const WordStyle& style, std::string& tag);
 int HeadingLevelOfTag(std::string_view tag);
 // "h1" to "h6" as class or tag (any case), or the class of the Russian built-in headings.
 bool IsHeadingTagOrClass(Conversion& cv, std::string_view classText, std::string_view tagText);
+// Whether the paragraph's style is written as a heading (Normal's when its own cannot be read).
+bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph);
 
 // Appends "  " + selector + " {" + declarations + "}" and a line break to the style buffer.
 void AppendStyleRule(Conversion& cv, std::string_view selector, std::string_view declarations);

@@ -18,6 +18,7 @@
 #include "engine/paragraph/para_emit.h"
 #include "engine/paragraph/paragraph_content.h"
 #include "engine/scope_guard.h"
+#include "engine/style/style_sheet.h"
 #include "engine/walk/parts.h"
 #include "engine/word_format.h"
 #include "engine/word_walk.h"

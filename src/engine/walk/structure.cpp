@@ -6,7 +6,6 @@
 #include "engine/table/table_emit.h"
 #include "engine/walk/column_sections.h"
 #include "engine/walk/frame_divs.h"
-#include "engine/word_format.h"
 
 namespace brv {
 namespace {
@@ -57,17 +56,6 @@ std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragra
   if (openInCell) OpenFrameDiv(cv, paragraph, out);
   EmitListStructure(cv, cur, keep, rowEnd ? nullptr : paragraph, out);
   return out;
-}
-
-bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph) {
-  WordStyle style;
-  try {
-    style = ParagraphStyleOf(paragraph);
-  } catch (const word::Error&) {
-    if (cv.Doc) style = NormalStyleOf(*cv.Doc);
-  }
-  const TagAndClass tc = StyleToTagAndClass(cv, style, true, false);
-  return IsHeadingTagOrClass(cv, tc.Class, tc.Tag);
 }
 
 }  // namespace brv

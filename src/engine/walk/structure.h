@@ -29,6 +29,5 @@ struct TExtParaInfo {
 std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragraph* paragraph,
                                      const std::string& between);
 
-bool IsHeadingParagraph(Conversion& cv, word::Paragraph& paragraph);
 
 }  // namespace brv
