@@ -251,6 +251,8 @@ TEST(ImageFiles, PicturesPreparedAheadGiveTheSameFilesAsPreparedOneByOne) {
   images::PreparedPictures ahead(renderer);
   for (const Case& c : cases) ahead.Add(c.picture, c.request);
   ahead.Start(3);
+  // However busy the machine, the first picture comes from a thread.
+  ahead.WaitForFirst();
   int prepared = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);

@@ -59,6 +59,11 @@ void PreparedPictures::Work() {
   }
 }
 
+void PreparedPictures::WaitForFirst() {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return threads_.empty() || jobs_.empty() || jobs_.front().result.has_value(); });
+}
+
 std::optional<PreparedPicture> PreparedPictures::Take(const word::ClipboardPicture& picture,
                                                       const SaveRequest& request) {
   std::unique_lock lock(mutex_);

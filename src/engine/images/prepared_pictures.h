@@ -33,6 +33,9 @@ class PreparedPictures {
   // The prepared picture that was added as Picture with Request, waiting for it if
   // needed; empty when none was.
   std::optional<PreparedPicture> Take(const word::ClipboardPicture& picture, const SaveRequest& request);
+  // After Start: waits until the first picture added is prepared, so that a caller
+  // (a test) knows the threads' path is taken however busy the machine is.
+  void WaitForFirst();
 
  private:
   struct Job {
