@@ -6,7 +6,8 @@
 // answer meanwhile (a timer of 10 ms that did not fire); then the return after a
 // conversion: the document is saved as a copy, the copy closed and the original opened
 // again in one command, as a conversion ends, and the time until the window answers
-// again with the document shown.
+// again with the document shown; then the closing of the document, until the window
+// answers again with none.
 // Usage: host_shown_bench --make-sample PROGRAM --work DIR [--repeats 417,1250,5000] [--runs N]
 #include <zip.h>
 
@@ -96,6 +97,8 @@ struct Timing {
   double longest_gap = std::numeric_limits<double>::max();
   double back = std::numeric_limits<double>::max();
   double back_gap = std::numeric_limits<double>::max();
+  double closed = std::numeric_limits<double>::max();
+  double close_gap = std::numeric_limits<double>::max();
   bool same_view = false;
 };
 
@@ -151,6 +154,15 @@ Timing OpenOnce(const fs::path& file, const fs::path& work) {
   t.back_gap = answers.stop();
   t.same_view = window.views().size() == 1 && window.views().front() == view;
   fs::remove(copy);
+
+  // Closing it: until the window answers again with no document.
+  const auto t2 = Clock::now();
+  answers.start();
+  window.run_command([&] { window.close_document(window.views().front()->word_document()); });
+  while (!window.views().empty() && SecondsSince(t2) < 60) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  QApplication::processEvents();
+  t.closed = SecondsSince(t2);
+  t.close_gap = answers.stop();
   return t;
 }
 
@@ -170,8 +182,8 @@ int main(int argc, char** argv) {
   const int runs = a.count("--runs") ? std::max(1, std::atoi(a["--runs"].c_str())) : 3;
 
   QApplication app(argc, argv);
-  std::printf("%8s %8s %12s %10s %12s %12s %10s %10s\n", "repeat", "MB", "first page s", "whole s", "laid out s",
-              "longest gap", "back s", "back gap");
+  std::printf("%8s %8s %12s %10s %12s %12s %10s %10s %10s %10s\n", "repeat", "MB", "first page s", "whole s",
+              "laid out s", "longest gap", "back s", "back gap", "closed s", "close gap");
   for (int n : repeats) {
     const fs::path doc = work / ("sample-" + std::to_string(n) + ".docx");
     if (!fs::exists(doc)) {
@@ -193,10 +205,13 @@ int main(int argc, char** argv) {
       best.longest_gap = std::min(best.longest_gap, t.longest_gap);
       best.back = std::min(best.back, t.back);
       best.back_gap = std::min(best.back_gap, t.back_gap);
+      best.closed = std::min(best.closed, t.closed);
+      best.close_gap = std::min(best.close_gap, t.close_gap);
       same_view = same_view && t.same_view;
     }
-    std::printf("%8d %8.1f %12.2f %10.2f %12.2f %12.3f %10.2f %10.3f%s\n", n, mb, best.first_page, best.whole,
-                best.laid_out, best.longest_gap, best.back, best.back_gap, same_view ? "" : "  (the view was made again)");
+    std::printf("%8d %8.1f %12.2f %10.2f %12.2f %12.3f %10.2f %10.3f %10.2f %10.3f%s\n", n, mb, best.first_page,
+                best.whole, best.laid_out, best.longest_gap, best.back, best.back_gap, best.closed, best.close_gap,
+                same_view ? "" : "  (the view was made again)");
     std::fflush(stdout);
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "host/document_view.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -90,6 +91,18 @@ DocumentView::DocumentView(std::shared_ptr<word::Document> document, QWidget* pa
   slices_.setInterval(0);
   connect(&slices_, &QTimer::timeout, this, &DocumentView::load_slice);
   rebuild();
+}
+
+DocumentView::~DocumentView() {
+  // Taking a large text down takes its while: the text on screen and the layout it was
+  // read from go in turns of their own after the window.
+  slices_.stop();
+  reader_.reset();
+  if (QTextDocument* shown = document(); shown && shown->parent() == this) {
+    shown->setParent(nullptr);
+    shown->deleteLater();
+  }
+  QTimer::singleShot(0, QCoreApplication::instance(), [layout = std::make_shared<DocumentLayout>(std::move(layout_))] {});
 }
 
 int DocumentView::percent_loaded() const { return reader_ ? reader_->percent() : 100; }

@@ -18,6 +18,7 @@ class DocumentView : public QTextEdit {
 
  public:
   explicit DocumentView(std::shared_ptr<word::Document> document, QWidget* parent = nullptr);
+  ~DocumentView() override;
 
   const std::shared_ptr<word::Document>& word_document() const { return document_; }
   // Reads the document again (after an edit) and shows the model's selection. The first

@@ -579,7 +579,9 @@ void HostWindow::sync_with_model() {
       sub->removeEventFilter(this);
       area_->removeSubWindow(sub);
       // The view goes at once: its text would otherwise go on being laid out for
-      // nothing while the next document is read.
+      // nothing while the next document is read. The closed document itself goes in a
+      // turn of its own (a large one takes its while).
+      QTimer::singleShot(0, this, [closed = v->word_document()] {});
       delete v;
       sub->deleteLater();
     }
