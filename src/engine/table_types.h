@@ -14,6 +14,7 @@ struct TCellInfo {
   int ColSpan = 1;
   int RowSpan = 1;
   bool FirstInRow = false;
+  int Before = 0;  // grid columns the row skips before this, its first cell
 };
 
 // The regular grid of a Word table: distinct column edges, each cell's spans.

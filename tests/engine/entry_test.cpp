@@ -206,10 +206,15 @@ TEST(Entry, SelectionEndingInsideATableRowTakesTheWholeRow) {
   for (const auto& c : cases) EXPECT_EQ(convert(paragraphs->Item(1)->Range()->Start(), c.end), whole) << c.what;
 }
 
+// The table of a selection of everything is the document's table (here one whose rows
+// skip a grid column before their first cell, but for one).
 TEST(Entry, SelectingAllOfADocumentThatIsATableConvertsItAsTheDocument) {
   BRV_SKIP_WITHOUT_CORPUS();
+  test::PrivateTemp temp;
+  const fs::path dir = test::temp_dir();
+  fs::copy_file(test::corpus_docx_dir() / "pandoc/table_gridbefore.docx", dir / "t.docx");
   word::Application app;
-  auto doc = app.Documents()->Open((test::corpus_docx_dir() / "pandoc/table_gridbefore.docx").u16string());
+  auto doc = app.Documents()->Open((dir / "t.docx").u16string());
   auto selection = doc->ActiveWindow()->Selection();
   std::string streams[2];
   for (int back : {0, 1}) {
@@ -220,6 +225,16 @@ TEST(Entry, SelectingAllOfADocumentThatIsATableConvertsItAsTheDocument) {
     EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
   }
   EXPECT_EQ(streams[1], streams[0]);
+  NonInteractiveDialogs dialogs;
+  EXPECT_EQ(ConvertDocumentInteractive(app.Documents()->Item(1), true, app, nullptr, 0, nullptr, dialogs), 0);
+  const std::string html = ReadAll(dir / "t.html");
+  const auto table = [](const std::string& text) {
+    const std::size_t from = text.find("<table"), to = text.rfind("</table>");
+    return from == std::string::npos || to == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  EXPECT_FALSE(table(streams[0]).empty());
+  EXPECT_EQ(table(streams[0]), table(html));
+  fs::remove_all(dir);
 }
 
 TEST(Entry, NoDocumentAsksToOpenOne) {

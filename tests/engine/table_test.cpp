@@ -108,6 +108,18 @@ TEST(TableStructure, Cases) {
            para(""),
        "<table><tr><td colspan=\"2\"><p>a</p></td><td><p>b</p></td></tr>"
        "<tr><td><p>c</p></td><td colspan=\"2\"><p>d</p></td></tr></table>"},
+      // Word leaves the grid columns a row skips (w:gridBefore) blank, and the other rows'
+      // cells stay in line with the row's.
+      {"row skipping a grid column",
+       Tbl({500, 2000, 2000}, Tr(Tc("a") + Tc("b"), "<w:gridBefore w:val=\"1\"/><w:wBefore w:w=\"500\" w:type=\"dxa\"/>") +
+                                  Tr(Tc("c", "<w:gridSpan w:val=\"2\"/>") + Tc("d"))) +
+           para(""),
+       "<table><tr><td></td><td><p>a</p></td><td><p>b</p></td></tr>"
+       "<tr><td colspan=\"2\"><p>c</p></td><td><p>d</p></td></tr></table>"},
+      {"every row skipping the first grid column",
+       Tbl({500, 2000}, Tr(Tc("a"), "<w:gridBefore w:val=\"1\"/>") + Tr(Tc("b"), "<w:gridBefore w:val=\"1\"/>")) +
+           para(""),
+       "<table><tr><td><p>a</p></td></tr><tr><td><p>b</p></td></tr></table>"},
       {"heading row",
        Tbl({2000}, Tr(Tc("h"), "<w:tblHeader/>") + Tr(Tc("x"))) + para(""),
        "<table><thead><tr><td><p>h</p></td></tr></thead><tbody><tr><td><p>x</p></td></tr></tbody></table>"},
@@ -629,14 +641,8 @@ TEST(TableCorpus, TablesKeepTheirStructure) {
     for (const auto& t : htmlTables) {
       const std::vector<int> widths = RowWidths(t.node());
       htmlRows += static_cast<int>(widths.size());
-      // Rows that skip grid columns before their first cell (w:gridBefore) are
-      // placed from the left edge, as Word's cell widths place them: they may be shorter.
-      const bool skipsColumns = file.filename().string().find("gridbefore") != std::string::npos;
       const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
-      for (int w : widths) {
-        if (skipsColumns) EXPECT_GE(w, widest - 1);
-        else EXPECT_EQ(w, widest) << "uneven grid in a table";
-      }
+      for (int w : widths) EXPECT_EQ(w, widest) << "uneven grid in a table";
     }
     EXPECT_EQ(htmlRows, wordRows);
   }

@@ -64,6 +64,15 @@ std::string ShortRowFiller(Conversion& cv) {
   return BeginLineWhenIndenting(cv, open + ">" + MakeCloseTag(cv, "td"));
 }
 
+// An empty cell over the grid columns a row skips before its first cell (Word leaves
+// them blank): without it the row's cells would move left into them.
+std::string SkippedColumnsFiller(Conversion& cv, int columns) {
+  if (columns <= 0) return {};
+  std::string open = TrimTagEnd(MakeOpenTag(cv, "td"));
+  if (columns > 1) open += Attr(cv, "colspan", std::to_string(columns));
+  return BeginLine(cv, open + ">" + MakeCloseTag(cv, "td"));
+}
+
 void EndRow(Conversion& cv, int place, std::string& out) {
   DebugOut(u"Leave row " + from_utf8(std::to_string(place)));
   out += ShortRowFiller(cv);
@@ -513,6 +522,11 @@ void OpenCell(Conversion& cv, word::Cell* cell, word::Paragraph* paragraph, std:
   const bool deeper = cur.TableNesting > prev.TableNesting;
   if (!(deeper || (cur.TableNesting >= prev.TableNesting && cur.CellColumn != prev.CellColumn))) return;
   std::shared_ptr<word::Range> cellRange = cell ? cell->Range() : nullptr;
+  {
+    const TTableAggrInfo& t = cv.CurTable();
+    const std::size_t next = static_cast<std::size_t>(t.CellIndex + 1);
+    if (t.Analysed && t.CellIndex + 1 >= 0 && next < t.Cells.size()) out += SkippedColumnsFiller(cv, t.Cells[next].Before);
+  }
   std::string text = EmitTableElementTag(cv, tekCell, false, paragraph, cellRange.get(), cell);
   TTableAggrInfo& t = cv.CurTable();
   ++t.CellIndex;

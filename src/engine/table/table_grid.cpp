@@ -55,6 +55,7 @@ struct TCurStateH {
   std::vector<float> Edges;
   int LastColumnIndex = -1;
   int NestingLevel = 0;
+  bool InRow = false;  // the current row's first cell (or covered slot) is met
 };
 
 bool IsUndefined(float v) { return v >= static_cast<float>(kUndefined) - 0.5f; }
@@ -80,7 +81,23 @@ struct ParagraphAnswers {
   std::optional<bool> Within, AtRowEnd;
   std::optional<int> StartCellCount;
   std::optional<float> CellWidth, RangeWidth;
+  // Where the cell begins in its row (points): a row that skips grid columns before its
+  // first cell (w:gridBefore) starts there, not at the table's left edge.
+  float CellLeft = 0, RangeLeft = 0;
 };
+
+// The first cell or covered slot of a row: the row starts where it begins.
+void StartRow(TCurStateH& h, float left) {
+  if (h.InRow) return;
+  h.InRow = true;
+  if (left <= 0 || IsUndefined(left)) return;
+  h.X = left;
+  const int at = AddToArray(h.Edges, 0, kEdgeTolerance, left);
+  if (h.SecondPass) {
+    if (at <= 0 || at >= h.GridColumns) throw GridMismatch("row start outside the grid");
+    h.Column = at;
+  }
+}
 
 // One paragraph of the table's range, [Start, End) of its story; false ends the walk.
 // Scratch is a range of that story, moved to each span the walk asks about.
@@ -125,8 +142,11 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
     if (!a.CellWidth) {
       word::Range& cell = startRange();
       cell.Expand(word::wd::wdCell);
-      a.CellWidth = cellsOf(cell, true).width;
+      const word::Range::CellsAnswers answers = cellsOf(cell, true);
+      a.CellWidth = answers.width;
+      a.CellLeft = answers.left;
     }
+    StartRow(h, a.CellLeft);
     h.Width = *a.CellWidth;
     if (h.SecondPass) {
       if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
@@ -143,7 +163,12 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
       for (int c = h.Column + 1; c < rightEdge; ++c) row[static_cast<std::size_t>(c)] = {0, 0};
     }
   } else if (within && !atRowEnd()) {
-    if (!a.RangeWidth) a.RangeWidth = cellsOf(paragraphRange(), true).width;
+    if (!a.RangeWidth) {
+      const word::Range::CellsAnswers answers = cellsOf(paragraphRange(), true);
+      a.RangeWidth = answers.width;
+      a.RangeLeft = answers.left;
+    }
+    StartRow(h, a.RangeLeft);
     h.Width = *a.RangeWidth;
     if (h.SecondPass) {
       if (IsUndefined(h.Width)) throw GridMismatch("undefined cell width");
@@ -158,6 +183,7 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
     h.X = 0;
     h.Width = 0;
     h.CellsInRow = 0;
+    h.InRow = false;
     DebugOut(u"End Of Row");
     if (h.Row >= rowCount - 1) return false;
     ++h.Row;
@@ -237,6 +263,8 @@ void DropColumnsWithoutCells(TTableInfo& info, const std::vector<CellPos>& cells
     const int from = std::clamp(cells[i].Column, 0, columns);
     const int to = std::clamp(cells[i].Column + info.Cells[i].ColSpan, from, columns);
     info.Cells[i].ColSpan = std::max(1, kept[static_cast<std::size_t>(to)] - kept[static_cast<std::size_t>(from)]);
+    const int skipped = std::clamp(from - info.Cells[i].Before, 0, from);
+    info.Cells[i].Before = kept[static_cast<std::size_t>(from)] - kept[static_cast<std::size_t>(skipped)];
   }
   // Edge c + 1 closes column c; dropping a column removes the edge between it and its neighbour.
   std::vector<float> edges{info.ColumnEdges.front()};
@@ -335,6 +363,13 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
       ++cell.RowSpan;
     }
     cell.FirstInRow = pos.FirstInRow;
+    // The grid columns a row skips before its first cell, which no cell covers.
+    if (pos.FirstInRow) {
+      const auto& row = h.Grid[static_cast<std::size_t>(pos.Row)];
+      while (cell.Before < pos.Column && row[static_cast<std::size_t>(cell.Before)].Span == 0 &&
+             row[static_cast<std::size_t>(cell.Before)].Covered == 0)
+        ++cell.Before;
+    }
     info.Cells.push_back(cell);
   }
   info.RowCount = rowCount;

@@ -22,6 +22,9 @@ std::vector<int32_t> range_tables(const story::Story& s, int32_t start, int32_t 
 int32_t first_range_table(const story::Story& s, int32_t start, int32_t end);
 // A cell's width in points, as Cell.Width gives it.
 float cell_width(const story::Story& s, const story::CellRec& c);
+// Where a cell begins in its row, in points from the row's start: the grid columns before
+// it (those a row skips with w:gridBefore included).
+float cell_left(const story::Story& s, const story::CellRec& c);
 // A cell's vertical alignment and background colour, as Cell.VerticalAlignment and
 // Cell.Shading give them.
 void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, int32_t& alignment,

@@ -445,7 +445,10 @@ bool Range::cells_answers(CellsAnswers& out, bool withWidth, bool withFormat) {
   const int32_t probe = visit_range_cells(s, start_, end_, t, [&](int32_t c) {
     if (out.count++ == 0) {
       out.first_column = s.cells[c].col_index;
-      if (withWidth) width = internal::cell_width(s, s.cells[c]);
+      if (withWidth) {
+        width = internal::cell_width(s, s.cells[c]);
+        out.left = internal::cell_left(s, s.cells[c]);
+      }
       if (withFormat) internal::cell_alignment_and_background(*model_, story_, c, out.alignment, out.background);
       return;
     }
@@ -458,8 +461,10 @@ bool Range::cells_answers(CellsAnswers& out, bool withWidth, bool withFormat) {
     }
   });
   if (out.count == 0) {
-    if (withWidth)
+    if (withWidth) {
       out.width = probe >= 0 ? internal::cell_width(s, s.cells[probe]) : static_cast<float>(wd::wdUndefined);
+      if (probe >= 0) out.left = internal::cell_left(s, s.cells[probe]);
+    }
     if (withFormat) {
       if (probe >= 0)
         internal::cell_alignment_and_background(*model_, story_, probe, out.alignment, out.background);

@@ -68,12 +68,14 @@ class Range : public std::enable_shared_from_this<Range>, private model::EditLis
   std::shared_ptr<word::Cells> cells_if_in_table();
   // What Cells() answers, without the objects: its NestingLevel(), Count(),
   // Item(1)->ColumnIndex() (0 when it holds none) and, when asked, Width() and what
-  // vertical_alignment_and_background() reads.
+  // vertical_alignment_and_background() reads. With the width, Left: where the first
+  // cell (or the cell of a range that holds none) begins in its row, in points.
   struct CellsAnswers {
     int32_t nesting = 0;
     int32_t count = 0;
     int32_t first_column = 0;
     float width = 0;
+    float left = 0;
     int32_t alignment = 0;
     int32_t background = 0;
   };

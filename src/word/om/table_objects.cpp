@@ -107,6 +107,13 @@ float cell_width(const Story& s, const story::CellRec& c) {
   return own > 0 ? own : w;
 }
 
+float cell_left(const Story& s, const story::CellRec& c) {
+  const std::vector<float>& cols = laid_out_grid(s, s.tables[c.table]);
+  float left = 0;
+  for (int32_t i = 0; i < c.grid_start && i < static_cast<int32_t>(cols.size()); ++i) left += cols[i];
+  return left;
+}
+
 void cell_alignment_and_background(model::DocModel& m, int story, int32_t cell, int32_t& alignment,
                                    int32_t& background) {
   const CellProps& c = cell_props(m, story, cell);
