@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "base/exceptions.h"
+#include "base/messages.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_writer.h"
 #include "engine/output/output_writer.h"
@@ -259,12 +260,27 @@ TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
   EXPECT_EQ(stream, "<p>sel</p>");
 }
 
+// The failure names the file and why, in the user's language.
 TEST_F(WriterTest, UnwritableOutputSetsErrorCode) {
-  FreshState(cv);
-  cv.RI.ResultFileName = (dir_ / "no" / "such" / "out.html").u16string();
-  cv.BufferStream = BodyBuffer::InMemory();
-  EXPECT_THROW(WriteOutputFile(cv, false), EConvertException);
-  EXPECT_EQ(cv.Stat->ErrorCode, 2);
+  const std::u16string name = (dir_ / "no" / "such" / "out.html").u16string();
+  const auto failure = [&] {
+    FreshState(cv);
+    cv.RI.ResultFileName = name;
+    cv.BufferStream = BodyBuffer::InMemory();
+    std::u16string message;
+    try {
+      WriteOutputFile(cv, false);
+    } catch (const EConvertException& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(cv.Stat->ErrorCode, 2);
+    return message;
+  };
+  EXPECT_EQ(failure().rfind(u"Unable to create output file\r\n" + name + u"\r\n", 0), 0u);
+  set_translation({{"sUnableCreateOutputFile", u"Die Ausgabedatei kann nicht angelegt werden\r\n%s"}});
+  const std::u16string german = failure();
+  clear_translation();
+  EXPECT_EQ(german.rfind(u"Die Ausgabedatei kann nicht angelegt werden\r\n" + name + u"\r\n", 0), 0u);
 }
 
 TEST_F(WriterTest, LargeBodyWrittenWholeAndInOrder) {

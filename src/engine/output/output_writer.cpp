@@ -9,6 +9,7 @@
 #include "base/exceptions.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
+#include "engine/engine_messages.h"
 #include "engine/naming/template_vars.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
@@ -48,7 +49,8 @@ std::string FailureReason(const std::error_code& code) {
 
 [[noreturn]] void ThrowCreateError(Conversion& cv, const std::u16string& name, const std::system_error& e) {
   cv.Stat->ErrorCode = 2;
-  throw EConvertException(u"Unable to create output file\r\n" + name + u"\r\n" + from_utf8(FailureReason(e.code())));
+  throw EConvertException(
+      EngineMsgFmt("sUnableCreateOutputFile", {name + u"\r\n" + from_utf8(FailureReason(e.code()))}));
 }
 
 // An output file: written beside its final name, which it takes with the run's other
@@ -293,7 +295,7 @@ void CommitOutputFiles(Conversion& cv) {
   } catch (const std::system_error& e) {
     cv.Stat->ErrorCode = 2;
     // The message names the file (ReplacementFile puts it in quotes).
-    throw EConvertException(u"Unable to create output file\r\n" + from_utf8(e.what()));
+    throw EConvertException(EngineMsgFmt("sUnableCreateOutputFile", {from_utf8(e.what())}));
   }
 }
 
