@@ -91,6 +91,26 @@ TEST(OptionsRules, RulesCascade) {
   EXPECT_FALSE(d->General().btnFilenames->isEnabled());
 }
 
+// As the dialog opens, in every mode and from every state of the options, the "..." of
+// the part names is enabled exactly when its box is enabled and checked.
+TEST(OptionsRules, PartNamesButtonFollowsItsBoxAsTheDialogOpens) {
+  for (int mode : {odmDocument, odmItem, odmItems, odmSelection})
+    for (bool split : {false, true})
+      for (bool rename : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << ", split " << split << ", rename " << rename);
+        DialogFixture f;
+        f.Opt().SplittingLevel = split ? 2 : 0;
+        f.Opt().RenameParts = rename;
+        auto d = f.Open(mode);
+        d->show();
+        const GeneralPage& g = d->General();
+        EXPECT_EQ(g.cbRenameParts->isEnabled(), mode != odmSelection && split);
+        EXPECT_EQ(g.cbRenameParts->isChecked(), rename);
+        EXPECT_EQ(g.btnFilenames->isEnabled(), g.cbRenameParts->isEnabled() && rename);
+        d->hide();
+      }
+}
+
 TEST(OptionsRules, SplittingTakesTheStyleSheetOutOfTheDocument) {
   DialogFixture f;
   auto d = f.Open(odmDocument);
