@@ -1,5 +1,5 @@
-# The include check against planted includes. Called with -DCHECK=<check_includes.cmake>
-# -DLAYERS=<build>/layers.txt -DSOURCES=<src> -DWORK=<scratch folder>.
+# The include check (layers and engine stages) against planted includes. Called with
+# -DCHECK=<check_includes.cmake> -DLAYERS=<build>/layers.txt -DSOURCES=<src> -DWORK=<scratch folder>.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 set(failed "")
@@ -54,17 +54,71 @@ foreach(offence "low/b.h (low) includes mid/c.h of mid" "mid/api/i.h (mid_api) i
 endforeach()
 expect_offence_count("small tree" "${text}" 2)
 
-# A copy of the real tree with one upward include planted in the windows: they must not
-# reach the add-in's engine seam, which only the add-in links.
+# A small engine, one library, with a file or two on every level of its stages. Each
+# file: its path, then the header it includes.
+set(tree "${WORK}/stages")
+file(WRITE ${tree}/layers.txt "engine|engine|\n")
+set(files
+  "engine/driver.cpp|engine/walk/w.h"           # the run drives the walk
+  "engine/walk/w.cpp|engine/paragraph/p.h"      # downward
+  "engine/prepare/r.cpp|engine/walk/w.h"        # the walk's own level
+  "engine/paragraph/p.cpp|engine/style/s.h"     # the content level includes itself
+  "engine/style/s.cpp|engine/table/t.h"
+  "engine/images/i.cpp|engine/conversion.h"     # the record, at the bottom
+  "engine/output/o.cpp|engine/naming/n.h"
+  "engine/naming/n.cpp|engine/word_walk.h"
+  "engine/table/t.cpp|engine/walk/w.h"          # up to the walk: offends
+  "engine/naming/n.h|engine/output/o.h"         # up to output: offends
+  "engine/conversion.h|engine/paragraph/p.h"    # the record includes a stage: offends
+  "engine/walk/w.h|engine/convert.h"            # up to the run: offends
+  "engine/extra/x.cpp|engine/conversion.h")     # a folder not in the order: offends
+foreach(entry IN LISTS files)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 path)
+  list(GET parts 1 header)
+  file(WRITE ${tree}/src/${path} "#pragma once\n#include \"${header}\"\n")
+endforeach()
+foreach(header "engine/paragraph/p.h" "engine/style/s.h" "engine/table/t.h" "engine/output/o.h" "engine/word_walk.h"
+        "engine/convert.h")
+  if(NOT EXISTS ${tree}/src/${header})
+    file(WRITE ${tree}/src/${header} "#pragma once\n")
+  endif()
+endforeach()
+run_check(${tree}/layers.txt ${tree}/src code text)
+if(code EQUAL 0)
+  list(APPEND failed "stages: the check passed")
+endif()
+foreach(offence "engine/table/t.cpp (table) includes engine/walk/w.h of walk, a stage above table"
+                "engine/naming/n.h (naming) includes engine/output/o.h of output, a stage above naming"
+                "engine/conversion.h (record) includes engine/paragraph/p.h of paragraph, a stage above record"
+                "engine/walk/w.h (walk) includes engine/convert.h of run, a stage above walk"
+                "engine/extra/x.cpp: engine/extra has no place in the engine's stage order")
+  string(FIND "${text}" "${offence}" at)
+  if(at EQUAL -1)
+    list(APPEND failed "stages: not reported: ${offence}")
+  endif()
+endforeach()
+expect_offence_count("stages" "${text}" 4)
+
+# A copy of the real tree with two upward includes planted: the windows must not reach
+# the add-in's engine seam, which only the add-in links, and the engine's output stage
+# must not reach the walk.
 set(copy "${WORK}/real")
 file(COPY ${SOURCES}/ DESTINATION ${copy}/src FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp")
 file(APPEND ${copy}/src/ui/common/dialog_services.h "#include \"addin/word_engine.h\"\n")
+file(APPEND ${copy}/src/engine/output/html_writer.h "#include \"engine/walk/story_walk.h\"\n")
 run_check(${LAYERS} ${copy}/src code text)
-string(FIND "${text}" "ui/common/dialog_services.h (brv_ui) includes addin/word_engine.h of brv_addin" at)
-if(code EQUAL 0 OR at EQUAL -1)
-  list(APPEND failed "real tree: the planted include was not reported:\n${text}")
+if(code EQUAL 0)
+  list(APPEND failed "real tree: the check passed")
 endif()
-expect_offence_count("real tree" "${text}" 1)
+foreach(offence "ui/common/dialog_services.h (brv_ui) includes addin/word_engine.h of brv_addin"
+                "engine/output/html_writer.h (output) includes engine/walk/story_walk.h of walk, a stage above output")
+  string(FIND "${text}" "${offence}" at)
+  if(at EQUAL -1)
+    list(APPEND failed "real tree: the planted include was not reported: ${offence}\n${text}")
+  endif()
+endforeach()
+expect_offence_count("real tree" "${text}" 2)
 
 if(failed)
   list(JOIN failed "\n" message)
