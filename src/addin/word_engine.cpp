@@ -17,6 +17,7 @@
 #include "engine/conversion_context.h"
 #include "engine/convert.h"
 #include "engine/entry.h"
+#include "engine/images/render_pool.h"
 #include "engine/output/post_conversion.h"
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
@@ -54,7 +55,7 @@ bool HoldsEncipheredPassword(const MemIniFile& ini) {
 // values keep their defaults). Convert loads the options twice, and a batch run gives
 // every file the same text: what a text gives depends only on the text and the ANSI
 // code page (unless it holds an enciphered password), so the last text's options are
-// kept and shared.
+// kept and shared by the engines of one run.
 struct TextOptions {
   std::shared_ptr<const TOpt> opt;
   // Reading the text again gives the same options (no enciphered password in it).
@@ -63,20 +64,28 @@ struct TextOptions {
   std::vector<std::u16string> warnings;
 };
 
-TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
+// The last text read and its options; engines on several threads may share it.
+class OptionsTextCache {
+ public:
+  TextOptions Read(std::span<const std::uint8_t> bytes);
+
+ private:
   struct Last {
     std::vector<std::uint8_t> bytes;
     int ansi_code_page = 0;
     TextOptions options;
   };
-  static std::mutex mutex;
-  static Last last;
+  std::mutex mutex_;
+  Last last_;
+};
+
+TextOptions OptionsTextCache::Read(std::span<const std::uint8_t> bytes) {
   const int ansi_code_page = system_ansi_code_page();
   {
-    std::lock_guard lock(mutex);
-    if (last.options.opt && last.ansi_code_page == ansi_code_page &&
-        std::equal(bytes.begin(), bytes.end(), last.bytes.begin(), last.bytes.end()))
-      return last.options;
+    std::lock_guard lock(mutex_);
+    if (last_.options.opt && last_.ansi_code_page == ansi_code_page &&
+        std::equal(bytes.begin(), bytes.end(), last_.bytes.begin(), last_.bytes.end()))
+      return last_.options;
   }
   auto opt = std::make_shared<TOpt>();
   bool keep = true;
@@ -98,15 +107,22 @@ TextOptions OptionsFromText(std::span<const std::uint8_t> bytes) {
   }
   opt->AfterLoad();
   const TextOptions options{opt, keep, std::move(warnings)};
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(mutex_);
   if (keep)
-    last = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
+    last_ = {std::vector<std::uint8_t>(bytes.begin(), bytes.end()), ansi_code_page, options};
   else
-    last = {};
+    last_ = {};
   return options;
 }
 
 // ---- The engine ----
+
+// What the engines of one run share: the last options text's options and the metafile
+// children, which serve every document of the run.
+struct EngineRunShared {
+  OptionsTextCache options;
+  images::RenderPools renderPools;
+};
 
 // The batch entry's own step inside the set-up: the debug trace follows the batch options.
 class BatchSetupSteps final : public IConversionSetupSteps {
@@ -125,7 +141,8 @@ class BatchSetupSteps final : public IConversionSetupSteps {
 
 class WordEngine final : public IBatchEngine {
  public:
-  explicit WordEngine(std::shared_ptr<word::Application> app) : app_(std::move(app)) {}
+  WordEngine(std::shared_ptr<word::Application> app, std::shared_ptr<EngineRunShared> shared)
+      : app_(std::move(app)), shared_(std::move(shared)) {}
 
   ~WordEngine() override {
     // A conversion left half-way must not keep the document or the record alive.
@@ -150,7 +167,7 @@ class WordEngine final : public IBatchEngine {
     const bool same_argument = with_document && first_loading_.opt && first_loading_.shared &&
                                bytes.data() == first_loading_bytes_.data() &&
                                bytes.size() == first_loading_bytes_.size();
-    const TextOptions options = same_argument ? first_loading_ : OptionsFromText(bytes);
+    const TextOptions options = same_argument ? first_loading_ : shared_->options.Read(bytes);
     opt_ = options.opt;
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
@@ -170,6 +187,7 @@ class WordEngine final : public IBatchEngine {
     request.services.progress = progress;
     request.services.showProgress = progress != nullptr;
     request.services.batch = true;
+    request.services.renderPools = &shared_->renderPools;
     // Both loadings read the text; its warnings go to the file's report once, with the second.
     static const std::vector<std::u16string> kNone;
     BatchSetupSteps steps(opt, with_document ? options.warnings : kNone);
@@ -311,6 +329,7 @@ class WordEngine final : public IBatchEngine {
     CheckAbort(code);
   }};
   std::shared_ptr<word::Application> app_;
+  const std::shared_ptr<EngineRunShared> shared_;
   // An engine serves one conversion: it starts when the engine is made.
   const TDateTime start_time_ = DateTimeNow();
   std::shared_ptr<word::Document> doc_;
@@ -336,9 +355,11 @@ const TOpt& word_engine_options(IBatchEngine& engine) { return dynamic_cast<Word
 
 HostServices word_engine_services() {
   HostServices s;
-  s.create_engine = [](com::IDispatch* word) -> std::unique_ptr<IBatchEngine> {
-    return std::make_unique<WordEngine>(
-        com::native_application<word::Application>(word, kWordApplicationTypeKey));
+  // Made with the services: every engine they create shares it, on any thread.
+  auto shared = std::make_shared<EngineRunShared>();
+  s.create_engine = [shared](com::IDispatch* word) -> std::unique_ptr<IBatchEngine> {
+    return std::make_unique<WordEngine>(com::native_application<word::Application>(word, kWordApplicationTypeKey),
+                                        shared);
   };
   s.signal_abort = [] { RequestEvents::instance().set_abort_request(); };
   s.debug = [](std::u16string_view text) {

@@ -30,6 +30,7 @@ namespace brv {
 namespace images {
 class IPictureRenderer;
 class PreparedPictures;
+class RenderPools;
 }  // namespace images
 class IBrowserPrograms;
 
@@ -159,6 +160,9 @@ struct Conversion {
   // The picture members are owned here alone; shared_ptr only lets the record hold them
   // without the images stage's types.
   std::shared_ptr<images::IPictureRenderer> PictureRenderer;
+  // The caller's pools of metafile children the local renderer sends to (not owned;
+  // null: the renderer's own).
+  images::RenderPools* RendererPools = nullptr;
   // Raster pictures of the main text prepared ahead of the walk by PictureRenderer
   // (declared after it: ended before it).
   std::shared_ptr<images::PreparedPictures> PicturesAhead;

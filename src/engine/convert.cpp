@@ -40,6 +40,7 @@ void ConversionRun::SetUp(IConversionSetupSteps* steps) {
     cv_.Progress = std::make_unique<TProgressIndicator>(services.progress, services.progressTicks);
   cv_.Prompts = services.prompts;
   if (services.pictureRenderer) cv_.PictureRenderer = std::move(services.pictureRenderer);
+  cv_.RendererPools = services.renderPools;
   cv_.Spawner = services.spawner;
   cv_.Browsers = services.browsers;
   cv_.BatchRun = services.batch;

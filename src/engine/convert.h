@@ -47,6 +47,9 @@ struct ConversionServices {
   IConversionPrompts* prompts = nullptr;
   // How pictures become pixels (none: the local renderer, made at the first picture).
   std::unique_ptr<images::IPictureRenderer> pictureRenderer;
+  // The metafile children the local renderer sends to, kept by the caller for all its
+  // conversions, side by side too (none: the run starts its own, ended with it).
+  images::RenderPools* renderPools = nullptr;
   // Where programs are started and which browsers there are (none: the system's
   // spawner and the user's browser list).
   ProcessSpawner* spawner = nullptr;

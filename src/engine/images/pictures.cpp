@@ -41,7 +41,9 @@ int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 constexpr const char* kEmptyPicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
 
 images::IPictureRenderer& Renderer(Conversion& cv) {
-  if (!cv.PictureRenderer) cv.PictureRenderer = std::make_unique<images::LocalRenderer>();
+  if (!cv.PictureRenderer)
+    cv.PictureRenderer = std::make_unique<images::LocalRenderer>(std::string(), SandboxLimits(), nullptr,
+                                                                 images::kDocumentRenderCpuMs, cv.RendererPools);
   return *cv.PictureRenderer;
 }
 

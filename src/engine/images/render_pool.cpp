@@ -105,18 +105,19 @@ int RenderPool::RunSize() {
   return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
-RenderPool& RenderPool::ForRun(const std::string& program, const SandboxLimits& limits) {
-  static std::mutex mutex;
-  // Kept until the process ends: the children end with it, when their input closes.
-  static auto* pools = new std::map<std::string, std::unique_ptr<RenderPool>>();
-  std::lock_guard lock(mutex);
+RenderPools::RenderPools() = default;
+RenderPools::~RenderPools() = default;
+
+RenderPool& RenderPools::For(const std::string& program, const SandboxLimits& limits) {
+  std::lock_guard lock(mutex_);
   const std::string key = program + '\n' + std::to_string(limits.address_space) + ' ' +
                           std::to_string(limits.max_output) + ' ' + std::to_string(limits.stall_ms);
-  auto& pool = (*pools)[key];
+  auto& pool = pools_[key];
   if (!pool) {
     SandboxLimits kept = limits;
     kept.stop = nullptr;
-    pool = std::make_unique<RenderPool>(program, std::vector<std::string>{"serve"}, std::move(kept), RunSize());
+    pool = std::make_unique<RenderPool>(program, std::vector<std::string>{"serve"}, std::move(kept),
+                                        RenderPool::RunSize());
   }
   return *pool;
 }

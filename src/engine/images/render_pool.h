@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,9 +45,7 @@ class RenderPool {
   // The job's bytes as submitted.
   static const std::string& JobOf(const Ticket& ticket);
 
-  // The pool of the process for Program: the children serve every conversion of the run.
-  static RenderPool& ForRun(const std::string& program, const SandboxLimits& limits);
-  // How many children ForRun's pools keep at most: the cores this process may use.
+  // How many children the pools of RenderPools keep at most: the cores this process may use.
   static int RunSize();
 
  private:
@@ -62,6 +61,25 @@ class RenderPool {
   std::vector<std::thread> workers_;
   int idle_ = 0;
   bool quitting_ = false;
+};
+
+// The pools of the conversions one caller runs, one per program and limits: made by what
+// runs the conversions (the batch library, for every file of its run) and handed to each
+// run through its services, so that the children started for one document serve the
+// next. Thread-safe: runs on several threads share the pools. Ending it ends the children.
+class RenderPools {
+ public:
+  RenderPools();
+  ~RenderPools();
+  RenderPools(const RenderPools&) = delete;
+  RenderPools& operator=(const RenderPools&) = delete;
+
+  // The pool for Program under Limits (the limits' stop is not kept), made on first use.
+  RenderPool& For(const std::string& program, const SandboxLimits& limits);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::unique_ptr<RenderPool>> pools_;
 };
 
 }  // namespace brv::images

@@ -82,11 +82,12 @@ ImageOutcome FromRendererPixels(std::string_view answer, int width, int height, 
 }
 
 LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const GdLibrary* library,
-                             std::int64_t total_cpu_ms)
+                             std::int64_t total_cpu_ms, RenderPools* pools)
     : program_(program.empty() ? FindRendererProgram() : std::move(program)),
       limits_(std::move(limits)),
       library_(library),
-      total_cpu_ms_(total_cpu_ms) {
+      total_cpu_ms_(total_cpu_ms),
+      pools_(pools) {
 #if defined(__SANITIZE_ADDRESS__)
   // A build with the address sanitizer reserves terabytes of address space up front.
   limits_.address_space = 0;
@@ -95,6 +96,17 @@ LocalRenderer::LocalRenderer(std::string program, SandboxLimits limits, const Gd
 
 LocalRenderer::~LocalRenderer() {
   for (const RenderPool::Ticket& ticket : sent_) pool_->Cancel(ticket);
+}
+
+RenderPool& LocalRenderer::Pool() {
+  if (!pool_) {
+    if (!pools_) {
+      own_pools_ = std::make_unique<RenderPools>();
+      pools_ = own_pools_.get();
+    }
+    pool_ = &pools_->For(program_, limits_);
+  }
+  return *pool_;
 }
 
 const GdLibrary& LocalRenderer::Library() const { return library_ ? *library_ : ProcessGdLibrary(); }
@@ -119,7 +131,7 @@ void LocalRenderer::Expect(std::string_view bytes, PictureKind kind, int width, 
 }
 
 void LocalRenderer::SendAhead() {
-  if (!pool_ && !waiting_.empty()) pool_ = &RenderPool::ForRun(program_, limits_);
+  if (!pool_ && !waiting_.empty()) Pool();
   const std::size_t ahead = static_cast<std::size_t>(kAheadPerChild * RenderPool::RunSize());
   const std::int64_t cpu_ms = PictureCpuMs(limits_);
   while (sent_.size() < ahead && !waiting_.empty()) {
@@ -139,7 +151,7 @@ ImageOutcome LocalRenderer::Draw(std::string_view bytes, PictureKind kind, int w
                               std::to_string((total_cpu_ms_ + 999) / 1000) +
                               " s of processor time for all metafiles of the document)";
   if (used_cpu_ms_ >= total_cpu_ms_) return ImageOutcome::Failure(used_up);
-  if (!pool_) pool_ = &RenderPool::ForRun(program_, limits_);
+  Pool();
   std::string job = Job(bytes, kind, width, height);
   // The picture expected next, or a later one (the walk passed over those before it).
   RenderPool::Ticket ticket;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,11 @@ class LocalRenderer : public IPictureRenderer {
  public:
   // Program: the metafile program; empty: the one installed with this library. Library:
   // the picture library that decodes; null: the process's, opened on the first picture.
-  // Total_cpu_ms: the processor time all metafile pictures may take together.
+  // Total_cpu_ms: the processor time all metafile pictures may take together. Pools: the
+  // caller's pools of children (not owned); null: a pool of the renderer's own, made at
+  // the first metafile and ended with the renderer.
   explicit LocalRenderer(std::string program = {}, SandboxLimits limits = {}, const GdLibrary* library = nullptr,
-                         std::int64_t total_cpu_ms = kDocumentRenderCpuMs);
+                         std::int64_t total_cpu_ms = kDocumentRenderCpuMs, RenderPools* pools = nullptr);
   ~LocalRenderer() override;
   LocalRenderer(const LocalRenderer&) = delete;
   LocalRenderer& operator=(const LocalRenderer&) = delete;
@@ -70,11 +73,15 @@ class LocalRenderer : public IPictureRenderer {
   std::string Job(std::string_view bytes, PictureKind kind, int width, int height) const;
   // Sends expected pictures to the pool until enough are under way.
   void SendAhead();
+  // The pool the metafiles go to, made on first use.
+  RenderPool& Pool();
 
   std::string program_;
   SandboxLimits limits_;
   const GdLibrary* library_;
   std::int64_t total_cpu_ms_, used_cpu_ms_ = 0;
+  RenderPools* pools_;
+  std::unique_ptr<RenderPools> own_pools_;
   RenderPool* pool_ = nullptr;
   // Expected pictures: those sent (tickets of the pool) and those still to send, in order.
   std::deque<RenderPool::Ticket> sent_;
