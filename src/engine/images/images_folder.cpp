@@ -13,13 +13,8 @@
 #include "services/debug_trace.h"
 
 namespace brv {
-namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PathOf(const std::u16string& name) { return to_path(name); }
-
-}  // namespace
 
 void ChooseImagesFolder(Conversion& cv) {
   const TOpt& o = cv.opt();
@@ -27,12 +22,12 @@ void ChooseImagesFolder(Conversion& cv) {
   if (o.SeparateImagesFolder) {
     f = o.ImagesFolder;
     while (!f.empty() && (f.back() == u'/' || f.back() == u'\\')) f.pop_back();
-    const fs::path resultFolder = PathOf(cv.RI.ResultFileName).parent_path();
+    const fs::path resultFolder = to_path(cv.RI.ResultFileName).parent_path();
     if (f.empty()) {
       f = from_path(resultFolder);
     } else if (f.front() != u'/') {
       // A relative images folder lies beside the result file.
-      f = from_path((resultFolder / PathOf(f)).lexically_normal());
+      f = from_path((resultFolder / to_path(f)).lexically_normal());
       while (!f.empty() && f.back() == u'/') f.pop_back();
     } else {
       cv.ImagesFolderIsAbsolute = true;
@@ -51,7 +46,7 @@ void ChooseImagesFolder(Conversion& cv) {
 
 bool EnsureImagesFolder(Conversion& cv) {
   if (cv.ImagesFolderMade != 0) return cv.ImagesFolderMade > 0;
-  const fs::path folder = PathOf(cv.ImagesFolder);
+  const fs::path folder = to_path(cv.ImagesFolder);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   bool made = false;
