@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -215,6 +217,13 @@ void TQuadel::StateChanged(QObject* sender) {
 void TQuadel::showEvent(QShowEvent* event) {
   // The captions are in the user's language by now, and may be longer than the English.
   FitToPages();
+  // Placed once the size is known, before the window appears: the toolkit centres the size
+  // it had before, on whichever window happened to be active.
+  if (!Placed) {
+    if (layout()) layout()->activate();
+    PlaceOnScreen();
+    Placed = true;
+  }
   BrvDialog::showEvent(event);
   RunFormShowHandlers();
   if (!hint_filter_installed_) {
@@ -252,6 +261,19 @@ void TQuadel::RunFormShowHandlers() {
     Modified = true;
     UpdateCaption();
   }
+}
+
+void TQuadel::PlaceOnScreen() {
+  QScreen* screen = nullptr;
+  if (QWidget* owner = parentWidget()) screen = owner->window()->screen();
+  if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+  at.setX(std::max(area.left(), at.x()));
+  at.setY(std::max(area.top(), at.y()));
+  move(at);
 }
 
 void TQuadel::hideEvent(QHideEvent* event) {

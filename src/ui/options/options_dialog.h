@@ -80,6 +80,7 @@ class TQuadel : public BrvDialog {
   bool TabsShown = true;
   bool HintSuppressed = false;
   bool EncodingReplaced = false;
+  bool Placed = false;
 
   TSettings& Settings() const { return **Params->Settings; }
   TOpt& CurrentOpt() const { return Settings().CurrentOpt(); }
@@ -95,6 +96,9 @@ class TQuadel : public BrvDialog {
   QSize LargestPageHint() const;
   // Sizes the page list and the page area to their captions (again once translated).
   void FitToPages();
+  // Centres the dialog on the screen of its owner (else the one the pointer is on), at the
+  // size it shows with: the same place at every opening.
+  void PlaceOnScreen();
 
   // ---- Form and handlers (options_dialog.cpp) ----
   void StateChanged(QObject* sender = nullptr);
