@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "build_number.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 
@@ -60,7 +61,7 @@ void SetUpAppData() {
     d.MajorVersion = BRV_VERSION_MAJOR;
     d.MinorVersion = BRV_VERSION_MINOR;
     d.Release = BRV_VERSION_PATCH;
-    d.Build = BRV_VERSION_TWEAK;
+    d.Build = BRV_BUILD_NUMBER;
     std::error_code ec;
     auto stamp = std::filesystem::last_write_time("/proc/self/exe", ec);
     if (!ec)
