@@ -118,11 +118,10 @@ QStringList Captions(QWidget& window) {
   return out;
 }
 
-// Names, numbers, abbreviations, CSS properties, fonts, addresses and file names read
+// Names, numbers, abbreviations, fonts, addresses and file names read
 // the same in every language.
 bool IsName(const QString& caption) {
   static const QRegularExpression no_lower_case(QStringLiteral("^[^a-z]*$"));
-  static const QRegularExpression css_property(QStringLiteral("^[a-z]+(-[a-z]+)*:?$"));
   static const QRegularExpression font(QStringLiteral(", \\d+pt$"));
   static const QRegularExpression version(QStringLiteral("^ *[\\d.]+ R \\d+ Build \\d+$"));
   static const QRegularExpression file_or_address(QStringLiteral("[/@]|\\.(html?|css|js|txt|log|deb)\\b|^https?:"));
@@ -133,8 +132,8 @@ bool IsName(const QString& caption) {
   };
   QString text = caption;
   text.remove(u'&');
-  if (text.endsWith(u':') && !css_property.match(text).hasMatch()) text.chop(1);
-  return no_lower_case.match(text).hasMatch() || css_property.match(text).hasMatch() || font.match(text).hasMatch() ||
+  if (text.endsWith(u':')) text.chop(1);
+  return no_lower_case.match(text).hasMatch() || font.match(text).hasMatch() ||
          version.match(text).hasMatch() || file_or_address.match(text).hasMatch() || names.count(text) > 0;
 }
 
@@ -259,6 +258,14 @@ std::vector<Opened> OpenEveryWindow(const QString& shots = {}) {
     params.Flags = flags;
     viewer.Prepare(params, item.get());
     take("result viewer", viewer);
+    // The question a close with unsaved text asks, line by line.
+    viewer.show();
+    viewer.frmSourceCode->SynEditor()->SetText16(u"<p>changed</p>");
+    editor_services.dialogs.message_answers = {kIdNo};
+    viewer.close();
+    if (!editor_services.Messages().empty())
+      out.push_back({"result viewer, closing with unsaved text",
+                     Q(editor_services.Messages().back().Text()).split(QRegularExpression(QStringLiteral("[\r\n]+")))});
   }
   {
     WindowsContext context;
@@ -328,6 +335,35 @@ TEST(GermanWindows, NoEnglishCaptionIsLeft) {
       if (english.count(caption) && !german_texts.count(caption) && !IsName(caption) && !is_formatted(caption) && left.insert(caption).second)
         ADD_FAILURE() << w.name << ": \"" << caption.toStdString() << "\" is still English";
   manager.SetCurrentLanguageId(kBuiltInLangId);
+}
+
+// Closing the result viewer with unsaved text asks in German, the unnamed file named in
+// German too.
+TEST(GermanWindows, TheEditorsCloseQuestion) {
+  InstallCaptionTranslator();
+  TLanguageManager& manager = TLanguageManager::instance();
+  manager.RegisterFolder(from_utf8(BRV_SOURCE_DIR) + u"/share/brenvolta/language");
+  ASSERT_EQ(manager.SetCurrentLanguageId(kGerman), kGerman);
+  TSynEditObjects objects;
+  test::FakeEditorServices editor_services;
+  TResultViewerEnvironment env{objects, editor_services};
+  env.CreateBrowser = [](QWidget*) { return std::make_unique<test::FakeBrowserControl>(); };
+  std::string stream = "<html><body><p>x</p></body></html>";
+  auto item = TAggrConvOpt::CreateInMemory(&stream);
+  TfmResultViewer viewer(env);
+  TResultViewerParams params;
+  params.Encoding = 65001;
+  params.Stream = &stream;
+  bool flags[2] = {false, false};
+  params.Flags = flags;
+  viewer.Prepare(params, item.get());
+  viewer.show();
+  viewer.frmSourceCode->SynEditor()->SetText16(u"<p>changed</p>");
+  editor_services.dialogs.message_answers = {kIdNo};
+  viewer.close();
+  manager.SetCurrentLanguageId(kBuiltInLangId);
+  ASSERT_FALSE(editor_services.Messages().empty());
+  EXPECT_EQ(editor_services.Messages().back().Text(), u"Möchten Sie die Änderungen an\r\nder Datei speichern?");
 }
 
 // The field selector shows the field types' descriptions in German, and the options keep
