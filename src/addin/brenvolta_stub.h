@@ -6,6 +6,7 @@
 
 #include "addin/batch_engine.h"
 #include "addin/interfaces/brenvolta_stub_interface.h"
+#include "engine/conversion_mode.h"
 #include "platform/com/object.h"
 
 namespace word {
@@ -54,9 +55,9 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
   // A selection over some cells of a table, but not all, is widened to the table when
   // the user agrees; False when not.
   bool ConfirmTableCellSelection(word::Document& document);
-  // Converts the active document (mode 0) or the selected paragraphs (mode 1, into
-  // `stream`, with their encoding in `code_page`); True when the engine succeeded.
-  bool ConvertForAddIn(IAutomationServer* add_in, int mode, std::uint32_t* code_page, std::string* stream);
+  // Converts the active document, or its selected paragraphs into `stream` with their
+  // encoding in `code_page`; True when the engine succeeded.
+  bool ConvertForAddIn(IAutomationServer* add_in, ConversionMode mode, std::uint32_t* code_page, std::string* stream);
   // The selected paragraphs' HTML, when there is a document to take them from.
   bool ConvertSelection(IAutomationServer* add_in, std::string& html, std::uint32_t& code_page);
   // The web updater's hooks: before the installer starts (False stops it: a document

@@ -180,13 +180,14 @@ bool TBrenvoltaStub::ConfirmTableCellSelection(word::Document& document) {
   return true;
 }
 
-bool TBrenvoltaStub::ConvertForAddIn(IAutomationServer*, int mode, std::uint32_t* code_page, std::string* stream) {
+bool TBrenvoltaStub::ConvertForAddIn(IAutomationServer*, ConversionMode mode, std::uint32_t* code_page,
+                                     std::string* stream) {
   std::shared_ptr<word::Document> document;
-  if (!GetActiveDocument(document, mode == 1)) return false;
+  if (!GetActiveDocument(document, mode == ConversionMode::Selection)) return false;
   auto app = word_application();
   if (!app) return false;
   const bool saved = document->Saved();
-  if (mode == 1) {
+  if (mode == ConversionMode::Selection) {
     document->ActiveWindow()->Selection()->Expand(wdParagraph);
     if (!ConfirmTableCellSelection(*document)) return false;
   }
@@ -216,7 +217,7 @@ void TBrenvoltaStub::QuitAfterUpdateStart() {
 
 HRESULT TBrenvoltaStub::SaveActiveDocumentAsHTML(IAutomationServer* add_in) {
   try {
-    ConvertForAddIn(add_in, 0, nullptr, nullptr);
+    ConvertForAddIn(add_in, ConversionMode::Document, nullptr, nullptr);
   } catch (const std::exception& e) {
     ReportCrash(exception_message(e));
   }
@@ -225,7 +226,7 @@ HRESULT TBrenvoltaStub::SaveActiveDocumentAsHTML(IAutomationServer* add_in) {
 
 bool TBrenvoltaStub::ConvertSelection(IAutomationServer* add_in, std::string& html, std::uint32_t& code_page) {
   std::shared_ptr<word::Document> document;
-  return GetActiveDocument(document, true) && ConvertForAddIn(add_in, 1, &code_page, &html);
+  return GetActiveDocument(document, true) && ConvertForAddIn(add_in, ConversionMode::Selection, &code_page, &html);
 }
 
 HRESULT TBrenvoltaStub::CopySelectionToClipboard(IAutomationServer* add_in) {
@@ -286,9 +287,9 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     OptionsFileDialogs loader;
     {
       TOpt options;
-      loader.LoadOptions(0, options);
+      loader.LoadOptions(ConversionMode::Document, options);
       options.HTMLTemplate.SkipHead = true;
-      loader.LoadOptions(1, options);
+      loader.LoadOptions(ConversionMode::Selection, options);
     }
     TSettings& settings = loader.Settings();
     IAddInWindows* w = windows();

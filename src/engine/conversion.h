@@ -6,13 +6,13 @@
 #include <bitset>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <memory>
-
 #include "engine/body_buffer.h"
+#include "engine/conversion_mode.h"
 #include "engine/escape_entries.h"
 #include "engine/formatting_types.h"
 #include "engine/pending_output.h"
@@ -134,8 +134,7 @@ struct Conversion {
   // work nobody reads.
   void Release();
 
-  // Mode.
-  std::uint8_t SelectionMode = 0;
+  ConversionMode Mode = ConversionMode::Document;
   // The document being converted (a temporary copy in document mode) and Word.
   std::shared_ptr<word::Document> Doc;
   word::Application* App = nullptr;

@@ -98,11 +98,11 @@ void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Docume
 }
 
 void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
-                           int mode, std::string* outputStream, bool documentSaved,
+                           ConversionMode mode, std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress, const TOpt* options) {
   ResetConversionContext(cv, document, documentSaved, std::move(progress), options);
   cv.App = app;
-  cv.SelectionMode = static_cast<std::uint8_t>(mode);
+  cv.Mode = mode;
   cv.OutputStream = outputStream;
   InitAppPath(cv);
 }

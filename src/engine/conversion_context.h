@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "services/progress.h"
+#include "engine/conversion_mode.h"
 #include "options/report_items.h"
+#include "services/progress.h"
 #include "word/word.h"
 
 namespace brv {
@@ -34,7 +35,7 @@ void DropConversionDocument(Conversion& cv);
 // that come meanwhile; null when no record holds one (after a reset, a release or a drop).
 std::shared_ptr<word::Document> ConvertingDocument();
 void InitConversionContext(Conversion& cv, const std::shared_ptr<word::Document>& document, word::Application* app,
-                           int mode, std::string* outputStream, bool documentSaved,
+                           ConversionMode mode, std::string* outputStream, bool documentSaved,
                            std::shared_ptr<IConversionProgress3> progress = nullptr, const TOpt* options = nullptr);
 // Starts the run's progress stage Id (its text is the stage's message constant).
 void BeginStage(Conversion& cv, int id);

@@ -12,7 +12,7 @@ namespace brv {
 ConversionRun::ConversionRun(Conversion& cv, ConversionRequest request, const TOpt* options,
                              IConversionSetupSteps* steps)
     : cv_(cv), request_(std::move(request)) {
-  InitConversionContext(cv_, request_.document, request_.app, static_cast<int>(request_.mode), request_.selectionOutput,
+  InitConversionContext(cv_, request_.document, request_.app, request_.mode, request_.selectionOutput,
                         request_.documentSaved, request_.services.progress, options);
   SetUp(steps);
 }
@@ -29,7 +29,7 @@ ConversionRun::ConversionRun(ConversionRequest request, ConversionRun&& withoutD
   if (request_.document)
     AttachConversionDocument(cv_, request_.document, request_.documentSaved, request_.services.progress);
   cv_.App = request_.app;
-  cv_.SelectionMode = static_cast<std::uint8_t>(request_.mode);
+  cv_.Mode = request_.mode;
   cv_.OutputStream = request_.selectionOutput;
   SetUp(steps);
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/conversion_mode.h"
 #include "engine/images/renderer.h"
 #include "options/opt.h"
 #include "options/statistics.h"
@@ -29,12 +30,6 @@ struct Conversion;
 class IBrowserPrograms;
 class IConversionPrompts;
 class ProcessSpawner;
-
-enum class ConversionMode : std::uint8_t {
-  Document = 0,
-  // The selection of the document's active window, into the caller's buffer.
-  Selection = 1,
-};
 
 // What a run is given from its caller; each service left empty is the engine's own.
 struct ConversionServices {

@@ -95,7 +95,7 @@ void EnforceXhtmlOptions(Conversion& cv) {
 }
 
 void AdjustOptionsForSelection(Conversion& cv) {
-  if (cv.SelectionMode != 1) return;
+  if (cv.Mode != ConversionMode::Selection) return;
   TOpt& o = cv.mutable_opt();
   o.SplittingLevel = 0;
   o.DontSaveImages = true;
@@ -164,7 +164,7 @@ void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {
 
 void ConvertDocumentBody(Conversion& cv) {
   word::Document& doc = *cv.Doc;
-  if (cv.SelectionMode == 0 && doc.ProtectionType() != word::wd::wdNoProtection) {
+  if (cv.Mode == ConversionMode::Document && doc.ProtectionType() != word::wd::wdNoProtection) {
     try {
       doc.Unprotect(cv.opt().UnprotectPassword);
     } catch (const std::exception& e) {
@@ -214,14 +214,14 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
   ScopeGuard discardOutput([&cv] { cv.Pending.Discard(); });
   try {
     DefineConversionStages(cv);
-    cv.BufferStream = cv.SelectionMode == 1 ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
+    cv.BufferStream = cv.Mode == ConversionMode::Selection ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
     cv.InFootnotes = cv.InEndnotes = 0;
     cv.Assembly.BookmarkFiles.clear();
     cv.WrittenAnchors.clear();
     cv.LinkedBookmarks.clear();
     word::Document& doc = *cv.Doc;
     int removedShapes = 0;
-    if (cv.SelectionMode == 0) {
+    if (cv.Mode == ConversionMode::Document) {
       try {
         doc.SetTrackRevisions(false);
       } catch (const word::Error& e) {
@@ -243,7 +243,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     } catch (const word::Error& e) {
       DebugOutError(u"View settings not read", e);
     }
-    if (cv.SelectionMode == 0) {
+    if (cv.Mode == ConversionMode::Document) {
       ConvertFields(cv, doc);
       try {
         doc.Bookmarks()->SetShowHidden(false);
@@ -261,11 +261,11 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
       // Floating shapes deleted before the walk are pictures the output lacks.
       cv.Stat->ImagesErrorsCount = removedShapes;
       ChooseImagesFolder(cv);
-      if (cv.SelectionMode == 0) ExpectPictures(cv, doc);
+      if (cv.Mode == ConversionMode::Document) ExpectPictures(cv, doc);
     }
     // The part files are named before the overwrite policy looks for them.
-    if (cv.SelectionMode == 0 && o.SplittingLevel != 0) ScanPartBoundaries(cv, doc.Paragraphs());
-    if (cv.SelectionMode == 0) ApplyOverwritePolicy(cv, resultPresent);
+    if (cv.Mode == ConversionMode::Document && o.SplittingLevel != 0) ScanPartBoundaries(cv, doc.Paragraphs());
+    if (cv.Mode == ConversionMode::Document) ApplyOverwritePolicy(cv, resultPresent);
     cv.ImagesFolderMade = 0;
     cv.TagTop = 0;
     ConvertDocumentBody(cv);
@@ -280,7 +280,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     } catch (const word::Error& e) {
       DebugOutError(u"View settings not restored", e);
     }
-    if (cv.SelectionMode == 0) {
+    if (cv.Mode == ConversionMode::Document) {
       ExecuteCommandsAfterConversion(cv, false, u"", -1);
       OpenResultInBrowsers(cv);
       cv.CommandsExecuted = true;
@@ -320,7 +320,7 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
   // Only a heading level splits; a negative level from a damaged options file does not.
   if (cv.opt().SplittingLevel < 0) cv.mutable_opt().SplittingLevel = 0;
   std::optional<bool> resultPresent;
-  if (cv.SelectionMode == 0 && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
+  if (cv.Mode == ConversionMode::Document && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
     AddReportItem(cv, 4, EngineMsg("sInputOutputDifferentNames"));
     cv.Stat->ErrorCode = 1;
     cv.Pending.Discard();

@@ -62,15 +62,15 @@ TSettings& OptionsFileDialogs::Settings() {
   return *settings_;
 }
 
-void OptionsFileDialogs::LoadOptions(int mode, TOpt& options) {
+void OptionsFileDialogs::LoadOptions(ConversionMode mode, TOpt& options) {
   // The document's options files are read over the defaults, never over what an
   // earlier conversion read.
-  if (mode != 1) settings_.reset();
+  if (mode != ConversionMode::Selection) settings_.reset();
   TSettings& settings = Settings();
   TOpt& opt = settings.CurrentOpt();
-  if (mode == 1) opt.HTMLTemplate.SkipHead = options.HTMLTemplate.SkipHead;
+  if (mode == ConversionMode::Selection) opt.HTMLTemplate.SkipHead = options.HTMLTemplate.SkipHead;
   try {
-    if (mode == 1)
+    if (mode == ConversionMode::Selection)
       LoadSaveMainSettings(settings, msmLoad, TOpt::StaticClassInfo(), false, false, kSelectionSection,
                            kSelectionFileName);
     else
@@ -299,7 +299,7 @@ bool CheckUnsavedDocuments(Conversion& cv, word::Application& app, bool flag, IC
 int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run) {
   Conversion& cv = run.Record();
   TWordOptionsState saved;
-  const bool documentMode = cv.SelectionMode == 0;
+  const bool documentMode = cv.Mode == ConversionMode::Document;
   // Whatever happens, Word is shown again, the copy goes, the user's document
   // comes back and Word's settings are restored.
   ScopeGuard restore([&] {
@@ -355,23 +355,23 @@ namespace {
 class InteractiveSetupSteps final : public IConversionSetupSteps {
  public:
   InteractiveSetupSteps(IConversionDialogs& dialogs, word::Application& app, std::shared_ptr<word::Document> document,
-                        int mode, bool documentSaved)
+                        ConversionMode mode, bool documentSaved)
       : dialogs_(dialogs), app_(app), document_(std::move(document)), mode_(mode), documentSaved_(documentSaved) {}
 
-  void NamesSet(ConversionRun&, TOpt& options) override { dialogs_.LoadOptions(0, options); }
+  void NamesSet(ConversionRun&, TOpt& options) override { dialogs_.LoadOptions(ConversionMode::Document, options); }
 
   bool DocumentRead(ConversionRun& run, TOpt& options) override {
-    if (mode_ == 1) {
+    if (mode_ == ConversionMode::Selection) {
       options.HTMLTemplate.SkipHead = true;
-      dialogs_.LoadOptions(1, options);
+      dialogs_.LoadOptions(ConversionMode::Selection, options);
     }
-    if (mode_ == 1 && document_) SelectWholeRowsAtTableEdges(*document_);
+    if (mode_ == ConversionMode::Selection && document_) SelectWholeRowsAtTableEdges(*document_);
     if (!document_) {
       dialogs_.MessageBox(EngineMsg("sOpenDoc"), kProduct, kMbOk);
       return false;
     }
     ClearOuterMetaValues(run.Record());
-    if (mode_ == 0) {
+    if (mode_ == ConversionMode::Document) {
       if (!dialogs_.ShowOptionsDialog(options, run.Record().RI)) return false;
       try {
         dialogs_.SaveOptions(options);
@@ -387,14 +387,14 @@ class InteractiveSetupSteps final : public IConversionSetupSteps {
   IConversionDialogs& dialogs_;
   word::Application& app_;
   const std::shared_ptr<word::Document> document_;
-  const int mode_;
+  const ConversionMode mode_;
   const bool documentSaved_;
 };
 
 }  // namespace
 
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                               word::Application& app, std::uint32_t* codePageOut, int mode,
+                               word::Application& app, std::uint32_t* codePageOut, ConversionMode mode,
                                std::string* outputStream, IConversionDialogs& dialogs) {
   ConversionGuard guard;
   Conversion cv;
@@ -404,7 +404,7 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
     ConversionRequest request;
     request.document = document;
     request.app = &app;
-    request.mode = static_cast<ConversionMode>(mode);
+    request.mode = mode;
     request.selectionOutput = outputStream;
     request.documentSaved = documentSaved;
     request.clearUserMetaValues = true;

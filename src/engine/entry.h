@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/conversion_mode.h"
 #include "engine/driver.h"
 #include "options/opt.h"
 #include "platform/message_box.h"
@@ -22,10 +23,10 @@ class WideException;
 // The dialogs and questions of an interactive conversion.
 class IConversionDialogs : public IConversionPrompts {
  public:
-  // Reads the options of the mode (0 document: "options.ini" section "OPTIONS";
-  // 1 selection: "selection.ini" section "Selection") into Options; the meta tags keep
+  // Reads the options of the mode (a document: "options.ini" section "OPTIONS"; a
+  // selection: "selection.ini" section "Selection") into Options; the meta tags keep
   // the document's values.
-  virtual void LoadOptions(int mode, TOpt& options) = 0;
+  virtual void LoadOptions(ConversionMode mode, TOpt& options) = 0;
   virtual void SaveOptions(const TOpt& options) = 0;
   // The options dialog, which shows the run's input and result names and may change the
   // result's; False when the user closed it without converting.
@@ -40,10 +41,10 @@ class NonInteractiveDialogs : public IConversionDialogs {
   NonInteractiveDialogs() = default;
   explicit NonInteractiveDialogs(const TOpt& options) : options_(options) {}
   // A selection keeps the head off unless the options switch it off themselves.
-  void LoadOptions(int mode, TOpt& options) override {
+  void LoadOptions(ConversionMode mode, TOpt& options) override {
     const bool skipHead = options.HTMLTemplate.SkipHead;
     options.Assign(options_);
-    if (mode == 1) options.HTMLTemplate.SkipHead = skipHead || options_.HTMLTemplate.SkipHead;
+    if (mode == ConversionMode::Selection) options.HTMLTemplate.SkipHead = skipHead || options_.HTMLTemplate.SkipHead;
   }
   void SaveOptions(const TOpt&) override {}
   bool ShowOptionsDialog(TOpt&, EngineResultInfo&) override { return true; }
@@ -64,13 +65,13 @@ class NonInteractiveDialogs : public IConversionDialogs {
 
 // Answers without asking like NonInteractiveDialogs, with the options of the
 // per-user options files ("options.ini", and "selection.ini" for a selection)
-// read into settings of its own. The document's options (mode 0) are read into
+// read into settings of its own. The document's options are read into
 // fresh settings; a selection's are read over them.
 class OptionsFileDialogs : public NonInteractiveDialogs {
  public:
   OptionsFileDialogs();
   ~OptionsFileDialogs() override;
-  void LoadOptions(int mode, TOpt& options) override;
+  void LoadOptions(ConversionMode mode, TOpt& options) override;
   // The settings the options files were read into (fresh ones before the first load).
   TSettings& Settings();
 
@@ -91,10 +92,10 @@ struct TWordOptionsState {
 // ends, their end marks included, so that the table it converts is made of whole rows.
 void SelectWholeRowsAtTableEdges(word::Document& doc);
 
-// Converts Document (mode 0) or the selection (mode 1, into OutputStream).
+// Converts Document, or its selection into OutputStream.
 // Returns the driver's result code, or -1 when no conversion ran.
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
-                               word::Application& app, std::uint32_t* codePageOut, int mode,
+                               word::Application& app, std::uint32_t* codePageOut, ConversionMode mode,
                                std::string* outputStream, IConversionDialogs& dialogs);
 // Word's session around Run: Word's settings for the conversion and the temporary copy
 // (document mode), the request events, Word hidden; all undone afterwards.

@@ -124,7 +124,8 @@ TEST(CorpusConversion, DocumentEntryInEveryFormat) {
     o.OutputEncoding = 65001;
     NonInteractiveDialogs dialogs(o);
     int result = -2;
-    EXPECT_NO_THROW(result = ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs));
+    EXPECT_NO_THROW(
+        result = ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Document, nullptr, dialogs));
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(app.Visible());
     EXPECT_EQ(app.Documents()->Count(), 1);
@@ -278,7 +279,8 @@ TEST(CorpusConversion, InlinePicturesBecomeFilesWithAltAndSize) {
     o.OutputEncoding = 65001;
     NonInteractiveDialogs dialogs(o);
     int result = -2;
-    EXPECT_NO_THROW(result = ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs));
+    EXPECT_NO_THROW(
+        result = ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Document, nullptr, dialogs));
     ASSERT_EQ(result, 0);
     std::ifstream in(work / (std::to_string(i) + ".html"), std::ios::binary);
     const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -63,7 +63,8 @@ TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
   s.app.SetDisplayAlerts(-2);
   NonInteractiveDialogs dialogs;
   std::uint32_t codePage = 99;
-  const int result = ConvertDocumentInteractive(s.doc, true, s.app, &codePage, 0, nullptr, dialogs);
+  const int result =
+      ConvertDocumentInteractive(s.doc, true, s.app, &codePage, ConversionMode::Document, nullptr, dialogs);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(codePage, 0u);
   const std::string html = ReadAll(s.dir / "doc.html");
@@ -122,7 +123,7 @@ TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {
   auto other = s.app.Documents()->Add();
   other->Content()->InsertAfter(u"changed");  // a document with unsaved changes
   NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, dialogs), -1);
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages[0], u"The following open document(s) is (are) not saved:\r\n\r\n" + other->FullName() +
                                      u"\r\nBrenvolta requires that it (they) should be saved\r\nbefore the process will "
@@ -134,7 +135,7 @@ TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {
   // The question follows the translation.
   set_translation({{"sUnsavedDocumentsPrompt", u"Nicht gespeichert:%s\r\n%s"}});
   NonInteractiveDialogs german;
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, german), -1);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, german), -1);
   clear_translation();
   ASSERT_FALSE(german.messages.empty());
   EXPECT_EQ(german.messages[0], u"Nicht gespeichert:\r\n" + other->FullName() + u"\r\nBrenvolta");
@@ -144,7 +145,7 @@ TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {
   word::Application app;
   auto doc = app.Documents()->Add();
   NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Document, nullptr, dialogs), -1);
   EXPECT_EQ(app.Documents()->Count(), 1);
   EXPECT_FALSE(doc->is_closed());
 }
@@ -154,7 +155,7 @@ TEST(Entry, OptionsDialogClosedMeansNoConversion) {
     bool ShowOptionsDialog(TOpt&, EngineResultInfo&) override { return false; }
   } dialogs;
   Session s(para(run("x")));
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, dialogs), -1);
   EXPECT_FALSE(fs::exists(s.dir / "doc.html"));
   EXPECT_TRUE(s.doc->Saved());
   EXPECT_FALSE(s.doc->is_closed());
@@ -166,7 +167,7 @@ TEST(Entry, SelectionGoesToTheStreamAndLeavesTheDocumentAlone) {
   s.doc->ActiveWindow()->Selection()->SetRange(second->Start(), second->End());
   NonInteractiveDialogs dialogs;
   std::string stream;
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 1, &stream, dialogs), 0);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Selection, &stream, dialogs), 0);
   EXPECT_EQ(stream, "\r\n<p>second</p>");
   EXPECT_TRUE(s.doc->Saved());
   EXPECT_FALSE(s.doc->is_closed());
@@ -188,7 +189,7 @@ TEST(Entry, SelectionEndingInsideATableRowTakesTheWholeRow) {
     s.doc->ActiveWindow()->Selection()->Expand(word::wd::wdParagraph);
     NonInteractiveDialogs dialogs;
     std::string stream;
-    EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 1, &stream, dialogs), 0);
+    EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Selection, &stream, dialogs), 0);
     EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
     return stream;
   };
@@ -221,12 +222,15 @@ TEST(Entry, SelectingAllOfADocumentThatIsATableConvertsItAsTheDocument) {
     selection->SetRange(doc->Content()->Start(), doc->Content()->End() - back);
     selection->Expand(word::wd::wdParagraph);
     NonInteractiveDialogs dialogs;
-    EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, 1, &streams[back], dialogs), 0);
+    EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Selection, &streams[back], dialogs),
+              0);
     EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
   }
   EXPECT_EQ(streams[1], streams[0]);
   NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(app.Documents()->Item(1), true, app, nullptr, 0, nullptr, dialogs), 0);
+  EXPECT_EQ(ConvertDocumentInteractive(app.Documents()->Item(1), true, app, nullptr, ConversionMode::Document, nullptr,
+                                       dialogs),
+            0);
   const std::string html = ReadAll(dir / "t.html");
   const auto table = [](const std::string& text) {
     const std::size_t from = text.find("<table"), to = text.rfind("</table>");
@@ -240,7 +244,7 @@ TEST(Entry, SelectingAllOfADocumentThatIsATableConvertsItAsTheDocument) {
 TEST(Entry, NoDocumentAsksToOpenOne) {
   word::Application app;
   NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(nullptr, false, app, nullptr, 0, nullptr, dialogs), -1);
+  EXPECT_EQ(ConvertDocumentInteractive(nullptr, false, app, nullptr, ConversionMode::Document, nullptr, dialogs), -1);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0], u"At first open some document");
 }
@@ -265,7 +269,7 @@ TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
   ro.ReadOnly = true;
   s.doc = s.app.Documents()->Open(s.input.u16string(), ro);
   NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), 0);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, dialogs), 0);
   ASSERT_EQ(s.app.Documents()->Count(), 1);
   EXPECT_TRUE(s.app.Documents()->Item(1)->ReadOnly());
 }
@@ -280,7 +284,7 @@ TEST(Entry, OptionsComeFromTheOptionsFile) {
   }
   Session s(para(run("x")));
   OptionsFileDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, 0, nullptr, dialogs), 0);
+  EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, dialogs), 0);
   const std::string html = ReadAll(s.dir / "doc.html");
   EXPECT_EQ(html.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
   std::error_code ec;

@@ -252,7 +252,7 @@ TEST_F(WriterTest, SelectionGoesToCallersBuffer) {
   o.HTMLTemplate.SkipHead = true;
   FreshState(cv, o);
   std::string stream = "old";
-  cv.SelectionMode = 1;
+  cv.Mode = ConversionMode::Selection;
   cv.OutputStream = &stream;
   cv.BufferStream = BodyBuffer::InMemory();
   WriteToBufferFile(cv, "<p>sel</p>");

@@ -218,7 +218,7 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
 
   std::unique_ptr<OutputFile> file;
   std::unique_ptr<OutputTarget> target;
-  if (cv.SelectionMode == 1 && cv.OutputStream) {
+  if (cv.Mode == ConversionMode::Selection && cv.OutputStream) {
     // A selection goes straight into the caller's buffer: no temporary file.
     cv.OutputStream->clear();
     target = std::make_unique<OutputTarget>(cv.OutputStream);

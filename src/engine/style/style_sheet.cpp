@@ -69,7 +69,7 @@ void TakeCommonFont(TFontInfo& level, const TFontInfo& common, const TFontReadRo
 }
 
 std::shared_ptr<word::Range> ExaminedRange(Conversion& cv) {
-  if (cv.SelectionMode == 1) return cv.Doc->ActiveWindow()->Selection()->Range();
+  if (cv.Mode == ConversionMode::Selection) return cv.Doc->ActiveWindow()->Selection()->Range();
   return cv.Doc->Content();
 }
 
@@ -269,7 +269,7 @@ DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
     // walk's pending REF link are left as they were.
     std::shared_ptr<word::Selection> selection;
     int selStart = 0, selEnd = 0;
-    if (cv.SelectionMode == 1) {
+    if (cv.Mode == ConversionMode::Selection) {
       selection = cv.Doc->ActiveWindow()->Selection();
       selStart = selection->Start();
       selEnd = selection->End();

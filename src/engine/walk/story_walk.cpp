@@ -65,7 +65,7 @@ void CheckSplittingHeading(Conversion& cv, TExtParaInfo& ext, word::Paragraph& p
 
 bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<word::Paragraph>& paragraph, int index) {
   if (ext.ShowProgress && ext.Info.ParagraphCount > 0) SetStagePosition(cv, index * 100.0 / ext.Info.ParagraphCount);
-  if (index % 100 == 0 && cv.SelectionMode == 0) {
+  if (index % 100 == 0 && cv.Mode == ConversionMode::Document) {
     if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
   }
   ext.Paragraph = paragraph;
@@ -232,11 +232,11 @@ void ConvertStories(Conversion& cv) {
     cv.Progress->SetItemCount(1);
     cv.Progress->SetCurrentItem(1);
   }
-  if (cv.SelectionMode == 0) WriteHeader(cv);
+  if (cv.Mode == ConversionMode::Document) WriteHeader(cv);
   BeginStage(cv, 11);
   cv.Assembly.MainResultFileName = cv.RI.ResultFileName;
   std::shared_ptr<word::Range> scope;
-  if (cv.SelectionMode == 1) {
+  if (cv.Mode == ConversionMode::Selection) {
     auto selection = cv.Doc->ActiveWindow()->Selection();
     scope = selection->Range();
     WalkRangeParagraphs(cv, scope->Paragraphs(), true);
@@ -246,7 +246,7 @@ void ConvertStories(Conversion& cv) {
   }
   if (cv.opt().SplittingLevel == 0) {
     ConvertNotes(cv, *scope);
-    if (cv.SelectionMode == 0) WriteFooter(cv);
+    if (cv.Mode == ConversionMode::Document) WriteFooter(cv);
   }
 }
 
