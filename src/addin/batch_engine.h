@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "addin/interfaces/automation_server.h"
+#include "options/report_kind.h"
 
 namespace brv {
 
@@ -77,7 +78,7 @@ class IBatchEngine {
   virtual void ensure_statistics(const std::u16string& input_file) = 0;
   virtual std::int32_t error_code() = 0;
   virtual void set_error_code(std::int32_t code) = 0;
-  virtual void add_report_item(const std::u16string& text, int kind) = 0;
+  virtual void add_report_item(const std::u16string& text, ReportKind kind) = 0;
   // The statistics as INI text, section "STATISTICS" (UTF-16 with a byte-order mark).
   virtual std::vector<std::uint8_t> statistics_ini() = 0;
   virtual void free_statistics() = 0;

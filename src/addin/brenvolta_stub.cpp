@@ -350,7 +350,7 @@ void BatchConversion::close_document() {
     const std::u16string text = message_of(ex);
     debug_made([&] { return u"Error while closing the document. Message: " + text; });
     e_.ensure_statistics(input_file_);
-    e_.add_report_item(msg_fmt("sErrorWhileClosing", {text}), 5);
+    e_.add_report_item(msg_fmt("sErrorWhileClosing", {text}), ReportKind::BatchEntry);
     e_.set_error_code(2);
     store_statistics(nullptr, FailureKind::Other, false);
   }
@@ -388,7 +388,7 @@ void BatchConversion::report_unknown_failure() {
   debug(u"Unknown exception!!!");
   if (e_.has_statistics()) {
     e_.set_error_code(2);
-    e_.add_report_item(msg("sUnrecognizedException"), 5);
+    e_.add_report_item(msg("sUnrecognizedException"), ReportKind::BatchEntry);
   }
   store_statistics(nullptr, FailureKind::Other, true);
   result_ = 2;
@@ -412,9 +412,9 @@ void BatchConversion::store_statistics(const std::exception* failure, FailureKin
   e_.ensure_statistics(input_file_);
   if (failure) {
     e_.set_error_code(result_code(kind));
-    e_.add_report_item(message_of(*failure), 4);
+    e_.add_report_item(message_of(*failure), ReportKind::Processing);
   }
-  if (win32) e_.add_report_item(u"Win32 Exception", 4);
+  if (win32) e_.add_report_item(u"Win32 Exception", ReportKind::Processing);
   const std::vector<std::uint8_t> bytes = e_.statistics_ini();
   options_.assign_bytes(bytes);
   if (!temp_file_name_.empty()) {

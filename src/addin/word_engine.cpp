@@ -130,8 +130,8 @@ class BatchSetupSteps final : public IConversionSetupSteps {
   BatchSetupSteps(const TOpt& options, const std::vector<std::u16string>& warnings)
       : options_(options), warnings_(warnings) {}
   void Started(ConversionRun& run) override {
-    if (auto problem = ApplyDebugOptions(options_)) run.Report(3, *problem);
-    for (const std::u16string& warning : warnings_) run.Report(3, warning);
+    if (auto problem = ApplyDebugOptions(options_)) run.Report(ReportKind::ItemProblem, *problem);
+    for (const std::u16string& warning : warnings_) run.Report(ReportKind::ItemProblem, warning);
   }
 
  private:
@@ -283,7 +283,7 @@ class WordEngine final : public IBatchEngine {
     have_statistics_ = true;
     cv_.Stat->ErrorCode = code;
   }
-  void add_report_item(const std::u16string& text, int kind) override {
+  void add_report_item(const std::u16string& text, ReportKind kind) override {
     have_statistics_ = true;
     AddReportItem(cv_, kind, text);
   }

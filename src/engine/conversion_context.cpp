@@ -157,7 +157,7 @@ void InitPageCountAndMetaTags(Conversion& cv, bool clearUserValues) {
       cv.Doc->Repaginate();
       cv.Stat->PagesCount = cv.Doc->ComputeStatistics(word::wd::wdStatisticPages, true);
     } catch (const std::exception& e) {
-      AddReportItem(cv, 3, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
+      AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sErrorNumPages", {from_utf8(e.what())}));
     }
     auto wanted = [&](int i) {
       return !o.MetaTags.GetTag(i).Replace && !(i == 0 && o.TitleTagSource == TTitleSource::tsDocFilename);
@@ -217,14 +217,18 @@ void SetStagePosition(Conversion& cv, double percent) {
   if (cv.Progress) cv.Progress->SetPosition(static_cast<float>(percent));
 }
 
-void AddReportItem(Conversion& cv, int kind, const std::u16string& text) {
-  cv.Stat->ErrorMessages.Add(std::make_unique<TReportItem>(text, static_cast<std::uint8_t>(kind)));
+void AddReportItem(Conversion& cv, ReportKind kind, const std::u16string& text) {
+  cv.Stat->ErrorMessages.Add(std::make_unique<TReportItem>(text, kind));
 }
 
 void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size) {
   // The record keeps sizes below 2 GiB and whether the file is the HTML result.
   const auto kept = static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
   cv.Stat->AddOutputFileName(name, kept, type == TOutputFileType::oftHTML);
+}
+
+ReportSink ReportTo(Conversion& cv) {
+  return [&cv](ReportKind kind, const std::u16string& text) { AddReportItem(cv, kind, text); };
 }
 
 }  // namespace brv

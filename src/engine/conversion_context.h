@@ -51,7 +51,9 @@ std::u16string GetBuiltInProperty(Conversion& cv, int propertyId);
 
 
 // Adds a problem that does not stop the conversion.
-void AddReportItem(Conversion& cv, int kind, const std::u16string& text);
+void AddReportItem(Conversion& cv, ReportKind kind, const std::u16string& text);
+// A sink that adds what it is given to the run's report items.
+ReportSink ReportTo(Conversion& cv);
 // Records a written file in the run's statistics.
 void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size);
 

@@ -68,7 +68,7 @@ int ConversionRun::Run() { return ConvertToOutput(cv_, request_.services.showPro
 
 const TOpt& ConversionRun::Options() const { return cv_.opt(); }
 TStatistics& ConversionRun::Statistics() { return *cv_.Stat; }
-void ConversionRun::Report(int kind, const std::u16string& text) { AddReportItem(cv_, kind, text); }
+void ConversionRun::Report(ReportKind kind, const std::u16string& text) { AddReportItem(cv_, kind, text); }
 const std::u16string& ConversionRun::ResultFileName() const { return cv_.RI.ResultFileName; }
 bool ConversionRun::CommandsExecuted() const { return cv_.CommandsExecuted; }
 

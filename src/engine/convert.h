@@ -20,6 +20,7 @@
 #include "engine/conversion_mode.h"
 #include "engine/images/renderer.h"
 #include "options/opt.h"
+#include "options/report_kind.h"
 #include "options/statistics.h"
 #include "services/progress.h"
 #include "word/word.h"
@@ -113,7 +114,7 @@ class ConversionRun {
   const TOpt& Options() const;
   TStatistics& Statistics();
   // A problem that does not stop the conversion.
-  void Report(int kind, const std::u16string& text);
+  void Report(ReportKind kind, const std::u16string& text);
   // The result file's name.
   const std::u16string& ResultFileName() const;
   // The commands after conversion (and the browsers) have run.

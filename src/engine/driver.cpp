@@ -230,7 +230,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
       try {
         SettleRevisions(doc, o.RejectTrackedChanges);
       } catch (const std::exception& e) {
-        AddReportItem(cv, 3, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
+        AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sCannotAcceptRevisions", {from_utf8(e.what())}));
       }
       removedShapes = ConvertFloatingShapes(cv, doc).Removed;
       if (o.DeleteBrokenHyperlinks || o.DeleteWastedBookmarks) CollectReferencedBookmarks(cv, &doc);
@@ -272,7 +272,8 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     WriteOutputFile(cv, false);
     result = 0;
     cv.BufferStream.reset();
-    if (doc.nesting_cut()) AddReportItem(cv, 3, u"Text nested deeper than 200 elements was left out");
+    if (doc.nesting_cut())
+      AddReportItem(cv, ReportKind::ItemProblem, u"Text nested deeper than 200 elements was left out");
     AddConversionWarnings(cv);
     try {
       doc.Bookmarks()->SetShowHidden(showHidden);
@@ -321,7 +322,7 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
   if (cv.opt().SplittingLevel < 0) cv.mutable_opt().SplittingLevel = 0;
   std::optional<bool> resultPresent;
   if (cv.Mode == ConversionMode::Document && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
-    AddReportItem(cv, 4, EngineMsg("sInputOutputDifferentNames"));
+    AddReportItem(cv, ReportKind::Processing, EngineMsg("sInputOutputDifferentNames"));
     cv.Stat->ErrorCode = 1;
     cv.Pending.Discard();
     return 1;

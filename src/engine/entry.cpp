@@ -376,7 +376,7 @@ class InteractiveSetupSteps final : public IConversionSetupSteps {
       try {
         dialogs_.SaveOptions(options);
       } catch (const std::exception& e) {
-        run.Report(4, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
+        run.Report(ReportKind::Processing, EngineMsgFmt("sErrorSavingOptions", {from_utf8(e.what())}));
       }
       if (!CheckUnsavedDocuments(run.Record(), app_, documentSaved_, dialogs_)) return false;
     }

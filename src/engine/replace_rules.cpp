@@ -278,20 +278,20 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-void Report(const ReplaceReportFn& report, int kind, const std::u16string& text) {
+void Report(const ReportSink& report, ReportKind kind, const std::u16string& text) {
   if (report) report(kind, text);
 }
 
-void ReportRunError(const ReplaceReportFn& report, const PreparedReplaceRule& rule, const std::string& error) {
-  Report(report, 3,
-         EngineMsgFmt("sErrorReplacingSearchString", {rule.FindText, rule.WideReplaceText}) + u"\r\n" +
-             from_utf8(error));
+void ReportRunError(const ReportSink& report, const PreparedReplaceRule& rule, const std::string& error) {
+  Report(
+      report, ReportKind::ItemProblem,
+      EngineMsgFmt("sErrorReplacingSearchString", {rule.FindText, rule.WideReplaceText}) + u"\r\n" + from_utf8(error));
 }
 
 }  // namespace
 
 void ReplaceRules::Prepare(const std::vector<ReplaceRuleSource>& sources, std::uint32_t codePage,
-                           const MarkupEncoderFn& encode, const ReplaceReportFn& report) {
+                           const MarkupEncoderFn& encode, const ReportSink& report) {
   rules_.clear();
   codePage_ = codePage == 0 ? static_cast<std::uint32_t>(SystemAnsiCodePage()) : codePage;
   multiByte_ = codePage_ == kUtf8 || IsMultiByteCodePage(codePage_);
@@ -325,7 +325,8 @@ void ReplaceRules::Prepare(const std::vector<ReplaceRuleSource>& sources, std::u
     r.AnsiFindText = encode(src.FindText);
     if (r.AnsiFindText.empty()) continue;
     if (r.Has(TReplaceSearchOption::soSkipTags) && r.AnsiFindText.find_first_of("<>") != std::string::npos) {
-      Report(report, 3, EngineMsgFmt("sInvalidExpressionToFind", {number, DecodeOutput(r.AnsiFindText, codePage_)}));
+      Report(report, ReportKind::ItemProblem,
+             EngineMsgFmt("sInvalidExpressionToFind", {number, DecodeOutput(r.AnsiFindText, codePage_)}));
       continue;
     }
     const bool caseless = !r.Has(TReplaceSearchOption::soCaseSensitive);
@@ -338,9 +339,9 @@ void ReplaceRules::Prepare(const std::vector<ReplaceRuleSource>& sources, std::u
         r.WideRegExpr->set_case_insensitive(caseless);
         r.WideRegExpr->compile();
       } catch (const RegExprError& e) {
-        Report(report, 3,
-               EngineMsgFmt("sInvalidExpression2", {number, DecodeOutput(r.AnsiFindText, codePage_), e.code(),
-                                                   from_utf8(e.what())}));
+        Report(report, ReportKind::ItemProblem,
+               EngineMsgFmt("sInvalidExpression2",
+                            {number, DecodeOutput(r.AnsiFindText, codePage_), e.code(), from_utf8(e.what())}));
         continue;
       }
     }
@@ -350,23 +351,23 @@ void ReplaceRules::Prepare(const std::vector<ReplaceRuleSource>& sources, std::u
     rules_.push_back(std::move(r));
   }
   if (!hasLocale && codePage_ != kUtf8 && someCaseInsensitive)
-    Report(report, 3, EngineMsgFmt("sNoLCID", {static_cast<int>(codePage_)}));
+    Report(report, ReportKind::ItemProblem, EngineMsgFmt("sNoLCID", {static_cast<int>(codePage_)}));
 }
 
-int ReplaceRules::Apply(std::string& text, const ReplaceReportFn& report) {
+int ReplaceRules::Apply(std::string& text, const ReportSink& report) {
   if (codePage_ == kUtf7 || text.empty()) return 0;
   int count = 0;
   for (PreparedReplaceRule& rule : rules_) count += ApplyRule(text, rule, report);
   return count;
 }
 
-int ReplaceRules::ApplyRule(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report) {
+int ReplaceRules::ApplyRule(std::string& text, PreparedReplaceRule& rule, const ReportSink& report) {
   if (rule.AnsiFindText.empty() || text.empty()) return 0;
   if (rule.SearchMethod == TSearchMethod::smPerlRegExp && !regexOnBytes_) return ApplyWide(text, rule, report);
   return ApplyBytes(text, rule, report);
 }
 
-int ReplaceRules::ApplyBytes(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report) {
+int ReplaceRules::ApplyBytes(std::string& text, PreparedReplaceRule& rule, const ReportSink& report) {
   Positions<char> positions(text, rule.Has(TReplaceSearchOption::soSkipTags), codePage_, multiByte_);
   const bool wholeWords = rule.Has(TReplaceSearchOption::soWholeWords);
   if (rule.SearchMethod == TSearchMethod::smPerlRegExp) {
@@ -392,7 +393,7 @@ int ReplaceRules::ApplyBytes(std::string& text, PreparedReplaceRule& rule, const
   return ReplaceAll<char>(text, finder, positions, wholeWords, replace);
 }
 
-int ReplaceRules::ApplyWide(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report) {
+int ReplaceRules::ApplyWide(std::string& text, PreparedReplaceRule& rule, const ReportSink& report) {
   std::u16string wide;
   if (codePage_ == kUtf8)
     wide = from_utf8(text);
@@ -416,7 +417,7 @@ int ReplaceRules::ApplyWide(std::string& text, PreparedReplaceRule& rule, const 
   return count;
 }
 
-int ApplyReplaceRules(std::string& text, ReplaceRules& rules, const ReplaceReportFn& report) {
+int ApplyReplaceRules(std::string& text, ReplaceRules& rules, const ReportSink& report) {
   return rules.Apply(text, report);
 }
 

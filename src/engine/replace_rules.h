@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "options/replace_item.h"
+#include "options/report_kind.h"
 #include "platform/regexpr.h"
 
 namespace brv {
 
-// Receives a problem report: its kind and text.
-using ReplaceReportFn = std::function<void(int kind, const std::u16string& text)>;
 // Turns the user's text into output form (markup characters pass unchanged).
 using MarkupEncoderFn = std::function<std::string(std::u16string_view)>;
 
@@ -55,8 +54,8 @@ class ReplaceRules {
   // Checks and compiles Sources, in list order (rule numbers count from 1). A rule that
   // cannot work (a skip-tags rule with "<" or ">", an expression that does not compile)
   // is reported and left out; switched-off rules and rules without text are left out.
-  void Prepare(const std::vector<ReplaceRuleSource>& sources, std::uint32_t codePage,
-               const MarkupEncoderFn& encode, const ReplaceReportFn& report);
+  void Prepare(const std::vector<ReplaceRuleSource>& sources, std::uint32_t codePage, const MarkupEncoderFn& encode,
+               const ReportSink& report);
   void Clear() { rules_.clear(); }
   bool Empty() const { return rules_.empty(); }
   std::size_t Size() const { return rules_.size(); }
@@ -64,13 +63,13 @@ class ReplaceRules {
 
   // Applies the rules in order, each to the result of the one before; returns the number
   // of replacements. Problems of a run go to Report (when given). Nothing runs for UTF-7.
-  int Apply(std::string& text, const ReplaceReportFn& report);
+  int Apply(std::string& text, const ReportSink& report);
   // One rule.
-  int ApplyRule(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report);
+  int ApplyRule(std::string& text, PreparedReplaceRule& rule, const ReportSink& report);
 
  private:
-  int ApplyBytes(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report);
-  int ApplyWide(std::string& text, PreparedReplaceRule& rule, const ReplaceReportFn& report);
+  int ApplyBytes(std::string& text, PreparedReplaceRule& rule, const ReportSink& report);
+  int ApplyWide(std::string& text, PreparedReplaceRule& rule, const ReportSink& report);
   std::vector<PreparedReplaceRule> rules_;
   std::uint32_t codePage_ = 0;
   bool multiByte_ = false;   // characters of more than one byte (UTF-8, Asian code pages)
@@ -80,6 +79,6 @@ class ReplaceRules {
 };
 
 // Applies Rules to Text (see ReplaceRules::Apply).
-int ApplyReplaceRules(std::string& text, ReplaceRules& rules, const ReplaceReportFn& report);
+int ApplyReplaceRules(std::string& text, ReplaceRules& rules, const ReportSink& report);
 
 }  // namespace brv

@@ -32,7 +32,7 @@ const ClassInfo& TExceptionInfo::StaticClassInfo() {
   return info;
 }
 
-TReportItem::TReportItem(std::u16string short_description, std::uint8_t kind, std::u16string long_description,
+TReportItem::TReportItem(std::u16string short_description, ReportKind kind, std::u16string long_description,
                          int32_t help_id)
     : ShortDescription(std::move(short_description)),
       LongDescription(std::move(long_description)),

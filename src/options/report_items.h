@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "options/property.h"
+#include "options/report_kind.h"
 
 namespace brv {
 
@@ -30,18 +31,10 @@ class TExceptionInfo : public Component {
   StringList ExceptionInformation;
 };
 
-// Kinds given by the creators of report items.
-enum : std::uint8_t {
-  rkMissingAlt = 0,
-  rkItemProblem = 3,
-  rkProcessing = 4,
-  rkBatchEntry = 5,
-};
-
 class TReportItem : public Component {
  public:
   TReportItem() = default;
-  TReportItem(std::u16string short_description, std::uint8_t kind, std::u16string long_description = u"",
+  TReportItem(std::u16string short_description, ReportKind kind, std::u16string long_description = u"",
               int32_t help_id = 0);
   static const ClassInfo& StaticClassInfo();
   const ClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
@@ -50,7 +43,7 @@ class TReportItem : public Component {
   std::u16string LongDescription;
   int32_t HelpId = 0;
   ObjectListOf<TExceptionInfo> Win32Exceptions;
-  std::uint8_t Kind = 0;  // kept with the item, never persisted
+  ReportKind Kind = ReportKind::MissingAlt;  // kept with the item, never persisted
 };
 
 enum class TOutputFileType { oftNone, oftDoc, oftHTML, oftCSS, oftJavaScript, oftCSSorJavaScript, oftImage, oftInMemoryHTML };

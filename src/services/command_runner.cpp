@@ -17,8 +17,8 @@ int RunCommandForFile(TExecuteMode mode, const std::u16string* command, const st
   }
   if (code <= 32 && statistics) {
     std::u16string shown = command ? *command : std::u16string(u"\"open\"");
-    statistics->ErrorMessages.Add(
-        std::make_unique<TReportItem>(msg_fmt("sUnableExecCommand", {file_name, shown, code}), rkItemProblem));
+    statistics->ErrorMessages.Add(std::make_unique<TReportItem>(msg_fmt("sUnableExecCommand", {file_name, shown, code}),
+                                                                ReportKind::ItemProblem));
   }
   return code;
 }

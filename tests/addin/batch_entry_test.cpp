@@ -212,7 +212,7 @@ TEST_F(BatchEntry, ErrorWhileClosingKeepsTheResultButMarksTheStatistics) {
   EXPECT_EQ(convert(options), 0);
   EXPECT_EQ(script.error_code, 2);
   EXPECT_TRUE(has_item(u"Error while closing the document. Message: RPC failed"));
-  EXPECT_EQ(script.report_items.back().second, 5);
+  EXPECT_EQ(script.report_items.back().second, ReportKind::BatchEntry);
   EXPECT_NE(statistics.find(u"RPC failed"), std::u16string::npos);
 }
 

@@ -42,7 +42,7 @@ struct FakeScript {
   int hide_count = 0;
   std::int32_t error_code = 0;
   bool has_statistics = false;
-  std::vector<std::pair<std::u16string, int>> report_items;
+  std::vector<std::pair<std::u16string, ReportKind>> report_items;
   std::vector<std::uint8_t> loaded_ini;
   std::optional<std::int32_t> failure_commands_result;
 
@@ -117,7 +117,7 @@ class FakeEngine : public IBatchEngine {
   void ensure_statistics(const std::u16string&) override { s_.has_statistics = true; }
   std::int32_t error_code() override { return s_.error_code; }
   void set_error_code(std::int32_t code) override { s_.error_code = code; }
-  void add_report_item(const std::u16string& text, int kind) override {
+  void add_report_item(const std::u16string& text, ReportKind kind) override {
     s_.report_items.emplace_back(text, kind);
   }
   std::vector<std::uint8_t> statistics_ini() override {

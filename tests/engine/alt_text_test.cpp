@@ -44,9 +44,9 @@ test::DocxSpec AltSpec(const std::string& body, const std::string& styles) {
 // A document of the given body with one picture medium, opened; finds alt texts of its pictures.
 struct AltDoc : test::DocumentConversion {
   TParagraphTextMatcher::Rules rules;
-  std::vector<std::pair<int, std::u16string>> reports;
+  std::vector<std::pair<ReportKind, std::u16string>> reports;
   Conversion cv;
-  TParagraphTextMatcher matcher{cv, &rules, [this](int kind, const std::u16string& t) {
+  TParagraphTextMatcher matcher{cv, &rules, [this](ReportKind kind, const std::u16string& t) {
                                   reports.push_back({kind, t});
                                 }};
 
@@ -99,7 +99,7 @@ TEST(AltText, NeighbourParagraphRules) {
     d.Add(Rule(r.where, u"Figure.*", r.maxEmpty));
     EXPECT_EQ(to_utf8(d.Alt()), to_utf8(r.expected));
     // Not finding is a missing alt text, never an error.
-    for (const auto& [kind, text] : d.reports) EXPECT_EQ(kind, 0) << to_utf8(text);
+    for (const auto& [kind, text] : d.reports) EXPECT_EQ(kind, ReportKind::MissingAlt) << to_utf8(text);
     EXPECT_EQ(d.reports.size(), r.expected.empty() ? 1u : 0u);
   }
 }
@@ -205,9 +205,9 @@ TEST(AltText, MissingTextsAndFailingRulesAreReported) {
   d.Add(Rule(Bit(BA::baParagraphAfter), u"zzz"));
   EXPECT_EQ(d.Alt(), u"");
   ASSERT_EQ(d.reports.size(), 2u);
-  EXPECT_EQ(d.reports[0].first, 3);
+  EXPECT_EQ(d.reports[0].first, ReportKind::ItemProblem);
   EXPECT_NE(to_utf8(d.reports[0].second).find("Error while obtaining caption for the image #1"), std::string::npos);
-  EXPECT_EQ(d.reports[1].first, 0);
+  EXPECT_EQ(d.reports[1].first, ReportKind::MissingAlt);
   EXPECT_EQ(to_utf8(d.reports[1].second), "Unable to find \"Alt\" text for image # 1");
   // Without a sink nothing is reported.
   TParagraphTextMatcher quiet(cv, &d.rules);

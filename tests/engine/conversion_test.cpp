@@ -215,13 +215,13 @@ TEST(Conversion, StatisticsForTheSharedRecord) {
   Conversion cv;
   ConversionRun conversion(cv, std::move(request), &options);
   ASSERT_EQ(conversion.Run(), 0);
-  conversion.Report(3, u"one problem");
+  conversion.Report(ReportKind::ItemProblem, u"one problem");
   const TStatistics& stat = conversion.Statistics();
   EXPECT_EQ(stat.ErrorCode, 0);
   EXPECT_EQ(stat.ParagraphsCount, 2);
   ASSERT_EQ(stat.ErrorMessages.Count(), 1u);
   EXPECT_EQ(stat.ErrorMessages.At(0)->ShortDescription, u"one problem");
-  EXPECT_EQ(stat.ErrorMessages.At(0)->Kind, 3);
+  EXPECT_EQ(stat.ErrorMessages.At(0)->Kind, ReportKind::ItemProblem);
   ASSERT_EQ(stat.OutputFileNames2.Count(), 1u);
   EXPECT_EQ(stat.OutputFileNames2.At(0)->FileType, TOutputFileType::oftHTML);
   EXPECT_EQ(stat.OutputFileNames2.At(0)->Filesize,

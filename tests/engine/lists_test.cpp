@@ -312,7 +312,8 @@ TEST(Lists, IndentedCodeStaysBalanced) {
             "      </ol>\r\n    </li>\r\n    <li>\r\n      two\r\n    </li>\r\n  </ol>\r\n");
   EXPECT_EQ(cv.IndentLevel, 0);
   for (std::size_t i = 0; i < conv.stat().ErrorMessages.Count(); ++i)
-    EXPECT_NE(conv.stat().ErrorMessages.At(i)->Kind, 4) << to_utf8(conv.stat().ErrorMessages.At(i)->ShortDescription);
+    EXPECT_NE(conv.stat().ErrorMessages.At(i)->Kind, ReportKind::Processing)
+        << to_utf8(conv.stat().ErrorMessages.At(i)->ShortDescription);
 }
 
 // Every list paragraph of the corpus documents with lists becomes one li inside

@@ -95,7 +95,7 @@ TEST(NoteLinks, BrokenTemplateIsReportedOnceAndFallsBackToBuiltInAnchor) {
   const NoteMark mark = MakeEndnoteMark(cv, 0, 2, 2);
   EXPECT_EQ(mark.Html, "<a name=\"_EN_II\" href=\"#_ENR_II\">II</a>");
   ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 3);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, ReportKind::ItemProblem);
   EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription,
             u"Error parsing Endnote #2 (BACKLINKNAME) for file /out/a.html:\r\n"
             u"Unbalanced %ENDIF% expression at pos 1:12");

@@ -85,7 +85,7 @@ TEST(PictureLink, PathTable) {
       EXPECT_EQ(cv.Stat->ErrorMessages.Count(), 0u);
     } else {
       ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
-      EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 3);
+      EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, ReportKind::ItemProblem);
       EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription, c.report);
     }
   }

@@ -25,7 +25,7 @@ std::vector<std::string> Report(Conversion& cv) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < cv.Stat->ErrorMessages.Count(); ++i) {
     const TReportItem* item = cv.Stat->ErrorMessages.At(i);
-    out.push_back(std::to_string(item->Kind) + " " + to_utf8(item->ShortDescription));
+    out.push_back(std::to_string(static_cast<int>(item->Kind)) + " " + to_utf8(item->ShortDescription));
   }
   return out;
 }

@@ -19,9 +19,9 @@ constexpr TSearchMethod kRegex = TSearchMethod::smPerlRegExp;
 
 struct Reports {
   std::vector<std::u16string> texts;
-  ReplaceReportFn Fn() {
-    return [this](int kind, const std::u16string& text) {
-      EXPECT_EQ(kind, 3);
+  ReportSink Fn() {
+    return [this](ReportKind kind, const std::u16string& text) {
+      EXPECT_EQ(kind, ReportKind::ItemProblem);
       texts.push_back(text);
     };
   }

@@ -353,7 +353,7 @@ TEST(TableGrid, TooNarrowWidthsFailCleanly) {
   EXPECT_EQ(info.ColumnCount, 9999999);
   EXPECT_EQ(info.WidthRow, 0);
   ASSERT_EQ(cv.Stat->ErrorMessages.Count(), 1u);
-  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, 4);
+  EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->Kind, ReportKind::Processing);
   EXPECT_EQ(cv.Stat->ErrorMessages.At(0)->ShortDescription.rfind(u"Error during table processing!!", 0), 0u);
 }
 

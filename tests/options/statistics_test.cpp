@@ -29,11 +29,12 @@ std::unique_ptr<TStatistics> sample_statistics() {
     img->Height = 80;
     img->ImageFormat = TOutputImageType::itPNG;
   }
-  auto item = std::make_unique<TReportItem>(u"Picture 2 has no alt text\r\nsecond line", rkMissingAlt, u"long", 7);
+  auto item =
+      std::make_unique<TReportItem>(u"Picture 2 has no alt text\r\nsecond line", ReportKind::MissingAlt, u"long", 7);
   TExceptionInfo::Record rec{0xC0000005, 0, 0x401000, {1, 0xDEADBEEF}};
   item->Win32Exceptions.Add(std::make_unique<TExceptionInfo>(rec));
   s->ErrorMessages.Add(std::move(item));
-  s->ErrorMessages.Add(std::make_unique<TReportItem>(u"Table 1 failed", rkItemProblem));
+  s->ErrorMessages.Add(std::make_unique<TReportItem>(u"Table 1 failed", ReportKind::ItemProblem));
   auto sub = std::make_unique<TStatistics>();
   sub->InputFileName = u"/docs/sub.docx";
   sub->SetStartTime(46001);
@@ -176,11 +177,11 @@ TEST(ReportItems, FileRecordsLinesAndCopiedErrors) {
   EXPECT_EQ(display.Texts().back(), u"Image Format=JPEG: Joint Photographic Experts Group standard");
 
   ObjectListOf<TReportItem> errors;
-  auto first = std::make_unique<TReportItem>(u"one", rkProcessing, u"", 3);
+  auto first = std::make_unique<TReportItem>(u"one", ReportKind::Processing, u"", 3);
   first->Win32Exceptions.Add(std::make_unique<TExceptionInfo>());
   errors.Add(std::move(first));
   errors.Add(static_cast<Persistent*>(nullptr));
-  errors.Add(std::make_unique<TReportItem>(u"three", rkItemProblem));
+  errors.Add(std::make_unique<TReportItem>(u"three", ReportKind::ItemProblem));
   TOutputFileInfo rec(u"x.html", TOutputFileType::oftHTML, 5, 0, &errors);
   ASSERT_EQ(rec.AssociatedErrors.Count(), 3u);
   EXPECT_EQ(rec.AssociatedErrors.Item(1), nullptr);

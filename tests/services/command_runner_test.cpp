@@ -103,7 +103,7 @@ TEST(PostConversionCommands, AProgramThatCannotStartBecomesAReportItem) {
   ASSERT_EQ(stats.ErrorMessages.Count(), 1u);
   EXPECT_EQ(stats.ErrorMessages.At(0)->ShortDescription,
             u"Unable to execute /out/a.html with /no/such/tool !.! command.\r\nError code: 2");
-  EXPECT_EQ(stats.ErrorMessages.At(0)->Kind, rkItemProblem);
+  EXPECT_EQ(stats.ErrorMessages.At(0)->Kind, ReportKind::ItemProblem);
 }
 
 }  // namespace brv

@@ -9,7 +9,7 @@ namespace brv {
 TEST(ListSort, EqualItemsKeepTheirOrderAndAFailingCompareLosesNothing) {
   ObjectListOf<TReportItem> list;
   const std::pair<const char16_t*, int> items[] = {{u"A", 2}, {u"B", 1}, {u"C", 2}, {u"D", 1}};
-  for (auto [name, key] : items) list.Add(std::make_unique<TReportItem>(name, 0, u"", key));
+  for (auto [name, key] : items) list.Add(std::make_unique<TReportItem>(name, ReportKind::MissingAlt, u"", key));
   auto by_key = [](const Persistent* a, const Persistent* b) {
     return static_cast<const TReportItem*>(a)->HelpId - static_cast<const TReportItem*>(b)->HelpId;
   };

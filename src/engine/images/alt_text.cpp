@@ -67,7 +67,7 @@ bool TParagraphTextMatcher::FindAlt(word::Range& range, std::u16string& text, in
     return !text.empty();
   }
   Trace(u"For image #%d \"Alt\" text has not been found", {imageNumber});
-  Report(0, EngineMsgFmt("sUnableFindAlt", {imageNumber}));
+  Report(ReportKind::MissingAlt, EngineMsgFmt("sUnableFindAlt", {imageNumber}));
   return false;
 }
 
@@ -93,7 +93,7 @@ bool TParagraphTextMatcher::ApplyRule(word::Range& range, TParagraphTextMatching
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {
-    Report(3, EngineMsgFmt("sErrorObtainingCaption", {imageNumber, from_utf8(e.what())}));
+    Report(ReportKind::ItemProblem, EngineMsgFmt("sErrorObtainingCaption", {imageNumber, from_utf8(e.what())}));
     text.clear();
     return false;
   }

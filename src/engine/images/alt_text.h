@@ -13,6 +13,7 @@
 
 #include "options/alt_text_rules.h"
 #include "options/property.h"
+#include "options/report_kind.h"
 #include "word/word.h"
 
 namespace brv {
@@ -22,10 +23,8 @@ struct Conversion;
 class TParagraphTextMatcher {
  public:
   using Rules = ObjectListOf<TParagraphTextMatchingCriteria>;
-  // Receives report items: kind 0 for a picture without a text (the receiver counts the
-  // missing alt text), kind 3 for a rule that failed on a Word error.
-  using ReportSink = std::function<void(int kind, const std::u16string& text)>;
-
+  // Its report sink receives MissingAlt for a picture without a text (the receiver
+  // counts the missing alt text) and ItemProblem for a rule that failed on a Word error.
   // Rules must outlive the matcher; without a sink nothing is counted or reported.
   TParagraphTextMatcher(Conversion& cv, Rules* rules, ReportSink reports = {})
       : cv_(cv), rules_(rules), reports_(std::move(reports)) {}
@@ -51,7 +50,7 @@ class TParagraphTextMatcher {
                                                               const TParagraphTextMatchingCriteria& rule, bool forward,
                                                               int limit);
   static bool CandidateText(TParagraphTextMatchingCriteria& rule, word::Paragraph* paragraph, std::u16string& text);
-  void Report(int kind, const std::u16string& text) const {
+  void Report(ReportKind kind, const std::u16string& text) const {
     if (reports_) reports_(kind, text);
   }
 

@@ -61,7 +61,7 @@ bool EnsureImagesFolder(Conversion& cv) {
     made = fs::is_directory(fs::symlink_status(folder, ec));
   }
   cv.ImagesFolderMade = made ? 1 : -1;
-  if (!made) AddReportItem(cv, 4, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
+  if (!made) AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
   return made;
 }
 

@@ -123,7 +123,8 @@ bool CheckLinkTarget(Conversion& cv, std::u16string_view inputFolder, std::u16st
     return true;
   }
   if (IsFile(tested)) return true;
-  AddReportItem(cv, 3, EngineMsgFmt("sInvalidLocalLink", {imageNumber, std::u16string(scheme), p}));
+  AddReportItem(cv, ReportKind::ItemProblem,
+                EngineMsgFmt("sInvalidLocalLink", {imageNumber, std::u16string(scheme), p}));
   return false;
 }
 

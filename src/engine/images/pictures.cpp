@@ -186,7 +186,7 @@ std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineSha
     // Every format requires a source: an empty picture of its own, so that the element
     // stays valid and shows only the style sheet's mark of the class.
     tag += " class=" + QuoteAttrValue(cv, "_errimg") + " src=" + QuoteAttrValue(cv, kEmptyPicture);
-    AddReportItem(cv, 3, EngineMsgFmt("sPictureNotSaved", {cv.ImageNumber, from_utf8(why)}));
+    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sPictureNotSaved", {cv.ImageNumber, from_utf8(why)}));
   }
   tag += cv.Tokens.EmptyTagEnd;
   if (o.InsertBrAroundImgTag) return MakeEmptyTag(cv, "br") + tag + MakeEmptyTag(cv, "br");
@@ -290,8 +290,8 @@ std::string AltTextFromSource(Conversion& cv, TAltText source, word::Range& rang
     case TAltText::atImageCaption: {
       TParagraphTextMatcher matcher(cv,
                                     second ? &cv.mutable_opt().AltSearchPatterns2 : &cv.mutable_opt().AltSearchPatterns,
-                                    [&cv](int kind, const std::u16string& text) {
-                                      if (kind == 0) ++cv.Stat->MissingAlts;
+                                    [&cv](ReportKind kind, const std::u16string& text) {
+                                      if (kind == ReportKind::MissingAlt) ++cv.Stat->MissingAlts;
                                       AddReportItem(cv, kind, text);
                                     });
       std::u16string text;
@@ -413,7 +413,7 @@ std::string EmitPicture(Conversion& cv, word::Range& range) {
     throw;
   } catch (const std::exception& e) {
     ++cv.Stat->ImagesErrorsCount;
-    AddReportItem(cv, 4, EngineMsg("sUnableConvertPicture") + from_utf8(e.what()));
+    AddReportItem(cv, ReportKind::Processing, EngineMsg("sUnableConvertPicture") + from_utf8(e.what()));
     return {};
   }
 }

@@ -132,7 +132,8 @@ bool FindParagraphMarker(Conversion& cv, word::Range& range, std::u16string& val
       }
       // A marker may only name a file in the output folder.
       if (read == MarkerCode::BadValue)
-        AddReportItem(cv, 3, u"A filename marker that names no plain file name was ignored: " + data.Value);
+        AddReportItem(cv, ReportKind::ItemProblem,
+                      u"A filename marker that names no plain file name was ignored: " + data.Value);
     }
   } catch (const word::Error& e) {
     // A marker that cannot be read counts as none.

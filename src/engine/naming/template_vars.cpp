@@ -203,8 +203,9 @@ std::u16string Expand(Conversion& cv, TemplateVariableSet set, std::u16string_vi
   if (text.find(u'%') == std::u16string_view::npos) return std::u16string(text);
   const TTextParser::VariableList vars = TemplateVariables(set, CurrentTemplateFacts(cv), fileName, partInfo);
   const bool reportAll = partInfo != nullptr || cv.opt().HTMLTemplate.ReportAllParsingErrors;
-  return ExpandWithVariables(text, vars, templateName, fileName, reportAll,
-                             [&cv](const std::u16string& message) { AddReportItem(cv, 3, message); });
+  return ExpandWithVariables(text, vars, templateName, fileName, reportAll, [&cv](const std::u16string& message) {
+    AddReportItem(cv, ReportKind::ItemProblem, message);
+  });
 }
 
 }  // namespace

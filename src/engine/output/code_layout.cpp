@@ -30,7 +30,7 @@ void IncIndent(Conversion& cv, int n) { cv.IndentLevel += n; }
 void DecIndent(Conversion& cv, int n) {
   cv.IndentLevel -= n;
   if (cv.IndentLevel < 0) {
-    AddReportItem(cv, 4, EngineMsgFmt("sInternalError10", {cv.IndentLevel}));
+    AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sInternalError10", {cv.IndentLevel}));
     cv.IndentLevel = 0;
   }
 }

@@ -32,14 +32,14 @@ void InitOutputTokens(Conversion& cv) {
   SetEscapeEntry(cv, 12, br);
   if ((o.OutputEncoding & 0xFFFFu) == 65000 && o.ParaClear.AutoWrap) {
     cv.mutable_opt().ParaClear.AutoWrap = false;
-    AddReportItem(cv, 4, EngineMsg("NoAutoWrapWithUTF7"));
+    AddReportItem(cv, ReportKind::Processing, EngineMsg("NoAutoWrapWithUTF7"));
   } else {
     InitLeadBytes(cv);
   }
   cv.PreparedRules.Clear();
   if (o.ReplacementRules.Count() > 0) {
     if ((o.OutputEncoding & 0xFFFFu) == 65000)
-      AddReportItem(cv, 4, EngineMsg("NoSearchReplaceWithUTF7"));
+      AddReportItem(cv, ReportKind::Processing, EngineMsg("NoSearchReplaceWithUTF7"));
     else
       PrepareReplaceRules(cv);
   }
@@ -53,17 +53,14 @@ void PrepareReplaceRules(Conversion& cv) {
       sources.push_back({r->SearchMethod, r->FindText(), r->ReplaceText, r->SearchOptions, r->Checked});
   cv.PreparedRules.Prepare(
       sources, OutputCodePage(cv.opt().OutputEncoding),
-      [&cv](std::u16string_view text) { return EncodeMarkupText(cv, text); },
-      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
+      [&cv](std::u16string_view text) { return EncodeMarkupText(cv, text); }, ReportTo(cv));
 }
 
 void ApplyOutputReplaceRules(Conversion& cv, std::string& text) {
   if (cv.PreparedRules.Empty()) return;
   TStatistics& stat = *cv.Stat;
   stat.SetTotalReplacementsMade(stat.GetTotalReplacementsMade() +
-                                ApplyReplaceRules(text, cv.PreparedRules, [&cv](int kind, const std::u16string& text) {
-                                  AddReportItem(cv, kind, text);
-                                }));
+                                ApplyReplaceRules(text, cv.PreparedRules, ReportTo(cv)));
 }
 
 namespace {

@@ -73,12 +73,13 @@ void AddConversionWarnings(Conversion& cv) {
   const auto& o = cv.opt();
   const TStatistics& s = *cv.Stat;
   if (!o.DontSaveImages && s.ImagesCount > 0 && s.ImagesErrorsCount > 0)
-    AddReportItem(cv, 4, msg_fmt("sPicturesUnconverted", {s.ImagesErrorsCount}));
-  if (cv.ClipboardFailed) AddReportItem(cv, 4, msg("sSpecialCharsUnconvertedWarning"));
+    AddReportItem(cv, ReportKind::Processing, msg_fmt("sPicturesUnconverted", {s.ImagesErrorsCount}));
+  if (cv.ClipboardFailed) AddReportItem(cv, ReportKind::Processing, msg("sSpecialCharsUnconvertedWarning"));
   if (s.TablesErrorsCount > 0)
-    AddReportItem(cv, 4, from_utf8(std::to_string(s.TablesErrorsCount)) + u" " + msg("sTablesConvertedUncorrectly"));
+    AddReportItem(cv, ReportKind::Processing,
+                  from_utf8(std::to_string(s.TablesErrorsCount)) + u" " + msg("sTablesConvertedUncorrectly"));
   if (cv.RubyUsed && (o.OutputFormat == TOutputFormat::ofHTML401 || o.OutputFormat == TOutputFormat::ofXML10))
-    AddReportItem(cv, 3, msg("sRubyTagWarning"));
+    AddReportItem(cv, ReportKind::ItemProblem, msg("sRubyTagWarning"));
 }
 
 void ExecuteCommandsAfterConversion(Conversion& cv, bool afterFailure, const std::u16string& inputFileName,
@@ -123,7 +124,8 @@ void OpenResultInBrowsers(Conversion& cv) {
         const std::u16string command = u"\"" + program + u"\" !.!";
         RunCommandForFile(TExecuteMode::emNormal, &command, result, &stats, false, Spawner(cv));
       } else {
-        AddReportItem(cv, 3, EngineMsgFmt("sUnableToOpenResulting", {BrowserDisplayName(browser), program}));
+        AddReportItem(cv, ReportKind::ItemProblem,
+                      EngineMsgFmt("sUnableToOpenResulting", {BrowserDisplayName(browser), program}));
       }
     }
   }

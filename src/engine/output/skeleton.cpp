@@ -30,7 +30,9 @@ std::u16string CharsetNameReported(Conversion& cv) {
   bool found = false;
   std::u16string name;
   CodePageName(encoding, fallback, found, name, true);
-  if (!found) AddReportItem(cv, 3, EngineMsgFmt("sEncodingNameNotFound", {static_cast<int>(cp & 0xFFFFu), fallback}));
+  if (!found)
+    AddReportItem(cv, ReportKind::ItemProblem,
+                  EngineMsgFmt("sEncodingNameNotFound", {static_cast<int>(cp & 0xFFFFu), fallback}));
   return name;
 }
 

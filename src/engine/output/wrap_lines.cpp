@@ -34,7 +34,7 @@ int CheckedWidth(Conversion& cv, int threshold, int levels) {
     width = 40;
     if (!cv.WrapWarningGiven) {
       cv.WrapWarningGiven = true;
-      AddReportItem(cv, 4, EngineMsg("sWrappedThreasholdNegative"));
+      AddReportItem(cv, ReportKind::Processing, EngineMsg("sWrappedThreasholdNegative"));
     }
   }
   return width;

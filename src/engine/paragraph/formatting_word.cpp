@@ -400,7 +400,7 @@ void ReadBookmarks(Conversion& cv, TFontInfo& info, word::Range& range) {
       info.BookmarkCount = bookmarks->Count();
     }
   } catch (const word::Error& e) {
-    AddReportItem(cv, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     info.BookmarkCount = 0;
   }
   info.BookmarkName.clear();
@@ -731,7 +731,7 @@ TPageMargins ReadPageMargins(Conversion& cv, word::Document& document) {
     DebugOutError(u"Page setup not read", e);
   }
   m = {595, 842, 85, 42, 57, 57};
-  AddReportItem(cv, 3, EngineMsg("sUnableObtainPageMargins"));
+  AddReportItem(cv, ReportKind::ItemProblem, EngineMsg("sUnableObtainPageMargins"));
   return m;
 }
 

@@ -180,14 +180,14 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     DebugOutError(u"Paragraph's list template not read", e);
   }
   if (!tmpl) {
-    AddReportItem(cv, 4, u"Can't access list template property");
+    AddReportItem(cv, ReportKind::Processing, u"Can't access list template property");
     try {
       if (cv.Doc) tmpl = cv.Doc->ListTemplates()->Item(1);
     } catch (const word::Error& e) {
       DebugOutError(u"Document's first list template not read", e);
     }
     if (!tmpl) {
-      AddReportItem(cv, 4, u"Can't access list template property #2");
+      AddReportItem(cv, ReportKind::Processing, u"Can't access list template property #2");
       return;
     }
   }

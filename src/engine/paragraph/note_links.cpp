@@ -32,7 +32,7 @@ std::string BuiltInNoteMark(Conversion& cv, bool endnote, bool inNotes, const st
 }
 
 bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootnotesEndnotesOptions& options,
-                    bool endnote, bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report,
+                    bool endnote, bool inNotes, const std::u16string& fileName, const ReportSink& report,
                     NoteMark& out) {
   const std::u16string prefix = options.GetNoteKind() + u" #" + from_utf8(std::to_string(number)) + u" (";
   TTextParser::VariableList vars = {u"NUM=" + from_utf8(std::to_string(number))};
@@ -49,7 +49,7 @@ bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootno
     parser.OnError = [&](TTextParser&, const std::u16string& message) {
       failed = true;
       if (report)
-        report(3, EngineMsgFmt("sErrorParsingSForFile", {prefix + name + u")", fileName, message}));
+        report(ReportKind::ItemProblem, EngineMsgFmt("sErrorParsingSForFile", {prefix + name + u")", fileName, message}));
       return false;
     };
     parser.Parse();
@@ -76,7 +76,7 @@ bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootno
 }
 
 NoteMark MakeNoteMark(Conversion& cv, bool endnote, const NoteLinkSettings& settings, bool inNotes, int number,
-                      char16_t markChar, const std::u16string& fileName, const ReplaceReportFn& report) {
+                      char16_t markChar, const std::u16string& fileName, const ReportSink& report) {
   NoteMark mark;
   const std::string n = NumberText(endnote, number);
   if (!settings.Process) {
@@ -95,16 +95,14 @@ NoteMark MakeFootnoteMark(Conversion& cv, int inNotes, int number, char16_t mark
   const TOpt& o = cv.opt();
   const NoteLinkSettings s{o.ProcessFootnotes, o.SaveFootnoteMarks, o.UseAdvancedFootnoteOptions,
                            &o.AdvancedFootnoteOptions()};
-  return MakeNoteMark(cv, false, s, inNotes != 0, number, markChar, cv.RI.ResultFileName,
-                      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
+  return MakeNoteMark(cv, false, s, inNotes != 0, number, markChar, cv.RI.ResultFileName, ReportTo(cv));
 }
 
 NoteMark MakeEndnoteMark(Conversion& cv, int inNotes, int number, char16_t markChar) {
   const TOpt& o = cv.opt();
   const NoteLinkSettings s{o.ProcessEndnotes, o.SaveEndnoteMarks, o.UseAdvancedEndnoteOptions,
                            &o.AdvancedEndnoteOptions()};
-  return MakeNoteMark(cv, true, s, inNotes != 0, number, markChar, cv.RI.ResultFileName,
-                      [&cv](int kind, const std::u16string& text) { AddReportItem(cv, kind, text); });
+  return MakeNoteMark(cv, true, s, inNotes != 0, number, markChar, cv.RI.ResultFileName, ReportTo(cv));
 }
 
 }  // namespace brv

@@ -32,14 +32,14 @@ struct NoteLinkSettings {
 // custom mark: the link text is "*", the anchor names keep the number. A template
 // that fails to expand is reported (for FileName) and the built-in anchor is used.
 NoteMark MakeNoteMark(Conversion& cv, bool endnote, const NoteLinkSettings& settings, bool inNotes, int number,
-                      char16_t markChar, const std::u16string& fileName, const ReplaceReportFn& report);
+                      char16_t markChar, const std::u16string& fileName, const ReportSink& report);
 
 // The built-in anchor of a note mark.
 std::string BuiltInNoteMark(Conversion& cv, bool endnote, bool inNotes, const std::string& number, bool star);
 
 // Expands the user's templates; False (and one report) when a template does not parse.
 bool FormatNoteLink(Conversion& cv, int number, char16_t markChar, const TFootnotesEndnotesOptions& options,
-                    bool endnote, bool inNotes, const std::u16string& fileName, const ReplaceReportFn& report,
+                    bool endnote, bool inNotes, const std::u16string& fileName, const ReportSink& report,
                     NoteMark& out);
 
 // The marks of the conversion (its options and record).

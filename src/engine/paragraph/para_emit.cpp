@@ -228,7 +228,7 @@ std::vector<BookmarkSpan> ReadBookmarkSpans(Conversion& cv, word::Range& range) 
     for (const auto& bookmark : range.Bookmarks()->Enumerate().items)
       out.push_back({bookmark->Start(), bookmark->End(), bookmark->Name()});
   } catch (const word::Error& e) {
-    AddReportItem(cv, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
   }
   return out;
 }
@@ -869,7 +869,7 @@ ParagraphRead ParagraphReader::Read(bool linksAdded) {
     try {
       p.EndBookmarks = BookmarkNamesAtEnd(*fontRange_);
     } catch (const word::Error& e) {
-      AddReportItem(cv_, 3, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
+      AddReportItem(cv_, ReportKind::ItemProblem, EngineMsgFmt("sErrorProcessingBookmark", {from_utf8(e.what())}));
     }
     p.Bookmarks = ReadBookmarkSpans(cv_, *fontRange_);
   }

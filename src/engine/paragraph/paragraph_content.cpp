@@ -262,7 +262,8 @@ bool IsScriptAddress(std::u16string_view address) {
 bool AcceptLinkAddress(Conversion& cv, std::u16string_view address) {
   if (!IsScriptAddress(address)) return true;
   if (cv.ScriptLinksDropped.insert(std::u16string(address)).second)
-    AddReportItem(cv, 3, u"A script address was written as plain text, not as a link: " + std::u16string(address));
+    AddReportItem(cv, ReportKind::ItemProblem,
+                  u"A script address was written as plain text, not as a link: " + std::u16string(address));
   return false;
 }
 

@@ -131,7 +131,7 @@ std::string FieldPictureHtml(Conversion& cv, word::Field& field) {
   } catch (const ERequestException&) {
     throw;
   } catch (const std::exception& e) {
-    AddReportItem(cv, 3, EngineMsgFmt("sErrorInlinePic", {from_utf8(e.what())}));
+    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sErrorInlinePic", {from_utf8(e.what())}));
   }
   return {};
 }

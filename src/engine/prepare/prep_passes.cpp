@@ -163,7 +163,7 @@ void ReportLeftShapes(Conversion& cv, const LeftShapes& left) {
       if (!kinds.empty()) kinds += u", ";
       kinds += EngineMsgFmt(count == 1 ? one : many, {count});
     }
-    AddReportItem(cv, 4, EngineMsgFmt("sFloatingShapesRemoved", {kinds, reason.why}));
+    AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sFloatingShapesRemoved", {kinds, reason.why}));
   }
 }
 
@@ -197,14 +197,15 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
     if (c.ConvertedTextBoxes + c.PlacedTextBoxes == moved) break;
   }
   // A shape that failed in one round fails in the next: its error is told once.
-  for (const std::u16string& error : errors) AddReportItem(cv, 4, error);
+  for (const std::u16string& error : errors) AddReportItem(cv, ReportKind::Processing, error);
   const LeftShapes left = CollectLeftShapes(o, doc);
   c.FailedPictures = o.DontSaveImages ? 0 : left.pictures;
   c.FailedTextBoxes = left.textBoxes;
   if (c.FailedPictures > 0)
-    AddReportItem(cv, 4, msg_fmt("sDPicNotConverted", {c.FailedPictures, c.FailedPictures + c.ConvertedPictures}));
+    AddReportItem(cv, ReportKind::Processing,
+                  msg_fmt("sDPicNotConverted", {c.FailedPictures, c.FailedPictures + c.ConvertedPictures}));
   if (c.FailedTextBoxes > 0)
-    AddReportItem(cv, 4,
+    AddReportItem(cv, ReportKind::Processing,
                   msg_fmt("sTextBoxesNotConverted", {c.FailedTextBoxes, c.FailedTextBoxes + c.ConvertedTextBoxes}));
   BeginStage(cv, 4);
   if (!o.DontSaveImages) {
@@ -233,7 +234,7 @@ void DeleteAllShapes(Conversion& cv, word::Document& doc) {
     throw;
   } catch (const std::exception& e) {
     AddReportItem(
-        cv, 4,
+        cv, ReportKind::Processing,
         format_or(u"Error deleting inline shapes: %s", u"Error deleting inline shapes: %s", {from_utf8(e.what())}));
   }
 }

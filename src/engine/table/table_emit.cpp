@@ -226,7 +226,7 @@ std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragr
       else if (ownCell) t.CellWidth = ownCell->Width();
       else if (auto c = FirstCellOf(*range)) t.CellWidth = c->Width();
     } catch (const word::Error&) {
-      AddReportItem(cv, 3, EngineMsg("sUnableDetermineCellWidth"));
+      AddReportItem(cv, ReportKind::ItemProblem, EngineMsg("sUnableDetermineCellWidth"));
     }
   }
   // Element text from the paragraphs' common style (the Normal style when they have none).
@@ -548,7 +548,7 @@ void OpenCell(Conversion& cv, word::Cell* cell, word::Paragraph* paragraph, std:
       }
     } catch (const word::Error&) {
       t.WidthRowCellWidth = 0;
-      AddReportItem(cv, 3, EngineMsg("sUnableDetermineCellWidth"));
+      AddReportItem(cv, ReportKind::ItemProblem, EngineMsg("sUnableDetermineCellWidth"));
     }
     if (t.TableWidth > 0 && !IsUndefinedF(t.TableWidth)) {
       t.LastPercent = t.WidthRowCellWidth * 100.0f / t.TableWidth;
@@ -574,7 +574,7 @@ int EnclosingCellColumn(Conversion& cv, word::Paragraph& paragraph, int level, i
     const int found = FirstTableNesting(*r);
     if (found != level) {
       // Word's answers disagree; the table is written as well as it can be.
-      AddReportItem(cv, 4, EngineMsgFmt("sErrorProcessingTables", {found, level}));
+      AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sErrorProcessingTables", {found, level}));
       ++cv.Stat->TablesErrorsCount;
       return defaultColumn;
     }
@@ -665,7 +665,8 @@ void CloseLevelsDeeperThan(Conversion& cv, int depth, std::string& out) {
     TTableAggrInfo& t = cv.CurTable();
     if (t.Elements.empty()) continue;
     if (!reported) {
-      AddReportItem(cv, 4, EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
+      AddReportItem(cv, ReportKind::Processing,
+                    EngineMsgFmt("sErrorProcessingTables", {static_cast<int>(level), depth}));
       ++cv.Stat->TablesErrorsCount;
       reported = true;
     }

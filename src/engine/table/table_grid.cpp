@@ -202,7 +202,7 @@ bool AnalyseTableParagraph(TCurStateH& h, int rowCount, int start, int end, int 
 }
 
 void ReportTableError(Conversion& cv, const std::string& what) {
-  AddReportItem(cv, 4, EngineMsgFmt("sErrorTableProc", {from_utf8(what)}));
+  AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sErrorTableProc", {from_utf8(what)}));
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ std::string FrameStyle(Conversion& cv, word::Paragraph& paragraph) {
         return FrameBackgroundCss(cv, f);
       });
   } catch (const std::exception& e) {
-    AddReportItem(cv, 4,
+    AddReportItem(cv, ReportKind::Processing,
                   msg("sInternalError3") + u"\r\n" + from_utf8(e.what()) +
                       u"\r\nPlease send the converted document to the support address.");
   }

@@ -70,7 +70,7 @@ class SlowEngine final : public IBatchEngine {
   void ensure_statistics(const std::u16string& input) override { real_->ensure_statistics(input); }
   std::int32_t error_code() override { return real_->error_code(); }
   void set_error_code(std::int32_t code) override { real_->set_error_code(code); }
-  void add_report_item(const std::u16string& text, int kind) override { real_->add_report_item(text, kind); }
+  void add_report_item(const std::u16string& text, ReportKind kind) override { real_->add_report_item(text, kind); }
   std::vector<std::uint8_t> statistics_ini() override { return real_->statistics_ini(); }
   void free_statistics() override { real_->free_statistics(); }
   FailureKind classify(const std::exception& e) override { return real_->classify(e); }
