@@ -316,8 +316,8 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
       throw EConvertException(u"Could not create output directory\r\n(" + from_path(folder) + u")");
     }
   }
-  AdjustOptionsForSelection(cv);
-  EnforceXhtmlOptions(cv);
+  // What the output format and a selection force is in the options already: the set-up
+  // (ConversionRun) applied it before it built the output tokens from them.
   // Only a heading level splits; a negative level from a damaged options file does not.
   if (cv.opt().SplittingLevel < 0) cv.mutable_opt().SplittingLevel = 0;
   std::optional<bool> resultPresent;

@@ -27,6 +27,8 @@ int ConvertToOutput(Conversion& cv, bool withProgress);
 // whether the result file is there (as a look just before found); else it is looked for.
 int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr = nullptr,
                      std::optional<bool> resultPresent = std::nullopt);
+// The options an XML output format and a selection force, applied once by the set-up
+// (before the output tokens are built from the options).
 void EnforceXhtmlOptions(Conversion& cv);
 void AdjustOptionsForSelection(Conversion& cv);
 void DefineConversionStages(Conversion& cv);
