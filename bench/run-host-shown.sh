@@ -3,7 +3,7 @@
 # build-bench/ or $BENCH_BUILD_DIR), then opens generated documents (1.8, 5.4 and 21.6 MB
 # unpacked by default) in a shown host window on a virtual display (Xvfb) and prints the
 # time to the painted first page, to the whole text, to its full layout, the longest time
-# the window did not answer, and the return after a conversion. Arguments go to
+# the window did not answer, the return after a conversion and the closing. Arguments go to
 # host_shown_bench (--repeats 417,1250,5000 --runs 3 by default). Not run by the tests.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -182,10 +182,13 @@ void DocumentView::load_slice() {
     const double scale = std::min(1.5, Seconds(kSliceTime) / spent);
     slice_blocks_ = std::max<std::size_t>(8, static_cast<std::size_t>(static_cast<double>(added) * scale));
   }
-  const QTextCursor now = textCursor();
-  if (now.anchor() != anchor || now.position() != position) on_selection_changed();
-  // A selection of the model beyond what was shown is shown now that the text is there.
-  if (!reader_ && selection_pending_) show_model_selection();
+  if (selection_pending_) {
+    // The model's selection lies beyond the text shown so far (the cursor waits at its
+    // end): it stays the model's, and is shown as soon as the text reaches it.
+    if (!reader_ || pending_end_ <= map_.back()) show_model_selection();
+  } else if (const QTextCursor now = textCursor(); now.anchor() != anchor || now.position() != position) {
+    on_selection_changed();
+  }
   emit load_progress(percent_loaded(), !reader_);
 }
 
@@ -201,8 +204,17 @@ void DocumentView::rebind(std::shared_ptr<word::Document> document) {
   QTimer::singleShot(0, this, [closed = std::move(document_)] {});
   document_ = std::move(document);
   if (reader_) reader_->rebind(*document_);
-  // The place shown is kept: the new document takes the window's selection.
-  on_selection_changed();
+  // The place shown is kept: the new document takes the window's selection (the model's,
+  // when that lies beyond the text shown so far).
+  if (!selection_pending_) {
+    on_selection_changed();
+    return;
+  }
+  try {
+    if (auto window = document_->ActiveWindow()) window->Selection()->SetRange(pending_start_, pending_end_);
+  } catch (const std::exception& e) {
+    brv::debug_output_error("Selection not taken over", e);
+  }
 }
 
 void DocumentView::append_blocks(ScreenFill& fill) {
@@ -397,6 +409,8 @@ void DocumentView::show_model_selection() {
   }
   showing_model_ = true;
   selection_pending_ = reader_ && end > map_.back();
+  pending_start_ = start;
+  pending_end_ = end;
   QTextCursor c(document());
   c.setPosition(view_position(start));
   c.setPosition(view_position(end, end > start), QTextCursor::KeepAnchor);

@@ -83,6 +83,7 @@ class DocumentView : public QTextEdit {
   int last_own_ = -1;              // the last place with a position of its own
   bool showing_model_ = false;
   bool selection_pending_ = false;  // the model's selection lies beyond the text shown yet
+  std::int32_t pending_start_ = 0, pending_end_ = 0;  // that selection
 };
 
 }  // namespace brv::host

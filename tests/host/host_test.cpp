@@ -358,6 +358,32 @@ TEST(DocumentView, ALongDocumentIsShownFirstPageFirstAndThenWhole) {
   EXPECT_EQ(doc->ActiveWindow()->Selection()->Start(), positions[5]);
 }
 
+// The model's selection beyond the first page (a command went there) stays the model's
+// while the rest is read, whatever the text growing on screen does to the cursor, and is
+// shown as soon as the text reaches it.
+TEST(DocumentView, AModelSelectionBeyondTheTextShownWaitsForIt) {
+  word::Application app;
+  std::string body;
+  for (int i = 0; i < 1500; ++i) body += para(run("Line " + std::to_string(i)));
+  auto doc = Open(app, body);
+  const auto spans = doc->Content()->paragraph_spans();
+  const std::int32_t far = spans[1400].first + 2;
+  doc->ActiveWindow()->Selection()->SetRange(far, far);
+  DocumentView view(doc);
+  view.resize(600, 400);
+  view.show();
+  ASSERT_TRUE(view.loading());
+  std::vector<std::int32_t> seen;
+  QObject::connect(&view, &DocumentView::load_progress,
+                   [&](int, bool) { seen.push_back(doc->ActiveWindow()->Selection()->Start()); });
+  for (int i = 0; i < 4000 && view.loading(); ++i) QTest::qWait(1);
+  ASSERT_FALSE(view.loading());
+  ASSERT_GT(seen.size(), 1u);
+  for (std::int32_t start : seen) EXPECT_EQ(start, far);
+  EXPECT_EQ(doc->ActiveWindow()->Selection()->End(), far);
+  EXPECT_EQ(view.model_position(view.textCursor().position()), far);
+}
+
 // After a conversion the user's document is closed and opened again with the same text:
 // its window stays where it was (tab, text, place), and the bar of the reading goes.
 TEST(Host, ADocumentOpenedAgainWithTheSameTextKeepsItsWindowAndPlace) {
