@@ -1,7 +1,7 @@
 #pragma once
 // The run (this folder's top): sets up a conversion, drives the stages in the folders
-// below (naming, prepare, walk, paragraph, table, style, images, output) and turns the
-// outcome into a result code.
+// below (naming, prepare, walk, paragraph, table, images, style, format, output) and
+// turns the outcome into a result code.
 //
 // One conversion of the given record's document from beginning to end, turned into a
 // result code.

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "engine/paragraph/char_format.h"
-#include "engine/paragraph/formatting_reader.h"
+#include "engine/format/char_format.h"
+#include "engine/format/formatting_reader.h"
 #include "engine_test_util.h"
 
 namespace brv {

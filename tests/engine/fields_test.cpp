@@ -16,7 +16,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
-#include "engine/paragraph/field_codes.h"
+#include "engine/format/field_codes.h"
 #include "engine/paragraph/scripts.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "conversion_fixture.h"
-#include "engine/paragraph/field_codes.h"
+#include "engine/format/field_codes.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"
 #include "recording_progress.h"

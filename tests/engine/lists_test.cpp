@@ -11,6 +11,7 @@
 #include "engine/driver.h"
 #include "engine/paragraph/lists.h"
 #include "engine/style/css_names.h"
+#include "engine/style/list_rules.h"
 #include "engine/walk/structure.h"
 #include "engine_test_util.h"
 #include "platform/strings.h"

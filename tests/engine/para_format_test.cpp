@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/paragraph/formatting_reader.h"
+#include "engine/format/formatting_reader.h"
+#include "engine/format/para_format.h"
 #include "engine/paragraph/para_emit.h"
-#include "engine/paragraph/para_format.h"
 #include "engine_test_util.h"
 
 namespace brv {

@@ -9,15 +9,12 @@
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "engine/style/css_names.h"
+#include "engine/style/list_rules.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 
 namespace brv {
 namespace {
-
-constexpr int kBullet = 23;
-constexpr int kPictureBullet = 249;
-constexpr int kNoNumber = 255;
 
 bool IsNumberedListType(int type) { return type == 1 || type == 3 || type == 4 || type == 5; }
 
@@ -119,10 +116,6 @@ std::u16string UsedTemplateName(Conversion& cv, const std::shared_ptr<word::List
 
 }  // namespace
 
-bool IsOrderedNumberStyle(int numberStyle) {
-  return numberStyle != kBullet && numberStyle != kPictureBullet && numberStyle != kNoNumber;
-}
-
 int CloseLists(Conversion& cv, const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out) {
   // What is open is what was written, not what the previous paragraph asked for.
   const int open = cv.ListDepth;
@@ -208,7 +201,7 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     try {
       info.NumberStyle = tmpl->ListLevels()->Item(l)->NumberStyle();
     } catch (const word::Error&) {
-      info.NumberStyle = kNoNumber;
+      info.NumberStyle = kNumberStyleNone;
     }
     info.Ordered = IsOrderedNumberStyle(info.NumberStyle);
     info.NextValue = 1;
@@ -284,19 +277,6 @@ bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* 
   return false;
 }
 
-std::string ListNumberStyleToCss(Conversion& cv, int numberStyle) {
-  const char* name = nullptr;
-  switch (numberStyle) {
-    case 1: name = "upper-roman"; break;
-    case 2: name = "lower-roman"; break;
-    case 3: name = "upper-latin"; break;
-    case 4: name = "lower-latin"; break;
-    case 45: name = "hebrew"; break;
-    default: return {};
-  }
-  return CssDeclaration(cv, "list-style-type", name, "");
-}
-
 std::u16string ListNumberPart(std::u16string_view listText, int level) {
   std::size_t start = 0;
   for (int i = 1; i < level; ++i) {
@@ -315,42 +295,6 @@ std::u16string ListNumberPart(std::u16string_view listText, int level) {
     if (c >= u'a' && c <= u'z') return from_utf8(std::to_string(c - u'a' + 1));
   }
   return std::u16string(part);
-}
-
-std::string ListStyleRules(Conversion& cv) {
-  const auto& o = cv.opt();
-  if (!cv.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
-  const std::string indent = IndentSpaces(cv, 2);
-  const std::string& br = cv.Tokens.LineBreak;
-  std::string rules;
-  rules += indent + "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}" + br;
-  rules += indent + "li p {margin:0;padding:0;text-indent:0;}" + br;
-  rules += indent + "li, li div {margin:0;padding:0;}" + br;
-  for (const TUsedListTemplateInfo& used : cv.UsedListTemplates) {
-    if (used.Name.empty() || used.MaxLevel < 1 || !used.Template) continue;
-    float previous = 0;
-    bool previousDefined = true;
-    for (int l = 1; l <= used.MaxLevel; ++l) {
-      int style = kNoNumber;
-      float position = static_cast<float>(kUndefined);
-      try {
-        auto level = used.Template->ListLevels()->Item(l);
-        style = level->NumberStyle();
-        position = level->TextPosition();
-      } catch (const word::Error& e) {
-        DebugOutError(u"List level not read", e);
-      }
-      const bool defined = position != static_cast<float>(kUndefined);
-      const int margin = defined && previousDefined ? RoundHalfEven(position - previous) : 20;
-      const std::string cls = StyleNameToClass(cv, used.Name, true) + "_" + std::to_string(l);
-      rules += indent + (IsOrderedNumberStyle(style) ? "ol." : "ul.") + cls + "{" +
-               CssDeclaration(cv, "margin-left", std::to_string(margin), "pt") +
-               (IsOrderedNumberStyle(style) ? ListNumberStyleToCss(cv, style) : std::string()) + "}" + br;
-      previous = position;
-      previousDefined = defined;
-    }
-  }
-  return rules;
 }
 
 }  // namespace brv

@@ -23,17 +23,8 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
 // Whether two list templates number differently (also when one is missing).
 bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* b);
 
-// "list-style-type" for the number styles CSS names; empty for the others.
-std::string ListNumberStyleToCss(Conversion& cv, int numberStyle);
-
 // The number of one level (from 1) in a list text such as "2.c.": a single
 // letter becomes its place in the alphabet, anything else stays as it is.
 std::u16string ListNumberPart(std::u16string_view listText, int level);
-
-// Whether a level with this Word number style is written as "ol".
-bool IsOrderedNumberStyle(int numberStyle);
-
-// The list rules of the style sheet (after the body, when lists were written).
-std::string ListStyleRules(Conversion& cv);
 
 }  // namespace brv

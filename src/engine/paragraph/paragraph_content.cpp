@@ -6,13 +6,13 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/format/field_codes.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
 #include "engine/output/output_tokens.h"
 #include "engine/output/wrap_lines.h"
-#include "engine/paragraph/field_codes.h"
 #include "engine/paragraph/para_emit.h"
 #include "engine/replace_rules.h"
 #include "engine/word_format.h"
@@ -243,33 +243,6 @@ bool PrepareFieldCallback(Conversion& cv, const std::shared_ptr<word::Field>& fi
     }
   }
   return true;
-}
-
-bool IsScriptAddress(std::u16string_view address) {
-  // Browsers skip leading blanks and controls and drop tabs and line breaks
-  // inside the scheme, so they are skipped here too.
-  std::u16string scheme;
-  for (char16_t c : address) {
-    if (c <= u' ' && scheme.empty()) continue;
-    if (c == u'\t' || c == u'\r' || c == u'\n') continue;
-    if (c == u':') break;
-    if (scheme.size() > 10) return false;
-    scheme += (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  }
-  return address.find(u':') != std::u16string_view::npos && (scheme == u"javascript" || scheme == u"vbscript" || scheme == u"data");
-}
-
-bool AcceptLinkAddress(Conversion& cv, std::u16string_view address) {
-  if (!IsScriptAddress(address)) return true;
-  if (cv.ScriptLinksDropped.insert(std::u16string(address)).second)
-    AddReportItem(cv, ReportKind::ItemProblem,
-                  u"A script address was written as plain text, not as a link: " + std::u16string(address));
-  return false;
-}
-
-bool NeedBookmarkAnchor(Conversion& cv, const std::u16string& name) {
-  if (cv.opt().DeleteWastedBookmarks && !cv.LinkedBookmarks.contains(name)) return false;
-  return !cv.WrittenAnchors.contains(name);
 }
 
 std::string BookmarkAnchors(Conversion& cv, word::Range& range) {

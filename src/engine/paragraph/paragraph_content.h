@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/format/link_targets.h"
 #include "word/word.h"
 
 namespace brv {
 
 struct Conversion;
-
-// Whether a bookmark still needs its anchor element.
-bool NeedBookmarkAnchor(Conversion& cv, const std::u16string& name);
 
 // The anchors of the range's bookmarks that still need one (marked as written).
 std::string BookmarkAnchors(Conversion& cv, word::Range& range);
@@ -38,11 +36,6 @@ bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
 std::string EmptyFiller(Conversion& cv, bool forced);
 
-// Whether an address from the document may be written as a link. Addresses that
-// run code or carry a page of their own ("javascript:", "vbscript:", "data:") are
-// not: their text stays plain and a report item (once per address) says why.
-bool AcceptLinkAddress(Conversion& cv, std::u16string_view address);
-bool IsScriptAddress(std::u16string_view address);
 
 // Turns the web and e-mail addresses in the paragraph's text into hyperlinks; true when
 // it added any.

@@ -11,7 +11,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/field_codes.h"
+#include "engine/format/field_codes.h"
 #include "engine/prepare/text_boxes.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"

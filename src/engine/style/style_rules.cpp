@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/conversion.h"
+#include "engine/format/field_codes.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
-#include "engine/paragraph/field_codes.h"
-#include "engine/paragraph/lists.h"
+#include "engine/style/list_rules.h"
 #include "engine/style/style_sheet.h"
 #include "platform/files.h"
 #include "platform/strings.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/conversion.h"
+#include "engine/format/formatting_word.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/skeleton.h"
-#include "engine/paragraph/formatting_word.h"
 
 namespace brv {
 namespace {

@@ -8,13 +8,13 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
+#include "engine/format/char_format.h"
+#include "engine/format/formatting_reader.h"
+#include "engine/format/formatting_word.h"
+#include "engine/format/para_format.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
-#include "engine/paragraph/char_format.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/formatting_word.h"
-#include "engine/paragraph/para_format.h"
 #include "engine/style/style_sheet.h"
 #include "engine/table/table_attrs.h"
 #include "engine/table/table_grid.h"
@@ -149,12 +149,6 @@ std::string RowHeightAttr(Conversion& cv, std::string& css) {
   // No document type has a height attribute on rows: the height goes into the row's CSS.
   css += CssDeclaration(cv, "height", std::to_string(t.RowHeights[i].Height), "px");
   return {};
-}
-
-void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells) {
-  info.CellVerticalAlignment = cells.alignment;
-  // Automatic shading (a negative colour) is the page's white.
-  info.CellBackgroundColor = cells.background >= 0 ? cells.background : 0xFFFFFF;
 }
 
 std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragraph* paragraph, word::Range* range,

@@ -31,9 +31,6 @@ int EnclosingCellColumn(Conversion& cv, word::Paragraph& paragraph, int level, i
 std::string FormatPercent(Conversion& cv, int kind, double value);
 // The height of the row being opened, added to its CSS (the text returned is empty).
 std::string RowHeightAttr(Conversion& cv, std::string& css);
-struct TParagraphInfo;
-// The cells' vertical alignment and background, from answers read with their format.
-void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells);
 
 // The table half of a structure transition: closing (cells, rows, tables) and
 // opening (tables, row, cell). Without a paragraph every open table is closed.

@@ -6,9 +6,9 @@
 #include "base/messages.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
+#include "engine/format/formatting_word.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
-#include "engine/paragraph/formatting_word.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 

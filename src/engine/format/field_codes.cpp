@@ -1,4 +1,4 @@
-#include "engine/paragraph/field_codes.h"
+#include "engine/format/field_codes.h"
 
 #include <algorithm>
 #include <climits>

@@ -19,6 +19,8 @@ void ReadParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& para
 // CellsRead, when given, tells whether the range's cell format was read (ReadCellFormat).
 void ReadRangeParagraphFormat(Conversion& cv, TParagraphInfo& info, word::Range& range, bool* cellsRead = nullptr);
 void ReadStyleParagraphFormat(Conversion& cv, TParagraphInfo& info, const WordStyle& style);
+// The cells' vertical alignment and background, from answers read with their format.
+void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells);
 // Which of a style's values ReadStyleParagraphFormat and ReadFontFormat (without a
 // range) read with these rows: a style whose values nobody reads need not resolve them.
 struct StyleValuesRead {

@@ -1,4 +1,8 @@
 #pragma once
+// The format stage (this folder): takes Word's formatting of paragraphs, characters,
+// cells and frames; gives the engine's formatting records, cached by level, and their
+// CSS, for the paragraph and table stages as for the style sheet.
+//
 // The engine's only reader of paragraph and character formatting, and the cache
 // levels that keep Word calls to the properties that vary.
 #include "engine/conversion.h"

@@ -1,5 +1,5 @@
-#include "engine/paragraph/formatting_word.h"
-#include "engine/paragraph/paragraph_content.h"
+#include "engine/format/formatting_word.h"
+#include "engine/format/link_targets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,9 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
-#include "engine/paragraph/field_codes.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/paragraph_content.h"
-#include "engine/table/table_emit.h"
+#include "engine/format/field_codes.h"
+#include "engine/format/formatting_reader.h"
+#include "engine/format/link_targets.h"
 #include "engine/word_walk.h"
 #include "services/debug_trace.h"
 #include "word/om/format_objects.h"
@@ -733,6 +732,12 @@ TPageMargins ReadPageMargins(Conversion& cv, word::Document& document) {
   m = {595, 842, 85, 42, 57, 57};
   AddReportItem(cv, ReportKind::ItemProblem, EngineMsg("sUnableObtainPageMargins"));
   return m;
+}
+
+void ReadCellFormat(TParagraphInfo& info, const word::Range::CellsAnswers& cells) {
+  info.CellVerticalAlignment = cells.alignment;
+  // Automatic shading (a negative colour) is the page's white.
+  info.CellBackgroundColor = cells.background >= 0 ? cells.background : 0xFFFFFF;
 }
 
 }  // namespace brv

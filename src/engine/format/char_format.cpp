@@ -1,16 +1,16 @@
-#include "engine/paragraph/char_format.h"
+#include "engine/format/char_format.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "engine/conversion.h"
+#include "engine/format/formatting_reader.h"
+#include "engine/format/link_targets.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/escape_table.h"
 #include "engine/output/html_strings.h"
 #include "engine/output/html_writer.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/paragraph_content.h"
 
 namespace brv {
 namespace {

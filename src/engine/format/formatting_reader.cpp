@@ -1,4 +1,4 @@
-#include "engine/paragraph/formatting_reader.h"
+#include "engine/format/formatting_reader.h"
 
 #include "engine/conversion.h"
 

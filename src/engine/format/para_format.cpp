@@ -1,11 +1,11 @@
-#include "engine/paragraph/para_format.h"
+#include "engine/format/para_format.h"
 
 #include "engine/conversion.h"
+#include "engine/format/char_format.h"
+#include "engine/format/formatting_reader.h"
+#include "engine/format/formatting_word.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
-#include "engine/paragraph/char_format.h"
-#include "engine/paragraph/formatting_reader.h"
-#include "engine/paragraph/formatting_word.h"
 
 namespace brv {
 namespace {

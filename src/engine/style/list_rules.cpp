@@ -1,0 +1,71 @@
+#include "engine/style/list_rules.h"
+
+#include <cmath>
+
+#include "engine/conversion.h"
+#include "engine/output/code_layout.h"
+#include "engine/output/html_strings.h"
+#include "engine/style/css_names.h"
+#include "services/debug_trace.h"
+
+namespace brv {
+namespace {
+
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+bool IsOrderedNumberStyle(int numberStyle) {
+  return numberStyle != kNumberStyleBullet && numberStyle != kNumberStylePictureBullet && numberStyle != kNumberStyleNone;
+}
+
+std::string ListNumberStyleToCss(Conversion& cv, int numberStyle) {
+  const char* name = nullptr;
+  switch (numberStyle) {
+    case 1: name = "upper-roman"; break;
+    case 2: name = "lower-roman"; break;
+    case 3: name = "upper-latin"; break;
+    case 4: name = "lower-latin"; break;
+    case 45: name = "hebrew"; break;
+    default: return {};
+  }
+  return CssDeclaration(cv, "list-style-type", name, "");
+}
+
+std::string ListStyleRules(Conversion& cv) {
+  const auto& o = cv.opt();
+  if (!cv.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
+  const std::string indent = IndentSpaces(cv, 2);
+  const std::string& br = cv.Tokens.LineBreak;
+  std::string rules;
+  rules += indent + "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}" + br;
+  rules += indent + "li p {margin:0;padding:0;text-indent:0;}" + br;
+  rules += indent + "li, li div {margin:0;padding:0;}" + br;
+  for (const TUsedListTemplateInfo& used : cv.UsedListTemplates) {
+    if (used.Name.empty() || used.MaxLevel < 1 || !used.Template) continue;
+    float previous = 0;
+    bool previousDefined = true;
+    for (int l = 1; l <= used.MaxLevel; ++l) {
+      int style = kNumberStyleNone;
+      float position = static_cast<float>(kUndefined);
+      try {
+        auto level = used.Template->ListLevels()->Item(l);
+        style = level->NumberStyle();
+        position = level->TextPosition();
+      } catch (const word::Error& e) {
+        DebugOutError(u"List level not read", e);
+      }
+      const bool defined = position != static_cast<float>(kUndefined);
+      const int margin = defined && previousDefined ? RoundHalfEven(position - previous) : 20;
+      const std::string cls = StyleNameToClass(cv, used.Name, true) + "_" + std::to_string(l);
+      rules += indent + (IsOrderedNumberStyle(style) ? "ol." : "ul.") + cls + "{" +
+               CssDeclaration(cv, "margin-left", std::to_string(margin), "pt") +
+               (IsOrderedNumberStyle(style) ? ListNumberStyleToCss(cv, style) : std::string()) + "}" + br;
+      previous = position;
+      previousDefined = defined;
+    }
+  }
+  return rules;
+}
+
+}  // namespace brv
