@@ -29,6 +29,9 @@ void Conversion::Release() {
 }
 
 void Conversion::Refresh(std::unique_ptr<TOpt> options) {
+  // The assignment below replaces the members in their order, the renderer first: the
+  // pictures still being prepared with it must end before it does, as on destruction.
+  PicturesAhead.reset();
   std::vector<TTagInfo> tags = std::move(TagStack);
   std::vector<TTableAggrInfo> tables = std::move(TableStack);
   *this = Conversion(std::move(options), NoStacks{});

@@ -278,6 +278,35 @@ TEST(ImageFiles, PicturesPreparedAheadGiveTheSameFilesAsPreparedOneByOne) {
   EXPECT_FALSE(ahead.Take(cases[0].picture, cases[0].request));
 }
 
+// A run's pictures prepared ahead use its renderer until they end: a reset or release of
+// the record (as after a cancelled walk, with pictures still being decoded) must end
+// them before the renderer, never after.
+TEST(ImageFiles, PicturesPreparedAheadEndBeforeTheirRendererWhenTheRecordIsReset) {
+  struct Watched : test::FakeRenderer {
+    Conversion* cv = nullptr;
+    bool* aheadOutlived = nullptr;
+    ~Watched() override { *aheadOutlived = cv->PicturesAhead != nullptr; }
+  };
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "release" : "reset");
+    Conversion cv;
+    bool aheadOutlived = true;
+    auto renderer = std::make_shared<Watched>();
+    renderer->cv = &cv;
+    renderer->aheadOutlived = &aheadOutlived;
+    cv.PictureRenderer = renderer;
+    cv.PicturesAhead = std::make_shared<images::PreparedPictures>(*renderer);
+    renderer.reset();
+    if (release)
+      cv.Release();
+    else
+      cv.Reset();
+    EXPECT_FALSE(aheadOutlived);
+    EXPECT_FALSE(cv.PictureRenderer);
+    EXPECT_FALSE(cv.PicturesAhead);
+  }
+}
+
 TEST(ImageFiles, DisplayedPictureIsCroppedAndBroughtToTheDisplayedSize) {
   test::FakeRenderer renderer;
   // A 200 x 100 picture with its left quarter cut away, shown at 75 x 50.
