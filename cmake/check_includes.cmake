@@ -16,11 +16,13 @@
 #                drive the stages;
 #   the walk     engine/walk, and engine/prepare, the passes over the document before
 #                the walk, which use the same stages below;
-#   the content  engine/paragraph, engine/table and engine/images: a paragraph's table
-#                cells and pictures, which include one another;
-#   style        engine/style: the style sheet and the classes the content writes;
+#   paragraph    engine/paragraph: one paragraph's HTML with what its text holds
+#                (fields, note marks, anchors, links, pictures);
+#   table, images  engine/table and engine/images, side by side;
+#   style        engine/style: the style sheet and the classes the stages above write;
 #   format       engine/format: Word's formatting read into the cache levels and
-#                written as CSS, for paragraphs and characters as for the style sheet;
+#                written as CSS, for paragraphs, characters and cells as for the
+#                style sheet;
 #   output       engine/output: the HTML writer, escaping, code layout, the output files;
 #   naming       engine/naming: the names of the run's files, worked out at set-up;
 #   the record   every other file of engine/ itself: the Conversion record, the types
@@ -68,7 +70,7 @@ endfunction()
 # The engine's levels, top first, as above: the run's files, the stage folders level by
 # level, and the record last (every other file of engine/ itself).
 set(engine_run_files convert driver entry)
-set(engine_levels "walk prepare" "paragraph table images" "style" "format" "output" "naming")
+set(engine_levels "walk prepare" "paragraph" "table images" "style" "format" "output" "naming")
 
 # The stage of a path below SOURCES ("run", a folder's name, or "record") and its level
 # (0 at the top); an empty stage outside the engine, "?" for a folder not in the order.

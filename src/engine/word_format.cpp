@@ -71,4 +71,24 @@ bool FirstTabStop(word::Range& range, float& position) {
   return true;
 }
 
+bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
+  try {
+    auto range = paragraph.Range();
+    return IsOnlyParagraphInCell(*range);
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
+bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
+  try {
+    if (FirstTableNesting(paragraphRange) == 0) return false;
+    auto cells = paragraphRange.cells_if_in_table();
+    if (!cells || cells->Count() < 1) return false;
+    return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
+  } catch (const word::Error&) {
+    return false;
+  }
+}
+
 }  // namespace brv

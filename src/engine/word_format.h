@@ -38,6 +38,10 @@ WordListFormat ListFormatOf(word::Range& range);
 std::vector<std::u16string> BookmarkNamesAtEnd(const word::Range& range);
 // The nesting level of the range's first table; 0 when it meets none.
 int FirstTableNesting(word::Range& range);
+// Whether the paragraph is the only one of its table cell.
+bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
+// The same, asked of the paragraph's range.
+bool IsOnlyParagraphInCell(word::Range& paragraphRange);
 // Accepts or rejects every tracked change of the document.
 void SettleRevisions(word::Document& document, bool reject);
 // Position of the first tab stop in points; nothing when the paragraph has none.

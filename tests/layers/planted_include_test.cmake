@@ -62,7 +62,7 @@ set(files
   "engine/driver.cpp|engine/walk/w.h"           # the run drives the walk
   "engine/walk/w.cpp|engine/paragraph/p.h"      # downward
   "engine/prepare/r.cpp|engine/walk/w.h"        # the walk's own level
-  "engine/images/i.h|engine/paragraph/p.h"      # the content level includes itself
+  "engine/table/t.h|engine/images/i.h"          # tables and pictures share a level
   "engine/paragraph/p.cpp|engine/style/s.h"     # downward
   "engine/style/s.cpp|engine/format/f.h"
   "engine/images/i.cpp|engine/conversion.h"     # the record, at the bottom
@@ -70,6 +70,7 @@ set(files
   "engine/naming/n.cpp|engine/word_walk.h"
   "engine/table/t.cpp|engine/walk/w.h"          # up to the walk: offends
   "engine/format/f.cpp|engine/style/s.h"        # up to the style sheet: offends
+  "engine/images/i.h|engine/paragraph/p.h"      # up to the paragraph: offends
   "engine/naming/n.h|engine/output/o.h"         # up to output: offends
   "engine/conversion.h|engine/paragraph/p.h"    # the record includes a stage: offends
   "engine/walk/w.h|engine/convert.h"            # up to the run: offends
@@ -92,6 +93,7 @@ if(code EQUAL 0)
 endif()
 foreach(offence "engine/table/t.cpp (table) includes engine/walk/w.h of walk, a stage above table"
                 "engine/format/f.cpp (format) includes engine/style/s.h of style, a stage above format"
+                "engine/images/i.h (images) includes engine/paragraph/p.h of paragraph, a stage above images"
                 "engine/naming/n.h (naming) includes engine/output/o.h of output, a stage above naming"
                 "engine/conversion.h (record) includes engine/paragraph/p.h of paragraph, a stage above record"
                 "engine/walk/w.h (walk) includes engine/convert.h of run, a stage above walk"
@@ -101,7 +103,7 @@ foreach(offence "engine/table/t.cpp (table) includes engine/walk/w.h of walk, a 
     list(APPEND failed "stages: not reported: ${offence}")
   endif()
 endforeach()
-expect_offence_count("stages" "${text}" 5)
+expect_offence_count("stages" "${text}" 6)
 
 # A copy of the real tree with two upward includes planted: the windows must not reach
 # the add-in's engine seam, which only the add-in links, and the engine's output stage

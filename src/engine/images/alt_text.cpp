@@ -7,8 +7,8 @@
 #include "base/exceptions.h"
 #include "engine/engine_messages.h"
 #include "engine/output/html_writer.h"
-#include "engine/paragraph/paragraph_content.h"
 #include "engine/style/style_sheet.h"
+#include "engine/word_format.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 

@@ -307,26 +307,6 @@ std::string EmptyAnchor(Conversion& cv, const std::u16string& name) {
   return open + close;
 }
 
-bool IsOnlyParagraphInCell(word::Paragraph& paragraph) {
-  try {
-    auto range = paragraph.Range();
-    return IsOnlyParagraphInCell(*range);
-  } catch (const word::Error&) {
-    return false;
-  }
-}
-
-bool IsOnlyParagraphInCell(word::Range& paragraphRange) {
-  try {
-    if (FirstTableNesting(paragraphRange) == 0) return false;
-    auto cells = paragraphRange.cells_if_in_table();
-    if (!cells || cells->Count() < 1) return false;
-    return cells->Item(1)->Range()->Paragraphs()->Count() == 1;
-  } catch (const word::Error&) {
-    return false;
-  }
-}
-
 std::string EmptyFiller(Conversion& cv, bool forced) {
   const std::string filler = CurrentInfo(cv).ListType != 0 ? std::string("&nbsp;") : MakeEmptyTag(cv, "br");
   if (forced) return filler;

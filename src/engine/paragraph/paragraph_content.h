@@ -28,11 +28,6 @@ struct BookmarkSpan {
 std::string EmptyBookmarkAnchors(Conversion& cv, const std::vector<BookmarkSpan>& bookmarks, int at,
                                  const std::vector<std::u16string>& more = {});
 
-// Whether the paragraph is the only one of its table cell.
-bool IsOnlyParagraphInCell(word::Paragraph& paragraph);
-// The same, asked of the paragraph's range.
-bool IsOnlyParagraphInCell(word::Range& paragraphRange);
-
 // What stands for a blank paragraph: "&nbsp;" in a list, else an empty br.
 std::string EmptyFiller(Conversion& cv, bool forced);
 
