@@ -17,6 +17,7 @@
 #include "engine/formatting_types.h"
 #include "engine/pending_output.h"
 #include "engine/replace_rules.h"
+#include "engine/stage_state.h"
 #include "options/opt.h"
 #include "options/report_items.h"
 #include "options/statistics.h"
@@ -51,14 +52,6 @@ struct EngineResultInfo {
   std::uint32_t OutputEncoding = 0;
 };
 
-// One Word list level as it is open in the output.
-struct TListLevelInfo {
-  bool Ordered = false;
-  int NumberStyle = 255;
-  int NextValue = 1;
-  bool ItemOmitted = false;
-};
-
 // One element the style sheet writes a rule for after the body: entry 0 is "p",
 // entries 1 to 6 the heading elements.
 struct TNeedStyleInfo {
@@ -66,13 +59,6 @@ struct TNeedStyleInfo {
   // A table cell carries this element's name as its class.
   bool UsedInCell = false;
   std::string Css;
-};
-
-// A list template met while writing, for the style sheet's list rules.
-struct TUsedListTemplateInfo {
-  std::shared_ptr<word::ListTemplate> Template;
-  std::u16string Name;
-  int MaxLevel = 0;
 };
 
 // The tokens the output is written with (InitOutputTokens): line break, tag and
@@ -287,25 +273,8 @@ struct Conversion {
   std::array<std::u16string, 7> BuiltInStyleNames{};
   bool BuiltInStyleNamesRead = false;
 
-  // Lists: the open levels 1 to 9, the level of the paragraph last written, the
-  // tab position of the current template level, and every template met.
-  std::array<TListLevelInfo, 9> ListLevels{};
-  int ListDepth = 0;
-  float ListTabPosition = 0;
-  bool ListsUsed = false;
-  std::vector<TUsedListTemplateInfo> UsedListTemplates;
-  // Pairs of this document's list templates already compared (their levels do not
-  // change while it is converted), with the answer; the templates are held, so that
-  // their addresses stay theirs.
-  struct TComparedListTemplates {
-    std::shared_ptr<word::ListTemplate> A, B;
-    bool Differ = true;
-  };
-  std::vector<TComparedListTemplates> ComparedListTemplates;
-  std::map<std::u16string, std::size_t> ListStyleNames;
-  // The start tag of the list item just opened for the paragraph being written
-  // (empty when none): the paragraph may still write its attributes into it.
-  std::string ListItemTag;
+  // The lists written so far (paragraph/lists.cpp).
+  ListState Lists;
   // The too narrow wrapping width was reported.
   bool WrapWarningGiven = false;
   // Script addresses that were reported and written as plain text.

@@ -411,8 +411,8 @@ TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
   TOpt o = Plain();
   test::FreshState(cv, o);
   cv.Doc = conv.doc;
-  cv.ListDepth = 1;
-  cv.ListLevels[0] = {true, 0, 2, false};
+  cv.Lists.Depth = 1;
+  cv.Lists.Levels[0] = {true, 0, 2, false};
   TParagraphInfo& prev = cv.ParaInfos[0];
   TParagraphInfo& cur = cv.ParaInfos[1];
   cv.ParaInfoIndex = 1;
@@ -426,7 +426,7 @@ TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
   auto paragraph = conv.doc->Paragraphs()->Item(1);
   EXPECT_EQ(EmitStructureTransitions(cv, rowEnd, paragraph.get(), "<hr>"), "</li></ol><hr><ul><li>");
   EXPECT_FALSE(rowEnd);
-  EXPECT_EQ(cv.ListDepth, 1);
+  EXPECT_EQ(cv.Lists.Depth, 1);
 }
 
 struct KeepCase {
@@ -446,8 +446,8 @@ TEST_P(CloseListsKeeps, ClosesWhatEnds) {
   TOpt o = Plain();
   o.ParaClear.DontMergeSubsequentItemsForOL = c.dontMerge;
   test::FreshState(cv, o);
-  for (int l = 1; l <= c.prevLevel; ++l) cv.ListLevels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
-  cv.ListDepth = c.prevLevel;
+  for (int l = 1; l <= c.prevLevel; ++l) cv.Lists.Levels[static_cast<std::size_t>(l - 1)] = {true, 0, 2, false};
+  cv.Lists.Depth = c.prevLevel;
   TParagraphInfo prev, cur;
   prev.ListLevel = c.prevLevel;
   prev.ListType = c.prevType;

@@ -489,7 +489,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   cv.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
   cv.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
   cv.NeedStyles[4] = {"h4", true, ""};
-  cv.ListsUsed = true;
+  cv.Lists.Used = true;
   cv.CellBordersInherit = true;
   cv.PageLayoutTable = true;
   cv.HeaderFooterWritten = true;

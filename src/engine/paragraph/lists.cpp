@@ -18,8 +18,8 @@ namespace {
 
 bool IsNumberedListType(int type) { return type == 1 || type == 3 || type == 4 || type == 5; }
 
-TListLevelInfo& Level(Conversion& cv, int level) {
-  return cv.ListLevels[static_cast<std::size_t>(std::clamp(level, 1, 9) - 1)];
+TListLevelInfo& Level(ListState& lists, int level) {
+  return lists.Levels[static_cast<std::size_t>(std::clamp(level, 1, 9) - 1)];
 }
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -72,44 +72,44 @@ int MiddleLevelValue(std::u16string_view listText, int level, int currentLevel, 
 
 std::string LeftMarginAttr(Conversion& cv, const TParagraphInfo& cur) {
   if (cv.opt().ParaClear.OmitPaddingLeftMarginLeftForLI) return {};
-  if (cur.LeftIndent == kUndefined || cv.ListTabPosition == static_cast<float>(kUndefined)) return {};
-  const int d = RoundHalfEven(cur.LeftIndent - static_cast<double>(cv.ListTabPosition));
+  if (cur.LeftIndent == kUndefined || cv.Lists.TabPosition == static_cast<float>(kUndefined)) return {};
+  const int d = RoundHalfEven(cur.LeftIndent - static_cast<double>(cv.Lists.TabPosition));
   if (std::abs(d) <= 1) return {};
   return " style=" + QuoteAttrValue(cv, CssDeclaration(cv, "margin-left", std::to_string(d), "pt"));
 }
 
 // ListTemplatesDiffer, answered once per pair of templates of the document: a list's
 // paragraphs ask about the same two again and again.
-bool TemplatesDiffer(Conversion& cv, const std::shared_ptr<word::ListTemplate>& a,
+bool TemplatesDiffer(ListState& lists, const std::shared_ptr<word::ListTemplate>& a,
                      const std::shared_ptr<word::ListTemplate>& b) {
   if (!a || !b || a == b) return ListTemplatesDiffer(a.get(), b.get());
-  for (const auto& pair : cv.ComparedListTemplates)
+  for (const auto& pair : lists.ComparedTemplates)
     if ((pair.A == a && pair.B == b) || (pair.A == b && pair.B == a)) return pair.Differ;
   const bool differ = ListTemplatesDiffer(a.get(), b.get());
-  cv.ComparedListTemplates.push_back({a, b, differ});
+  lists.ComparedTemplates.push_back({a, b, differ});
   return differ;
 }
 
 // Registers the template and returns the name its classes use.
-std::u16string UsedTemplateName(Conversion& cv, const std::shared_ptr<word::ListTemplate>& tmpl,
+std::u16string UsedTemplateName(ListState& lists, const std::shared_ptr<word::ListTemplate>& tmpl,
                                 const std::u16string& name, int level) {
-  auto& used = cv.UsedListTemplates;
+  auto& used = lists.UsedTemplates;
   if (!name.empty()) {
-    auto it = cv.ListStyleNames.find(name);
-    if (it == cv.ListStyleNames.end()) {
-      cv.ListStyleNames.emplace(name, used.size());
+    auto it = lists.StyleNames.find(name);
+    if (it == lists.StyleNames.end()) {
+      lists.StyleNames.emplace(name, used.size());
       used.push_back({tmpl, name, level});
     } else {
       used[it->second].MaxLevel = std::max(used[it->second].MaxLevel, level);
     }
     return name;
   }
-  if (!used.empty() && !TemplatesDiffer(cv, used.back().Template, tmpl)) {
+  if (!used.empty() && !TemplatesDiffer(lists, used.back().Template, tmpl)) {
     used.back().MaxLevel = std::max(used.back().MaxLevel, level);
     return used.back().Name;
   }
   std::u16string generated = u"A" + from_utf8(std::to_string(used.size() + 1));
-  cv.ListStyleNames.emplace(generated, used.size());
+  lists.StyleNames.emplace(generated, used.size());
   used.push_back({tmpl, generated, level});
   return generated;
 }
@@ -117,39 +117,41 @@ std::u16string UsedTemplateName(Conversion& cv, const std::shared_ptr<word::List
 }  // namespace
 
 int CloseLists(Conversion& cv, const TParagraphInfo& prev, const TParagraphInfo& cur, std::string& out) {
+  ListState& lists = cv.Lists;
   // What is open is what was written, not what the previous paragraph asked for.
-  const int open = cv.ListDepth;
+  const int open = lists.Depth;
   int keep = std::clamp(cur.ListLevel, 0, 9);
   if (open > 0) {
-    cv.ListsUsed = true;
+    lists.Used = true;
     if (keep == open && prev.ListType != cur.ListType && keep > 0) --keep;
     if (prev.ListType == cur.ListType && keep > 0 && cv.opt().ParaClear.DontMergeSubsequentItemsForOL &&
         keep == open + 1 && IsNumberedListType(cur.ListType))
       keep = 0;
     if (prev.CellColumn != cur.CellColumn || prev.TableNesting != cur.TableNesting) keep = 0;
-    const bool otherList = prev.ListTemplateName != cur.ListTemplateName ||
-                           (prev.ListTemplateName.empty() && TemplatesDiffer(cv, prev.ListTemplate, cur.ListTemplate));
+    const bool otherList =
+        prev.ListTemplateName != cur.ListTemplateName ||
+        (prev.ListTemplateName.empty() && TemplatesDiffer(lists, prev.ListTemplate, cur.ListTemplate));
     // Another list ends the open one, unless it begins deeper: then it goes inside
     // the open item, as Word shows it, rather than into an outer item of its own
     // with a marker Word does not show.
     if (otherList) keep = keep > open ? open : 0;
     for (int l = open; l > keep; --l) {
-      if (!Level(cv, l).ItemOmitted) {
+      if (!Level(lists, l).ItemOmitted) {
         DecIndent(cv, 1);
         out += BeginContentLine(cv, MakeCloseTag(cv, "li"));
       }
       DecIndent(cv, 1);
-      out += BeginLineWhenIndenting(cv, MakeCloseTag(cv, ListTag(Level(cv, l).Ordered)));
+      out += BeginLineWhenIndenting(cv, MakeCloseTag(cv, ListTag(Level(lists, l).Ordered)));
     }
     // The item at the kept level ends only when the next item is at that level;
     // a deeper list goes inside it.
-    if (open >= keep && keep > 0 && keep == cur.ListLevel && !Level(cv, keep).ItemOmitted) {
+    if (open >= keep && keep > 0 && keep == cur.ListLevel && !Level(lists, keep).ItemOmitted) {
       DecIndent(cv, 1);
       out += BeginContentLine(cv, MakeCloseTag(cv, "li"));
       // The level stays open without an item until the next one begins.
-      Level(cv, keep).ItemOmitted = true;
+      Level(lists, keep).ItemOmitted = true;
     }
-    cv.ListDepth = keep;
+    lists.Depth = keep;
   } else {
     keep = 0;
   }
@@ -158,10 +160,11 @@ int CloseLists(Conversion& cv, const TParagraphInfo& prev, const TParagraphInfo&
 
 void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word::Paragraph* paragraph,
                        std::string& out) {
+  ListState& lists = cv.Lists;
   const int level = std::clamp(cur.ListLevel, 0, 9);
   if (level == 0 || !paragraph) {
-    cv.ListTabPosition = 0;
-    cv.ListDepth = std::min(cv.ListDepth, keep);
+    lists.TabPosition = 0;
+    lists.Depth = std::min(lists.Depth, keep);
     return;
   }
   auto range = paragraph->Range();
@@ -186,18 +189,18 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
   }
   const int listValue = format ? format->ListValue() : 1;
   const std::u16string listText = format ? format->ListString() : std::u16string();
-  const std::u16string name = UsedTemplateName(cv, tmpl, cur.ListTemplateName, level);
+  const std::u16string name = UsedTemplateName(lists, tmpl, cur.ListTemplateName, level);
   const auto& o = cv.opt();
   const bool listCss = !o.ParaClear.DontIncludeListStylesToCSS;
   if (!o.ParaClear.OmitPaddingLeftMarginLeftForLI) {
     try {
-      cv.ListTabPosition = tmpl->ListLevels()->Item(level)->TabPosition();
+      lists.TabPosition = tmpl->ListLevels()->Item(level)->TabPosition();
     } catch (const word::Error& e) {
       DebugOutError(u"List level's tab position not read", e);
     }
   }
   for (int l = keep + 1; l <= level; ++l) {
-    TListLevelInfo& info = Level(cv, l);
+    TListLevelInfo& info = Level(lists, l);
     try {
       info.NumberStyle = tmpl->ListLevels()->Item(l)->NumberStyle();
     } catch (const word::Error&) {
@@ -222,7 +225,7 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     std::string item = "<" + FormatTagName(cv, "li");
     if (l == level) {
       item += LeftMarginAttr(cv, cur);
-      cv.ListItemTag = item + ">";
+      lists.ItemTag = item + ">";
     } else if (!info.Ordered) {
       item += " style=" + QuoteAttrValue(cv, CssDeclaration(cv, "list-style-type", "none", ""));
     } else {
@@ -238,7 +241,7 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     info.ItemOmitted = false;
   }
   if (keep == level) {
-    TListLevelInfo& info = Level(cv, level);
+    TListLevelInfo& info = Level(lists, level);
     std::string item = "<" + FormatTagName(cv, "li");
     if (info.Ordered && listValue != info.NextValue) {
       item += " value=" + QuoteAttrValue(cv, std::to_string(listValue));
@@ -247,12 +250,12 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     if (info.Ordered) ++info.NextValue;
     item += LeftMarginAttr(cv, cur);
     out += BeginLine(cv, item + ">");
-    cv.ListItemTag = item + ">";
+    lists.ItemTag = item + ">";
     IncIndent(cv, 1);
     info.ItemOmitted = false;
   }
-  cv.ListDepth = level;
-  cv.ListsUsed = true;
+  lists.Depth = level;
+  lists.Used = true;
 }
 
 bool ListTemplatesDiffer(const word::ListTemplate* a, const word::ListTemplate* b) {

@@ -1,5 +1,6 @@
 #pragma once
-// Numbered and bulleted paragraphs as nested ol/ul/li elements.
+// Numbered and bulleted paragraphs as nested ol/ul/li elements. What is open and which
+// templates were met is the record's ListState (Conversion::Lists), kept by this stage.
 #include <memory>
 #include <string>
 #include <string_view>

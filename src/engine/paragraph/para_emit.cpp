@@ -461,7 +461,7 @@ int TabDistance(int tabPosition, int fontSize) {
 // the list item opened for it, unless the item carries one of them already: an
 // element may not have an attribute twice.
 bool MergeIntoListItem(Conversion& cv, const std::string& attributes) {
-  std::string& item = cv.ListItemTag;
+  std::string& item = cv.Lists.ItemTag;
   if (item.empty() || attributes.size() < 2) return false;
   for (const char* name : {" class=", " style="})
     if (attributes.find(name) != std::string::npos && item.find(name) != std::string::npos) return false;
@@ -551,7 +551,7 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
   inList_ = info_.ListType != 0;
   // The list item opened for this paragraph may take its attributes instead.
   mergeWithItem_ =
-      inList_ && o_.ParaClear.MergeAttributesWithLI && o_.ParaClear.DontUseSinglePinLI && !cv_.ListItemTag.empty();
+      inList_ && o_.ParaClear.MergeAttributesWithLI && o_.ParaClear.DontUseSinglePinLI && !cv_.Lists.ItemTag.empty();
   if (!tc.Class.empty() && o_.ParaClear.ProcessClass &&
       !(mergeWithItem_ && MergeIntoListItem(cv_, " class=" + QuoteAttrValue(cv_, tc.Class.substr(1)))))
     MakeTag(cv_, startTag_, endTag_, tc.Element, "class", tc.Class.substr(1));

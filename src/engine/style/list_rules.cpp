@@ -34,14 +34,14 @@ std::string ListNumberStyleToCss(Conversion& cv, int numberStyle) {
 
 std::string ListStyleRules(Conversion& cv) {
   const auto& o = cv.opt();
-  if (!cv.ListsUsed || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
+  if (!cv.Lists.Used || o.ParaClear.DontIncludeListStylesToCSS || o.DontIncludeStyles) return {};
   const std::string indent = IndentSpaces(cv, 2);
   const std::string& br = cv.Tokens.LineBreak;
   std::string rules;
   rules += indent + "ol, ul {margin:0 0 0 20pt;padding:0;list-style-position:outside;}" + br;
   rules += indent + "li p {margin:0;padding:0;text-indent:0;}" + br;
   rules += indent + "li, li div {margin:0;padding:0;}" + br;
-  for (const TUsedListTemplateInfo& used : cv.UsedListTemplates) {
+  for (const TUsedListTemplateInfo& used : cv.Lists.UsedTemplates) {
     if (used.Name.empty() || used.MaxLevel < 1 || !used.Template) continue;
     float previous = 0;
     bool previousDefined = true;

@@ -150,7 +150,7 @@ void AddExtraStyleRules(Conversion& cv) {
     AppendStyleRule(cv, (need.UsedInCell ? "." + need.Name + ", " : std::string()) + need.Name, need.Css);
   }
   if (!cv.NeedStyles[0].Css.empty())
-    AppendStyleRule(cv, FormatTagName(cv, "p") + (usedInCell ? ", table" : "") + (cv.ListsUsed ? ", li" : ""),
+    AppendStyleRule(cv, FormatTagName(cv, "p") + (usedInCell ? ", table" : "") + (cv.Lists.Used ? ", li" : ""),
                     cv.NeedStyles[0].Css);
   if (cv.CellBordersInherit)
     AppendStyleLine(cv, std::string("table ") + (cv.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");

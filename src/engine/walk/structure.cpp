@@ -37,7 +37,7 @@ std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragra
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
-  cv.ListItemTag.clear();
+  cv.Lists.ItemTag.clear();
   // Closing half, innermost first: lists, then cells, rows and tables, column sections
   // and frames; then the text between; then the opening half, outermost first.
   // A frame inside a table cell ends before its cell does and begins after it.
