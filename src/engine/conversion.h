@@ -123,6 +123,8 @@ struct Conversion {
   ConversionMode Mode = ConversionMode::Document;
   // The document being converted (a temporary copy in document mode) and Word.
   std::shared_ptr<word::Document> Doc;
+  // The user's document while Doc is the temporary copy (document mode).
+  std::shared_ptr<word::Document> UserDoc;
   word::Application* App = nullptr;
   bool DocumentSaved = false;
   bool TempCopyCreated = false;

@@ -145,13 +145,13 @@ void SetWordOptionsForConversion(Conversion& cv, word::Application& app) {
   }
   app.SetScreenUpdating(false);
   if (!cv.Doc) return;
+  SaveTemporaryCopy(cv);
   NameListTemplates(*cv.Doc);
   try {
     cv.Doc->ActiveWindow()->Selection()->SetRange(0, 0);
   } catch (const word::Error& e) {
     DebugOutError(u"Selection not moved to the start", e);
   }
-  SaveTemporaryCopy(cv);
 }
 
 void NameListTemplates(word::Document& document) {
@@ -207,26 +207,36 @@ void SaveTemporaryCopy(Conversion& cv) {
   cv.TempCopyFolder = from_utf8(folder);
   word::Document& doc = *cv.Doc;
   cv.UserDocReadOnly = doc.ReadOnly();
+  // The copy is a document (a template's too), with macros where the original has them.
+  const int format = doc.SaveFormat();
+  const bool macros = format == word::wd::wdFormatXMLDocumentMacroEnabled ||
+                      format == word::wd::wdFormatXMLTemplateMacroEnabled;
+  const std::u16string extension = macros ? u".docm" : u".docx";
   std::u16string name = FileNameOf(doc.FullName());
-  int format = doc.SaveFormat();
-  if (format == word::wd::wdFormatTemplate || format == word::wd::wdFormatXMLTemplate ||
-      format == word::wd::wdFormatXMLTemplateMacroEnabled) {
-    // A template is converted through a document copy; the template itself is never saved.
-    const std::size_t dot = name.rfind(u'.');
-    name = (dot == std::u16string::npos ? name : name.substr(0, dot)) + u".docx";
-    format = word::wd::wdFormatXMLDocument;
-  } else if (format != word::wd::wdFormatXMLDocument && format != word::wd::wdFormatXMLDocumentMacroEnabled) {
-    format = word::wd::wdFormatXMLDocument;
-  }
-  if (name.empty()) name = u"document.docx";
+  const std::size_t dot = name.rfind(u'.');
+  name = (dot == std::u16string::npos ? name : name.substr(0, dot)) + extension;
+  if (name == extension) name = u"document" + extension;
   const std::u16string copy = from_utf8(folder) + u"/" + name;
+  // Written from the document as it stands and opened beside it: the user's document
+  // keeps its name, its unsaved changes and its place, and one never saved is not lost.
   try {
-    doc.SaveAs(copy, format);
+    doc.SaveCopyAs(copy, macros ? word::wd::wdFormatXMLDocumentMacroEnabled : word::wd::wdFormatXMLDocument);
+    cv.TempCopyFileName = copy;
+    word::OpenOptions options;
+    options.Visible = false;
+    if (doc.open_password()) options.PasswordDocument = *doc.open_password();
+    std::shared_ptr<word::Document> opened = doc.Application()->Documents()->Open(copy, options);
+    cv.UserDoc = cv.Doc;
+    cv.Doc = std::move(opened);
   } catch (const std::exception& e) {
+    std::error_code removed;
+    if (!cv.TempCopyFileName.empty()) fs::remove(to_path(cv.TempCopyFileName), removed);
+    cv.TempCopyFileName.clear();
+    if (!cv.TempCopyFolder.empty()) fs::remove(to_path(cv.TempCopyFolder), removed);
+    cv.TempCopyFolder.clear();
     cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not save a temporary copy of the document:\r\n" + from_utf8(e.what()));
   }
-  cv.TempCopyFileName = copy;
   cv.TempCopyCreated = true;
 }
 
@@ -251,6 +261,10 @@ void CloseTemporaryCopy(Conversion& cv) {
 void ReopenOriginalDocument(Conversion& cv, word::Application& app) {
   if (cv.TempCopyCreated) CloseTemporaryCopy(cv);
   DropConversionDocument(cv);
+  // The conversion worked on a copy beside the user's document, which is open as it was;
+  // only a document that is gone is opened again from its file.
+  const std::shared_ptr<word::Document> user = std::move(cv.UserDoc);
+  if (!user || !user->is_closed()) return;
   if (!HasFolder(cv.RI.InputFileName)) return;
   try {
     word::OpenOptions options;
@@ -267,8 +281,7 @@ bool CheckUnsavedDocuments(Conversion& cv, word::Application& app, bool flag, IC
   cv.DocumentSaved = cv.DocumentSaved || flag;
   std::vector<std::shared_ptr<word::Document>> unsaved;
   for (const auto& d : app.Documents()->Enumerate().items) {
-    // A document that was never saved has nothing on disk to come back to.
-    const bool saved = d == cv.Doc ? HasFolder(d->FullName()) && (cv.DocumentSaved || d->Saved()) : d->Saved();
+    const bool saved = d == cv.Doc ? cv.DocumentSaved || d->Saved() : d->Saved();
     if (!saved) unsaved.push_back(d);
   }
   if (unsaved.empty()) return true;

@@ -76,6 +76,7 @@ TEST(Entry, DocumentModeConvertsACopyAndRestoresWord) {
   EXPECT_TRUE(s.app.Options()->Pagination());
   EXPECT_TRUE(s.app.Options()->CheckSpellingAsYouType());
   ASSERT_EQ(s.app.Documents()->Count(), 1);
+  EXPECT_EQ(s.app.Documents()->Item(1), s.doc);
   EXPECT_EQ(s.app.Documents()->Item(1)->FullName(), fs::absolute(s.input).u16string());
   EXPECT_EQ(fs::last_write_time(s.input), before);
   EXPECT_EQ(TempCopies(), temps);
@@ -141,13 +142,35 @@ TEST(Entry, UnsavedDocumentsStopTheConversionWhenTheUserSaysNo) {
   EXPECT_EQ(german.messages[0], u"Nicht gespeichert:\r\n" + other->FullName() + u"\r\nBrenvolta");
 }
 
-TEST(Entry, NeverSavedDocumentPassedAsSavedIsNotLost) {
+// The conversion works on a copy written from the document as it stands: a document
+// never saved, passed as saved, is converted without a question and stays open as it was.
+TEST(Entry, NeverSavedDocumentPassedAsSavedIsConvertedAndKept) {
+  test::PrivateTemp temp;
+  const fs::path dir = test::temp_dir();
+  struct Naming : NonInteractiveDialogs {
+    fs::path result;
+    bool ShowOptionsDialog(TOpt&, EngineResultInfo& info) override {
+      info.ResultFileName = result.u16string();
+      return true;
+    }
+  } dialogs;
+  dialogs.result = dir / "new.html";
   word::Application app;
   auto doc = app.Documents()->Add();
-  NonInteractiveDialogs dialogs;
-  EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Document, nullptr, dialogs), -1);
-  EXPECT_EQ(app.Documents()->Count(), 1);
+  doc->Content()->InsertAfter(u"written, never saved");
+  const std::u16string name = doc->FullName();
+  const std::size_t temps = TempCopies();
+  EXPECT_EQ(ConvertDocumentInteractive(doc, true, app, nullptr, ConversionMode::Document, nullptr, dialogs), 0);
+  EXPECT_TRUE(dialogs.messages.empty()) << to_utf8(dialogs.messages.front());
+  EXPECT_NE(ReadAll(dialogs.result).find("written, never saved"), std::string::npos);
+  ASSERT_EQ(app.Documents()->Count(), 1);
+  EXPECT_EQ(app.Documents()->Item(1), doc);
   EXPECT_FALSE(doc->is_closed());
+  EXPECT_EQ(doc->FullName(), name);
+  EXPECT_FALSE(doc->Saved());
+  EXPECT_NE(doc->Content()->Text().find(u"written, never saved"), std::u16string::npos);
+  EXPECT_EQ(TempCopies(), temps);
+  fs::remove_all(dir);
 }
 
 TEST(Entry, OptionsDialogClosedMeansNoConversion) {

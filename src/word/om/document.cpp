@@ -310,12 +310,41 @@ void Document::Save() {
   model_->saved = true;
 }
 
+namespace {
+const char* kDoc = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+const char* kDocm = "application/vnd.ms-word.document.macroEnabled.main+xml";
+const char* kDotx = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+const char* kDotm = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+}  // namespace
+
+void Document::SaveCopyAs(const std::u16string& file_name, int32_t file_format) {
+  check();
+  const char* type = nullptr;
+  switch (file_format) {
+    case 0: case 12: case 16: type = kDoc; break;
+    case 13: type = kDocm; break;
+    case 1: case 14: type = kDotx; break;
+    case 15: type = kDotm; break;
+    default: throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written as a copy.");
+  }
+  pkg::Package& p = model_->package();
+  const std::string main = model_->main_part();
+  const std::string kept = p.content_type(main);
+  // The copy's type only for the time of the write: the document stays what it is.
+  const bool retyped = kept != type;
+  if (retyped) p.set_content_type(main, type);
+  const std::string path = fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string();
+  try {
+    p.save(path, open_password_ ? &*open_password_ : nullptr);
+  } catch (...) {
+    if (retyped) p.set_content_type(main, kept);
+    throw;
+  }
+  if (retyped) p.set_content_type(main, kept);
+}
+
 void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
   check();
-  static const char* kDoc = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-  static const char* kDocm = "application/vnd.ms-word.document.macroEnabled.main+xml";
-  static const char* kDotx = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-  static const char* kDotm = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
   const char* type = nullptr;
   int32_t reported = file_format;
   switch (file_format) {

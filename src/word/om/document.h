@@ -125,6 +125,9 @@ class Document : public std::enable_shared_from_this<Document> {
   int32_t SaveFormat() const;
   void Save();
   void SaveAs(const std::u16string& file_name, int32_t file_format = wd_default_format);
+  // Extension: writes the document as it stands to File_name as a document or template of
+  // File_format (no other), leaving its name, format and saved state as they are.
+  void SaveCopyAs(const std::u16string& file_name, int32_t file_format);
   void Close(int32_t save_changes = 0);
 
   word::Application* Application() const { return app_; }
@@ -169,6 +172,8 @@ class Document : public std::enable_shared_from_this<Document> {
   void mark_closed();
   bool is_closed() const { return closed_; }
   const std::string& path_utf8() const { return path_; }
+  // The password the document was opened with (none: it was not encrypted).
+  const std::optional<std::u16string>& open_password() const { return open_password_; }
   void set_work_dir(std::string dir) { work_dir_ = std::move(dir); }
   void save_html(const std::string& path, int32_t format);
   // The file the document was read from, as the file system identified it when it was
