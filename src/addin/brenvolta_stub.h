@@ -2,6 +2,8 @@
 // TBrenvoltaStub: the automation object through which every command of the add-in
 // and every batch conversion runs (its interface: addin/interfaces/brenvolta_stub_interface.h).
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "addin/batch_engine.h"
@@ -19,6 +21,10 @@ namespace brv {
 
 class IDesktopServices;
 class IAddInWindows;
+
+namespace images {
+class RenderPools;
+}  // namespace images
 
 class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
  public:
@@ -84,6 +90,9 @@ class TBrenvoltaStub final : public com::ComObject<IBrenvoltaStub> {
 
   HostServices services_;
   com::ComPtr<com::IDispatch> word_;
+  // The metafile children of the commands' conversions, kept from the first picture
+  // until the add-in goes, so that each conversion does not start its own.
+  std::shared_ptr<images::RenderPools> render_pools_;
   // While the result viewer is open: its say before an update is installed (it asks to
   // save the edited text), heard before the unsaved documents are.
   std::function<bool()> viewer_update_permission_;

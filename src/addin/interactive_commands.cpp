@@ -16,6 +16,7 @@
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/entry.h"
+#include "engine/images/render_pool.h"
 #include "engine/naming/filename_marker.h"
 #include "options/options_files.h"
 #include "options/settings.h"
@@ -197,7 +198,8 @@ bool TBrenvoltaStub::ConvertForAddIn(IAutomationServer*, ConversionMode mode, st
   IAddInWindows* w = services_.windows ? services_.windows(ignored) : nullptr;
   if (w) SetProgressViewFactory([w](IProgressControl& control) { return w->create_progress_view(control); });
   InteractiveDialogs dialogs(desktop(), w);
-  return ConvertDocumentInteractive(document, saved, *app, code_page, mode, stream, dialogs) == 0;
+  if (!render_pools_) render_pools_ = std::make_shared<images::RenderPools>();
+  return ConvertDocumentInteractive(document, saved, *app, code_page, mode, stream, dialogs, render_pools_.get()) == 0;
 }
 
 bool TBrenvoltaStub::ConfirmUpdateInstall() {

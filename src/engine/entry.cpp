@@ -408,7 +408,8 @@ class InteractiveSetupSteps final : public IConversionSetupSteps {
 
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
                                word::Application& app, std::uint32_t* codePageOut, ConversionMode mode,
-                               std::string* outputStream, IConversionDialogs& dialogs) {
+                               std::string* outputStream, IConversionDialogs& dialogs,
+                               images::RenderPools* renderPools) {
   ConversionGuard guard;
   Conversion cv;
   int result = -1;
@@ -423,6 +424,7 @@ int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, 
     request.clearUserMetaValues = true;
     request.services.prompts = &dialogs;
     request.services.showProgress = true;
+    request.services.renderPools = renderPools;
     InteractiveSetupSteps steps(dialogs, app, document, mode, documentSaved);
     ConversionRun run(cv, std::move(request), nullptr, &steps);
     if (!run.Ready()) return -1;

@@ -13,6 +13,10 @@
 
 namespace brv {
 
+namespace images {
+class RenderPools;
+}  // namespace images
+
 struct Conversion;
 struct EngineResultInfo;
 
@@ -92,11 +96,13 @@ struct TWordOptionsState {
 // ends, their end marks included, so that the table it converts is made of whole rows.
 void SelectWholeRowsAtTableEdges(word::Document& doc);
 
-// Converts Document, or its selection into OutputStream.
+// Converts Document, or its selection into OutputStream; RenderPools are the caller's
+// metafile children, kept for its next conversions (none: the run starts its own).
 // Returns the driver's result code, or -1 when no conversion ran.
 int ConvertDocumentInteractive(const std::shared_ptr<word::Document>& document, bool documentSaved,
                                word::Application& app, std::uint32_t* codePageOut, ConversionMode mode,
-                               std::string* outputStream, IConversionDialogs& dialogs);
+                               std::string* outputStream, IConversionDialogs& dialogs,
+                               images::RenderPools* renderPools = nullptr);
 // Word's session around Run: Word's settings for the conversion and the temporary copy
 // (document mode), the request events, Word hidden; all undone afterwards.
 int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, ConversionRun& run);
