@@ -78,6 +78,27 @@ char16_t Shown(char16_t c) {
   }
 }
 
+// The fields whose code Word keeps out of sight while field codes are not shown (a
+// private field, such as a filename marker, has no result to show): their spans.
+std::vector<std::pair<std::int32_t, std::int32_t>> FieldsKeptOut(word::Range& range,
+                                                                 const std::vector<word::CharacterUnit>& units) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> out;
+  const bool begins_field = std::any_of(units.begin(), units.end(), [](const word::CharacterUnit& u) {
+    return u.text.find(u'\x13') != std::u16string::npos;
+  });
+  if (!begins_field) return out;
+  try {
+    for (const auto& field : range.Fields()->Enumerate()) {
+      if (field->Type() != word::wd::wdFieldPrivate || field->ShowCodes()) continue;
+      const auto code = field->Code();
+      out.emplace_back(code->Start() - 1, code->End() + 1);
+    }
+  } catch (const word::Error& e) {
+    brv::debug_output_error("Fields not read for the view", e);
+  }
+  return out;
+}
+
 LayoutParagraph ReadParagraph(word::Document& document, std::int32_t start, std::int32_t end) {
   LayoutParagraph p;
   p.start = start;
@@ -92,6 +113,7 @@ LayoutParagraph ReadParagraph(word::Document& document, std::int32_t start, std:
 
   std::map<std::int32_t, LayoutRun> pictures = PicturesOf(document, start, end);
   const std::vector<word::CharacterUnit> units = range->Characters()->Units();
+  const std::vector<std::pair<std::int32_t, std::int32_t>> kept_out = FieldsKeptOut(*range, units);
   LayoutRun* current = nullptr;
   std::int32_t run_start = -1;
   auto close_run = [&] {
@@ -127,6 +149,9 @@ LayoutParagraph ReadParagraph(word::Document& document, std::int32_t start, std:
       current = &p.runs.back();
       run_start = unit.start;
     }
+    if (std::any_of(kept_out.begin(), kept_out.end(),
+                    [&unit](const auto& f) { return unit.start >= f.first && unit.start < f.second; }))
+      continue;
     for (char16_t c : unit.text) {
       const char16_t shown = Shown(c);
       if (!shown) continue;

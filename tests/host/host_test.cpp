@@ -52,6 +52,22 @@ std::shared_ptr<word::Document> Open(word::Application& app, const std::string& 
   return app.Documents()->Open(from_utf8(test::docx_with_body(body)));
 }
 
+// A filename marker (a private field) shows nothing, as Word shows it, until field codes
+// are shown; the text around it stays in place.
+TEST(DocumentView, AFilenameMarkerShowsNothingUntilCodesAreShown) {
+  word::Application app;
+  auto doc = Open(app, para(run("before after")));
+  auto at = doc->Range(6, 6);
+  auto marker = doc->Fields()->Add(at, word::wd::wdFieldPrivate, u"KZP Filename!part2.html", false);
+  const auto shown_text = [&doc] {
+    DocumentView view(doc);
+    return view.toPlainText();
+  };
+  EXPECT_EQ(shown_text(), QStringLiteral("before after"));
+  marker->SetShowCodes(true);
+  EXPECT_TRUE(shown_text().contains(QStringLiteral("PRIVATE KZP Filename!part2.html")));
+}
+
 // Every position shown on screen, selected from the screen and from the model, is the
 // same position on both sides.
 TEST(DocumentView, ScreenSelectionIsTheModelsSelection) {
