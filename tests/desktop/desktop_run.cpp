@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -36,6 +37,7 @@
 #include "host/host_window.h"
 #include "host/ribbon.h"
 #include "hosting/word_host.h"
+#include "platform/app_data.h"
 #include "platform/com/activation.h"
 #include "x64/identities.h"
 
@@ -418,13 +420,32 @@ int main(int argc, char** argv) {
     Check(title.startsWith(QStringLiteral("Brenvolta - Konvertierungsoptionen")), "the options dialog in German");
   }
   {
+    // The about box and the system information both show the build's number.
+    QString build, report;
     ModalAnswers answers({[&](QWidget* dialog) {
-      Screenshot(QString::fromStdString((out / "host-about.png").string()));
-      Confirm(dialog);
-    }});
+                            Screenshot(QString::fromStdString((out / "host-about.png").string()));
+                            for (QLabel* label : dialog->findChildren<QLabel*>())
+                              if (label->text().startsWith(QStringLiteral("Build"))) build = label->text();
+                            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                              if (b->text().contains(QStringLiteral("System"))) {
+                                b->click();
+                                break;
+                              }
+                            Confirm(dialog);
+                          },
+                          [&](QWidget* info) {
+                            Screenshot(QString::fromStdString((out / "host-system-info.png").string()));
+                            if (auto* text = info->findChild<QTextEdit*>()) report = text->toPlainText();
+                            info->close();
+                          }});
     QTest::mouseClick(RibbonButton(w, brv::AddInCommand::About), Qt::LeftButton);
     Settle();
-    Check(answers.answered() == 1, "the about box was shown");
+    Check(answers.answered() == 2, "the about box and the system information were shown");
+    const int number = brv::AppData().Build;
+    std::printf("  about: %s\n", build.toStdString().c_str());
+    Check(build.startsWith(QStringLiteral("Build %1").arg(number, 3, 10, QLatin1Char('0'))) &&
+              report.contains(QStringLiteral(", Build %1").arg(number)),
+          "about box and system information show build " + std::to_string(number));
   }
 
   w.stop();
