@@ -40,11 +40,6 @@ struct TCharacterLinks;
 template <class CharT>
 class BasicRegExpr;
 
-// Orders texts without regard to letter case.
-struct CaseInsensitiveLess {
-  bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_lower(a) < wide_lower(b); }
-};
-
 // Input and result names of the run.
 struct EngineResultInfo {
   std::u16string InputFileName;
@@ -232,14 +227,8 @@ struct Conversion {
   // A table element got a background colour: the style sheet lets borders inside inherit.
   bool CellBordersInherit = false;
 
-  // Anchors already written, and the bookmarks that hyperlinks and REF/PAGEREF fields
-  // refer to (Word's bookmark names do not tell case apart).
-  std::set<std::u16string> WrittenAnchors;
-  std::set<std::u16string, CaseInsensitiveLess> LinkedBookmarks;
-  // The identifiers given to bookmarks whose names the output format does not take, and
-  // every identifier so given.
-  std::map<std::u16string, std::u16string> AnchorIds;
-  std::set<std::u16string> AnchorIdsGiven;
+  // The anchors written and the bookmarks linked to.
+  AnchorState Anchors;
 
   // Link appearance of the document (the base of a hyperlink's characters).
   int HyperlinkColor = 0x00FF0000;  // blue
@@ -260,17 +249,8 @@ struct Conversion {
   bool RubyStylesNeeded = false;
   // Ruby elements were written (a closing warning names them for formats without them).
   bool RubyUsed = false;
-  // Scripts: names whose file was not found (";a;b;"), which style rules were added,
-  // and the numbers given to index and contents entries so far. MainScript holds the
-  // names of the scripts added (";a;b;") until the body is written.
-  std::string MissingScriptNames;
-  // Names of the scripts met so far that fill block placeholders (";a;b;").
-  std::string BlockScriptNames;
-  bool ScriptStyleWritten = false, IndexEntryStyleWritten = false, TocEntryStyleWritten = false;
-  int IndexEntryCount = 0, TocEntryCount = 0;
-  // Placeholders written per script name: the first keeps the bare id, later ones are
-  // numbered so that no id repeats.
-  std::map<std::string, int> ScriptPlaceholderCounts;
+  // The field scripts met so far (paragraph/scripts.cpp).
+  ScriptState Scripts;
   // Local names of the built-in styles Normal and Heading 1 to 6, read once.
   std::array<std::u16string, 7> BuiltInStyleNames{};
   bool BuiltInStyleNamesRead = false;

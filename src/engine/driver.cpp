@@ -217,8 +217,8 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     cv.BufferStream = cv.Mode == ConversionMode::Selection ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
     cv.InFootnotes = cv.InEndnotes = 0;
     cv.Assembly.BookmarkFiles.clear();
-    cv.WrittenAnchors.clear();
-    cv.LinkedBookmarks.clear();
+    cv.Anchors.Written.clear();
+    cv.Anchors.Linked.clear();
     word::Document& doc = *cv.Doc;
     int removedShapes = 0;
     if (cv.Mode == ConversionMode::Document) {

@@ -6,12 +6,19 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/strings.h"
 #include "word/word.h"
 
 namespace brv {
+
+// Orders texts without regard to letter case.
+struct CaseInsensitiveLess {
+  bool operator()(const std::u16string& a, const std::u16string& b) const { return wide_lower(a) < wide_lower(b); }
+};
 
 // One Word list level as it is open in the output.
 struct TListLevelInfo {
@@ -53,6 +60,37 @@ struct ListState {
   // (empty when none): the paragraph writer may still add its attributes to it, and
   // the walk empties it before each paragraph's transitions.
   std::string ItemTag;
+};
+
+// The anchors of the output and the bookmarks they serve. The passes before the walk
+// collect the linked bookmarks (prepare/prep_passes.cpp); the paragraph stage and the
+// character formatting record each anchor they write; the HTML writer gives the
+// identifiers (output/html_writer.cpp); links read all of it (format/link_targets.cpp).
+struct AnchorState {
+  // Anchors already written.
+  std::set<std::u16string> Written;
+  // The bookmarks that hyperlinks and REF/PAGEREF fields refer to (Word's bookmark
+  // names do not tell case apart).
+  std::set<std::u16string, CaseInsensitiveLess> Linked;
+  // The identifiers given to bookmarks whose names the output format does not take, and
+  // every identifier so given.
+  std::map<std::u16string, std::u16string> Ids;
+  std::set<std::u16string> IdsGiven;
+};
+
+// The field scripts' state (paragraph/scripts.cpp): names whose file was not found
+// (";a;b;"), which style rules were added, and the numbers given to index and contents
+// entries so far. (The record's Assembly.MainScript holds the names of the scripts added
+// until the body is written.)
+struct ScriptState {
+  std::string MissingNames;
+  // Names of the scripts met so far that fill block placeholders (";a;b;").
+  std::string BlockNames;
+  bool StyleWritten = false, IndexEntryStyleWritten = false, TocEntryStyleWritten = false;
+  int IndexEntryCount = 0, TocEntryCount = 0;
+  // Placeholders written per script name: the first keeps the bare id, later ones are
+  // numbered so that no id repeats.
+  std::map<std::string, int> PlaceholderCounts;
 };
 
 }  // namespace brv

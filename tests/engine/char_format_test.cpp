@@ -169,7 +169,7 @@ TEST_F(RunFormatting, BookmarkAnchorsOncePerName) {
   bm.BookmarkName = u"intro";
   EXPECT_EQ(Next(cv, bm), "<a id=\"intro\" name=\"intro\">");
   EXPECT_EQ(Next(cv, base), "</a>");
-  EXPECT_TRUE(cv.WrittenAnchors.contains(u"intro"));
+  EXPECT_TRUE(cv.Anchors.Written.contains(u"intro"));
   EXPECT_EQ(Next(cv, bm), "");
 }
 

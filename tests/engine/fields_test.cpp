@@ -161,7 +161,7 @@ TEST(FieldHtml, ScriptsAreCollectedOnceAfterMain) {
   EXPECT_EQ(Used(cv.Assembly.ScriptBuffer, cv.Assembly.ScriptUsed),
             "function main() {}\n// createdate\n// date\n//Block\n// toc\n");
   EXPECT_EQ(cv.Assembly.MainScript, ";createdate;date;toc;");
-  EXPECT_EQ(cv.MissingScriptNames, ";page;");
+  EXPECT_EQ(cv.Scripts.MissingNames, ";page;");
   FinishMainScript(cv);
   EXPECT_EQ(cv.Assembly.MainScript, "var _main=\";createdate;date;toc;\";\r\n");
 }
@@ -184,11 +184,11 @@ TEST(ScriptFiles, LookupFallsBackToAnyAndRemembersWhatIsMissing) {
   EXPECT_EQ(LoadScriptCode(cv, "readonly"), "ro");
   EXPECT_EQ(FindScriptFile(cv, "dir"), u"");
   EXPECT_EQ(FindScriptFile(cv, "gone"), u"");
-  EXPECT_EQ(cv.MissingScriptNames, ";dir;gone;");
+  EXPECT_EQ(cv.Scripts.MissingNames, ";dir;gone;");
   // A name found missing is not looked up again in the same conversion.
   data.Add("Any", "gone", "late");
   EXPECT_EQ(LoadScriptCode(cv, "gone"), "");
-  EXPECT_EQ(cv.MissingScriptNames, ";dir;gone;");
+  EXPECT_EQ(cv.Scripts.MissingNames, ";dir;gone;");
   // Without a program folder nothing is looked up.
   cv.AppPath.clear();
   EXPECT_EQ(FindScriptFile(cv, "date"), u"");

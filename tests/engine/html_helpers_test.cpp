@@ -242,7 +242,7 @@ TEST(HtmlWriter, AnchorIdsAreValidForTheFormat) {
     TOpt o;
     o.OutputFormat = c.format;
     FreshState(cv, o);
-    cv.LinkedBookmarks = {u"x1", u"Intro"};
+    cv.Anchors.Linked = {u"x1", u"Intro"};
     if (c.name == u"a+b") AnchorId(cv, u"a b");  // takes "a_b" first
     EXPECT_EQ(AnchorId(cv, c.name), c.id);
     EXPECT_EQ(AnchorId(cv, c.name), c.id);  // the same for every link and the anchor

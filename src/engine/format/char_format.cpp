@@ -298,13 +298,13 @@ void BookmarkTransition(Conversion& cv, Transition& t, const TFontInfo& n, const
     if (InLink(cv, n)) {
       // Inside a link the anchor is an empty element just before the link's start.
       t.between += a.OpenTag + a.CloseTag;
-      cv.WrittenAnchors.insert(n.BookmarkName);
+      cv.Anchors.Written.insert(n.BookmarkName);
     } else {
       t.queue.push_back(std::move(a));
     }
   }
   if (!o.BookmarkName.empty() && NeedBookmarkAnchor(cv, o.BookmarkName)) {
-    cv.WrittenAnchors.insert(o.BookmarkName);
+    cv.Anchors.Written.insert(o.BookmarkName);
     t.Mark(cv, 15);
   }
 }
@@ -493,7 +493,7 @@ std::string WriteRunFormatting(Conversion& cv, bool keepOpen, bool underlineAndB
       const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(cv.TagTop)];
       --cv.TagTop;
       html += e.CloseTag;
-      if (e.Key == 15 && !e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
+      if (e.Key == 15 && !e.Bookmark.empty()) cv.Anchors.Written.insert(e.Bookmark);
       if (e.Key >= 0 && e.Key < 32 && t.marks[static_cast<std::size_t>(e.Key)]) {
         t.marks[static_cast<std::size_t>(e.Key)] = false;
         --t.markCount;
@@ -518,7 +518,7 @@ std::string CloseInlineElements(Conversion& cv, int newTop) {
   for (int i = cv.TagTop; i > std::max(0, newTop); --i) {
     TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     html += e.CloseTag;
-    if (e.Key == 15 && !e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
+    if (e.Key == 15 && !e.Bookmark.empty()) cv.Anchors.Written.insert(e.Bookmark);
     if (i > newTop && e.PushedFontLevel) {
       e.PushedFontLevel = false;
       PopFontLevel(cv);

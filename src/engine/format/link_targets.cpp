@@ -6,8 +6,8 @@
 namespace brv {
 
 bool NeedBookmarkAnchor(Conversion& cv, const std::u16string& name) {
-  if (cv.opt().DeleteWastedBookmarks && !cv.LinkedBookmarks.contains(name)) return false;
-  return !cv.WrittenAnchors.contains(name);
+  if (cv.opt().DeleteWastedBookmarks && !cv.Anchors.Linked.contains(name)) return false;
+  return !cv.Anchors.Written.contains(name);
 }
 
 bool IsScriptAddress(std::u16string_view address) {

@@ -196,20 +196,20 @@ std::u16string AnchorId(Conversion& cv, const std::u16string& bookmark) {
   bool valid = !bookmark.empty();
   for (std::size_t i = 0; valid && i < bookmark.size(); ++i) valid = allowed(bookmark[i], i == 0);
   if (valid) return bookmark;
-  if (const auto known = cv.AnchorIds.find(bookmark); known != cv.AnchorIds.end()) return known->second;
+  if (const auto known = cv.Anchors.Ids.find(bookmark); known != cv.Anchors.Ids.end()) return known->second;
   std::u16string id;
   if (bookmark.empty() || !allowed(bookmark[0], true)) id = u"x";
   for (char16_t c : bookmark) id += allowed(c, id.empty()) ? c : u'_';
   // The changed name may be another bookmark's own, or one given already: a number then
   // tells them apart.
   const auto taken = [&](const std::u16string& candidate) {
-    return cv.AnchorIdsGiven.contains(candidate) || cv.LinkedBookmarks.contains(candidate) ||
+    return cv.Anchors.IdsGiven.contains(candidate) || cv.Anchors.Linked.contains(candidate) ||
            (cv.Doc && cv.Doc->Bookmarks()->Exists(candidate));
   };
   std::u16string candidate = id;
   for (int n = 2; taken(candidate); ++n) candidate = id + u"-" + from_utf8(std::to_string(n));
-  cv.AnchorIds.emplace(bookmark, candidate);
-  cv.AnchorIdsGiven.insert(candidate);
+  cv.Anchors.Ids.emplace(bookmark, candidate);
+  cv.Anchors.IdsGiven.insert(candidate);
   return candidate;
 }
 

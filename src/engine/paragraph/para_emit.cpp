@@ -77,7 +77,7 @@ std::string OpenInlineEndTags(Conversion& cv) {
   for (int i = cv.TagTop; i >= 1; --i) {
     const TTagInfo& e = cv.TagStack[static_cast<std::size_t>(i)];
     html += e.CloseTag;
-    if (!e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
+    if (!e.Bookmark.empty()) cv.Anchors.Written.insert(e.Bookmark);
   }
   return html;
 }
@@ -309,7 +309,7 @@ void EndAnchorsBeforeLink(Conversion& cv, std::string& out) {
       html += e.OpenTag;
       continue;
     }
-    if (!e.Bookmark.empty()) cv.WrittenAnchors.insert(e.Bookmark);
+    if (!e.Bookmark.empty()) cv.Anchors.Written.insert(e.Bookmark);
     e.OpenTag.clear();
     e.CloseTag.clear();
     e.Bookmark.clear();
@@ -697,7 +697,7 @@ std::string ParagraphWriter::Finish() {
         perCharacter_ && cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)].BookmarkName == endBookmark_;
     if (!endBookmark_.empty() && !carried && NeedBookmarkAnchor(cv_, endBookmark_)) {
       endAnchor = EmptyAnchor(cv_, endBookmark_);
-      cv_.WrittenAnchors.insert(endBookmark_);
+      cv_.Anchors.Written.insert(endBookmark_);
     }
     // And the empty bookmarks no character carried.
     if (o_.FontClear.ProcessBookmarks) endAnchor += EmptyBookmarkAnchors(cv_, p_.Bookmarks, -1, moreEndBookmarks_);

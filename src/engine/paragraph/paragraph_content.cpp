@@ -258,7 +258,7 @@ std::string BookmarkAnchors(Conversion& cv, word::Range& range) {
     }
     const std::u16string name = bookmark->Name();
     if (!NeedBookmarkAnchor(cv, name)) continue;
-    cv.WrittenAnchors.insert(name);
+    cv.Anchors.Written.insert(name);
     out += EmptyAnchor(cv, name);
   }
   return out;
@@ -291,7 +291,7 @@ std::string EmptyBookmarkAnchors(Conversion& cv, const std::vector<BookmarkSpan>
   std::string out;
   for (const std::u16string& name : names) {
     if (!NeedBookmarkAnchor(cv, name) || open(name)) continue;
-    cv.WrittenAnchors.insert(name);
+    cv.Anchors.Written.insert(name);
     out += EmptyAnchor(cv, name);
   }
   return out;

@@ -156,9 +156,9 @@ std::string WriteFieldHtml(Conversion& cv, word::Field& field, bool& isBlock) {
     case kRefField:
       return EscapeText(cv, field.Result()->Text());
     case kIndexEntryField:
-      return EntryAnchor(cv, field, "XE", cv.IndexEntryCount, cv.IndexEntryStyleWritten);
+      return EntryAnchor(cv, field, "XE", cv.Scripts.IndexEntryCount, cv.Scripts.IndexEntryStyleWritten);
     case kTocEntryField:
-      return EntryAnchor(cv, field, "TC", cv.TocEntryCount, cv.TocEntryStyleWritten);
+      return EntryAnchor(cv, field, "TC", cv.Scripts.TocEntryCount, cv.Scripts.TocEntryStyleWritten);
     case kEqField: {
       // Phonetic guides are written as ruby at the field's end.
       TPhoneticGuideParams guide;
@@ -181,14 +181,14 @@ std::string WriteScriptField(Conversion& cv, word::Field& field, bool& isBlock) 
   // A code without a keyword has no script.
   if (!name.empty() && !ListHolds(cv.Assembly.MainScript, name)) {
     code = LoadScriptCode(cv, name);
-    if (IsBlockScript(code)) ListAdd(cv.BlockScriptNames, name);
+    if (IsBlockScript(code)) ListAdd(cv.Scripts.BlockNames, name);
   }
   if (!code.empty() && cv.Assembly.ScriptUsed == 0)
     AppendToBuffer(cv.Assembly.ScriptBuffer, LoadScriptCode(cv, "main"), cv.Assembly.ScriptUsed);
-  AppendRuleOnce(cv, cv.ScriptStyleWritten, ".script{color:red}");
-  isBlock = ListHolds(cv.BlockScriptNames, name);
+  AppendRuleOnce(cv, cv.Scripts.StyleWritten, ".script{color:red}");
+  isBlock = ListHolds(cv.Scripts.BlockNames, name);
   const std::string tag = FormatTagName(cv, isBlock ? "div" : "span");
-  const int number = ++cv.ScriptPlaceholderCounts[name];
+  const int number = ++cv.Scripts.PlaceholderCounts[name];
   const std::string id = name + "_" + (number > 1 ? std::to_string(number) : std::string());
   std::string html = "<" + tag + " class=" + QuoteAttrValue(cv, "script") + " id=" + QuoteAttrValue(cv, id) + ">" +
                      CodeText(cv, field) + "</" + tag + ">";
@@ -205,14 +205,14 @@ std::u16string ScriptFolder(Conversion& cv) {
 }
 
 std::u16string FindScriptFile(Conversion& cv, std::string_view name) {
-  if (ListHolds(cv.MissingScriptNames, name)) return {};
+  if (ListHolds(cv.Scripts.MissingNames, name)) return {};
   const std::u16string folder = ScriptFolder(cv);
   if (folder.empty()) return {};
   const std::u16string file = u"/" + from_utf8(name) + u".js";
   std::u16string path = folder + from_utf8(BrowserFolder(cv.opt().TargetBrowser)) + file;
   if (!IsUsableFile(to_path(path)) && cv.opt().TargetBrowser != TTargetBrowser::tbAny) path = folder + u"Any" + file;
   if (IsUsableFile(to_path(path))) return path;
-  ListAdd(cv.MissingScriptNames, name);
+  ListAdd(cv.Scripts.MissingNames, name);
   return {};
 }
 

@@ -250,7 +250,7 @@ std::u16string ReferencedBookmark(int fieldType, int linkType, std::u16string_vi
 }
 
 void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
-  cv.LinkedBookmarks.clear();
+  cv.Anchors.Linked.clear();
   if (!doc) return;
   auto bookmarks = doc->Bookmarks();
   // Hidden bookmarks (references, contents entries) take part, in the count too: a
@@ -266,7 +266,7 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
     try {
       if (link->Address().empty()) {
         std::u16string sub = link->SubAddress();
-        if (!sub.empty()) cv.LinkedBookmarks.insert(std::move(sub));
+        if (!sub.empty()) cv.Anchors.Linked.insert(std::move(sub));
       }
     } catch (const word::Error& e) {
       DebugOutError(u"Hyperlink not read", e);
@@ -287,7 +287,7 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
           linkType = link ? link->Type() : 0;
         }
         std::u16string name = ReferencedBookmark(type, linkType, field->Code()->Text());
-        if (!name.empty()) cv.LinkedBookmarks.insert(std::move(name));
+        if (!name.empty()) cv.Anchors.Linked.insert(std::move(name));
       }
     } catch (const word::Error& e) {
       DebugOutError(u"Field not read", e);
@@ -319,7 +319,7 @@ void CleanUpHyperlinks(Conversion& cv, word::Document& doc) {
     try {
       if (!link->Address().empty()) continue;
       const std::u16string sub = link->SubAddress();
-      if (!sub.empty() && cv.LinkedBookmarks.contains(sub)) continue;
+      if (!sub.empty() && cv.Anchors.Linked.contains(sub)) continue;
       link->Delete();
     } catch (const word::Error& e) {
       DebugOutError(u"Broken hyperlink not deleted", e);
