@@ -99,10 +99,51 @@ struct ConversionAssembly {
   int CurrentPartNumber = 1;
 };
 
-struct Conversion {
+// What a run is given and, once it is set up, reads: the mode, the document and Word,
+// the options and the output tokens made from them, and the caller's services. The
+// set-up (ConversionRun) fills them in and Word's session swaps in the temporary copy
+// (Doc, UserDoc); while the run converts, only a few steps still change options, through
+// mutable_opt() (the walk's splitting level around notes, a part's title tag, the
+// template fragments). A step that only reads these takes a const ConversionInputs&, so
+// its signature says it changes nothing of the run.
+struct ConversionInputs {
+  ConversionInputs() = default;
+  explicit ConversionInputs(std::unique_ptr<TOpt> options) : Opt(std::move(options)) {}
+
+  ConversionMode Mode = ConversionMode::Document;
+  // The document being converted (a temporary copy in document mode) and Word.
+  std::shared_ptr<word::Document> Doc;
+  // The user's document while Doc is the temporary copy (document mode).
+  std::shared_ptr<word::Document> UserDoc;
+  word::Application* App = nullptr;
+  // Program folder, with a trailing separator.
+  std::u16string AppPath;
+
+  // Options of the run: the run's own copy of the options model's object, which
+  // the run adjusts to its output format and mode (never null).
+  std::unique_ptr<TOpt> Opt = std::make_unique<TOpt>();
+  const TOpt& opt() const { return *Opt; }
+  TOpt& mutable_opt() { return *Opt; }
+
+  // Output tokens and escape table (InitOutputTokens).
+  ConversionTokens Tokens;
+
+  // The program title written into the generator meta element.
+  std::u16string ProgramTitle = u"Brenvolta";
+  // Where the driver's questions go (not owned; none: the answer is No).
+  IConversionPrompts* Prompts = nullptr;
+  // The run belongs to a batch: no browser is opened, no question asked of a user.
+  bool BatchRun = false;
+  // Where programs are started and which browsers there are (null: the system's
+  // spawner and the user's browser list).
+  ProcessSpawner* Spawner = nullptr;
+  const IBrowserPrograms* Browsers = nullptr;
+};
+
+struct Conversion : ConversionInputs {
   Conversion() = default;
   // A fresh record whose options are a copy of Options.
-  explicit Conversion(const TOpt& options) : Opt(std::make_unique<TOpt>(options)) {}
+  explicit Conversion(const TOpt& options) : ConversionInputs(std::make_unique<TOpt>(options)) {}
 
   // Makes the record equal to Conversion(Options) (to Conversion() without Options),
   // keeping the storage of the tag stack and of the outermost table level's formatting
@@ -115,12 +156,6 @@ struct Conversion {
   // work nobody reads.
   void Release();
 
-  ConversionMode Mode = ConversionMode::Document;
-  // The document being converted (a temporary copy in document mode) and Word.
-  std::shared_ptr<word::Document> Doc;
-  // The user's document while Doc is the temporary copy (document mode).
-  std::shared_ptr<word::Document> UserDoc;
-  word::Application* App = nullptr;
   bool DocumentSaved = false;
   bool TempCopyCreated = false;
   // The temporary copy, and the private folder that holds it (removed with it).
@@ -130,8 +165,6 @@ struct Conversion {
   bool SelectionInOneCell = false;
   // The open frame division lies inside a table cell: it ends before the cell does.
   bool FrameDivInCell = false;
-  // Program folder, with a trailing separator.
-  std::u16string AppPath;
   // Images.
   std::u16string ImagesFolder;
   bool ImagesFolderIsAbsolute = false;
@@ -150,8 +183,6 @@ struct Conversion {
   std::shared_ptr<images::PreparedPictures> PicturesAhead;
   // The run's progress reporter, made with the document (null without one).
   std::unique_ptr<TProgressIndicator> Progress;
-  // Where the driver's questions go (not owned; none: the answer is No).
-  IConversionPrompts* Prompts = nullptr;
   // Caller's buffer that receives a selection conversion (not owned).
   std::string* OutputStream = nullptr;
   // The body's buffer.
@@ -159,14 +190,6 @@ struct Conversion {
   // The run's files until it has succeeded (its images folder too, when it made it).
   PendingOutput Pending;
 
-  // Options of the run: the run's own copy of the options model's object, which
-  // the run adjusts to its output format and mode (never null).
-  std::unique_ptr<TOpt> Opt = std::make_unique<TOpt>();
-  const TOpt& opt() const { return *Opt; }
-  TOpt& mutable_opt() { return *Opt; }
-
-  // Output tokens and escape table (InitOutputTokens).
-  ConversionTokens Tokens;
   // The search-and-replace rules, checked and compiled for the output code page.
   ReplaceRules PreparedRules;
 
@@ -176,8 +199,6 @@ struct Conversion {
   int TextWidth = 0;
   // Available width of the outermost table level, in points.
   int OuterAvailableWidth = 0;
-  // The program title written into the generator meta element.
-  std::u16string ProgramTitle = u"Brenvolta";
 
   EngineResultInfo RI;
   // What the run produced: the shared statistics record the batch entry returns (never
@@ -196,12 +217,6 @@ struct Conversion {
   int ColumnTableColumns = 0, ColumnTableCells = 0;
   bool HeaderFooterWritten = false;
   bool ClipboardFailed = false;
-  // The run belongs to a batch: no browser is opened, no question asked of a user.
-  bool BatchRun = false;
-  // Where programs are started and which browsers there are (null: the system's
-  // spawner and the user's browser list).
-  ProcessSpawner* Spawner = nullptr;
-  const IBrowserPrograms* Browsers = nullptr;
   int IndentLevel = 0;
 
   // Formatting: previous and current paragraph, previous and current character.
@@ -266,7 +281,8 @@ struct Conversion {
 
  private:
   struct NoStacks {};
-  Conversion(std::unique_ptr<TOpt> options, NoStacks) : Opt(std::move(options)), TagStack(), TableStack() {}
+  Conversion(std::unique_ptr<TOpt> options, NoStacks)
+      : ConversionInputs(std::move(options)), TagStack(), TableStack() {}
   void Refresh(std::unique_ptr<TOpt> options);
 };
 

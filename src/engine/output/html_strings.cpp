@@ -64,7 +64,7 @@ std::string QuoteEscape(std::string_view text) {
   return out;
 }
 
-std::string QuoteAttrValue(Conversion& cv, std::string_view value) {
+std::string QuoteAttrValue(const ConversionInputs& cv, std::string_view value) {
   // An empty value keeps its quotes: `alt= border=0` reads as alt="border=0".
   if (cv.opt().NoAttrQuotes && !value.empty() && AllAsciiAlnum(value)) return std::string(value);
   std::string out;
@@ -75,7 +75,7 @@ std::string QuoteAttrValue(Conversion& cv, std::string_view value) {
   return out;
 }
 
-void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view name, std::string_view value,
+void AppendCssDeclaration(const ConversionInputs& cv, std::string& out, std::string_view name, std::string_view value,
                           std::string_view unit) {
   const std::string_view v = TrimBlanks(value);
   const std::string_view space = cv.Tokens.InlineStyleSpace;
@@ -99,7 +99,8 @@ void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view nam
   put(space);
 }
 
-std::string CssDeclaration(Conversion& cv, std::string_view name, std::string_view value, std::string_view unit) {
+std::string CssDeclaration(const ConversionInputs& cv, std::string_view name, std::string_view value,
+                           std::string_view unit) {
   std::string out;
   AppendCssDeclaration(cv, out, name, value, unit);
   return out;
@@ -115,7 +116,7 @@ std::string AlignmentName(int alignment) {
   }
 }
 
-void AppendBgColorAttr(Conversion& cv, std::uint32_t colour, std::string& tag) {
+void AppendBgColorAttr(const ConversionInputs& cv, std::uint32_t colour, std::string& tag) {
   tag += " bgcolor=" + QuoteAttrValue(cv, ColorToHtml(colour));
 }
 
@@ -191,7 +192,7 @@ std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_v
   return out;
 }
 
-std::string MakeEmptyTag(Conversion& cv, std::string_view name) {
+std::string MakeEmptyTag(const ConversionInputs& cv, std::string_view name) {
   return "<" + FormatTagName(cv, name) + cv.Tokens.EmptyTagEnd;
 }
 

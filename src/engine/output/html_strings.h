@@ -8,19 +8,21 @@
 namespace brv {
 
 struct Conversion;
+struct ConversionInputs;
 
 // "#" + six lower-case hex digits red, green, blue; red is in the low byte.
 std::string ColorToHtml(std::uint32_t colour);
 std::string QuoteEscape(std::string_view text);
-std::string QuoteAttrValue(Conversion& cv, std::string_view value);
-std::string CssDeclaration(Conversion& cv, std::string_view name, std::string_view value, std::string_view unit);
+std::string QuoteAttrValue(const ConversionInputs& cv, std::string_view value);
+std::string CssDeclaration(const ConversionInputs& cv, std::string_view name, std::string_view value,
+                           std::string_view unit);
 // The same declaration appended to `out`.
-void AppendCssDeclaration(Conversion& cv, std::string& out, std::string_view name, std::string_view value,
+void AppendCssDeclaration(const ConversionInputs& cv, std::string& out, std::string_view name, std::string_view value,
                           std::string_view unit);
 // "left", "center", "right", "justify" for 0 to 3; empty for anything else, so
 // that no "text-align" is written for alignments without a CSS word.
 std::string AlignmentName(int alignment);
-void AppendBgColorAttr(Conversion& cv, std::uint32_t colour, std::string& tag);
+void AppendBgColorAttr(const ConversionInputs& cv, std::uint32_t colour, std::string& tag);
 // UrlEncodeUtf8's address with controls, quotes, angle brackets and the characters
 // of `also` percent-encoded as well.
 std::string PercentEncodedUrl(std::u16string_view path, std::string_view also);
@@ -35,7 +37,7 @@ std::string MakeElement(Conversion& cv, std::string_view name, std::string_view 
 std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_view content,
                          std::string_view attr1 = {}, std::u16string_view value1 = {}, std::string_view attr2 = {},
                          std::u16string_view value2 = {});
-std::string MakeEmptyTag(Conversion& cv, std::string_view name);
+std::string MakeEmptyTag(const ConversionInputs& cv, std::string_view name);
 std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName = {},
                         std::string_view attrValue = {});
 std::string MakeCloseTag(Conversion& cv, std::string_view name);

@@ -46,7 +46,7 @@ std::u16string_view FolderOf(std::u16string_view path) {
 
 }  // namespace
 
-std::string FormatTagName(Conversion& cv, std::string_view name) {
+std::string FormatTagName(const ConversionInputs& cv, std::string_view name) {
   return cv.opt().UpperCaseTagNames ? AsciiUpper(name) : ascii_lower(name);
 }
 

@@ -8,8 +8,9 @@
 namespace brv {
 
 struct Conversion;
+struct ConversionInputs;
 
-std::string FormatTagName(Conversion& cv, std::string_view name);
+std::string FormatTagName(const ConversionInputs& cv, std::string_view name);
 // Start and end tag with no, one or two attributes; values are quoted, an empty
 // value leaves the attribute as its name alone.
 void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
