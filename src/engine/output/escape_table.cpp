@@ -23,14 +23,14 @@ bool IsHigh(char16_t u) { return IsHighSurrogate(u); }
 bool IsLow(char16_t u) { return IsLowSurrogate(u); }
 
 // The entry of a unit, or null when no table was built (every entry empty).
-const char* EntryOf(Conversion& cv, char16_t unit) {
+const char* EntryOf(const ConversionInputs& cv, char16_t unit) {
   const std::size_t offset = static_cast<std::size_t>(unit) * kEscapeEntrySize;
   if (unit < 256) return cv.Tokens.EscapeLow.data() + offset;
   if (!cv.Tokens.EscapeOwn.empty()) return cv.Tokens.EscapeOwn.data() + offset;
   return cv.Tokens.EscapeShared ? cv.Tokens.EscapeShared->Entry(unit) : nullptr;
 }
 
-std::string PairInCodePage(Conversion& cv, std::uint32_t cp, char16_t high, char16_t low) {
+std::string PairInCodePage(const ConversionInputs& cv, std::uint32_t cp, char16_t high, char16_t low) {
   if (cv.opt().UseNumericEntities)
     return NumericEntity(static_cast<std::uint32_t>(SurrogatePairToCodePoint(high, low)));
   return CharToCodePage(cp, high, low, true);
@@ -57,7 +57,7 @@ void SetEscapeEntry(Conversion& cv, char16_t unit, std::string_view bytes) {
   std::memcpy(e, bytes.data(), n);
 }
 
-std::string_view EscapeEntry(Conversion& cv, char16_t unit) {
+std::string_view EscapeEntry(const ConversionInputs& cv, char16_t unit) {
   const char* e = EntryOf(cv, unit);
   return e ? std::string_view(e, ::strnlen(e, kEscapeEntrySize)) : std::string_view();
 }
@@ -161,13 +161,13 @@ void BuildEscapeTable(Conversion& cv) {
   cv.Tokens.DefaultChar = CodePageDefaultChar(cp);
 }
 
-std::string EscapeText(Conversion& cv, std::u16string_view text) {
+std::string EscapeText(const ConversionInputs& cv, std::u16string_view text) {
   std::string buffer;
   AppendEscapedText(cv, buffer, text);
   return buffer;
 }
 
-void AppendEscapedText(Conversion& cv, std::string& buffer, std::u16string_view text) {
+void AppendEscapedText(const ConversionInputs& cv, std::string& buffer, std::u16string_view text) {
   // Most units give one byte; a string appended to again and again still grows by doubling.
   if (buffer.capacity() < buffer.size() + text.size())
     buffer.reserve(std::max(buffer.size() + text.size(), 2 * buffer.capacity()));
@@ -201,7 +201,7 @@ std::string EncodeMarkupText(Conversion& cv, std::u16string_view text) {
   return EscapeText(cv, text);
 }
 
-std::string EscapeAnsiText(Conversion& cv, std::string_view text) {
+std::string EscapeAnsiText(const ConversionInputs& cv, std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {

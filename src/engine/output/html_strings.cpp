@@ -155,7 +155,7 @@ std::string TrimTagEnd(std::string_view text) {
 
 namespace {
 
-std::string AddSecondAttribute(Conversion& cv, std::string_view name, const std::string& openTag,
+std::string AddSecondAttribute(const ConversionInputs& cv, std::string_view name, const std::string& openTag,
                                std::string_view attr2, const std::string& value2) {
   std::string tag = TrimTagEnd(openTag);
   tag += ' ';
@@ -171,8 +171,9 @@ std::string AddSecondAttribute(Conversion& cv, std::string_view name, const std:
 
 }  // namespace
 
-std::string MakeElement(Conversion& cv, std::string_view name, std::string_view content, std::string_view attr1,
-                        std::string_view value1, std::string_view attr2, std::string_view value2) {
+std::string MakeElement(const ConversionInputs& cv, std::string_view name, std::string_view content,
+                        std::string_view attr1, std::string_view value1, std::string_view attr2,
+                        std::string_view value2) {
   std::string open, end;
   MakeTag(cv, open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(cv, name, open, attr2, std::string(value2));
@@ -181,8 +182,9 @@ std::string MakeElement(Conversion& cv, std::string_view name, std::string_view 
   return out;
 }
 
-std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_view content, std::string_view attr1,
-                         std::u16string_view value1, std::string_view attr2, std::u16string_view value2) {
+std::string MakeElementW(const ConversionInputs& cv, std::string_view name, std::u16string_view content,
+                         std::string_view attr1, std::u16string_view value1, std::string_view attr2,
+                         std::u16string_view value2) {
   std::string open, end;
   MakeTagW(cv, open, end, name, attr1, value1);
   if (!attr2.empty()) open = AddSecondAttribute(cv, name, open, attr2, EscapeText(cv, value2));
@@ -196,13 +198,14 @@ std::string MakeEmptyTag(const ConversionInputs& cv, std::string_view name) {
   return "<" + FormatTagName(cv, name) + cv.Tokens.EmptyTagEnd;
 }
 
-std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName, std::string_view attrValue) {
+std::string MakeOpenTag(const ConversionInputs& cv, std::string_view name, std::string_view attrName,
+                        std::string_view attrValue) {
   std::string open, end;
   MakeTag(cv, open, end, name, attrName, attrValue);
   return open;
 }
 
-std::string MakeCloseTag(Conversion& cv, std::string_view name) {
+std::string MakeCloseTag(const ConversionInputs& cv, std::string_view name) {
   std::string open, end;
   MakeTag(cv, open, end, name);
   return end;

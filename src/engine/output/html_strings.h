@@ -32,15 +32,16 @@ std::string FileUrl(std::u16string_view path);
 bool IsEmptyElement(std::string_view name);
 std::string TrimTagEnd(std::string_view text);
 
-std::string MakeElement(Conversion& cv, std::string_view name, std::string_view content, std::string_view attr1 = {},
-                        std::string_view value1 = {}, std::string_view attr2 = {}, std::string_view value2 = {});
-std::string MakeElementW(Conversion& cv, std::string_view name, std::u16string_view content,
+std::string MakeElement(const ConversionInputs& cv, std::string_view name, std::string_view content,
+                        std::string_view attr1 = {}, std::string_view value1 = {}, std::string_view attr2 = {},
+                        std::string_view value2 = {});
+std::string MakeElementW(const ConversionInputs& cv, std::string_view name, std::u16string_view content,
                          std::string_view attr1 = {}, std::u16string_view value1 = {}, std::string_view attr2 = {},
                          std::u16string_view value2 = {});
 std::string MakeEmptyTag(const ConversionInputs& cv, std::string_view name);
-std::string MakeOpenTag(Conversion& cv, std::string_view name, std::string_view attrName = {},
+std::string MakeOpenTag(const ConversionInputs& cv, std::string_view name, std::string_view attrName = {},
                         std::string_view attrValue = {});
-std::string MakeCloseTag(Conversion& cv, std::string_view name);
+std::string MakeCloseTag(const ConversionInputs& cv, std::string_view name);
 
 // 0, or the errno of reading the file; Text is left alone on failure.
 int LoadTextFileForOutput(Conversion& cv, const std::string& fileName, std::string& text);

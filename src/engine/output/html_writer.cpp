@@ -20,7 +20,7 @@ std::string AsciiUpper(std::string_view s) {
   return out;
 }
 
-void AppendAttribute(Conversion& cv, std::string& tag, std::string_view name, std::string_view value) {
+void AppendAttribute(const ConversionInputs& cv, std::string& tag, std::string_view name, std::string_view value) {
   tag += ' ';
   tag += name;
   if (value.empty()) return;
@@ -50,7 +50,7 @@ std::string FormatTagName(const ConversionInputs& cv, std::string_view name) {
   return cv.opt().UpperCaseTagNames ? AsciiUpper(name) : ascii_lower(name);
 }
 
-void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+void MakeTag(const ConversionInputs& cv, std::string& openTag, std::string& endTag, std::string_view name,
              std::string_view attrName1, std::string_view value1, std::string_view attrName2, std::string_view value2) {
   // The name is read before either tag is written: it may be one of them.
   const std::string n = FormatTagName(cv, name);
@@ -74,7 +74,7 @@ void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::str
   endTag += '>';
 }
 
-void MakeTagW(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+void MakeTagW(const ConversionInputs& cv, std::string& openTag, std::string& endTag, std::string_view name,
               std::string_view attrName1, std::u16string_view value1, std::string_view attrName2,
               std::u16string_view value2) {
   MakeTag(cv, openTag, endTag, name, attrName1, EscapeText(cv, value1), attrName2, EscapeText(cv, value2));

@@ -13,10 +13,10 @@ struct ConversionInputs;
 std::string FormatTagName(const ConversionInputs& cv, std::string_view name);
 // Start and end tag with no, one or two attributes; values are quoted, an empty
 // value leaves the attribute as its name alone.
-void MakeTag(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+void MakeTag(const ConversionInputs& cv, std::string& openTag, std::string& endTag, std::string_view name,
              std::string_view attrName1 = {}, std::string_view value1 = {}, std::string_view attrName2 = {},
              std::string_view value2 = {});
-void MakeTagW(Conversion& cv, std::string& openTag, std::string& endTag, std::string_view name,
+void MakeTagW(const ConversionInputs& cv, std::string& openTag, std::string& endTag, std::string_view name,
               std::string_view attrName1 = {}, std::u16string_view value1 = {}, std::string_view attrName2 = {},
               std::u16string_view value2 = {});
 

@@ -1,5 +1,6 @@
 #include "engine/paragraph/form_fields.h"
 
+#include "engine/conversion.h"
 #include "engine/output/escape_table.h"
 
 namespace brv {

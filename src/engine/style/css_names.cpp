@@ -18,7 +18,7 @@ std::string HexEscape(char32_t c) {
 
 }  // namespace
 
-std::string EscapeCssChar(Conversion& cv, char32_t c) {
+std::string EscapeCssChar(const ConversionInputs& cv, char32_t c) {
   if (c < 128 && IsAsciiAlnum(static_cast<int>(c))) return std::string(1, static_cast<char>(c));
   if (c < 128 || cv.opt().EscapeCharsCSS) return HexEscape(c);
   std::u16string unit;
@@ -33,7 +33,7 @@ std::string EscapeCssChar(Conversion& cv, char32_t c) {
   return written;
 }
 
-void AppendStyleNameClass(Conversion& cv, std::string& out, std::u16string_view name, bool escape) {
+void AppendStyleNameClass(const ConversionInputs& cv, std::string& out, std::u16string_view name, bool escape) {
   const std::size_t start = out.size();
   if (!escape) {
     AppendEscapedText(cv, out, name);
@@ -59,7 +59,7 @@ void AppendStyleNameClass(Conversion& cv, std::string& out, std::u16string_view 
     out.replace(start, 1, HexEscape(static_cast<unsigned char>(out[start])));
 }
 
-std::string StyleNameToClass(Conversion& cv, std::u16string_view name, bool escape) {
+std::string StyleNameToClass(const ConversionInputs& cv, std::u16string_view name, bool escape) {
   std::string out;
   AppendStyleNameClass(cv, out, name, escape);
   return out;
