@@ -165,12 +165,8 @@ struct Conversion : ConversionInputs {
   bool SelectionInOneCell = false;
   // The open frame division lies inside a table cell: it ends before the cell does.
   bool FrameDivInCell = false;
-  // Images.
-  std::u16string ImagesFolder;
-  bool ImagesFolderIsAbsolute = false;
-  // Whether the images folder was made (1), could not be made (-1) or is not made yet (0).
-  int ImagesFolderMade = 0;
-  int ImageNumber = 0, PartImageNumber = 0, ImageNumberWidth = 0;
+  // The images folder and the numbers given to pictures so far.
+  ImageState Images;
   // How pictures become pixels (made at the first picture; tests may set their own).
   // The picture members are owned here alone; shared_ptr only lets the record hold them
   // without the images stage's types.

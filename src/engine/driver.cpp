@@ -136,9 +136,9 @@ void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent) {
   bool present = resultPresent ? *resultPresent : fs::exists(PathOf(cv.RI.ResultFileName), ec);
   // An images folder counts only when it is a folder of its own: with an empty folder name
   // the pictures go beside the result, into the folder that always exists.
-  if (!present && !o.DontSaveImages && cv.Stat->ImagesCount > 0 && !cv.ImagesFolder.empty() &&
-      PathOf(cv.ImagesFolder).lexically_normal() != PathOf(cv.RI.ResultFileName).parent_path().lexically_normal())
-    present = fs::exists(PathOf(cv.ImagesFolder), ec);
+  if (!present && !o.DontSaveImages && cv.Stat->ImagesCount > 0 && !cv.Images.Folder.empty() &&
+      PathOf(cv.Images.Folder).lexically_normal() != PathOf(cv.RI.ResultFileName).parent_path().lexically_normal())
+    present = fs::exists(PathOf(cv.Images.Folder), ec);
   // Every part file counts, not only the first; the question names the first present.
   std::u16string shown = cv.RI.ResultFileName;
   if (!present) {
@@ -198,7 +198,7 @@ void ConvertFields(Conversion& cv, word::Document& doc) {
 int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::optional<bool> resultPresent) {
   const TOpt& o = cv.opt();
   int result = 2;
-  cv.ImagesFolderIsAbsolute = false;
+  cv.Images.FolderIsAbsolute = false;
   const bool showProgress = withProgress && cv.Progress;
   if (showProgress) cv.Progress->BeginProgress(false);
   ScopeGuard endProgress([&] {
@@ -256,8 +256,8 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     // The folder is chosen whenever pictures are saved: headers, footers and notes may
     // hold pictures when the main text has none. It is made at the first picture.
     if (!o.DontSaveImages) {
-      cv.ImageNumberWidth = ImageNumberWidth(cv.Stat->ImagesCount);
-      cv.ImageNumber = cv.PartImageNumber = 0;
+      cv.Images.NumberWidth = ImageNumberWidth(cv.Stat->ImagesCount);
+      cv.Images.Number = cv.Images.PartNumber = 0;
       // Floating shapes deleted before the walk are pictures the output lacks.
       cv.Stat->ImagesErrorsCount = removedShapes;
       ChooseImagesFolder(cv);
@@ -266,7 +266,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
     // The part files are named before the overwrite policy looks for them.
     if (cv.Mode == ConversionMode::Document && o.SplittingLevel != 0) ScanPartBoundaries(cv, doc.Paragraphs());
     if (cv.Mode == ConversionMode::Document) ApplyOverwritePolicy(cv, resultPresent);
-    cv.ImagesFolderMade = 0;
+    cv.Images.FolderMade = 0;
     cv.TagTop = 0;
     ConvertDocumentBody(cv);
     WriteOutputFile(cv, false);

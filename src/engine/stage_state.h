@@ -93,4 +93,17 @@ struct ScriptState {
   std::map<std::string, int> PlaceholderCounts;
 };
 
+// The pictures stage's state (images/): where the run's pictures go and the numbers
+// given so far. The driver chooses the folder at set-up (images/images_folder.cpp);
+// file naming reads the numbers for the picture names' template.
+struct ImageState {
+  std::u16string Folder;
+  bool FolderIsAbsolute = false;
+  // Whether the folder was made (1), could not be made (-1) or is not made yet (0).
+  int FolderMade = 0;
+  // The last picture's number in the run and in the part being written, and the digits
+  // a number is written with.
+  int Number = 0, PartNumber = 0, NumberWidth = 0;
+};
+
 }  // namespace brv

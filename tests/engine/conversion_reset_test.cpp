@@ -30,7 +30,7 @@ TEST(ConversionReset, LeavesTheRecordAsFreshOne) {
   t.Cells.resize(4);
   t.Elements.push_back({2, ".x"});
   t.CellWidth = 12;
-  s.ImageNumber = 7;
+  s.Images.Number = 7;
   TOpt options;
   options.InlineStylesEverwhere = !options.InlineStylesEverwhere;
 
@@ -38,7 +38,7 @@ TEST(ConversionReset, LeavesTheRecordAsFreshOne) {
 
   const Conversion fresh(options);
   EXPECT_EQ(s.Opt->InlineStylesEverwhere, fresh.Opt->InlineStylesEverwhere);
-  EXPECT_EQ(s.ImageNumber, 0);
+  EXPECT_EQ(s.Images.Number, 0);
   EXPECT_EQ(s.TagTop, 0);
   EXPECT_EQ(s.CurTableIndex, 0u);
   ASSERT_EQ(s.TagStack.size(), fresh.TagStack.size());

@@ -335,7 +335,7 @@ TEST(Conversion, ImagesFolderIsMadeWithTheFirstPicture) {
   DocConversion c(spec);
   ASSERT_EQ(c.RunOn(cv, TOpt()), 0);
   ASSERT_GT(c.stat().ImagesCount, 0);
-  const fs::path folder = to_path(cv.ImagesFolder);
+  const fs::path folder = to_path(cv.Images.Folder);
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(EnsureImagesFolder(cv));
 

@@ -61,7 +61,7 @@ TEST(Pictures, NumberingAndNames) {
 
   test::FreshState(cv);
   cv.RI.ResultFileName = u"/out/report.html";
-  cv.ImageNumberWidth = ImageNumberWidth(12);
+  cv.Images.NumberWidth = ImageNumberWidth(12);
   EXPECT_EQ(to_utf8(PictureFileName(cv, 3)), "img03.png");
   cv.Opt->SeparateImagesFolder = true;
   EXPECT_EQ(to_utf8(PictureFileName(cv, 3)), "report_img03.png");
@@ -86,8 +86,8 @@ TEST(Pictures, NumberingAndNames) {
       {u"fixed", TOutputImageType::itPNG, "fixed"},
   };
   cv.RI.InputFileName = u"/docs/in.docx";
-  cv.ImageNumber = 7;
-  cv.PartImageNumber = 2;
+  cv.Images.Number = 7;
+  cv.Images.PartNumber = 2;
   for (const auto& p : patterns) {
     cv.Opt->CustomImageFilenamePattern = p.pattern;
     cv.Opt->OutputImageType = p.type;
@@ -252,7 +252,7 @@ TEST(Pictures, IncludePictureFieldsAreCheckedFirst) {
   ASSERT_EQ(d.Images().size(), 1u);
   EXPECT_NE(d.Images()[0].find("src=\"input/img1.png\""), std::string::npos) << d.Images()[0];
   EXPECT_TRUE(fs::exists(d.ImagesFolder() / "img1.png"));
-  EXPECT_EQ(cv.ImageNumber, 1);
+  EXPECT_EQ(cv.Images.Number, 1);
   ASSERT_EQ(d.stat().ErrorMessages.Count(), 1u);
   EXPECT_NE(to_utf8(d.stat().ErrorMessages.At(0)->ShortDescription).find("gone.png"), std::string::npos);
 }

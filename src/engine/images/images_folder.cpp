@@ -30,7 +30,7 @@ void ChooseImagesFolder(Conversion& cv) {
       f = from_path((resultFolder / to_path(f)).lexically_normal());
       while (!f.empty() && f.back() == u'/') f.pop_back();
     } else {
-      cv.ImagesFolderIsAbsolute = true;
+      cv.Images.FolderIsAbsolute = true;
     }
     f = ExpandImageTemplate(cv, f, u"Folder for images", cv.RI.ResultFileName);
   } else {
@@ -41,18 +41,18 @@ void ChooseImagesFolder(Conversion& cv) {
       f = f.substr(0, start) + TransliterateCyrillic(f.substr(start));
     }
   }
-  cv.ImagesFolder = f;
+  cv.Images.Folder = f;
 }
 
 bool EnsureImagesFolder(Conversion& cv) {
-  if (cv.ImagesFolderMade != 0) return cv.ImagesFolderMade > 0;
-  const fs::path folder = to_path(cv.ImagesFolder);
+  if (cv.Images.FolderMade != 0) return cv.Images.FolderMade > 0;
+  const fs::path folder = to_path(cv.Images.Folder);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   bool made = false;
   if (fs::is_directory(status)) {
     made = true;
-  } else if (!fs::exists(status) && !cv.ImagesFolder.empty()) {
+  } else if (!fs::exists(status) && !cv.Images.Folder.empty()) {
     try {
       cv.Pending.MakeFolder(folder.string());
     } catch (const fs::filesystem_error& e) {
@@ -60,8 +60,8 @@ bool EnsureImagesFolder(Conversion& cv) {
     }
     made = fs::is_directory(fs::symlink_status(folder, ec));
   }
-  cv.ImagesFolderMade = made ? 1 : -1;
-  if (!made) AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.ImagesFolder}));
+  cv.Images.FolderMade = made ? 1 : -1;
+  if (!made) AddReportItem(cv, ReportKind::Processing, EngineMsgFmt("sCouldNotCreateImagesDir", {cv.Images.Folder}));
   return made;
 }
 

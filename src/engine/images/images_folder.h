@@ -5,7 +5,7 @@ namespace brv {
 
 struct Conversion;
 
-// The images folder of the run (into cv.ImagesFolder): the options' folder (relative to
+// The images folder of the run (into cv.Images.Folder): the options' folder (relative to
 // the result's, expanded as a template), or the result's name without its extension.
 void ChooseImagesFolder(Conversion& cv);
 // The images folder, made when the first picture is written, so that a document without

@@ -167,7 +167,7 @@ std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineSha
   if (o.ResizeImages) WordSize(cv, shape, width, height);
   std::u16string savedName;
   std::string why;
-  const std::u16string path = cv.ImagesFolder + u"/" + name;
+  const std::u16string path = cv.Images.Folder + u"/" + name;
   bool saved = false;
   if (EnsureImagesFolder(cv))
     saved = SaveClipboardPictureToFile(cv, app, path, o.OutputImageType, o.ResizeImages, height, width, savedName,
@@ -180,13 +180,13 @@ std::string SaveAndFinishTag(Conversion& cv, word::Range& range, word::InlineSha
     tag += " height=" + QuoteAttrValue(cv, std::to_string(height));
   }
   if (saved) {
-    tag += " src=" + QuoteAttrValue(cv, FileUrl(MakeRelativeUrl(cv, path, !cv.ImagesFolderIsAbsolute).Path));
+    tag += " src=" + QuoteAttrValue(cv, FileUrl(MakeRelativeUrl(cv, path, !cv.Images.FolderIsAbsolute).Path));
   } else {
     ++cv.Stat->ImagesErrorsCount;
     // Every format requires a source: an empty picture of its own, so that the element
     // stays valid and shows only the style sheet's mark of the class.
     tag += " class=" + QuoteAttrValue(cv, "_errimg") + " src=" + QuoteAttrValue(cv, kEmptyPicture);
-    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sPictureNotSaved", {cv.ImageNumber, from_utf8(why)}));
+    AddReportItem(cv, ReportKind::ItemProblem, EngineMsgFmt("sPictureNotSaved", {cv.Images.Number, from_utf8(why)}));
   }
   tag += cv.Tokens.EmptyTagEnd;
   if (o.InsertBrAroundImgTag) return MakeEmptyTag(cv, "br") + tag + MakeEmptyTag(cv, "br");
@@ -261,7 +261,7 @@ std::u16string ConfinedFileName(std::u16string name, const std::u16string& fallb
 
 std::u16string PictureFileName(Conversion& cv, int number) {
   const TOpt& o = cv.opt();
-  const std::u16string plain = u"img" + Padded(number, cv.ImageNumberWidth);
+  const std::u16string plain = u"img" + Padded(number, cv.Images.NumberWidth);
   const std::u16string extension = u"." + Extension(o.OutputImageType);
   std::u16string name;
   if (o.CustomImageFilenames) {
@@ -383,7 +383,7 @@ bool SaveClipboardPictureToFile(Conversion& cv, word::Application& app, const st
 std::string EmitPicture(Conversion& cv, word::Range& range) {
   const TOpt& o = cv.opt();
   // A picture linked to a local file that is gone is left out, its number unused.
-  if (!CheckPictureField(cv, range, InputFolder(cv), cv.ImageNumber + 1)) return {};
+  if (!CheckPictureField(cv, range, InputFolder(cv), cv.Images.Number + 1)) return {};
   auto shapes = range.InlineShapes();
   if (shapes->Count() == 0) return EscapeText(cv, range.Text());
   auto document = range.Document();
@@ -394,8 +394,8 @@ std::string EmitPicture(Conversion& cv, word::Range& range) {
   SaveRestoreClipboard(cv, clipboard, saved, false);
   ScopeGuard restore([&] { SaveRestoreClipboard(cv, clipboard, saved, true); });
 
-  const int number = ++cv.ImageNumber;
-  ++cv.PartImageNumber;
+  const int number = ++cv.Images.Number;
+  ++cv.Images.PartNumber;
   const std::u16string name = PictureFileName(cv, number);
   auto shape = shapes->Item(1);
   std::u16string alternativeText;

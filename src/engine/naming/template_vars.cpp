@@ -166,8 +166,8 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   const TOpt& o = cv.opt();
   TemplateFacts f;
   f.PagesCount = cv.Stat->PagesCount;
-  f.ImageNumber = cv.ImageNumber;
-  f.PartImageNumber = cv.PartImageNumber;
+  f.ImageNumber = cv.Images.Number;
+  f.PartImageNumber = cv.Images.PartNumber;
   f.HeadingOutline = cv.HeadingOutline;
   f.PrevHeadingOutline = cv.PrevHeadingOutline;
   f.InputFileName = cv.RI.InputFileName;

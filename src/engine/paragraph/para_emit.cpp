@@ -148,7 +148,7 @@ struct CharacterScan {
     if (fieldNesting > 0) return CharacterNeed::None;
     switch (c) {
       case 1:
-        return !cv.opt().DontSaveImages && !cv.ImagesFolder.empty() ? CharacterNeed::Picture : CharacterNeed::None;
+        return !cv.opt().DontSaveImages && !cv.Images.Folder.empty() ? CharacterNeed::Picture : CharacterNeed::None;
       case 2:
       case 42:
         return CharacterNeed::Note;

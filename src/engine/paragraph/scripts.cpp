@@ -123,7 +123,7 @@ std::string HyperlinkFieldHtml(Conversion& cv, word::Field& field) {
 // The picture in the result of an EMBED or INCLUDEPICTURE field.
 std::string FieldPictureHtml(Conversion& cv, word::Field& field) {
   const TOpt& o = cv.opt();
-  if (o.DontSaveImages || cv.ImagesFolder.empty()) return {};
+  if (o.DontSaveImages || cv.Images.Folder.empty()) return {};
   try {
     auto shapes = field.Result()->InlineShapes();
     if (shapes->Count() < 1) return {};

@@ -39,7 +39,7 @@ void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
   cv.RI.ResultFileName = MakePartFileName(cv, ext.Info.BaseName, ext.Info.PartNumber, ext.Info.Extension);
   ConvertPartNotes(cv, ext.PartStart, end);
   WriteOutputFile(cv, true);
-  cv.PartImageNumber = 0;
+  cv.Images.PartNumber = 0;
   if (cv.BufferStream) cv.BufferStream->Clear();
   // Each later part is titled by its heading.
   if (TMetaTag* title = cv.mutable_opt().MetaTags.Count() > 0 ? cv.mutable_opt().MetaTags.At(0) : nullptr) {
