@@ -204,14 +204,8 @@ struct Conversion : ConversionInputs {
   // The user's additional back link of the note being written.
   std::string NoteExtraHtml;
 
-  // Walk state.
-  int PartCount = 0;
-  std::u16string HeadingOutline, PrevHeadingOutline;
-  int InFootnotes = 0, InEndnotes = 0;
-  bool EmptyParagraphRun = false;
-  // The open table of text columns: its col elements and the cells begun so far.
-  int ColumnTableColumns = 0, ColumnTableCells = 0;
-  bool HeaderFooterWritten = false;
+  // Where the walk is in the document.
+  WalkState Walk;
   bool ClipboardFailed = false;
   int IndentLevel = 0;
 

@@ -215,7 +215,7 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
   try {
     DefineConversionStages(cv);
     cv.BufferStream = cv.Mode == ConversionMode::Selection ? BodyBuffer::InMemory() : BodyBuffer::InTempFile();
-    cv.InFootnotes = cv.InEndnotes = 0;
+    cv.Walk.InFootnotes = cv.Walk.InEndnotes = 0;
     cv.Assembly.BookmarkFiles.clear();
     cv.Anchors.Written.clear();
     cv.Anchors.Linked.clear();

@@ -106,4 +106,23 @@ struct ImageState {
   int Number = 0, PartNumber = 0, NumberWidth = 0;
 };
 
+// The walk's state (walk/): where it is in the document. The part splitting
+// (naming/part_split.cpp) counts the parts and follows the headings' outline numbers for
+// the part names; the paragraph stage reads which notes are being written and keeps the
+// run of empty paragraphs; the style sheet reads whether a header or footer was written.
+struct WalkState {
+  // Parts begun so far.
+  int PartCount = 0;
+  // The list number of the splitting heading just met (empty again at the next
+  // paragraph), and the last one so met.
+  std::u16string HeadingOutline, PrevHeadingOutline;
+  // The notes being written (1 while in their story).
+  int InFootnotes = 0, InEndnotes = 0;
+  // The paragraphs just written were empty: the next empty one gets no filler.
+  bool EmptyParagraphRun = false;
+  // The open table of text columns: its col elements and the cells begun so far.
+  int ColumnTableColumns = 0, ColumnTableCells = 0;
+  bool HeaderFooterWritten = false;
+};
+
 }  // namespace brv

@@ -147,7 +147,7 @@ TEST(PartSplitting, HeadingLevelsTable) {
     const SplitRun r(spec, Splitting(c.level));
     ASSERT_EQ(r.result, 0);
     EXPECT_EQ(r.Texts(), c.texts);
-    EXPECT_EQ(r.cv.PartCount, static_cast<int>(c.texts.size()));
+    EXPECT_EQ(r.cv.Walk.PartCount, static_cast<int>(c.texts.size()));
   }
 }
 

@@ -492,7 +492,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   cv.Lists.Used = true;
   cv.CellBordersInherit = true;
   cv.PageLayoutTable = true;
-  cv.HeaderFooterWritten = true;
+  cv.Walk.HeaderFooterWritten = true;
   AddExtraStyleRules(cv);
   const std::string rules = cv.Assembly.StyleBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.StyleUsed));
   EXPECT_EQ(rules,
@@ -513,7 +513,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
 
   o.FrameClear.OmitHeaderFooterStyle = true;
   test::FreshState(cv, o);
-  cv.HeaderFooterWritten = true;
+  cv.Walk.HeaderFooterWritten = true;
   cv.CellBordersInherit = true;
   AddExtraStyleRules(cv);
   EXPECT_EQ(cv.Assembly.StyleBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.StyleUsed)),
@@ -521,7 +521,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
 
   o.DontIncludeStyles = true;
   test::FreshState(cv, o);
-  cv.HeaderFooterWritten = true;
+  cv.Walk.HeaderFooterWritten = true;
   cv.NeedStyles[0] = {"p", false, "font-size:12pt;"};
   AddExtraStyleRules(cv);
   EXPECT_EQ(cv.Assembly.StyleUsed, 0u);

@@ -515,8 +515,8 @@ StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRo
 
 void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, bool force, bool readAll,
                     bool* someUndefined, word::Range* range, bool oneCharacter) {
-  if (!force &&
-      ((cv.InFootnotes == 1 && cv.opt().NoFootnoteFormatting) || (cv.InEndnotes == 1 && cv.opt().NoEndnoteFormatting)))
+  if (!force && ((cv.Walk.InFootnotes == 1 && cv.opt().NoFootnoteFormatting) ||
+                 (cv.Walk.InEndnotes == 1 && cv.opt().NoEndnoteFormatting)))
     return;
   const TFontClearingParams& clear = cv.opt().FontClear;
   const TFontReadRow& row = CurrentFontRow(cv);

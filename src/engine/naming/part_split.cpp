@@ -105,13 +105,13 @@ bool IsSplittingHeading(Conversion& cv, int level, bool afterHeading, word::Para
     if ((level == -1 || outline <= level) && (outline != 10 || level == -1))
       result = range->Tables()->Count() == 0 && range->Frames()->Count() == 0;
   }
-  if (!cv.HeadingOutline.empty()) {
-    cv.PrevHeadingOutline = cv.HeadingOutline;
-    cv.HeadingOutline.clear();
+  if (!cv.Walk.HeadingOutline.empty()) {
+    cv.Walk.PrevHeadingOutline = cv.Walk.HeadingOutline;
+    cv.Walk.HeadingOutline.clear();
   }
   if (result) {
     try {
-      cv.HeadingOutline = range->ListFormat()->ListString();
+      cv.Walk.HeadingOutline = range->ListFormat()->ListString();
     } catch (const word::Error& e) {
       DebugOutError(u"Heading's list number not read", e);
     }
@@ -204,14 +204,14 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
     }
     return true;
   });
-  cv.PartCount = info.PartNumber;
+  cv.Walk.PartCount = info.PartNumber;
   cv.Assembly.PartFileNames = UniquePartNames(cv, chosen, base, info.Extension);
   // A bookmark names the file of its part; the first place of a name counts.
   for (const auto& [name, part] : bookmarkParts)
     cv.Assembly.BookmarkFiles.emplace(name,
                                       FileNameOnly(cv.Assembly.PartFileNames[static_cast<std::size_t>(part - 1)]));
-  cv.HeadingOutline.clear();
-  cv.PrevHeadingOutline.clear();
+  cv.Walk.HeadingOutline.clear();
+  cv.Walk.PrevHeadingOutline.clear();
   cv.Assembly.PartsScanned = true;
 }
 

@@ -168,8 +168,8 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   f.PagesCount = cv.Stat->PagesCount;
   f.ImageNumber = cv.Images.Number;
   f.PartImageNumber = cv.Images.PartNumber;
-  f.HeadingOutline = cv.HeadingOutline;
-  f.PrevHeadingOutline = cv.PrevHeadingOutline;
+  f.HeadingOutline = cv.Walk.HeadingOutline;
+  f.PrevHeadingOutline = cv.Walk.PrevHeadingOutline;
   f.InputFileName = cv.RI.InputFileName;
   f.ResultFileName = cv.RI.ResultFileName;
   f.MainResultFileName = cv.Assembly.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.Assembly.MainResultFileName;
@@ -177,7 +177,7 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   if (type < std::size(OutputImageFormats)) f.ImageExtension = u"." + std::u16string(OutputImageFormats[type].Extension);
   f.Splitting = o.SplittingLevel != 0;
   f.PartNumber = std::max(1, cv.Assembly.CurrentPartNumber);
-  f.PartCount = std::max(1, cv.PartCount);
+  f.PartCount = std::max(1, cv.Walk.PartCount);
   const std::u16string base = WithoutExtension(f.MainResultFileName), ext = ExtensionOf(f.MainResultFileName);
   f.PartFileName = [&cv, base, ext](int k) { return MakePartFileName(cv, base, k, ext); };
   static constexpr int kMetaIndex[5] = {0, 4, 1, 2, 3};

@@ -271,7 +271,7 @@ inline void AppendEscaped(Conversion& cv, std::string& out, char16_t c) {
 
 // Counts a unit; every so many the pending requests are looked at.
 void CountUnit(Conversion& cv, CharWalk& w) {
-  if (++w.count % (cv.InFootnotes || cv.InEndnotes ? 10 : 100) == 0) RequestCheck();
+  if (++w.count % (cv.Walk.InFootnotes || cv.Walk.InEndnotes ? 10 : 100) == 0) RequestCheck();
 }
 
 // A unit outside fields and surrogate pairs that is no control character, no
@@ -326,8 +326,8 @@ bool StartsLink(std::string_view html) {
 // character is; false when it is none.
 bool EmitNoteMark(Conversion& cv, CharWalk& w, char16_t c, const CharacterRead& note) {
   if (note.NoteIndex == 0) return false;
-  const NoteMark mark = note.Endnote ? MakeEndnoteMark(cv, cv.InEndnotes, note.NoteIndex, c)
-                                     : MakeFootnoteMark(cv, cv.InFootnotes, note.NoteIndex, c);
+  const NoteMark mark = note.Endnote ? MakeEndnoteMark(cv, cv.Walk.InEndnotes, note.NoteIndex, c)
+                                     : MakeFootnoteMark(cv, cv.Walk.InFootnotes, note.NoteIndex, c);
   if (StartsLink(mark.Html)) EndAnchorsBeforeLink(cv, w.out);
   w.out += mark.Html;
   if (!mark.ExtraHtml.empty()) cv.NoteExtraHtml = mark.ExtraHtml;
@@ -770,7 +770,7 @@ std::string ParagraphWriter::Finish() {
     }
     return html;
   }
-  cv_.EmptyParagraphRun = false;
+  cv_.Walk.EmptyParagraphRun = false;
   // Markup alone would leave the paragraph without height; a picture gives it one.
   if (w_.blocks.empty()) {
     if (fontsRead_ && !w_.picture && IsOnlyTags(w_.out)) w_.out += "&nbsp;";

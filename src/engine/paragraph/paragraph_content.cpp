@@ -315,11 +315,11 @@ std::string EmptyFiller(Conversion& cv, bool forced) {
     case TEmptyParagraphOptions::epoLeaveAsIs:
     case TEmptyParagraphOptions::epoReplaceEachWithBr: out = filler; break;
     case TEmptyParagraphOptions::epoReplaceSequenceWithOneBr:
-      if (!cv.EmptyParagraphRun) out = filler;
+      if (!cv.Walk.EmptyParagraphRun) out = filler;
       break;
     case TEmptyParagraphOptions::epoOmitCompletely: break;
   }
-  cv.EmptyParagraphRun = true;
+  cv.Walk.EmptyParagraphRun = true;
   return out;
 }
 
@@ -348,7 +348,7 @@ std::string ParagraphToHtml(Conversion& cv, word::Paragraph& paragraph, const st
       html = BookmarkAnchors(cv, rangeOf()) + EmptyFiller(cv, true);
     }
   } else {
-    cv.EmptyParagraphRun = false;
+    cv.Walk.EmptyParagraphRun = false;
     // Links detected in the text change the document: its text is read again then.
     const bool linksDetected = o.UseHyperlinks && o.DetectHyperlinks && MayHoldAddress(text);
     const bool linksAdded =

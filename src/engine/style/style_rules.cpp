@@ -156,7 +156,7 @@ void AddExtraStyleRules(Conversion& cv) {
     AppendStyleLine(cv, std::string("table ") + (cv.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");
 
   AppendRules(cv, ListStyleRules(cv));
-  if (cv.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
+  if (cv.Walk.HeaderFooterWritten && !o.FrameClear.OmitHeaderFooterStyle)
     AppendStyleLine(cv, std::string("#HEADER, #FOOTER ") + "{width: 100%; border: black solid 1px; }");
   // HTML5 knows no default style language declaration (CSS is the only one).
   if (cv.Assembly.StyleUsed > 0 && !o.HTMLTemplate.SkipHead && o.OutputFormat != TOutputFormat::ofHTML50)

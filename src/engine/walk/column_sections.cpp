@@ -65,9 +65,9 @@ void CloseColumnSection(Conversion& cv, std::string& out) {
     // Columns the text never reached get empty cells: a col element without a cell
     // beginning in its column is invalid in HTML5, and the text keeps its column's width.
     std::string empty;
-    for (int n = cv.ColumnTableCells; n < cv.ColumnTableColumns; ++n)
+    for (int n = cv.Walk.ColumnTableCells; n < cv.Walk.ColumnTableColumns; ++n)
       empty += MakeOpenTag(cv, "td") + MakeCloseTag(cv, "td");
-    cv.ColumnTableColumns = cv.ColumnTableCells = 0;
+    cv.Walk.ColumnTableColumns = cv.Walk.ColumnTableCells = 0;
     out += BeginLine(cv, MakeCloseTag(cv, "td") + empty + MakeCloseTag(cv, "tr") + MakeCloseTag(cv, "table"));
   }
 }
@@ -87,17 +87,17 @@ void OpenColumnSection(Conversion& cv, word::Paragraph* paragraph, std::string& 
   }
   if (MultiColumn(cur.TextColumns) && NextColumn(prev, cur)) {
     out += MakeOpenTag(cv, "td");
-    ++cv.ColumnTableCells;
+    ++cv.Walk.ColumnTableCells;
   } else if (MultiColumn(cur.TextColumns) &&
              (prev.TextColumns != cur.TextColumns || prev.PageNumber != cur.PageNumber)) {
     std::string colgroup;
-    cv.ColumnTableColumns = 0;
-    cv.ColumnTableCells = 1;
+    cv.Walk.ColumnTableColumns = 0;
+    cv.Walk.ColumnTableCells = 1;
     if (paragraph) {
       try {
-        colgroup = ColumnWidthsColgroup(cv, *paragraph, &cv.ColumnTableColumns);
+        colgroup = ColumnWidthsColgroup(cv, *paragraph, &cv.Walk.ColumnTableColumns);
       } catch (const word::Error& e) {
-        cv.ColumnTableColumns = 0;
+        cv.Walk.ColumnTableColumns = 0;
         DebugOutError(u"Column widths not read", e);
       }
     }

@@ -14,10 +14,10 @@ namespace {
 // The notes whose references lie in [Start, End) and the footer, at the end of a part.
 // The walks inside do not change the heading outlines of the main text.
 void ConvertPartNotes(Conversion& cv, int start, int end) {
-  const std::u16string heading = cv.HeadingOutline, prev = cv.PrevHeadingOutline;
+  const std::u16string heading = cv.Walk.HeadingOutline, prev = cv.Walk.PrevHeadingOutline;
   ScopeGuard restore([&] {
-    cv.HeadingOutline = heading;
-    cv.PrevHeadingOutline = prev;
+    cv.Walk.HeadingOutline = heading;
+    cv.Walk.PrevHeadingOutline = prev;
   });
   auto range = cv.Doc->Range(start, end);
   ConvertNotes(cv, *range);
@@ -57,7 +57,7 @@ void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
   ext.PartStart = end;
   ResetIndent(cv);
   WriteHeader(cv);
-  cv.EmptyParagraphRun = false;
+  cv.Walk.EmptyParagraphRun = false;
 }
 
 void FinishLastPart(Conversion& cv, TExtParaInfo& ext, int lastEnd) {

@@ -38,7 +38,7 @@ std::string BetweenParagraphsText(Conversion& cv, TExtParaInfo& ext, word::Parag
   if (!ext.RowEnd && !IsBlankText(text)) ++ext.Info.NonBlankCount;
   // Never between a heading and its first paragraph, nor after a numbered heading.
   const bool h = IsSplittingHeading(cv, -1, ext.Info.AfterHeading, paragraph);
-  if (!h || !cv.HeadingOutline.empty()) {
+  if (!h || !cv.Walk.HeadingOutline.empty()) {
     auto range = paragraph.Range();
     if (ParagraphFormatOf(*range).outline_level == 10) ext.Info.AfterHeading = false;
     return {};
@@ -103,15 +103,15 @@ bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<w
 void ConvertHeaderFooterRange(Conversion& cv, const std::shared_ptr<word::Range>& range, const char* id) {
   if (range->End() - range->Start() <= 1) return;
   const int splitting = cv.mutable_opt().SplittingLevel;
-  const std::u16string heading = cv.HeadingOutline, prev = cv.PrevHeadingOutline;
+  const std::u16string heading = cv.Walk.HeadingOutline, prev = cv.Walk.PrevHeadingOutline;
   ScopeGuard restore([&] {
     cv.mutable_opt().SplittingLevel = splitting;
-    cv.HeadingOutline = heading;
-    cv.PrevHeadingOutline = prev;
+    cv.Walk.HeadingOutline = heading;
+    cv.Walk.PrevHeadingOutline = prev;
   });
   cv.mutable_opt().SplittingLevel = 0;
-  cv.HeadingOutline.clear();
-  cv.PrevHeadingOutline.clear();
+  cv.Walk.HeadingOutline.clear();
+  cv.Walk.PrevHeadingOutline.clear();
   std::string open, end;
   MakeTag(cv, open, end, "div", "id", id);
   WriteToBufferFile(cv, BeginLine(cv, "!") + open);
@@ -119,7 +119,7 @@ void ConvertHeaderFooterRange(Conversion& cv, const std::shared_ptr<word::Range>
   WalkRangeParagraphs(cv, range->Paragraphs(), false);
   DecIndent(cv, 1);
   WriteToBufferFile(cv, BeginLine(cv, "!") + end);
-  cv.HeaderFooterWritten = true;
+  cv.Walk.HeaderFooterWritten = true;
 }
 
 void WriteHeaderFooter(Conversion& cv, bool footer) {
@@ -145,8 +145,8 @@ void ConvertNoteStory(Conversion& cv, word::Range& range, bool endnotes) {
   auto notes = endnotes ? range.Endnotes() : range.Footnotes();
   const int count = notes->Count();
   if (count == 0) return;
-  cv.InFootnotes = endnotes ? 0 : 1;
-  cv.InEndnotes = endnotes ? 1 : 0;
+  cv.Walk.InFootnotes = endnotes ? 0 : 1;
+  cv.Walk.InEndnotes = endnotes ? 1 : 0;
   WriteToBufferFile(cv, BeginLine(cv, MakeEmptyTag(cv, "hr")));
   BeginStage(cv, endnotes ? 10 : 9);
   const int start = range.Start(), end = range.End();
@@ -170,20 +170,20 @@ void ConvertNoteStory(Conversion& cv, word::Range& range, bool endnotes) {
 }  // namespace
 
 void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>& paragraphs, bool withProgress) {
-  cv.EmptyParagraphRun = false;
+  cv.Walk.EmptyParagraphRun = false;
   const int count = paragraphs->Count();
   if (count == 0) return;
   const bool splitting = cv.opt().SplittingLevel != 0;
   if (splitting) {
     if (!cv.Assembly.PartsScanned) ScanPartBoundaries(cv, paragraphs);
-    if (cv.Progress) cv.Progress->SetItemCount(cv.PartCount);
+    if (cv.Progress) cv.Progress->SetItemCount(cv.Walk.PartCount);
   }
   TExtParaInfo ext;
   InitParagraphWalkInfo(cv, ext.Info);
   ext.ShowProgress = withProgress;
   ext.Info.ParagraphCount = count;
-  cv.HeadingOutline.clear();
-  cv.PrevHeadingOutline.clear();
+  cv.Walk.HeadingOutline.clear();
+  cv.Walk.PrevHeadingOutline.clear();
   ext.Info.BaseName = WithoutExtension(cv.RI.ResultFileName);
   ext.PartStart = paragraphs->Item(1)->Range()->Start();
   cv.ParaInfos[0] = TParagraphInfo();
@@ -211,8 +211,8 @@ void ConvertNotes(Conversion& cv, word::Range& range) {
   cv.mutable_opt().SplittingLevel = 0;
   if (cv.opt().ProcessFootnotes) ConvertFootnotes(cv, range);
   if (cv.opt().ProcessEndnotes) ConvertEndnotes(cv, range);
-  cv.InFootnotes = 0;
-  cv.InEndnotes = 0;
+  cv.Walk.InFootnotes = 0;
+  cv.Walk.InEndnotes = 0;
 }
 
 void ConvertFootnotes(Conversion& cv, word::Range& range) { ConvertNoteStory(cv, range, false); }
@@ -226,7 +226,7 @@ void ConvertStories(Conversion& cv) {
     cv.RunFonts[0].Bookmark.reset();
     cv.RunFonts[1].Bookmark.reset();
   });
-  cv.PartCount = std::max(1, cv.PartCount);
+  cv.Walk.PartCount = std::max(1, cv.Walk.PartCount);
   cv.Assembly.CurrentPartNumber = 1;
   if (cv.Progress) {
     cv.Progress->SetItemCount(1);
