@@ -47,15 +47,6 @@ struct EngineResultInfo {
   std::uint32_t OutputEncoding = 0;
 };
 
-// One element the style sheet writes a rule for after the body: entry 0 is "p",
-// entries 1 to 6 the heading elements.
-struct TNeedStyleInfo {
-  std::string Name;
-  // A table cell carries this element's name as its class.
-  bool UsedInCell = false;
-  std::string Css;
-};
-
 // The tokens the output is written with (InitOutputTokens): line break, tag and
 // attribute forms, and the escape table of the output's code page.
 struct ConversionTokens {
@@ -229,36 +220,16 @@ struct Conversion : ConversionInputs {
   std::vector<TTableAggrInfo> TableStack = std::vector<TTableAggrInfo>(1);
   std::size_t CurTableIndex = 0;
   TTableAggrInfo& CurTable() { return TableStack[CurTableIndex]; }
-  // A table element got a background colour: the style sheet lets borders inside inherit.
-  bool CellBordersInherit = false;
 
   // The anchors written and the bookmarks linked to.
   AnchorState Anchors;
 
-  // Link appearance of the document (the base of a hyperlink's characters).
-  int HyperlinkColor = 0x00FF0000;  // blue
-  int HyperlinkUnderline = 1;
-  int PageColor = 0xFFFFFF;
-  bool DefaultFontCssSet = false;
-  std::string DefaultUnderlineCss;
-  // The declarations of the document's default rule.
-  std::string DefaultFontCss;
-  // Style class (as the class attribute writes it) to the bottom-border
-  // declaration of its underline.
-  std::map<std::string, std::string> StyleMap;
-  // A class that is written as "div" when a style maps to it.
-  std::string ReplacementClass;
-  // Rules written after the body: "p" and the headings.
-  std::array<TNeedStyleInfo, 7> NeedStyles{};
-  // Ruby markup in its span form was written.
-  bool RubyStylesNeeded = false;
+  // The document's styles as the style sheet reads and writes them.
+  StyleState Styles;
   // Ruby elements were written (a closing warning names them for formats without them).
   bool RubyUsed = false;
   // The field scripts met so far (paragraph/scripts.cpp).
   ScriptState Scripts;
-  // Local names of the built-in styles Normal and Heading 1 to 6, read once.
-  std::array<std::u16string, 7> BuiltInStyleNames{};
-  bool BuiltInStyleNamesRead = false;
 
   // The lists written so far (paragraph/lists.cpp).
   ListState Lists;

@@ -125,4 +125,43 @@ struct WalkState {
   bool HeaderFooterWritten = false;
 };
 
+// One element the style sheet writes a rule for after the body: entry 0 is "p",
+// entries 1 to 6 the heading elements.
+struct TNeedStyleInfo {
+  std::string Name;
+  // A table cell carries this element's name as its class.
+  bool UsedInCell = false;
+  std::string Css;
+};
+
+// The style sheet's state (style/): what it read of the document's styles and what its
+// rules after the body need. The character formatting (format/char_format.cpp) reads the
+// link appearance and the underline borders; the paragraph and table writers read the
+// default rule; the table writer and the field codes (format/field_codes.cpp) report what
+// the rules after the body need (a class in a cell, a cell background, ruby markup).
+struct StyleState {
+  // Link appearance of the document (the base of a hyperlink's characters).
+  int HyperlinkColor = 0x00FF0000;  // blue
+  int HyperlinkUnderline = 1;
+  int PageColor = 0xFFFFFF;
+  bool DefaultFontCssSet = false;
+  std::string DefaultUnderlineCss;
+  // The declarations of the document's default rule.
+  std::string DefaultFontCss;
+  // Style class (as the class attribute writes it) to the bottom-border
+  // declaration of its underline.
+  std::map<std::string, std::string> StyleMap;
+  // A class that is written as "div" when a style maps to it.
+  std::string ReplacementClass;
+  // Rules written after the body: "p" and the headings.
+  std::array<TNeedStyleInfo, 7> NeedStyles{};
+  // Ruby markup in its span form was written.
+  bool RubyStylesNeeded = false;
+  // A table element got a background colour: the style sheet lets borders inside inherit.
+  bool CellBordersInherit = false;
+  // Local names of the built-in styles Normal and Heading 1 to 6, read once.
+  std::array<std::u16string, 7> BuiltInStyleNames{};
+  bool BuiltInStyleNamesRead = false;
+};
+
 }  // namespace brv

@@ -144,7 +144,7 @@ TEST_F(RunFormatting, HyperlinkOpensLevelAndCloses) {
   const int level = cv.CurTable().FontLevel;
   TFontInfo link = base;
   link.HyperlinkAddress = u"http://a.example/?x=1&y=2";
-  link.Color = cv.HyperlinkColor;
+  link.Color = cv.Styles.HyperlinkColor;
   link.Underline = 1;
   EXPECT_EQ(Next(cv, link), "<a href=\"http://a.example/?x=1&amp;y=2\">");
   EXPECT_EQ(cv.CurTable().FontLevel, level + 1);
@@ -187,7 +187,7 @@ TEST_F(RunFormatting, ParagraphLevelKeepOpenWritesNoLinks) {
 TEST_F(RunFormatting, DeepNestingGrowsTheStack) {
   TFontInfo base = Plain();
   Start(base, {1, 2, 4, 5, 6, 7, 9, 11, 12, 13, 16, 17, 3, 10, 15, 8, 14});
-  cv.HyperlinkUnderline = 0;
+  cv.Styles.HyperlinkUnderline = 0;
   TFontInfo f = base;
   f.Bold = f.Italic = f.StrikeThrough = f.SmallCaps = f.Subscript = f.Superscript = -1;
   f.Underline = 1;
@@ -223,8 +223,8 @@ TEST_F(RunFormatting, AnchorsStayOutsideLinksAndAreWrittenOnce) {
   TFontInfo base = Plain();
   auto start = [&] {
     Start(base, {8, 14, 1, 15});
-    cv.HyperlinkUnderline = 0;
-    cv.HyperlinkColor = kAutoColor;
+    cv.Styles.HyperlinkUnderline = 0;
+    cv.Styles.HyperlinkColor = kAutoColor;
   };
   start();
   TFontInfo bm = base;

@@ -383,7 +383,7 @@ TEST(Ruby, MarkupAndSpanForms) {
     p.FontName = c.font;
     EXPECT_EQ(WriteRuby(cv, p, 10, u"Times"), c.html);
     EXPECT_EQ(cv.RubyUsed, !c.span);
-    EXPECT_EQ(cv.RubyStylesNeeded, c.span);
+    EXPECT_EQ(cv.Styles.RubyStylesNeeded, c.span);
   }
   // The raise goes below the span form's ruby text, beside the markup's.
   TOpt o;

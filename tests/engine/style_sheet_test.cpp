@@ -481,16 +481,16 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   TOpt o;
   o.OutputEncoding = 65001;
   test::FreshState(cv, o);
-  cv.RubyStylesNeeded = true;
+  cv.Styles.RubyStylesNeeded = true;
   cv.Stat->ImagesCount = 2;
   cv.Stat->ImagesErrorsCount = 1;
   cv.Stat->TablesErrorsCount = 1;
-  cv.NeedStyles[0] = {"p", true, "font-size:12pt;"};
-  cv.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
-  cv.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
-  cv.NeedStyles[4] = {"h4", true, ""};
+  cv.Styles.NeedStyles[0] = {"p", true, "font-size:12pt;"};
+  cv.Styles.NeedStyles[1] = {"h1", false, "font-size:16pt;"};
+  cv.Styles.NeedStyles[3] = {"h3", true, "font-size:13pt;"};
+  cv.Styles.NeedStyles[4] = {"h4", true, ""};
   cv.Lists.Used = true;
-  cv.CellBordersInherit = true;
+  cv.Styles.CellBordersInherit = true;
   cv.PageLayoutTable = true;
   cv.Walk.HeaderFooterWritten = true;
   AddExtraStyleRules(cv);
@@ -514,7 +514,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   o.FrameClear.OmitHeaderFooterStyle = true;
   test::FreshState(cv, o);
   cv.Walk.HeaderFooterWritten = true;
-  cv.CellBordersInherit = true;
+  cv.Styles.CellBordersInherit = true;
   AddExtraStyleRules(cv);
   EXPECT_EQ(cv.Assembly.StyleBuffer.substr(0, static_cast<std::size_t>(cv.Assembly.StyleUsed)),
             "table  * {border-color:inherit;}\r\n");
@@ -522,7 +522,7 @@ TEST(AddExtraStyleRules, FixedRulesInOrder) {
   o.DontIncludeStyles = true;
   test::FreshState(cv, o);
   cv.Walk.HeaderFooterWritten = true;
-  cv.NeedStyles[0] = {"p", false, "font-size:12pt;"};
+  cv.Styles.NeedStyles[0] = {"p", false, "font-size:12pt;"};
   AddExtraStyleRules(cv);
   EXPECT_EQ(cv.Assembly.StyleUsed, 0u);
   EXPECT_EQ(cv.Assembly.HeadUsed, 0);
@@ -543,10 +543,10 @@ TEST(BuildStyleRules, DontIncludeStylesKeepsWhatTheRulesSet) {
   EXPECT_EQ(html.find("<style"), std::string::npos) << html;
   EXPECT_EQ(html.find("Content-Style-Type"), std::string::npos) << html;
   Conversion& cv = c.cv;
-  EXPECT_EQ(cv.NeedStyles[1].Name, "h1");
-  EXPECT_NE(cv.NeedStyles[1].Css.find("font-size:16pt;"), std::string::npos);
-  EXPECT_NE(cv.DefaultFontCss.find("font-family:'Arial';"), std::string::npos);
-  ASSERT_TRUE(cv.StyleMap.contains("Spare"));
+  EXPECT_EQ(cv.Styles.NeedStyles[1].Name, "h1");
+  EXPECT_NE(cv.Styles.NeedStyles[1].Css.find("font-size:16pt;"), std::string::npos);
+  EXPECT_NE(cv.Styles.DefaultFontCss.find("font-family:'Arial';"), std::string::npos);
+  ASSERT_TRUE(cv.Styles.StyleMap.contains("Spare"));
   EXPECT_EQ(cv.CurTable().ParaLevel, 1);
   EXPECT_EQ(cv.CurTable().FontLevel, 1);
 }

@@ -261,8 +261,8 @@ void LinkTransition(Conversion& cv, Transition& t, const TFontInfo& n, const TFo
   if (newIn) {
     PushFontLevel(cv);
     TFontInfo& linkBase = CurrentFontLevel(cv);
-    linkBase.Color = cv.HyperlinkColor;
-    linkBase.Underline = cv.HyperlinkUnderline;
+    linkBase.Color = cv.Styles.HyperlinkColor;
+    linkBase.Underline = cv.Styles.HyperlinkUnderline;
     if (Defined(n.Underline) && n.Underline != linkBase.Underline) {
       if (linkBase.Underline != 0)
         t.queue.push_back(SpanElement(cv, 3, CssDeclaration(cv, "text-decoration", "none", "")));
@@ -533,16 +533,16 @@ ParagraphSpan OpenParagraphSpan(Conversion& cv, const std::string& paragraphClas
   const TOpt& o = cv.opt();
   if (!o.FontClear.ProcessUnderline || !o.FontClear.ProcessUnderlineColorStyle) return s;
   const bool inlineStyles = o.DontIncludeStyles && o.InlineStylesEverwhere;
-  if (cv.DefaultFontCssSet) {
+  if (cv.Styles.DefaultFontCssSet) {
     if (!o.DontIncludeStyles) {
       MakeTag(cv, s.OpenTag, s.CloseTag, "span");
     } else if (inlineStyles) {
-      MakeTag(cv, s.OpenTag, s.CloseTag, "span", "style", cv.DefaultUnderlineCss);
+      MakeTag(cv, s.OpenTag, s.CloseTag, "span", "style", cv.Styles.DefaultUnderlineCss);
     }
     return s;
   }
-  const auto it = cv.StyleMap.find(paragraphClass);
-  if (it == cv.StyleMap.end() || it->second.empty()) return s;
+  const auto it = cv.Styles.StyleMap.find(paragraphClass);
+  if (it == cv.Styles.StyleMap.end() || it->second.empty()) return s;
   TTagInfo e;
   e.Key = 3;
   if (!o.DontIncludeStyles)

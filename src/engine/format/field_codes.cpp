@@ -229,7 +229,7 @@ std::string WriteRuby(Conversion& cv, const TPhoneticGuideParams& params, int /*
   std::string html;
   std::string open, close;
   if (o.RubyClear.UseSpan) {
-    cv.RubyStylesNeeded = true;
+    cv.Styles.RubyStylesNeeded = true;
     const bool inline_ = o.DontIncludeStyles;
     std::string rubyOpen, rubyClose, baseOpen, baseClose;
     if (inline_) {

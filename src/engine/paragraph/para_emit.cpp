@@ -562,7 +562,7 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
   // Paragraph CSS: what differs from the style. Without a style sheet and outside
   // tables the document's defaults, which no rule carries, come first.
   const bool inlineAll = o_.DontIncludeStyles && o_.InlineStylesEverwhere;
-  std::string css = inlineAll && info_.TableNesting == 0 ? cv_.DefaultFontCss : std::string();
+  std::string css = inlineAll && info_.TableNesting == 0 ? cv_.Styles.DefaultFontCss : std::string();
   css += ParagraphFormatToCss(cv_, p_.StyleInfo, info_);
 
   // A bookmark right after the last character lies in no character's range: it

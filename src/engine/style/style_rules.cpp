@@ -132,7 +132,7 @@ void WriteStyleSheet(Conversion& cv) {
 void AddExtraStyleRules(Conversion& cv) {
   const TOpt& o = cv.opt();
   if (o.DontIncludeStyles) return;
-  if (cv.RubyStylesNeeded) {
+  if (cv.Styles.RubyStylesNeeded) {
     AppendStyleLine(cv, std::string("span.ruby ") + "{" + kRubyContainerStyle + "}");
     AppendStyleLine(cv, std::string("span.rt ") + "{" + kRubyTextStyle + "}");
     AppendStyleLine(cv, std::string("span.rb ") + "{" + kRubyBaseStyle + "text-align: center; }");
@@ -143,16 +143,16 @@ void AddExtraStyleRules(Conversion& cv) {
   if (cv.Stat->TablesErrorsCount > 0) AppendStyleLine(cv, ".errtable{border:red solid medium}");
 
   bool usedInCell = false;
-  for (const TNeedStyleInfo& need : cv.NeedStyles) usedInCell = usedInCell || need.UsedInCell;
-  for (std::size_t level = 1; level < cv.NeedStyles.size(); ++level) {
-    const TNeedStyleInfo& need = cv.NeedStyles[level];
+  for (const TNeedStyleInfo& need : cv.Styles.NeedStyles) usedInCell = usedInCell || need.UsedInCell;
+  for (std::size_t level = 1; level < cv.Styles.NeedStyles.size(); ++level) {
+    const TNeedStyleInfo& need = cv.Styles.NeedStyles[level];
     if (need.Css.empty()) continue;
     AppendStyleRule(cv, (need.UsedInCell ? "." + need.Name + ", " : std::string()) + need.Name, need.Css);
   }
-  if (!cv.NeedStyles[0].Css.empty())
+  if (!cv.Styles.NeedStyles[0].Css.empty())
     AppendStyleRule(cv, FormatTagName(cv, "p") + (usedInCell ? ", table" : "") + (cv.Lists.Used ? ", li" : ""),
-                    cv.NeedStyles[0].Css);
-  if (cv.CellBordersInherit)
+                    cv.Styles.NeedStyles[0].Css);
+  if (cv.Styles.CellBordersInherit)
     AppendStyleLine(cv, std::string("table ") + (cv.PageLayoutTable ? "table" : "") + " * {border-color:inherit;}");
 
   AppendRules(cv, ListStyleRules(cv));

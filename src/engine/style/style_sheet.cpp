@@ -74,12 +74,13 @@ std::shared_ptr<word::Range> ExaminedRange(Conversion& cv) {
 }
 
 void ReadBuiltInStyleNames(Conversion& cv) {
-  if (cv.BuiltInStyleNamesRead) return;
+  if (cv.Styles.BuiltInStyleNamesRead) return;
   if (cv.Doc) {
     auto styles = cv.Doc->Styles();
-    for (int k = 0; k < 7; ++k) cv.BuiltInStyleNames[static_cast<std::size_t>(k)] = styles->Item(-1 - k)->NameLocal();
+    for (int k = 0; k < 7; ++k)
+      cv.Styles.BuiltInStyleNames[static_cast<std::size_t>(k)] = styles->Item(-1 - k)->NameLocal();
   }
-  cv.BuiltInStyleNamesRead = true;
+  cv.Styles.BuiltInStyleNamesRead = true;
 }
 
 // Text without an entity reference needs no escapes: it goes to the buffer as it is.
@@ -149,10 +150,10 @@ bool BuiltInStyleTagOfName(Conversion& cv, std::u16string_view styleName, std::s
   // one look once the first name did not match is enough.
   for (int k = 0; k < 7; ++k) {
     if (k == 1) RequestCheck();
-    const std::u16string& name = cv.BuiltInStyleNames[static_cast<std::size_t>(k)];
+    const std::u16string& name = cv.Styles.BuiltInStyleNames[static_cast<std::size_t>(k)];
     if (name.empty() || name != styleName) continue;
     tag = kBuiltInTags[k][downgrade];
-    const std::string& r = cv.ReplacementClass;
+    const std::string& r = cv.Styles.ReplacementClass;
     if (!r.empty() && (r == tag || r[0] == '.')) tag = "div";
     return true;
   }
@@ -185,7 +186,7 @@ TagAndClass TagAndClassOf(Conversion& cv, const WordStyle& style, bool defaultTa
     r.Tag.clear();
   }
   r.Class.assign(1, '.');
-  const std::string& replacementClass = cv.ReplacementClass;
+  const std::string& replacementClass = cv.Styles.ReplacementClass;
   if (className || (!replacementClass.empty() && replacementClass[0] == '.')) {
     AppendStyleNameClass(cv, r.Class, style.Name, escape);
     if (r.Class == replacementClass) r.Tag = r.Class = "div";
@@ -200,8 +201,8 @@ TagAndClass StyleToTagAndClass(Conversion& cv, const WordStyle& style, bool defa
   if (!replacement) return TagAndClassOf(cv, style, defaultTag, escape, true);
   TagAndClass r;
   r.Tag = "p";
-  r.Class = cv.ReplacementClass;
-  cv.ReplacementClass = *replacement;
+  r.Class = cv.Styles.ReplacementClass;
+  cv.Styles.ReplacementClass = *replacement;
   return r;
 }
 
@@ -231,30 +232,30 @@ DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
   ResetParagraphInfo(t.ParaInfos[0]);
   ResetFontInfo(t.FontInfos[0], true);
 
-  cv.PageColor = 0xFFFFFF;
-  cv.HyperlinkColor = 0xFF0000;
-  cv.HyperlinkUnderline = 1;
+  cv.Styles.PageColor = 0xFFFFFF;
+  cv.Styles.HyperlinkColor = 0xFF0000;
+  cv.Styles.HyperlinkUnderline = 1;
   if (cv.Doc) {
     try {
       auto fill = cv.Doc->Background()->Fill();
-      if (fill->Visible()) cv.PageColor = fill->ForeColor()->RGB();
+      if (fill->Visible()) cv.Styles.PageColor = fill->ForeColor()->RGB();
     } catch (const word::Error&) {
-      cv.PageColor = 0xFFFFFF;
+      cv.Styles.PageColor = 0xFFFFFF;
     }
     try {
       auto font = cv.Doc->Styles()->Item(-86)->Font();
       int underline = font->Underline();
       if (!o.FontClear.ProcessUnderlineColorStyle) SimplifyUnderline(underline);
-      cv.HyperlinkColor = font->Color();
-      cv.HyperlinkUnderline = underline;
+      cv.Styles.HyperlinkColor = font->Color();
+      cv.Styles.HyperlinkUnderline = underline;
     } catch (const word::Error&) {
-      cv.HyperlinkColor = 0xFF0000;
-      cv.HyperlinkUnderline = 1;
+      cv.Styles.HyperlinkColor = 0xFF0000;
+      cv.Styles.HyperlinkUnderline = 1;
     }
   }
   if (o.BodyClear.SpecifyBackground) {
-    if (o.BodyClear.CustomBackground) cv.PageColor = o.BodyClear.BgColorRGB;
-    d.Body += CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(cv.PageColor)), "");
+    if (o.BodyClear.CustomBackground) cv.Styles.PageColor = o.BodyClear.BgColorRGB;
+    d.Body += CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(cv.Styles.PageColor)), "");
   }
   t.ParaInfos[0].CellBackgroundColor = 0xFFFFFF;
 
@@ -354,24 +355,25 @@ void BuildStyleRules(Conversion& cv) {
   cv.FontInfoIndex = 0;
 
   DefaultStyleDecls d = BuildDefaultStyleRules(cv);
-  cv.DefaultFontCss = d.Paragraph;
+  cv.Styles.DefaultFontCss = d.Paragraph;
   if (!d.Body.empty()) AppendStyleRule(cv, FormatTagName(cv, "body"), d.Body);
   // The selector list is the one the document format has always used.
   if (!d.Paragraph.empty()) AppendStyleRule(cv, "p,li,h1,h2,h3,h4,h5,table", d.Paragraph);
   if (!d.Span.empty()) {
-    cv.DefaultFontCssSet = true;
-    cv.DefaultUnderlineCss = d.Span;
+    cv.Styles.DefaultFontCssSet = true;
+    cv.Styles.DefaultUnderlineCss = d.Span;
     AppendStyleRule(cv, FormatTagName(cv, "span"), d.Span);
   }
   TTableState& t = cv.CurTable();
   const TFontReadRow& linkRow = t.FontReadOrder[1];
-  if (linkRow[0] > 0 && linkRow[1] == 8 && o.FontClear.ProcessLinkColor && cv.HyperlinkColor != kUndefined)
+  if (linkRow[0] > 0 && linkRow[1] == 8 && o.FontClear.ProcessLinkColor && cv.Styles.HyperlinkColor != kUndefined)
     AppendStyleLine(
         cv, FormatTagName(cv, "a") + ":link{" +
-                CssDeclaration(cv, "color", ColorToHtml(static_cast<std::uint32_t>(cv.HyperlinkColor)), "") + "}");
+                CssDeclaration(cv, "color", ColorToHtml(static_cast<std::uint32_t>(cv.Styles.HyperlinkColor)), "") +
+                "}");
 
-  cv.NeedStyles[0].Name = "p";
-  if (cv.Doc) cv.NeedStyles[0].Css = NormalStyleToCss(cv, normal);
+  cv.Styles.NeedStyles[0].Name = "p";
+  if (cv.Doc) cv.Styles.NeedStyles[0].Css = NormalStyleToCss(cv, normal);
 
   if (cv.Doc) {
     BeginStage(cv, 12);
@@ -408,14 +410,14 @@ void BuildStyleRules(Conversion& cv) {
       if (isClass) {
         if (!decls.empty()) AppendStyleRule(cv, className(), decls);
       } else if (tc.Class == "p" || IsHeadingTagOrClass(cv, tc.Class, tc.Class)) {
-        TNeedStyleInfo& need = cv.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
+        TNeedStyleInfo& need = cv.Styles.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(tc.Class))];
         need.Name = tc.Class;
         need.Css = decls;
       }
       if (!border.empty()) {
         AppendStyleRule(cv, "span." + (isClass ? className().substr(1) : tc.Class), border);
         // The class attribute's form of the name: what the paragraph span looks up.
-        cv.StyleMap[isClass ? StyleNameToClass(cv, s.Name, false) : tc.Class] = border;
+        cv.Styles.StyleMap[isClass ? StyleNameToClass(cv, s.Name, false) : tc.Class] = border;
       }
       return true;
     });

@@ -28,7 +28,7 @@ struct DefaultStyleDecls {
 DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv);
 
 // The rules of the style element: body, default rule, span, link colour, one
-// rule per used paragraph style; heading and "p" rules wait in cv.NeedStyles.
+// rule per used paragraph style; heading and "p" rules wait in cv.Styles.NeedStyles.
 // Leaves the formatting cache at level 1 for the walk.
 void BuildStyleRules(Conversion& cv);
 
@@ -38,7 +38,7 @@ struct TagAndClass {
   std::string Tag;
   std::string Class;
 };
-// With a replacement the call only exchanges cv.ReplacementClass.
+// With a replacement the call only exchanges cv.Styles.ReplacementClass.
 TagAndClass StyleToTagAndClass(Conversion& cv, const WordStyle& style, bool defaultTag, bool escape,
                                const std::string* replacement = nullptr);
 // The element a paragraph of the style is written as, and its class ("." + the

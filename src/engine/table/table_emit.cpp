@@ -239,7 +239,7 @@ std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragr
       styleNamed = opt.ParaClear.ProcessClass;
     } else if (elementText == "p" || IsHeadingTagOrClass(cv, elementText, elementText)) {
       // The style sheet writes this element's rule for cells too.
-      TNeedStyleInfo& need = cv.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
+      TNeedStyleInfo& need = cv.Styles.NeedStyles[static_cast<std::size_t>(HeadingLevelOfTag(elementText))];
       need.UsedInCell = true;
       need.Name = elementText;
       if (elementText == "p") {
@@ -258,7 +258,7 @@ std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragr
 
   // The element's formatting against its style's (or the enclosing level's),
   // on the level its start pushed.
-  std::string css = inlineAll && kind == tekTable ? cv.DefaultFontCss : std::string();
+  std::string css = inlineAll && kind == tekTable ? cv.Styles.DefaultFontCss : std::string();
   const std::size_t level = static_cast<std::size_t>(t.ParaLevel);
   TParagraphInfo& mine = t.ParaInfos[level];
   const TParagraphInfo& outer = t.ParaInfos[level - 1];
@@ -286,7 +286,7 @@ std::string EmitTableElementTag(Conversion& cv, int kind, bool end, word::Paragr
   const TTableClearingParams& o = opt.TableClear;
   if (mine.CellBackgroundColor != outer.CellBackgroundColor && mine.CellBackgroundColor != kUndefined &&
       o.ProcessBgColor) {
-    cv.CellBordersInherit = true;
+    cv.Styles.CellBordersInherit = true;
     if (o.UseStyledBgColor)
       css +=
           CssDeclaration(cv, "background-color", ColorToHtml(static_cast<std::uint32_t>(mine.CellBackgroundColor)), "");
