@@ -239,7 +239,7 @@ class WordEngine final : public IBatchEngine {
   }
 
   std::u16string temp_copy_file_name() override {
-    return cv_.TempCopyCreated ? cv_.TempCopyFileName : std::u16string();
+    return cv_.Session.TempCopyCreated ? cv_.Session.TempCopyFileName : std::u16string();
   }
 
   void set_word_options_for_conversion() override {

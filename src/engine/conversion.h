@@ -147,11 +147,8 @@ struct Conversion : ConversionInputs {
   // work nobody reads.
   void Release();
 
-  bool DocumentSaved = false;
-  bool TempCopyCreated = false;
-  // The temporary copy, and the private folder that holds it (removed with it).
-  std::u16string TempCopyFileName, TempCopyFolder;
-  bool UserDocReadOnly = false;
+  // Word's session around the run: the user's document and its temporary copy.
+  WordSessionState Session;
   bool CommandsExecuted = false;
   bool SelectionInOneCell = false;
   // The open frame division lies inside a table cell: it ends before the cell does.

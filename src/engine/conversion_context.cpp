@@ -91,9 +91,9 @@ void AttachConversionDocument(Conversion& cv, const std::shared_ptr<word::Docume
   SetConvertingDocument(cv, document);
   InitAppPath(cv);
   try {
-    cv.DocumentSaved = document->Saved() || documentSaved;
+    cv.Session.DocumentSaved = document->Saved() || documentSaved;
   } catch (const word::Error&) {
-    cv.DocumentSaved = documentSaved;
+    cv.Session.DocumentSaved = documentSaved;
   }
 }
 

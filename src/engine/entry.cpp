@@ -204,9 +204,9 @@ void SaveTemporaryCopy(Conversion& cv) {
     cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not create the temporary copy of the document in\r\n" + from_utf8(tmp));
   }
-  cv.TempCopyFolder = from_utf8(folder);
+  cv.Session.TempCopyFolder = from_utf8(folder);
   word::Document& doc = *cv.Doc;
-  cv.UserDocReadOnly = doc.ReadOnly();
+  cv.Session.UserDocReadOnly = doc.ReadOnly();
   // The copy is a document (a template's too), with macros where the original has them.
   const int format = doc.SaveFormat();
   const bool macros = format == word::wd::wdFormatXMLDocumentMacroEnabled ||
@@ -221,7 +221,7 @@ void SaveTemporaryCopy(Conversion& cv) {
   // keeps its name, its unsaved changes and its place, and one never saved is not lost.
   try {
     doc.SaveCopyAs(copy, macros ? word::wd::wdFormatXMLDocumentMacroEnabled : word::wd::wdFormatXMLDocument);
-    cv.TempCopyFileName = copy;
+    cv.Session.TempCopyFileName = copy;
     word::OpenOptions options;
     options.Visible = false;
     if (doc.open_password()) options.PasswordDocument = *doc.open_password();
@@ -230,14 +230,14 @@ void SaveTemporaryCopy(Conversion& cv) {
     cv.Doc = std::move(opened);
   } catch (const std::exception& e) {
     std::error_code removed;
-    if (!cv.TempCopyFileName.empty()) fs::remove(to_path(cv.TempCopyFileName), removed);
-    cv.TempCopyFileName.clear();
-    if (!cv.TempCopyFolder.empty()) fs::remove(to_path(cv.TempCopyFolder), removed);
-    cv.TempCopyFolder.clear();
+    if (!cv.Session.TempCopyFileName.empty()) fs::remove(to_path(cv.Session.TempCopyFileName), removed);
+    cv.Session.TempCopyFileName.clear();
+    if (!cv.Session.TempCopyFolder.empty()) fs::remove(to_path(cv.Session.TempCopyFolder), removed);
+    cv.Session.TempCopyFolder.clear();
     cv.Stat->ErrorCode = 2;
     throw EConvertException(u"Could not save a temporary copy of the document:\r\n" + from_utf8(e.what()));
   }
-  cv.TempCopyCreated = true;
+  cv.Session.TempCopyCreated = true;
 }
 
 void CloseTemporaryCopy(Conversion& cv) {
@@ -253,13 +253,13 @@ void CloseTemporaryCopy(Conversion& cv) {
     }
   }
   std::error_code ec;
-  if (!cv.TempCopyFileName.empty()) fs::remove(to_path(cv.TempCopyFileName), ec);
-  if (!cv.TempCopyFolder.empty()) fs::remove(to_path(cv.TempCopyFolder), ec);
-  cv.TempCopyFolder.clear();
+  if (!cv.Session.TempCopyFileName.empty()) fs::remove(to_path(cv.Session.TempCopyFileName), ec);
+  if (!cv.Session.TempCopyFolder.empty()) fs::remove(to_path(cv.Session.TempCopyFolder), ec);
+  cv.Session.TempCopyFolder.clear();
 }
 
 void ReopenOriginalDocument(Conversion& cv, word::Application& app) {
-  if (cv.TempCopyCreated) CloseTemporaryCopy(cv);
+  if (cv.Session.TempCopyCreated) CloseTemporaryCopy(cv);
   DropConversionDocument(cv);
   // The conversion worked on a copy beside the user's document, which is open as it was;
   // only a document that is gone is opened again from its file.
@@ -268,7 +268,7 @@ void ReopenOriginalDocument(Conversion& cv, word::Application& app) {
   if (!HasFolder(cv.RI.InputFileName)) return;
   try {
     word::OpenOptions options;
-    options.ReadOnly = cv.UserDocReadOnly;
+    options.ReadOnly = cv.Session.UserDocReadOnly;
     options.Revert = true;
     app.Documents()->Open(cv.RI.InputFileName, options);
   } catch (const std::exception& e) {
@@ -278,10 +278,10 @@ void ReopenOriginalDocument(Conversion& cv, word::Application& app) {
 }
 
 bool CheckUnsavedDocuments(Conversion& cv, word::Application& app, bool flag, IConversionDialogs& dialogs) {
-  cv.DocumentSaved = cv.DocumentSaved || flag;
+  cv.Session.DocumentSaved = cv.Session.DocumentSaved || flag;
   std::vector<std::shared_ptr<word::Document>> unsaved;
   for (const auto& d : app.Documents()->Enumerate().items) {
-    const bool saved = d == cv.Doc ? cv.DocumentSaved || d->Saved() : d->Saved();
+    const bool saved = d == cv.Doc ? cv.Session.DocumentSaved || d->Saved() : d->Saved();
     if (!saved) unsaved.push_back(d);
   }
   if (unsaved.empty()) return true;

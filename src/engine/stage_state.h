@@ -164,4 +164,16 @@ struct StyleState {
   bool BuiltInStyleNamesRead = false;
 };
 
+// Word's session around a run (entry.cpp): a document-mode run converts a temporary copy
+// of the user's document and opens the user's document again afterwards. The batch
+// entry reads the copy's name to remove it.
+struct WordSessionState {
+  // The user's document counts as saved (as Word said, or as the caller said).
+  bool DocumentSaved = false;
+  bool TempCopyCreated = false;
+  // The temporary copy, and the private folder that holds it (removed with it).
+  std::u16string TempCopyFileName, TempCopyFolder;
+  bool UserDocReadOnly = false;
+};
+
 }  // namespace brv
