@@ -197,16 +197,8 @@ struct Conversion : ConversionInputs {
   bool ClipboardFailed = false;
   int IndentLevel = 0;
 
-  // Formatting: previous and current paragraph, previous and current character.
-  std::array<TParagraphInfo, 2> ParaInfos;
-  int ParaInfoIndex = 0;
-  std::array<TFontInfo, 2> RunFonts;
-  int FontInfoIndex = 0;
-  bool FirstParagraphDone = false;
-  int RefFieldRemaining = 0;
-  // The links of the paragraph whose characters are being read (CharacterLinkScope).
-  TCharacterLinks* CharacterLinks = nullptr;
-  std::u16string RefFieldBookmark;
+  // The formatting of the paragraph and the character being written, and of the ones before.
+  FormattingState Formatting;
 
   // Inline elements of the paragraph being written; entry 0 is its block element.
   static constexpr std::size_t kTagStackSize = 18;

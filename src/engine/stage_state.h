@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/formatting_types.h"
 #include "platform/strings.h"
 #include "word/word.h"
 
 namespace brv {
+
+struct TCharacterLinks;
 
 // Orders texts without regard to letter case.
 struct CaseInsensitiveLess {
@@ -174,6 +177,24 @@ struct WordSessionState {
   // The temporary copy, and the private folder that holds it (removed with it).
   std::u16string TempCopyFileName, TempCopyFolder;
   bool UserDocReadOnly = false;
+};
+
+// The formatting read for the paragraph and the character being written, and for the
+// ones before them. Word's formatting readers (format/) fill it; the walk, the paragraph
+// and table writers and the style sheet read it.
+struct FormattingState {
+  // Previous and current paragraph (ParaInfoIndex is the current one's entry).
+  std::array<TParagraphInfo, 2> ParaInfos;
+  int ParaInfoIndex = 0;
+  // Previous and current character.
+  std::array<TFontInfo, 2> RunFonts;
+  int FontInfoIndex = 0;
+  bool FirstParagraphDone = false;
+  // The characters of a REF field's result still to be read as a link to its bookmark.
+  int RefFieldRemaining = 0;
+  std::u16string RefFieldBookmark;
+  // The links of the paragraph whose characters are being read (CharacterLinkScope).
+  TCharacterLinks* CharacterLinks = nullptr;
 };
 
 }  // namespace brv

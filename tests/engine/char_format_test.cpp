@@ -31,8 +31,8 @@ void SetRow(Conversion& cv, std::initializer_list<int> ids) {
 
 // Writes the transition to F as the next character.
 std::string Next(Conversion& cv, const TFontInfo& f) {
-  cv.FontInfoIndex = 1 - cv.FontInfoIndex;
-  cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)] = f;
+  cv.Formatting.FontInfoIndex = 1 - cv.Formatting.FontInfoIndex;
+  cv.Formatting.RunFonts[static_cast<std::size_t>(cv.Formatting.FontInfoIndex)] = f;
   return WriteRunFormatting(cv, false, false, false);
 }
 
@@ -43,7 +43,7 @@ class RunFormatting : public ::testing::Test {
     FreshState(cv, o);
     cv.CurTable().FontInfos[0] = base;
     SetRow(cv, row);
-    cv.RunFonts[0] = cv.RunFonts[1] = base;
+    cv.Formatting.RunFonts[0] = cv.Formatting.RunFonts[1] = base;
   }
 };
 
@@ -179,8 +179,8 @@ TEST_F(RunFormatting, ParagraphLevelKeepOpenWritesNoLinks) {
   TFontInfo f = base;
   f.Bold = -1;
   f.HyperlinkAddress = u"http://x";
-  cv.FontInfoIndex = 1;
-  cv.RunFonts[1] = f;
+  cv.Formatting.FontInfoIndex = 1;
+  cv.Formatting.RunFonts[1] = f;
   EXPECT_EQ(WriteRunFormatting(cv, true, false, false), "<b>");
 }
 

@@ -429,7 +429,7 @@ TEST(Conversion, CancelInsideOneLongParagraph) {
   set_message_pump([&] {
     ++checks;
     // The paragraph's walk has begun once it is marked done as the first one.
-    if (checksAtRequest == 0 && cv.FirstParagraphDone) {
+    if (checksAtRequest == 0 && cv.Formatting.FirstParagraphDone) {
       checksAtRequest = checks;
       RequestEvents::instance().set_abort_request();
     }

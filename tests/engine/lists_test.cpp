@@ -413,9 +413,9 @@ TEST(StructureTransitions, TextBetweenLandsBetweenClosingAndOpening) {
   cv.Doc = conv.doc;
   cv.Lists.Depth = 1;
   cv.Lists.Levels[0] = {true, 0, 2, false};
-  TParagraphInfo& prev = cv.ParaInfos[0];
-  TParagraphInfo& cur = cv.ParaInfos[1];
-  cv.ParaInfoIndex = 1;
+  TParagraphInfo& prev = cv.Formatting.ParaInfos[0];
+  TParagraphInfo& cur = cv.Formatting.ParaInfos[1];
+  cv.Formatting.ParaInfoIndex = 1;
   prev.ListType = 3;
   prev.ListLevel = 1;
   prev.ListTemplateName = u"first";

@@ -378,7 +378,8 @@ std::string FontFormatToCss(Conversion& cv, const TFontInfo& base, TFontInfo& in
         const bool plainBase = base.BackgroundColor == 0xFFFFFF || !Defined(base.BackgroundColor) ||
                                base.BackgroundColor == kAutoColor;
         if (plainBase &&
-            info.BackgroundColor == cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)].CellBackgroundColor)
+            info.BackgroundColor ==
+                cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)].CellBackgroundColor)
           break;
         AppendCssDeclaration(cv, decls, "background-color",
                              ColorToHtml(static_cast<std::uint32_t>(info.BackgroundColor)), "");
@@ -437,8 +438,8 @@ std::string FontFormatToCss(Conversion& cv, const TFontInfo& base, TFontInfo& in
 
 std::string WriteRunFormatting(Conversion& cv, bool keepOpen, bool underlineAndBackgroundOnly, bool setBaseBorder) {
   const TFontClearingParams& f = cv.opt().FontClear;
-  const TFontInfo& n = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)];
-  const TFontInfo& o = cv.RunFonts[static_cast<std::size_t>(1 - cv.FontInfoIndex)];
+  const TFontInfo& n = cv.Formatting.RunFonts[static_cast<std::size_t>(cv.Formatting.FontInfoIndex)];
+  const TFontInfo& o = cv.Formatting.RunFonts[static_cast<std::size_t>(1 - cv.Formatting.FontInfoIndex)];
   const TFontReadRow row = CurrentFontRow(cv);
   Transition t;
   const bool linksAndAnchors = !keepOpen && !underlineAndBackgroundOnly;

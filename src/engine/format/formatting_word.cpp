@@ -138,25 +138,25 @@ void ReadParagraphRow(Conversion& cv, TParagraphInfo& info, word::Range& range, 
 }  // namespace
 
 CharacterLinkScope::CharacterLinkScope(Conversion& cv, const std::shared_ptr<word::Range>& range)
-    : cv_(cv), previous_(cv.CharacterLinks) {
+    : cv_(cv), previous_(cv.Formatting.CharacterLinks) {
   links_.Range = range;
   links_.Story = range->story_id();
   links_.Start = range->Start();
   links_.End = range->End();
-  cv.CharacterLinks = &links_;
+  cv.Formatting.CharacterLinks = &links_;
 }
 
 namespace {
 
 // The scope that holds [Start, End) of the story, or null.
 TCharacterLinks* ScopeOf(Conversion& cv, int story, int start, int end) {
-  TCharacterLinks* c = cv.CharacterLinks;
+  TCharacterLinks* c = cv.Formatting.CharacterLinks;
   if (!c || c->Story != story || start < c->Start || end > c->End) return nullptr;
   return c;
 }
 
 // The story of the current scope (none: -1).
-int ScopeStory(Conversion& cv) { return cv.CharacterLinks ? cv.CharacterLinks->Story : -1; }
+int ScopeStory(Conversion& cv) { return cv.Formatting.CharacterLinks ? cv.Formatting.CharacterLinks->Story : -1; }
 
 // Reads the scope's links (the first time they are asked for).
 void ReadLinks(TCharacterLinks* c) {
@@ -326,8 +326,8 @@ void ReadRefFieldLink(Conversion& cv, TFontInfo& info, word::Range& range) {
         if (auto window = doc->ActiveWindow()) selectionStart = window->Selection()->Start();
       // The field's code is hidden: its first shown character is its result's.
       if (selectionStart == range.Start() || result->Start() == range.Start()) {
-        cv.RefFieldRemaining = static_cast<int>(result->Text().size());
-        cv.RefFieldBookmark = name;
+        cv.Formatting.RefFieldRemaining = static_cast<int>(result->Text().size());
+        cv.Formatting.RefFieldBookmark = name;
       }
       return;
     } catch (const word::Error& e) {
@@ -362,7 +362,7 @@ bool ReadScopeBookmarks(Conversion& cv, TFontInfo& info, word::Range& range) {
   const int start = range.Start(), end = range.End();
   TCharacterLinks::Spans* spans = ScopeSpans(cv, range.story_id(), start, end, true);
   if (!spans || !spans->Usable) return false;
-  const TCharacterLinks& scope = *cv.CharacterLinks;
+  const TCharacterLinks& scope = *cv.Formatting.CharacterLinks;
   if (start == end && (start != scope.Start || end != scope.End)) return false;
   info.BookmarkCount = 0;
   info.BookmarkName.clear();
@@ -431,10 +431,10 @@ void ReadBookmarks(Conversion& cv, TFontInfo& info, word::Range& range) {
 
 }  // namespace
 
-CharacterLinkScope::~CharacterLinkScope() { cv_.CharacterLinks = previous_; }
+CharacterLinkScope::~CharacterLinkScope() { cv_.Formatting.CharacterLinks = previous_; }
 
 int CharacterLinkKey(Conversion& cv, int start, int end) {
-  if (cv.RefFieldRemaining > 0) return kLinksNotSettled;
+  if (cv.Formatting.RefFieldRemaining > 0) return kLinksNotSettled;
   // The scope is looked up once for its REF fields, bookmarks and links.
   TCharacterLinks* c = ScopeOf(cv, ScopeStory(cv), start, end);
   if (!c || SpansOf(c, false).MayMeet(start, end) || SpansOf(c, true).MayMeet(start, end)) return kLinksNotSettled;
@@ -561,7 +561,7 @@ void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, 
         if (f.name.empty()) undefined = true;
         break;
       case 8:
-        if (!range || cv.RefFieldRemaining > 0) break;
+        if (!range || cv.Formatting.RefFieldRemaining > 0) break;
         info.HyperlinkAddress.clear();
         try {
           TCharacterLinks::Link* cached = nullptr;
@@ -574,13 +574,13 @@ void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, 
       case 14:
         if (!range) break;
         info.HyperlinkSubAddress.clear();
-        if (cv.RefFieldRemaining > 0) {
-          if (--cv.RefFieldRemaining > 0) {
+        if (cv.Formatting.RefFieldRemaining > 0) {
+          if (--cv.Formatting.RefFieldRemaining > 0) {
             info.HyperlinkAddress.clear();
-            info.HyperlinkSubAddress = cv.RefFieldBookmark;
+            info.HyperlinkSubAddress = cv.Formatting.RefFieldBookmark;
             break;
           }
-          cv.RefFieldBookmark.clear();
+          cv.Formatting.RefFieldBookmark.clear();
         }
         try {
           TCharacterLinks::Link* cached = nullptr;

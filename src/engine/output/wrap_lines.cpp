@@ -89,7 +89,7 @@ void WrapLines(Conversion& cv, std::string& html, int threshold) {
   // Without line breaks a break would join two words.
   if (cv.Tokens.LineBreak.empty()) return;
   const int width = CheckedWidth(cv, threshold, 0);
-  const bool deeper = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)].TableNesting == 0;
+  const bool deeper = cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)].TableNesting == 0;
   const int restWidth = deeper ? CheckedWidth(cv, threshold, 1) : width;
   std::string out;
   std::size_t pos = 0;

@@ -253,7 +253,7 @@ void FieldStart(Conversion& cv, CharWalk& w, const CharacterRead& field) {
 std::string RubyForCharacter(Conversion& cv, const CharacterRead& r) {
   if (!r.RubyCode) return {};
   const TFontInfo& level = CurrentFontLevel(cv);
-  const TFontInfo& current = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)];
+  const TFontInfo& current = cv.Formatting.RunFonts[static_cast<std::size_t>(cv.Formatting.FontInfoIndex)];
   const int size = current.Size != kUndefined ? current.Size : level.Size;
   TPhoneticGuideParams guide;
   if (!ParsePhoneticGuide(*r.RubyCode, guide, size)) return {};
@@ -424,7 +424,7 @@ void EmitCharacter(Conversion& cv, CharWalk& w, char16_t c, const CharacterRead*
       const std::u16string one(1, real);
       std::string text = EscapeText(cv, one);
       const std::u16string& special = cv.opt().SpecialCharsFont;
-      const std::u16string& font = cv.RunFonts[static_cast<std::size_t>(cv.FontInfoIndex)].Name;
+      const std::u16string& font = cv.Formatting.RunFonts[static_cast<std::size_t>(cv.Formatting.FontInfoIndex)].Name;
       if (real != c && !special.empty() && special != font) {
         // HTML5 has no font element: the face goes into a span's CSS there.
         if (cv.opt().OutputFormat == TOutputFormat::ofHTML50) {
@@ -546,7 +546,10 @@ class ParagraphWriter {
 };
 
 ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
-    : cv_(cv), p_(std::move(read)), o_(cv_.opt()), info_(cv_.ParaInfos[static_cast<std::size_t>(cv_.ParaInfoIndex)]) {
+    : cv_(cv),
+      p_(std::move(read)),
+      o_(cv_.opt()),
+      info_(cv_.Formatting.ParaInfos[static_cast<std::size_t>(cv_.Formatting.ParaInfoIndex)]) {
   const ParagraphElement& tc = p_.Element;
   inList_ = info_.ListType != 0;
   // The list item opened for this paragraph may take its attributes instead.
@@ -606,9 +609,9 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
     TFontInfo& base = CurrentFontLevel(cv_);
     TFontInfo savedBase = std::move(base);
     base = styleFont;
-    const int savedIndex = cv_.FontInfoIndex;
-    cv_.RunFonts[static_cast<std::size_t>(1 - cv_.FontInfoIndex)] = styleFont;
-    cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)] = paraFont;
+    const int savedIndex = cv_.Formatting.FontInfoIndex;
+    cv_.Formatting.RunFonts[static_cast<std::size_t>(1 - cv_.Formatting.FontInfoIndex)] = styleFont;
+    cv_.Formatting.RunFonts[static_cast<std::size_t>(cv_.Formatting.FontInfoIndex)] = paraFont;
     const int savedTop = cv_.TagTop;
     const bool keepOpen = o_.ParaClear.DontMergeFontParamsWithP;
     paraOpen_ = WriteRunFormatting(cv_, keepOpen, !keepOpen, true);
@@ -616,7 +619,7 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
     // The paragraph's own underline and its border form are the runs' base.
     paraFont.BorderUnderline = paraFont.BorderUnderline || CurrentFontLevel(cv_).BorderUnderline;
     base = std::move(savedBase);
-    cv_.FontInfoIndex = savedIndex;
+    cv_.Formatting.FontInfoIndex = savedIndex;
   }
   // With elements around the paragraph, the wrapper stays outside them for good;
   // otherwise it stays on the stack, where an underline change may end it.
@@ -658,7 +661,7 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
   // Fonts are read per character only for what varies inside the paragraph.
   fontsRead_ = CurrentFontRow(cv_)[0] > 0;
   perCharacter_ = fontsRead_ && hasChars_;
-  if (perCharacter_) cv_.RunFonts[0] = cv_.RunFonts[1] = level;
+  if (perCharacter_) cv_.Formatting.RunFonts[0] = cv_.Formatting.RunFonts[1] = level;
   // Empty bookmarks where the paragraph begins that share the first character with
   // another bookmark are anchored before the text.
   if (perCharacter_ && o_.FontClear.ProcessBookmarks) w_.out += EmptyBookmarkAnchors(cv_, p_.Bookmarks, p_.Start);
@@ -666,9 +669,9 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
 
 void ParagraphWriter::Unit(UnitRead& unit) {
   if (unit.FontRead) {
-    cv_.FontInfoIndex = 1 - cv_.FontInfoIndex;
+    cv_.Formatting.FontInfoIndex = 1 - cv_.Formatting.FontInfoIndex;
     // The record it replaces goes back to the unit, whose next reading reuses its room.
-    std::swap(cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)], unit.Font);
+    std::swap(cv_.Formatting.RunFonts[static_cast<std::size_t>(cv_.Formatting.FontInfoIndex)], unit.Font);
     w_.out += WriteRunFormatting(cv_, false, false, false);
   }
   std::size_t next = 0;  // the unit's next character read from Word
@@ -694,7 +697,8 @@ std::string ParagraphWriter::Finish() {
     // The bookmark at the paragraph's end, unless the last character carried it.
     std::string endAnchor;
     const bool carried =
-        perCharacter_ && cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)].BookmarkName == endBookmark_;
+        perCharacter_ &&
+        cv_.Formatting.RunFonts[static_cast<std::size_t>(cv_.Formatting.FontInfoIndex)].BookmarkName == endBookmark_;
     if (!endBookmark_.empty() && !carried && NeedBookmarkAnchor(cv_, endBookmark_)) {
       endAnchor = EmptyAnchor(cv_, endBookmark_);
       cv_.Anchors.Written.insert(endBookmark_);
@@ -859,8 +863,8 @@ ParagraphRead ParagraphReader::Read(bool linksAdded) {
   if (!text.empty() && IsMark(text.back())) fontRange_->SetEnd(std::max(fontRange_->Start(), fontRange_->End() - 1));
   p.Start = fontRange_->Start();
   links_.emplace(cv_, fontRange_);
-  const bool first = !cv_.FirstParagraphDone;
-  cv_.FirstParagraphDone = true;
+  const bool first = !cv_.Formatting.FirstParagraphDone;
+  cv_.Formatting.FirstParagraphDone = true;
   p.StyleFont = CurrentFontLevel(cv_);
   ReadFontFormat(cv_, p.StyleFont, style.Font, true, first);
   p.ParaFont = CurrentFontLevel(cv_);
@@ -922,7 +926,7 @@ void ParagraphReader::ReadCharacters(ParagraphWriter& writer) {
         // would only be compared with itself.
         if (!(sameAsRead && key != kLinksNotSettled && key == readKey)) {
           // What is not in the row is the same for every character of the paragraph.
-          const TFontInfo& written = cv_.RunFonts[static_cast<std::size_t>(cv_.FontInfoIndex)];
+          const TFontInfo& written = cv_.Formatting.RunFonts[static_cast<std::size_t>(cv_.Formatting.FontInfoIndex)];
           read.Font = written;
           bool undefined = false;
           word::Range* r = rangeOfUnit();

@@ -24,7 +24,9 @@
 namespace brv {
 namespace {
 
-const TParagraphInfo& CurrentInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
+const TParagraphInfo& CurrentInfo(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
+}
 
 // Every address the pattern below finds holds "://", "www." (in any case) or "@":
 // a text without them is not searched.

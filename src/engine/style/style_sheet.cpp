@@ -275,8 +275,8 @@ DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
       selStart = selection->Start();
       selEnd = selection->End();
     }
-    const int refRemaining = cv.RefFieldRemaining;
-    const std::u16string refBookmark = cv.RefFieldBookmark;
+    const int refRemaining = cv.Formatting.RefFieldRemaining;
+    const std::u16string refBookmark = cv.Formatting.RefFieldBookmark;
 
     // Paragraphs: what varies in the text and notes, then the common values.
     ReadRangeParagraphFormat(cv, para1, *range);
@@ -312,8 +312,8 @@ DefaultStyleDecls BuildDefaultStyleRules(Conversion& cv) {
     RemoveIds(fontRow0, t.FontReadOrder[1]);
     SetLevels(t, 0, 0);
 
-    cv.RefFieldRemaining = refRemaining;
-    cv.RefFieldBookmark = refBookmark;
+    cv.Formatting.RefFieldRemaining = refRemaining;
+    cv.Formatting.RefFieldBookmark = refBookmark;
     if (selection) {
       selection->SetStart(selStart);
       selection->SetEnd(selEnd);
@@ -351,8 +351,8 @@ void BuildStyleRules(Conversion& cv) {
   if (cv.Doc) normal = NormalStyleOf(*cv.Doc);
   const std::string replacement = "div";
   StyleToTagAndClass(cv, normal, true, false, &replacement);
-  cv.ParaInfoIndex = 0;
-  cv.FontInfoIndex = 0;
+  cv.Formatting.ParaInfoIndex = 0;
+  cv.Formatting.FontInfoIndex = 0;
 
   DefaultStyleDecls d = BuildDefaultStyleRules(cv);
   cv.Styles.DefaultFontCss = d.Paragraph;

@@ -26,8 +26,12 @@ namespace {
 
 const char* const kElementNames[] = {"table", "tr", "td", "tbody", "thead"};
 
-TParagraphInfo& Cur(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
-TParagraphInfo& Prev(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)]; }
+TParagraphInfo& Cur(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
+}
+TParagraphInfo& Prev(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(1 - cv.Formatting.ParaInfoIndex)];
+}
 
 bool IsRowEnd(const TParagraphInfo& p) { return p.TableNesting != 0 && p.CellColumn == 0; }
 

@@ -11,8 +11,12 @@
 namespace brv {
 namespace {
 
-const TParagraphInfo& PrevInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)]; }
-const TParagraphInfo& CurInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
+const TParagraphInfo& PrevInfo(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(1 - cv.Formatting.ParaInfoIndex)];
+}
+const TParagraphInfo& CurInfo(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
+}
 
 bool MultiColumn(int columns) { return columns > 1 && columns != kUndefined; }
 

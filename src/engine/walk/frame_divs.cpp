@@ -15,8 +15,12 @@
 namespace brv {
 namespace {
 
-const TParagraphInfo& PrevInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)]; }
-const TParagraphInfo& CurInfo(Conversion& cv) { return cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)]; }
+const TParagraphInfo& PrevInfo(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(1 - cv.Formatting.ParaInfoIndex)];
+}
+const TParagraphInfo& CurInfo(Conversion& cv) {
+  return cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
+}
 
 // Word's special horizontal positions of a frame.
 constexpr int kPosLeft = -999998, kPosCenter = -999995, kPosRight = -999996, kPosInside = -999994,

@@ -30,8 +30,8 @@ void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
   const int end = heading.Range()->Start();
   ext.Info.AfterHeading = true;
   // Every open structure closes with the part.
-  cv.ParaInfoIndex = 1 - cv.ParaInfoIndex;
-  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
+  cv.Formatting.ParaInfoIndex = 1 - cv.Formatting.ParaInfoIndex;
+  TParagraphInfo& cur = cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
   cur = cv.CurTable().ParaInfos[0];
   cur.TableNesting = 0;
   bool rowEnd = false;

@@ -83,8 +83,8 @@ bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<w
   }
   const std::u16string text = range->Text();
   const std::string between = BetweenParagraphsText(cv, ext, *paragraph, text);
-  cv.ParaInfoIndex = 1 - cv.ParaInfoIndex;
-  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
+  cv.Formatting.ParaInfoIndex = 1 - cv.Formatting.ParaInfoIndex;
+  TParagraphInfo& cur = cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
   cur = CurrentParaLevel(cv);
   ReadParagraphFormat(cv, cur, *range);
   if (cv.opt().ParaClear.DontEncloseHeadingsInto_OL_LI && IsHeadingParagraph(cv, *paragraph)) {
@@ -186,8 +186,8 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   cv.Walk.PrevHeadingOutline.clear();
   ext.Info.BaseName = WithoutExtension(cv.RI.ResultFileName);
   ext.PartStart = paragraphs->Item(1)->Range()->Start();
-  cv.ParaInfos[0] = TParagraphInfo();
-  cv.ParaInfos[1] = TParagraphInfo();
+  cv.Formatting.ParaInfos[0] = TParagraphInfo();
+  cv.Formatting.ParaInfos[1] = TParagraphInfo();
   ext.RowEnd = false;
   // Each paragraph's links would read the story again: all are added before the walk.
   if (cv.opt().UseHyperlinks && cv.opt().DetectHyperlinks)
@@ -197,8 +197,8 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
     last = p;
     return ProcessParagraph(cv, ext, p, index);
   });
-  cv.ParaInfoIndex = 1 - cv.ParaInfoIndex;
-  cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)] = cv.CurTable().ParaInfos[0];
+  cv.Formatting.ParaInfoIndex = 1 - cv.Formatting.ParaInfoIndex;
+  cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)] = cv.CurTable().ParaInfos[0];
   WriteToBufferFile(cv, EmitStructureTransitions(cv, ext.RowEnd, nullptr, ""));
   if (splitting) {
     FinishLastPart(cv, ext, last ? last->Range()->End() : ext.PartStart);
@@ -223,8 +223,8 @@ void WriteFooter(Conversion& cv) { WriteHeaderFooter(cv, true); }
 
 void ConvertStories(Conversion& cv) {
   ScopeGuard release([&cv] {
-    cv.RunFonts[0].Bookmark.reset();
-    cv.RunFonts[1].Bookmark.reset();
+    cv.Formatting.RunFonts[0].Bookmark.reset();
+    cv.Formatting.RunFonts[1].Bookmark.reset();
   });
   cv.Walk.PartCount = std::max(1, cv.Walk.PartCount);
   cv.Assembly.CurrentPartNumber = 1;

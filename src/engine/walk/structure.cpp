@@ -32,8 +32,8 @@ bool FrameOpensInCell(word::Paragraph* paragraph, const TParagraphInfo& prev, co
 
 std::string EmitStructureTransitions(Conversion& cv, bool& rowEnd, word::Paragraph* paragraph,
                                      const std::string& between) {
-  const TParagraphInfo& prev = cv.ParaInfos[static_cast<std::size_t>(1 - cv.ParaInfoIndex)];
-  TParagraphInfo& cur = cv.ParaInfos[static_cast<std::size_t>(cv.ParaInfoIndex)];
+  const TParagraphInfo& prev = cv.Formatting.ParaInfos[static_cast<std::size_t>(1 - cv.Formatting.ParaInfoIndex)];
+  TParagraphInfo& cur = cv.Formatting.ParaInfos[static_cast<std::size_t>(cv.Formatting.ParaInfoIndex)];
   rowEnd = paragraph && cur.TableNesting > 0 && cur.CellColumn == 0;
   if (rowEnd) cur.FrameStart = prev.FrameStart;
   std::string out;
