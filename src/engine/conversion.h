@@ -129,6 +129,14 @@ struct ConversionInputs {
   // spawner and the user's browser list).
   ProcessSpawner* Spawner = nullptr;
   const IBrowserPrograms* Browsers = nullptr;
+  // The caller's pools of metafile children the local renderer sends to (not owned;
+  // null: the renderer's own).
+  images::RenderPools* RendererPools = nullptr;
+  // The run's progress reporter over the caller's sink, made with the document (null
+  // without one).
+  std::unique_ptr<TProgressIndicator> Progress;
+  // Caller's buffer that receives a selection conversion (not owned).
+  std::string* OutputStream = nullptr;
 };
 
 struct Conversion : ConversionInputs {
@@ -159,16 +167,9 @@ struct Conversion : ConversionInputs {
   // The picture members are owned here alone; shared_ptr only lets the record hold them
   // without the images stage's types.
   std::shared_ptr<images::IPictureRenderer> PictureRenderer;
-  // The caller's pools of metafile children the local renderer sends to (not owned;
-  // null: the renderer's own).
-  images::RenderPools* RendererPools = nullptr;
   // Raster pictures of the main text prepared ahead of the walk by PictureRenderer
   // (declared after it: ended before it).
   std::shared_ptr<images::PreparedPictures> PicturesAhead;
-  // The run's progress reporter, made with the document (null without one).
-  std::unique_ptr<TProgressIndicator> Progress;
-  // Caller's buffer that receives a selection conversion (not owned).
-  std::string* OutputStream = nullptr;
   // The body's buffer.
   std::unique_ptr<BodyBuffer> BufferStream;
   // The run's files until it has succeeded (its images folder too, when it made it).
