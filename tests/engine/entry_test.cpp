@@ -285,7 +285,8 @@ TEST(Entry, ConversionErrorsAreShownWithAFullStop) {
   EXPECT_EQ(dialogs.messages[3], u"code 5.");
 }
 
-TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
+// The conversion works on a copy: the user's read-only document stays open as it was.
+TEST(Entry, ReadOnlyDocumentStaysOpenReadOnly) {
   Session s(para(run("x")));
   s.doc->Close(0);
   word::OpenOptions ro;
@@ -294,6 +295,7 @@ TEST(Entry, ReadOnlyDocumentIsReopenedReadOnly) {
   NonInteractiveDialogs dialogs;
   EXPECT_EQ(ConvertDocumentInteractive(s.doc, true, s.app, nullptr, ConversionMode::Document, nullptr, dialogs), 0);
   ASSERT_EQ(s.app.Documents()->Count(), 1);
+  EXPECT_EQ(s.app.Documents()->Item(1), s.doc);
   EXPECT_TRUE(s.app.Documents()->Item(1)->ReadOnly());
 }
 

@@ -6,13 +6,12 @@
 #include <system_error>
 
 #include "base/format.h"
+#include "base/rounding.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
 
 namespace brv::images {
 namespace {
-
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void Trace(std::u16string_view format, FormatArgs args) {
   if (DebugTraceActive()) DebugOut(format_or(format, format, args));

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/exceptions.h"
+#include "base/rounding.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
@@ -34,8 +35,6 @@ namespace brv {
 namespace {
 
 namespace fs = std::filesystem;
-
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // A transparent GIF of one pixel.
 constexpr const char* kEmptyPicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";

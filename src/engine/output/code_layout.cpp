@@ -1,8 +1,8 @@
 #include "engine/output/code_layout.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "base/rounding.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/engine_messages.h"
@@ -20,8 +20,6 @@ std::size_t BlankCount(Conversion& cv, int levels) {
 }
 
 std::string Blanks(Conversion& cv, int levels) { return std::string(BlankCount(cv, levels), ' '); }
-
-long RoundHalfEven(double v) { return std::lrint(v); }  // default rounding mode: to nearest even
 
 }  // namespace
 

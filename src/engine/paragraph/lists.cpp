@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/rounding.h"
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/output/code_layout.h"
@@ -21,8 +22,6 @@ bool IsNumberedListType(int type) { return type == 1 || type == 3 || type == 4 |
 TListLevelInfo& Level(ListState& lists, int level) {
   return lists.Levels[static_cast<std::size_t>(std::clamp(level, 1, 9) - 1)];
 }
-
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 std::string ListTag(bool ordered) { return ordered ? "ol" : "ul"; }
 

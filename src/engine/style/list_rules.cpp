@@ -1,7 +1,6 @@
 #include "engine/style/list_rules.h"
 
-#include <cmath>
-
+#include "base/rounding.h"
 #include "engine/conversion.h"
 #include "engine/output/code_layout.h"
 #include "engine/output/html_strings.h"
@@ -9,11 +8,6 @@
 #include "services/debug_trace.h"
 
 namespace brv {
-namespace {
-
-int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-}  // namespace
 
 bool IsOrderedNumberStyle(int numberStyle) {
   return numberStyle != kNumberStyleBullet && numberStyle != kNumberStylePictureBullet && numberStyle != kNumberStyleNone;
