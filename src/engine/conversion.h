@@ -195,6 +195,9 @@ struct Conversion : ConversionInputs {
 
   // Where the walk is in the document.
   WalkState Walk;
+  // The splitting level in force: the option's, but 0 while a header, footer or note
+  // story is written.
+  int SplittingLevel() const { return Walk.SplittingSuppressed ? 0 : opt().SplittingLevel; }
   bool ClipboardFailed = false;
   int IndentLevel = 0;
 

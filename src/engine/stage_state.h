@@ -126,6 +126,9 @@ struct WalkState {
   // The open table of text columns: its col elements and the cells begun so far.
   int ColumnTableColumns = 0, ColumnTableCells = 0;
   bool HeaderFooterWritten = false;
+  // A header, footer or note story is being written: none of its headings ends a part,
+  // whatever the splitting level (Conversion::SplittingLevel()).
+  bool SplittingSuppressed = false;
 };
 
 // One element the style sheet writes a rule for after the body: entry 0 is "p",

@@ -183,7 +183,7 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
     }
     if (info.ParagraphCount > 0) SetStagePosition(cv, index * 100.0 / info.ParagraphCount);
     auto range = p->Range();
-    if (IsSplittingHeading(cv, o.SplittingLevel, info.AfterHeading, *p)) {
+    if (IsSplittingHeading(cv, cv.SplittingLevel(), info.AfterHeading, *p)) {
       ++info.PartNumber;
       info.PartFileName = MakePartFileName(cv, info.BaseName, info.PartNumber, info.Extension);
       info.HeadingText = PartHeadingText(range->Text());

@@ -175,7 +175,7 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   f.MainResultFileName = cv.Assembly.MainResultFileName.empty() ? cv.RI.ResultFileName : cv.Assembly.MainResultFileName;
   const auto type = static_cast<std::size_t>(o.OutputImageType);
   if (type < std::size(OutputImageFormats)) f.ImageExtension = u"." + std::u16string(OutputImageFormats[type].Extension);
-  f.Splitting = o.SplittingLevel != 0;
+  f.Splitting = cv.SplittingLevel() != 0;
   f.PartNumber = std::max(1, cv.Assembly.CurrentPartNumber);
   f.PartCount = std::max(1, cv.Walk.PartCount);
   const std::u16string base = WithoutExtension(f.MainResultFileName), ext = ExtensionOf(f.MainResultFileName);

@@ -38,7 +38,7 @@ void ResetIndent(Conversion& cv) { cv.IndentLevel = 0; }
 std::string IndentSpaces(Conversion& cv, int n) {
   const TOpt& o = cv.opt();
   if (!o.IndentHTMLCode) return {};
-  if (n != 1 && (o.SplittingLevel != 0 || o.ExternalCSS)) return {};
+  if (n != 1 && (cv.SplittingLevel() != 0 || o.ExternalCSS)) return {};
   return Blanks(cv, n);
 }
 

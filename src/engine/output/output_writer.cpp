@@ -237,7 +237,7 @@ void WriteOutputFile(Conversion& cv, bool isPart) {
                     true);
     if (cv.Assembly.StyleUsed > 0) {
       WriteOutputText(cv, &out, cv.Assembly.StyleElementStart, true);
-      if (!o.ExternalCSS && o.SplittingLevel == 0)
+      if (!o.ExternalCSS && cv.SplittingLevel() == 0)
         WriteOutputText(cv, &out, Used(cv.Assembly.StyleBuffer, cv.Assembly.StyleUsed), true);
       else if (!isPart)
         WriteSideFile(cv, cv.Assembly.CssFileName,

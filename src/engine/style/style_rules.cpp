@@ -102,7 +102,7 @@ void WriteStyleSheet(Conversion& cv) {
   BuildStyleRules(cv);
   const TOpt& o = cv.opt();
   const std::string& br = cv.Tokens.LineBreak;
-  if (o.ExternalCSS || o.SplittingLevel != 0) {
+  if (o.ExternalCSS || cv.SplittingLevel() != 0) {
     std::u16string name = cv.RI.ResultFileName;
     const std::size_t slash = name.find_last_of(u"/\\");
     const std::size_t dot = name.rfind(u'.');

@@ -54,7 +54,7 @@ std::string BetweenParagraphsText(Conversion& cv, TExtParaInfo& ext, word::Parag
 
 // A heading that starts a new part ends the current one.
 void CheckSplittingHeading(Conversion& cv, TExtParaInfo& ext, word::Paragraph& paragraph) {
-  if (IsSplittingHeading(cv, cv.opt().SplittingLevel, ext.Info.AfterHeading, paragraph)) {
+  if (IsSplittingHeading(cv, cv.SplittingLevel(), ext.Info.AfterHeading, paragraph)) {
     FinishPart(cv, ext, paragraph);
     if (cv.Progress) cv.Progress->SetCurrentItem(ext.Info.PartNumber);
     BeginStage(cv, 11);
@@ -69,7 +69,7 @@ bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<w
     if (auto doc = paragraph->Range()->Document()) doc->UndoClear();
   }
   ext.Paragraph = paragraph;
-  if (cv.opt().SplittingLevel != 0) CheckSplittingHeading(cv, ext, *paragraph);
+  if (cv.SplittingLevel() != 0) CheckSplittingHeading(cv, ext, *paragraph);
   auto range = paragraph->Range();
   // Converting a paragraph holds its text and output a few times over: one longer than
   // any real document's (a generated one of millions of characters) is refused before
@@ -102,14 +102,14 @@ bool ProcessParagraph(Conversion& cv, TExtParaInfo& ext, const std::shared_ptr<w
 
 void ConvertHeaderFooterRange(Conversion& cv, const std::shared_ptr<word::Range>& range, const char* id) {
   if (range->End() - range->Start() <= 1) return;
-  const int splitting = cv.mutable_opt().SplittingLevel;
+  const bool suppressed = cv.Walk.SplittingSuppressed;
   const std::u16string heading = cv.Walk.HeadingOutline, prev = cv.Walk.PrevHeadingOutline;
   ScopeGuard restore([&] {
-    cv.mutable_opt().SplittingLevel = splitting;
+    cv.Walk.SplittingSuppressed = suppressed;
     cv.Walk.HeadingOutline = heading;
     cv.Walk.PrevHeadingOutline = prev;
   });
-  cv.mutable_opt().SplittingLevel = 0;
+  cv.Walk.SplittingSuppressed = true;
   cv.Walk.HeadingOutline.clear();
   cv.Walk.PrevHeadingOutline.clear();
   std::string open, end;
@@ -173,7 +173,7 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   cv.Walk.EmptyParagraphRun = false;
   const int count = paragraphs->Count();
   if (count == 0) return;
-  const bool splitting = cv.opt().SplittingLevel != 0;
+  const bool splitting = cv.SplittingLevel() != 0;
   if (splitting) {
     if (!cv.Assembly.PartsScanned) ScanPartBoundaries(cv, paragraphs);
     if (cv.Progress) cv.Progress->SetItemCount(cv.Walk.PartCount);
@@ -206,9 +206,9 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
 }
 
 void ConvertNotes(Conversion& cv, word::Range& range) {
-  const int splitting = cv.mutable_opt().SplittingLevel;
-  ScopeGuard restore([&] { cv.mutable_opt().SplittingLevel = splitting; });
-  cv.mutable_opt().SplittingLevel = 0;
+  const bool suppressed = cv.Walk.SplittingSuppressed;
+  ScopeGuard restore([&] { cv.Walk.SplittingSuppressed = suppressed; });
+  cv.Walk.SplittingSuppressed = true;
   if (cv.opt().ProcessFootnotes) ConvertFootnotes(cv, range);
   if (cv.opt().ProcessEndnotes) ConvertEndnotes(cv, range);
   cv.Walk.InFootnotes = 0;
@@ -244,7 +244,7 @@ void ConvertStories(Conversion& cv) {
     scope = cv.Doc->Content();
     WalkRangeParagraphs(cv, cv.Doc->Paragraphs(), true);
   }
-  if (cv.opt().SplittingLevel == 0) {
+  if (cv.SplittingLevel() == 0) {
     ConvertNotes(cv, *scope);
     if (cv.Mode == ConversionMode::Document) WriteFooter(cv);
   }
