@@ -320,6 +320,9 @@ int ConvertToOutput(Conversion& cv, bool withProgress) {
   // (ConversionRun) applied it before it built the output tokens from them.
   // Only a heading level splits; a negative level from a damaged options file does not.
   if (cv.opt().SplittingLevel < 0) cv.mutable_opt().SplittingLevel = 0;
+  // The template's four places of insertion are whole before the walk: the walk and the
+  // writing of each file only read them.
+  EnsureTemplateFragments(cv);
   std::optional<bool> resultPresent;
   if (cv.Mode == ConversionMode::Document && SameFile(cv, cv.RI.ResultFileName, cv.RI.InputFileName, resultPresent)) {
     AddReportItem(cv, ReportKind::Processing, EngineMsg("sInputOutputDifferentNames"));

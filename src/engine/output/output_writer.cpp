@@ -208,9 +208,9 @@ std::string ExpandTemplateFragment(Conversion& cv, OutputTarget* file, const THT
 }
 
 void WriteOutputFile(Conversion& cv, bool isPart) {
-  EnsureTemplateFragments(cv);
   const TOpt& o = cv.opt();
-  // The four places of insertion, present after EnsureTemplateFragments.
+  // The four places of insertion: a fresh template has them, and a run's set-up
+  // (EnsureTemplateFragments) gives them back to one read from a file.
   const THTMLTemplateFragmentList& t = o.HTMLTemplate.Templates;
   const THTMLTemplateFragment* frags[kDefaultFragmentCount] = {t.At(0), t.At(1), t.At(2), t.At(3)};
   const bool skipHead = o.HTMLTemplate.SkipHead;

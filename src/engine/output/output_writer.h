@@ -54,7 +54,8 @@ void WriteOutputText(Conversion& cv, OutputTarget* file, std::string_view text, 
 std::string EncodeOutputText(Conversion& cv, std::string_view text, bool withByteOrderMark);
 void WriteByteOrderMark(Conversion& cv, OutputTarget& file);
 void CopyBufferToFile(Conversion& cv, OutputTarget& file);
-// Gives the run's HTML template its four places of insertion, whatever its text left.
+// Gives the run's HTML template its four places of insertion, whatever its text left
+// (part of the set-up: the run's writers read the template as it is then).
 void EnsureTemplateFragments(Conversion& cv);
 // A fragment is written only when it is active and has text.
 inline bool FragmentCounts(const THTMLTemplateFragment& f) { return f.Active && !f.Text.empty(); }
