@@ -2,6 +2,8 @@
 // opened in the host's window (offscreen, no add-ins) until the window has painted,
 // then closed and opened again through the object model within one command, as a
 // conversion of the whole document does before the options dialog can come up again.
+// Then a command that changes nothing runs, as a click on a ribbon button that only
+// reads does: the windows are brought in line afterwards without reading the text again.
 // Prints the best of a few runs per size and the time per megabyte of unpacked
 // document, which stays flat when opening is linear.
 // Usage: host_open_bench --make-sample PROGRAM --work DIR [--repeats 250,500,...] [--runs N]
@@ -36,6 +38,7 @@ using brv::bench::UnpackedMegabytes;
 struct Timing {
   double open = std::numeric_limits<double>::max();
   double reopen = std::numeric_limits<double>::max();
+  double command = std::numeric_limits<double>::max();
 };
 
 // Opens the document in a fresh window until it is painted, then opens it again.
@@ -61,6 +64,9 @@ Timing OpenOnce(const fs::path& file) {
   window.views().front()->repaint();
   QApplication::processEvents();
   t.reopen = SecondsSince(t0);
+  t0 = Clock::now();
+  window.run_command([&] { window.views().front()->word_document()->Content()->End(); });
+  t.command = SecondsSince(t0);
   return t;
 }
 
@@ -82,7 +88,7 @@ int main(int argc, char** argv) {
   const int runs = a.count("--runs") ? std::max(1, std::atoi(a["--runs"].c_str())) : 3;
 
   QApplication app(argc, argv);
-  std::printf("%8s %10s %10s %12s %12s\n", "repeat", "MB", "open s", "open s/MB", "reopen s");
+  std::printf("%8s %10s %10s %12s %12s %12s\n", "repeat", "MB", "open s", "open s/MB", "reopen s", "command s");
   for (int n : repeats) {
     const fs::path doc = work / ("sample-" + std::to_string(n) + ".docx");
     if (!fs::exists(doc)) {
@@ -99,12 +105,13 @@ int main(int argc, char** argv) {
       const Timing t = OpenOnce(doc);
       best.open = std::min(best.open, t.open);
       best.reopen = std::min(best.reopen, t.reopen);
+      best.command = std::min(best.command, t.command);
     }
     if (best.open == std::numeric_limits<double>::max()) {
       std::fprintf(stderr, "%s did not open\n", doc.c_str());
       return 1;
     }
-    std::printf("%8d %10.2f %10.3f %12.3f %12.3f\n", n, mb, best.open, best.open / mb, best.reopen);
+    std::printf("%8d %10.2f %10.3f %12.3f %12.3f %12.4f\n", n, mb, best.open, best.open / mb, best.reopen, best.command);
     std::fflush(stdout);
   }
   return 0;

@@ -34,6 +34,7 @@
 #include "platform/debug_output.h"
 #include "word/convert/libreoffice.h"
 #include "word/interruption.h"
+#include "word/model/model.h"
 
 namespace brv::host {
 
@@ -67,13 +68,39 @@ class ModelHost : public word::IHost {
   QPointer<HostWindow> window_;
 };
 
-std::size_t Signature(word::Document& document) {
+// The view flags that decide the main text shown: which field parts, hidden text. Put
+// back as they were (a conversion sets them for its walk), they ask for no reading.
+std::size_t ViewFlags(word::model::DocModel& model) {
+  std::size_t h = (model.show_field_codes ? 1u : 0u) | (model.show_all ? 2u : 0u) | (model.show_hidden_text ? 4u : 0u);
+  for (const auto& f : model.story(0).fields) h = h * 31 + (f.show_codes ? 1 : 2);
+  return h;
+}
+
+// What a window shows of its document: the model's revision (raised by every change of
+// its content), the view flags and the file's name. Comparing them costs next to
+// nothing, where reading the whole text again after every command took a while for a
+// large document.
+HostWindow::Shown ShownOf(word::Document& document) {
   try {
-    const auto content = document.Content();
-    return std::hash<std::u16string>{}(content->Text()) ^ (static_cast<std::size_t>(content->End()) << 1) ^
-           std::hash<std::u16string>{}(document.FullName());
+    auto& model = *document.model();
+    return {model.revision(), ViewFlags(model), document.FullName()};
   } catch (const std::exception&) {
-    return 0;
+    return {};
+  }
+}
+
+// Whether a document opened again shows what a closed document's window shows: the same
+// file, the same text under the same view flags, and the closed one unchanged since its
+// window last read it. Runs only when a document has closed, so the text is compared
+// whole.
+bool ShowsTheSame(word::model::DocModel& closed, const HostWindow::Shown& shown, word::Document& opened) {
+  try {
+    auto& model = *opened.model();
+    return closed.revision() == shown.revision && ViewFlags(closed) == shown.view &&
+           ViewFlags(model) == shown.view && opened.FullName() == shown.name &&
+           closed.story(0).text == model.story(0).text;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 
@@ -501,7 +528,7 @@ QMdiSubWindow* HostWindow::add_view(const std::shared_ptr<word::Document>& docum
   connect(view, &DocumentView::selection_moved, this, &HostWindow::update_status);
   connect(view, &DocumentView::load_progress, this, &HostWindow::on_load_progress);
   on_load_progress(view->percent_loaded(), !view->loading());
-  signatures_[document.get()] = Signature(*document);
+  shown_[document.get()] = ShownOf(*document);
   sub->showMaximized();
   return sub;
 }
@@ -559,12 +586,11 @@ void HostWindow::sync_with_model() {
   std::vector<DocumentView*> rebound;
   for (const auto& d : documents) {
     if (closed.empty() || view_of(d.get())) continue;
-    const std::size_t now = Signature(*d);
     for (auto it = closed.begin(); it != closed.end(); ++it) {
-      auto known = signatures_.find((*it)->word_document().get());
-      if (known == signatures_.end() || known->second != now) continue;
-      signatures_.erase(known);
-      signatures_[d.get()] = now;
+      auto known = shown_.find((*it)->word_document().get());
+      if (known == shown_.end() || !ShowsTheSame(*(*it)->word_document()->model(), known->second, *d)) continue;
+      shown_.erase(known);
+      shown_[d.get()] = ShownOf(*d);
       (*it)->rebind(d);
       rebound.push_back(*it);
       closed.erase(it);
@@ -573,7 +599,7 @@ void HostWindow::sync_with_model() {
   }
   for (DocumentView* v : views()) {
     if (is_open(v)) continue;
-    signatures_.erase(v->word_document().get());
+    shown_.erase(v->word_document().get());
     auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget());
     if (sub) {
       sub->removeEventFilter(this);
@@ -593,8 +619,8 @@ void HostWindow::sync_with_model() {
     add_view(d);
   }
   for (DocumentView* v : views()) {
-    const std::size_t now = Signature(*v->word_document());
-    auto& known = signatures_[v->word_document().get()];
+    const Shown now = ShownOf(*v->word_document());
+    auto& known = shown_[v->word_document().get()];
     if (now != known) {
       known = now;
       if (!reading) reading.emplace(busy_);

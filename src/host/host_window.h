@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "addin/interfaces/desktop_services.h"
@@ -41,6 +43,13 @@ class HostWindow : public QMainWindow {
     bool load_add_ins = true;
     // The desktop services offered to the add-ins; the window's own (Qt) when empty.
     std::shared_ptr<IDesktopServices> services;
+  };
+  // What a document window last read of its document.
+  struct Shown {
+    std::uint64_t revision = 0;
+    std::size_t view = 0;
+    std::u16string name;
+    bool operator==(const Shown&) const = default;
   };
 
   explicit HostWindow(Options options);
@@ -133,7 +142,7 @@ class HostWindow : public QMainWindow {
   QMenu* window_menu_ = nullptr;
   std::map<QString, QToolBar*> bars_;
   std::vector<std::unique_ptr<AddInUi>> add_in_uis_;
-  std::map<const word::Document*, std::size_t> signatures_;
+  std::map<const word::Document*, Shown> shown_;
   bool busy_ = false;
   bool activating_ = false;
   bool stopped_ = false;

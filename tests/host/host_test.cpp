@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "addin/addin_module.h"
@@ -458,6 +460,53 @@ class NextBox : public QObject {
  private:
   QTimer timer_;
 };
+
+// After a command a window reads its document again exactly when what the document
+// shows has changed: an edit, or a view flag left changed; reading the document, moving
+// the selection, a failure or view flags put back as they were read nothing.
+TEST(Host, AWindowIsReadAgainAfterACommandOnlyWhenItsDocumentChanged) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.show();
+  ASSERT_TRUE(w.open_document(QString::fromStdString(test::docx_with_body(para(run("before after"))))));
+  DocumentView* view = w.active_view();
+  ASSERT_TRUE(view);
+  auto doc = view->word_document();
+  w.run_command([&] { doc->Fields()->Add(doc->Range(6, 6), word::wd::wdFieldPrivate, u"KZP Filename!x.html", false); });
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    bool read_again;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {"reading the text", [&] { (void)doc->Content()->Text(); }, false, QStringLiteral("before after")},
+      {"moving the selection", [&] { doc->Range(1, 3)->Select(); }, false, QStringLiteral("before after")},
+      {"a failing command", [] { throw word::Error(4248, word::ErrorKind::Other, "No."); }, false,
+       QStringLiteral("before after")},
+      {"field codes shown and put back",
+       [&] {
+         doc->ActiveWindow()->View()->SetShowFieldCodes(true);
+         doc->ActiveWindow()->View()->SetShowFieldCodes(false);
+       },
+       false, QStringLiteral("before after")},
+      {"an edit", [&] { doc->Content()->InsertAfter(u" more"); }, true, QStringLiteral("before after more")},
+      {"field codes shown", [&] { doc->ActiveWindow()->View()->SetShowFieldCodes(true); }, true,
+       QStringLiteral("KZP Filename!x.html")},
+      {"asking where the text ends", [&] { (void)doc->Content()->End(); }, false, QStringLiteral("KZP Filename!x.html")},
+  };
+  NextBox boxes;
+  for (const Case& c : cases) {
+    const QTextDocument* shown = view->document();
+    w.run_command(c.command);
+    ASSERT_EQ(w.views(), std::vector<DocumentView*>{view}) << c.what;
+    EXPECT_EQ(view->document() != shown, c.read_again) << c.what;
+    EXPECT_TRUE(view->toPlainText().contains(c.shown)) << c.what << ": " << view->toPlainText().toStdString();
+  }
+}
 
 // File > Open offers .doc, .rtf and .odt only when LibreOffice can open them.
 TEST(Host, TheOpenFilterListsWhatLibreOfficeOpensOnlyWhenItIsThere) {

@@ -345,6 +345,7 @@ void DocModel::collapse_all(int id) {
 }
 
 void DocModel::rebuild(int id) {
+  ++revision_;
   if (id == 0) {
     build_main();
     if (frames_ >= 0) build_frames();

@@ -57,6 +57,9 @@ class DocModel {
   const std::vector<uint8_t>& mask(int story, FieldMode mode, bool include_hidden);
   const std::vector<uint8_t>& displayed(int story);
   void view_changed();                       // field flags or view flags changed
+  // Raised by every change of the document's content (an edit, a story read again);
+  // the view flags are not counted, as a conversion sets them and puts them back.
+  uint64_t revision() const { return revision_; }
   bool hidden_text_shown() const { return show_hidden_text || show_all; }
 
   // Listeners follow edits of the stories; a listener leaves before it is destroyed.
@@ -70,7 +73,10 @@ class DocModel {
   // Rebuilds a story after its XML changed (the id stays).
   void rebuild(int story);
   void rebuild_all();
-  void content_changed() { saved = false; }
+  void content_changed() {
+    saved = false;
+    ++revision_;
+  }
 
   // Note stories: the w:footnote / w:endnote element behind each main-story reference.
   pugi::xml_node note_element(bool endnote, const std::string& id);
@@ -179,6 +185,7 @@ class DocModel {
   std::vector<std::unique_ptr<StyleSheet>> retired_styles_;
   std::unique_ptr<NumberingDefs> numbering_;
   std::unique_ptr<FormatResolver> resolver_;
+  uint64_t revision_ = 0;
   uint64_t format_epoch_ = 1;  // changes whenever answers of the resolver may have
   std::map<int, std::pair<uint64_t, std::vector<ListInfo>>> lists_;
   // Per segment of a story: whether its effective font hides it, resolved on demand.
