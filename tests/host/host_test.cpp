@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -440,6 +441,30 @@ TEST(Host, ADocumentOpenedAgainWithTheSameTextKeepsItsWindowAndPlace) {
   EXPECT_FALSE(view->word_document()->is_closed());
   EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
   EXPECT_EQ(view->word_document()->ActiveWindow()->Selection()->Start(), shown[200]);
+}
+
+// A document opened again with other text (the file changed meanwhile) gets a window of
+// its own: the closed one's window showed text it no longer has.
+TEST(Host, ADocumentOpenedAgainWithOtherTextGetsANewWindow) {
+  com::testing::TempConfigHome home;
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  HostWindow w(options);
+  w.show();
+  const std::string file = test::docx_with_body(para(run("first text")));
+  ASSERT_TRUE(w.open_document(QString::fromStdString(file)));
+  QPointer<DocumentView> view = w.active_view();
+  ASSERT_TRUE(view);
+  w.run_command([&] {
+    view->word_document()->Close();
+    std::filesystem::copy_file(test::docx_with_body(para(run("other text"))), file,
+                               std::filesystem::copy_options::overwrite_existing);
+    w.application().Documents()->Open(from_utf8(file));
+  });
+  ASSERT_EQ(w.views().size(), 1u);
+  EXPECT_TRUE(view.isNull());
+  EXPECT_TRUE(w.views().front()->toPlainText().contains(QStringLiteral("other text")));
 }
 
 // Reads and closes the next message box, whenever it comes (while a command runs, say).
