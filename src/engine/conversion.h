@@ -198,6 +198,13 @@ struct Conversion : ConversionInputs {
   // The splitting level in force: the option's, but 0 while a header, footer or note
   // story is written.
   int SplittingLevel() const { return Walk.SplittingSuppressed ? 0 : opt().SplittingLevel; }
+  // The title tag's effective value in force: with the part's title in place of the
+  // document's from the second part on (empty without a title tag).
+  std::u16string TitleTagValue() const {
+    const TMetaTag* tag = opt().MetaTags.Count() > 0 ? opt().MetaTags.At(0) : nullptr;
+    if (!tag) return {};
+    return Walk.PartTitle ? tag->GetEffectiveValue(*Walk.PartTitle) : tag->GetEffectiveValue();
+  }
   bool ClipboardFailed = false;
   int IndentLevel = 0;
 

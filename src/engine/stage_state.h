@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +130,8 @@ struct WalkState {
   // A header, footer or note story is being written: none of its headings ends a part,
   // whatever the splitting level (Conversion::SplittingLevel()).
   bool SplittingSuppressed = false;
+  // The title of the part being written, from its heading (none: the document's own).
+  std::optional<std::u16string> PartTitle;
 };
 
 // One element the style sheet writes a rule for after the body: entry 0 is "p",

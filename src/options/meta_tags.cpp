@@ -41,12 +41,22 @@ void TMetaTag::SetOuterValue(const std::u16string& value) { FOuterValue = TrimCo
 
 void TMetaTag::SetDocumentValue(const std::u16string& value) { FDocumentValue = TrimControls(value); }
 
-std::u16string TMetaTag::GetCombinedValue() const {
-  if (!FDocumentValue.empty() && !FOuterValue.empty()) return FDocumentValue + u", " + FOuterValue;
-  return FDocumentValue.empty() ? FOuterValue : FDocumentValue;
+namespace {
+
+std::u16string CombinedValue(const std::u16string& document, const std::u16string& outer) {
+  if (!document.empty() && !outer.empty()) return document + u", " + outer;
+  return document.empty() ? outer : document;
 }
 
+}  // namespace
+
+std::u16string TMetaTag::GetCombinedValue() const { return CombinedValue(FDocumentValue, FOuterValue); }
+
 std::u16string TMetaTag::GetEffectiveValue() const { return Replace ? FOuterValue : GetCombinedValue(); }
+
+std::u16string TMetaTag::GetEffectiveValue(const std::u16string& documentValue) const {
+  return Replace ? FOuterValue : CombinedValue(TrimControls(documentValue), FOuterValue);
+}
 
 int MetaTagWordProperty(int index) {
   return index >= 0 && index < kMetaTagCount ? kMetaTags[index].word_property : -1;

@@ -28,6 +28,8 @@ class TMetaTag : public Component {
   std::u16string GetCombinedValue() const;
   // The user's value alone when it replaces the document's, else the combined value.
   std::u16string GetEffectiveValue() const;
+  // The effective value as it would be with DocumentValue as the document's value.
+  std::u16string GetEffectiveValue(const std::u16string& documentValue) const;
 
  private:
   std::u16string FOuterValue;

@@ -71,6 +71,11 @@ TEST(MetaTags, EffectiveValueCombinesOrReplaces) {
     tag.SetOuterValue(c.user);
     tag.Replace = c.replace;
     EXPECT_EQ(tag.GetEffectiveValue(), c.effective);
+    // The same value for a document value given in place of the stored one (a part's
+    // title), trimmed as a stored one is.
+    tag.SetDocumentValue(u"Earlier title");
+    EXPECT_EQ(tag.GetEffectiveValue(u"\r\n" + std::u16string(c.doc) + u" "), c.effective);
+    EXPECT_EQ(tag.DocumentValue(), u"Earlier title");
   }
 }
 

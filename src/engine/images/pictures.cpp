@@ -298,7 +298,7 @@ std::string AltTextFromSource(Conversion& cv, TAltText source, word::Range& rang
       return AttributeText(cv, text);
     }
     case TAltText::atDocTitle:
-      return AttributeText(cv, cv.mutable_opt().MetaTags.GetTag(0).GetEffectiveValue());
+      return AttributeText(cv, cv.TitleTagValue());
   }
   return {};
 }

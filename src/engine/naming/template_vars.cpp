@@ -183,7 +183,10 @@ TemplateFacts CurrentTemplateFacts(Conversion& cv) {
   static constexpr int kMetaIndex[5] = {0, 4, 1, 2, 3};
   for (std::size_t i = 0; i < 5; ++i) {
     const auto k = static_cast<std::size_t>(kMetaIndex[i]);
-    if (const TMetaTag* tag = k < o.MetaTags.Count() ? o.MetaTags.At(k) : nullptr) f.Meta[i] = tag->GetEffectiveValue();
+    if (k == 0)
+      f.Meta[i] = cv.TitleTagValue();
+    else if (const TMetaTag* tag = k < o.MetaTags.Count() ? o.MetaTags.At(k) : nullptr)
+      f.Meta[i] = tag->GetEffectiveValue();
   }
   const TAppData& app = AppData();
   f.MajorVersion = app.MajorVersion;

@@ -109,12 +109,10 @@ void WriteHeadMeta(Conversion& cv) {
 }
 
 std::u16string DocumentTitle(Conversion& cv) {
-  const TOpt& o = cv.opt();
   const auto shows = [&cv](const std::u16string& text) {
     return EscapeText(cv, text).find_first_not_of(" \t\r\n") != std::string::npos;
   };
-  if (const TMetaTag* tag = o.MetaTags.Count() > 0 ? o.MetaTags.At(0) : nullptr)
-    if (std::u16string title = tag->GetEffectiveValue(); shows(title)) return title;
+  if (std::u16string title = cv.TitleTagValue(); shows(title)) return title;
   for (const std::u16string* name : {&cv.RI.ResultFileName, &cv.RI.InputFileName}) {
     const std::u16string stem = from_path(to_path(*name).stem());
     if (shows(stem)) return stem;

@@ -42,12 +42,10 @@ void FinishPart(Conversion& cv, TExtParaInfo& ext, word::Paragraph& heading) {
   cv.Images.PartNumber = 0;
   if (cv.BufferStream) cv.BufferStream->Clear();
   // Each later part is titled by its heading.
-  if (TMetaTag* title = cv.mutable_opt().MetaTags.Count() > 0 ? cv.mutable_opt().MetaTags.At(0) : nullptr) {
-    try {
-      title->SetDocumentValue(PartHeadingText(heading.Range()->Text()));
-    } catch (const word::Error& e) {
-      DebugOutError(u"Part's title not read", e);
-    }
+  try {
+    cv.Walk.PartTitle = PartHeadingText(heading.Range()->Text());
+  } catch (const word::Error& e) {
+    DebugOutError(u"Part's title not read", e);
   }
   ++ext.Info.PartNumber;
   cv.Assembly.CurrentPartNumber = ext.Info.PartNumber;
