@@ -56,7 +56,7 @@ void TParagraphTextMatchingCriteria::SetCriteria(const std::u16string& caption, 
   MaximumAllowedEmptyParagraphsBetween = maximumEmptyParagraphs;
 }
 
-bool TParagraphTextMatchingCriteria::MatchesWholeText(const std::u16string& text) {
+bool TParagraphTextMatchingCriteria::MatchesWholeText(const std::u16string& text) const {
   return FRegExpr.matches_whole(text);
 }
 

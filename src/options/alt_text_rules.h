@@ -58,10 +58,12 @@ class TParagraphTextMatchingCriteria : public Component {
 
   // True when the pattern matches Text as a whole (anchored at both ends). An invalid
   // pattern throws RegExprError.
-  bool MatchesWholeText(const std::u16string& text);
+  bool MatchesWholeText(const std::u16string& text) const;
 
  private:
-  RegExprW FRegExpr;
+  // Its compiled form and the last match are the matcher's scratch, not the rule's
+  // settings: a rule that only matches stays const.
+  mutable RegExprW FRegExpr;
 };
 
 // Check-box states of the rule editor: 0 unchecked, 1 checked, 2 grayed (any).

@@ -59,7 +59,7 @@ bool TParagraphTextMatcher::FindAlt(word::Range& range, std::u16string& text, in
   if (!rules_) throw std::logic_error("Assertion failure: the alt-text matcher has no rule list");
   text.clear();
   for (std::size_t i = 0; i < rules_->Count(); ++i) {
-    TParagraphTextMatchingCriteria* rule = rules_->At(i);
+    const TParagraphTextMatchingCriteria* rule = rules_->At(i);
     if (!rule || !rule->Enabled) continue;
     if (!ApplyRule(range, *rule, imageNumber, text)) continue;
     Trace(u"For image #%d matching rule #%d (%s) gaves \"Alt\" text:\r\n\"%s\"",
@@ -71,7 +71,7 @@ bool TParagraphTextMatcher::FindAlt(word::Range& range, std::u16string& text, in
   return false;
 }
 
-bool TParagraphTextMatcher::ApplyRule(word::Range& range, TParagraphTextMatchingCriteria& rule, int imageNumber,
+bool TParagraphTextMatcher::ApplyRule(word::Range& range, const TParagraphTextMatchingCriteria& rule, int imageNumber,
                                       std::u16string& text) {
   text.clear();
   bool found = false;
@@ -118,7 +118,7 @@ bool TParagraphTextMatcher::IsPictureOnlyParagraph(std::u16string_view text) {
 }
 
 bool TParagraphTextMatcher::SearchNeighbourParagraphs(word::Paragraph& paragraph, std::u16string& text,
-                                                      TParagraphTextMatchingCriteria& rule) {
+                                                      const TParagraphTextMatchingCriteria& rule) {
   const bool after = Has(rule, TBeforeAfterDescription::baParagraphAfter);
   const bool before = Has(rule, TBeforeAfterDescription::baParagraphBefore);
   bool found = false;
@@ -145,7 +145,7 @@ bool TParagraphTextMatcher::SearchNeighbourParagraphs(word::Paragraph& paragraph
 }
 
 std::shared_ptr<word::Paragraph> TParagraphTextMatcher::CellBelowParagraph(word::Paragraph& paragraph,
-                                                                           TParagraphTextMatchingCriteria& rule,
+                                                                           const TParagraphTextMatchingCriteria& rule,
                                                                            bool above) {
   auto range = paragraph.Range();
   auto tables = range->Tables();
@@ -183,7 +183,7 @@ std::shared_ptr<word::Paragraph> TParagraphTextMatcher::SkipEmptyParagraphs(std:
   return paragraph;
 }
 
-bool TParagraphTextMatcher::CandidateText(TParagraphTextMatchingCriteria& rule, word::Paragraph* paragraph,
+bool TParagraphTextMatcher::CandidateText(const TParagraphTextMatchingCriteria& rule, word::Paragraph* paragraph,
                                           std::u16string& text) {
   if (!paragraph) return false;
   auto range = paragraph->Range();
@@ -209,7 +209,7 @@ bool TextBesidePicture(word::Range& range, std::shared_ptr<word::Range>& part, s
 }
 
 bool TParagraphTextMatcher::SearchSameParagraph(word::Range& range, std::u16string& text,
-                                                TParagraphTextMatchingCriteria& rule) {
+                                                const TParagraphTextMatchingCriteria& rule) {
   for (const bool after : {true, false}) {
     if (!Has(rule, after ? TBeforeAfterDescription::baTextAfter : TBeforeAfterDescription::baTextBefore)) continue;
     std::shared_ptr<word::Range> part;
@@ -224,7 +224,7 @@ bool TParagraphTextMatcher::SearchSameParagraph(word::Range& range, std::u16stri
 }
 
 bool TParagraphTextMatcher::SearchHeadingBefore(word::Range& range, std::u16string& text,
-                                                TParagraphTextMatchingCriteria& rule) {
+                                                const TParagraphTextMatchingCriteria& rule) {
   try {
     auto paragraph = range.Paragraphs()->Item(1);
     while ((paragraph = paragraph->Previous(1))) {
@@ -262,7 +262,7 @@ bool TParagraphTextMatcher::MatchesParagraphFormat(word::Range& range, const TPa
                       static_cast<int>(TUnderliness::uNonUnderlined), static_cast<int>(TUnderliness::uUnderlined));
 }
 
-bool TParagraphTextMatcher::MatchText(const std::u16string& text, TParagraphTextMatchingCriteria& rule) {
+bool TParagraphTextMatcher::MatchText(const std::u16string& text, const TParagraphTextMatchingCriteria& rule) {
   if (text.find_first_of(u"\x01\x13") != std::u16string::npos) return false;
   return rule.MatchesWholeText(text);
 }

@@ -26,36 +26,36 @@ class TParagraphTextMatcher {
   // Its report sink receives MissingAlt for a picture without a text (the receiver
   // counts the missing alt text) and ItemProblem for a rule that failed on a Word error.
   // Rules must outlive the matcher; without a sink nothing is counted or reported.
-  TParagraphTextMatcher(Conversion& cv, Rules* rules, ReportSink reports = {})
+  TParagraphTextMatcher(Conversion& cv, const Rules* rules, ReportSink reports = {})
       : cv_(cv), rules_(rules), reports_(std::move(reports)) {}
 
   // Text receives the alt text of the picture at Range. True with a non-empty text.
   bool FindAlt(word::Range& range, std::u16string& text, int imageNumber);
-  bool ApplyRule(word::Range& range, TParagraphTextMatchingCriteria& rule, int imageNumber, std::u16string& text);
+  bool ApplyRule(word::Range& range, const TParagraphTextMatchingCriteria& rule, int imageNumber, std::u16string& text);
 
   // Whether a paragraph's text is one picture and blanks.
   static bool IsPictureOnlyParagraph(std::u16string_view text);
   // Whether the range's alignment, boldness, italics and underlining fit the rule.
   static bool MatchesParagraphFormat(word::Range& range, const TParagraphTextMatchingCriteria& rule);
   // Whether the text qualifies: no picture, no field start, and the whole text matches.
-  static bool MatchText(const std::u16string& text, TParagraphTextMatchingCriteria& rule);
+  static bool MatchText(const std::u16string& text, const TParagraphTextMatchingCriteria& rule);
 
  private:
-  bool SearchNeighbourParagraphs(word::Paragraph& paragraph, std::u16string& text, TParagraphTextMatchingCriteria& rule);
-  bool SearchSameParagraph(word::Range& range, std::u16string& text, TParagraphTextMatchingCriteria& rule);
-  bool SearchHeadingBefore(word::Range& range, std::u16string& text, TParagraphTextMatchingCriteria& rule);
-  std::shared_ptr<word::Paragraph> CellBelowParagraph(word::Paragraph& paragraph, TParagraphTextMatchingCriteria& rule,
+  bool SearchNeighbourParagraphs(word::Paragraph& paragraph, std::u16string& text, const TParagraphTextMatchingCriteria& rule);
+  bool SearchSameParagraph(word::Range& range, std::u16string& text, const TParagraphTextMatchingCriteria& rule);
+  bool SearchHeadingBefore(word::Range& range, std::u16string& text, const TParagraphTextMatchingCriteria& rule);
+  std::shared_ptr<word::Paragraph> CellBelowParagraph(word::Paragraph& paragraph, const TParagraphTextMatchingCriteria& rule,
                                                       bool above);
   static std::shared_ptr<word::Paragraph> SkipEmptyParagraphs(std::shared_ptr<word::Paragraph> paragraph,
                                                               const TParagraphTextMatchingCriteria& rule, bool forward,
                                                               int limit);
-  static bool CandidateText(TParagraphTextMatchingCriteria& rule, word::Paragraph* paragraph, std::u16string& text);
+  static bool CandidateText(const TParagraphTextMatchingCriteria& rule, word::Paragraph* paragraph, std::u16string& text);
   void Report(ReportKind kind, const std::u16string& text) const {
     if (reports_) reports_(kind, text);
   }
 
   Conversion& cv_;
-  Rules* rules_;
+  const Rules* rules_;
   ReportSink reports_;
 };
 

@@ -288,7 +288,7 @@ std::string AltTextFromSource(Conversion& cv, TAltText source, word::Range& rang
       return AttributeText(cv, alternativeText);
     case TAltText::atImageCaption: {
       TParagraphTextMatcher matcher(cv,
-                                    second ? &cv.mutable_opt().AltSearchPatterns2 : &cv.mutable_opt().AltSearchPatterns,
+                                    second ? &cv.opt().AltSearchPatterns2 : &cv.opt().AltSearchPatterns,
                                     [&cv](ReportKind kind, const std::u16string& text) {
                                       if (kind == ReportKind::MissingAlt) ++cv.Stat->MissingAlts;
                                       AddReportItem(cv, kind, text);
