@@ -93,10 +93,14 @@ struct ConversionAssembly {
 // What a run is given and, once it is set up, reads: the mode, the document and Word,
 // the options and the output tokens made from them, and the caller's services. The
 // set-up (ConversionRun) fills them in and Word's session swaps in the temporary copy
-// (Doc, UserDoc); while the run converts, only a few steps still change options, through
-// mutable_opt() (the walk's splitting level around notes, a part's title tag, the
-// template fragments). A step that only reads these takes a const ConversionInputs&, so
-// its signature says it changes nothing of the run.
+// (Doc, UserDoc). Only the set-up changes options, through mutable_opt(): the caller's
+// steps and dialogs, the meta tags' values, what the output format and a selection
+// force, and, as ConvertToOutput begins, the splitting level's lower bound and the
+// template's places of insertion. While the run converts it only reads them: what
+// changes with the walk is its own (the splitting left off in headers, footers and
+// notes and a later part's title are in Walk; SplittingLevel() and TitleTagValue() give
+// the values in force). A step that only reads these takes a const ConversionInputs&,
+// so its signature says it changes nothing of the run.
 struct ConversionInputs {
   ConversionInputs() = default;
   explicit ConversionInputs(std::unique_ptr<TOpt> options) : Opt(std::move(options)) {}
