@@ -265,6 +265,29 @@ TEST(PartSplitting, LinksNotesFooterAndTemplatesFollowTheirPart) {
   EXPECT_EQ(css, 1);
 }
 
+// Headings in a footer or a note begin no part, and the walk keeps what it changes to
+// itself: after the run its options still split and its title tag holds the document's
+// value, not a part's heading.
+TEST(PartSplitting, FooterAndNoteHeadingsBeginNoPartAndTheOptionsStay) {
+  test::DocxSpec spec;
+  spec.add_header("rIdF", "footer1.xml", H1(run("Foot heading")), true);
+  spec.footnotes = "<w:footnote w:id=\"1\">" + H1("<w:r><w:footnoteRef/></w:r>" + run(" Note heading")) +
+                   "</w:footnote>";
+  spec.body = para(run("x") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + H1(run("Second")) + P("y") +
+              "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+  TOpt o = Splitting(1);
+  o.FrameClear.ConvertHeaderFooter = true;
+  const SplitRun r(spec, o);
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(BodyText(r.files.at("f.html")), "x1|1 Note heading|Foot heading");
+  EXPECT_EQ(BodyText(r.files.at("f_2.html")), "Second|y|Foot heading");
+  EXPECT_NE(r.files.at("f_2.html").find("<title>Second</title>"), std::string::npos);
+  EXPECT_EQ(r.cv.opt().SplittingLevel, 1);
+  ASSERT_GT(r.cv.opt().MetaTags.Count(), 0u);
+  EXPECT_NE(r.cv.opt().MetaTags.At(0)->DocumentValue(), u"Second");
+}
+
 TEST(PartSplitting, OverwritePolicyCoversEveryPart) {
   test::DocxSpec spec;
   spec.body = P("lead") + H1(run("Intro")) + P("one");
