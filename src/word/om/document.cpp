@@ -315,25 +315,37 @@ const char* kDoc = "application/vnd.openxmlformats-officedocument.wordprocessing
 const char* kDocm = "application/vnd.ms-word.document.macroEnabled.main+xml";
 const char* kDotx = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 const char* kDotm = "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
+
+// The main part's content type a package format is written with (nullptr: not a package
+// format), and the format the document reports once saved in it.
+const char* package_type(int32_t format, int32_t& reported) {
+  reported = format;
+  switch (format) {
+    case 0: case 12: case 16: reported = 12; return kDoc;
+    case 13: return kDocm;
+    case 1: case 14: reported = 14; return kDotx;
+    case 15: return kDotm;
+    default: return nullptr;
+  }
+}
+
+std::string full_path(const std::u16string& file_name) {
+  return fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string();
+}
 }  // namespace
 
 void Document::SaveCopyAs(const std::u16string& file_name, int32_t file_format) {
   check();
-  const char* type = nullptr;
-  switch (file_format) {
-    case 0: case 12: case 16: type = kDoc; break;
-    case 13: type = kDocm; break;
-    case 1: case 14: type = kDotx; break;
-    case 15: type = kDotm; break;
-    default: throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written as a copy.");
-  }
+  int32_t reported = 0;
+  const char* type = package_type(file_format, reported);
+  if (!type) throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written as a copy.");
   pkg::Package& p = model_->package();
   const std::string main = model_->main_part();
   const std::string kept = p.content_type(main);
   // The copy's type only for the time of the write: the document stays what it is.
   const bool retyped = kept != type;
   if (retyped) p.set_content_type(main, type);
-  const std::string path = fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string();
+  const std::string path = full_path(file_name);
   try {
     p.save(path, open_password_ ? &*open_password_ : nullptr);
   } catch (...) {
@@ -345,20 +357,13 @@ void Document::SaveCopyAs(const std::u16string& file_name, int32_t file_format) 
 
 void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
   check();
-  const char* type = nullptr;
-  int32_t reported = file_format;
-  switch (file_format) {
-    case 0: case 12: case 16: type = kDoc; reported = 12; break;
-    case 13: type = kDocm; break;
-    case 1: case 14: type = kDotx; reported = 14; break;
-    case 15: type = kDotm; break;
-    case wd::wdFormatHTML:
-    case wd::wdFormatFilteredHTML:
-      save_html(fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string(), file_format);
-      return;
-    default:
-      throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
+  if (file_format == wd::wdFormatHTML || file_format == wd::wdFormatFilteredHTML) {
+    save_html(full_path(file_name), file_format);
+    return;
   }
+  int32_t reported = 0;
+  const char* type = package_type(file_format, reported);
+  if (!type) throw Error(4198, ErrorKind::Unsupported, "This file format cannot be written.");
   source_.reset();
   pkg::Package& p = model_->package();
   if (p.content_type(model_->main_part()) != type) p.set_content_type(model_->main_part(), type);
@@ -370,7 +375,7 @@ void Document::SaveAs(const std::u16string& file_name, int32_t file_format) {
       if (!part.empty()) p.remove_part(part);
     }
   }
-  std::string path = fs::absolute(fs::path(brv::path_bytes(file_name))).lexically_normal().string();
+  std::string path = full_path(file_name);
   p.save(path, open_password_ ? &*open_password_ : nullptr);
   path_ = path;
   save_format_ = reported;
