@@ -1,10 +1,13 @@
 #pragma once
-// What the two host benches share: the clock, the documents' unpacked size and the
+// What the two host benches share: the clock, the samples they open, their unpacked size and the
 // --repeats list.
+#include <QProcess>
+#include <QString>
 #include <zip.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,6 +48,17 @@ inline std::vector<int> ParseRepeats(const std::string& text) {
   }
   std::erase_if(out, [](int n) { return n <= 0; });
   return out;
+}
+
+// The sample of `repeat` repetitions at `doc`, made with the make-sample program when it is
+// not there from an earlier run; false (and said) when the program fails.
+inline bool EnsureSample(const std::string& make_sample, const std::filesystem::path& doc, int repeat) {
+  if (std::filesystem::exists(doc)) return true;
+  const int rc = QProcess::execute(QString::fromStdString(make_sample),
+                                   {QStringLiteral("--repeat"), QString::number(repeat), QString::fromStdString(doc.string())});
+  if (rc == 0) return true;
+  std::fprintf(stderr, "make-sample failed for --repeat %d\n", repeat);
+  return false;
 }
 
 }  // namespace brv::bench

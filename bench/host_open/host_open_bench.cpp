@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using brv::bench::Clock;
+using brv::bench::EnsureSample;
 using brv::bench::ParseRepeats;
 using brv::bench::SecondsSince;
 using brv::bench::UnpackedMegabytes;
@@ -91,14 +91,7 @@ int main(int argc, char** argv) {
   std::printf("%8s %10s %10s %12s %12s %12s\n", "repeat", "MB", "open s", "open s/MB", "reopen s", "command s");
   for (int n : repeats) {
     const fs::path doc = work / ("sample-" + std::to_string(n) + ".docx");
-    if (!fs::exists(doc)) {
-      const int rc = QProcess::execute(QString::fromStdString(a["--make-sample"]),
-                                       {QStringLiteral("--repeat"), QString::number(n), QString::fromStdString(doc.string())});
-      if (rc != 0) {
-        std::fprintf(stderr, "make-sample failed for --repeat %d\n", n);
-        return 1;
-      }
-    }
+    if (!EnsureSample(a["--make-sample"], doc, n)) return 1;
     const double mb = UnpackedMegabytes(doc);
     Timing best;
     for (int r = 0; r < runs; ++r) {

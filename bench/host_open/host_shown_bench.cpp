@@ -13,7 +13,6 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -34,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using brv::bench::Clock;
+using brv::bench::EnsureSample;
 using brv::bench::ParseRepeats;
 using brv::bench::SecondsSince;
 using brv::bench::UnpackedMegabytes;
@@ -186,14 +186,7 @@ int main(int argc, char** argv) {
               "laid out s", "longest gap", "back s", "back gap", "closed s", "close gap");
   for (int n : repeats) {
     const fs::path doc = work / ("sample-" + std::to_string(n) + ".docx");
-    if (!fs::exists(doc)) {
-      const int rc = QProcess::execute(QString::fromStdString(a["--make-sample"]),
-                                       {QStringLiteral("--repeat"), QString::number(n), QString::fromStdString(doc.string())});
-      if (rc != 0) {
-        std::fprintf(stderr, "make-sample failed for --repeat %d\n", n);
-        return 1;
-      }
-    }
+    if (!EnsureSample(a["--make-sample"], doc, n)) return 1;
     const double mb = UnpackedMegabytes(doc);
     Timing best;
     bool same_view = true;

@@ -43,6 +43,14 @@
 namespace brv::host {
 namespace {
 
+// A host with no add-in loaded, whose desktop services only record what they are asked.
+HostWindow::Options WithoutAddIns() {
+  HostWindow::Options options;
+  options.load_add_ins = false;
+  options.services = std::make_shared<test::FakeDesktop>();
+  return options;
+}
+
 using test::para;
 using test::run;
 
@@ -295,10 +303,7 @@ TEST(DesktopServices, TheMainWindowsInputIsTakenAndGivenBack) {
 // afterwards.
 TEST(Host, TheWindowPaintsUnderABusyCursorWhileADocumentOpens) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.show();
   QApplication::processEvents();
   struct PaintProbe : QObject {
@@ -407,10 +412,7 @@ TEST(DocumentView, AModelSelectionBeyondTheTextShownWaitsForIt) {
 // its window stays where it was (tab, text, place), and the bar of the reading goes.
 TEST(Host, ADocumentOpenedAgainWithTheSameTextKeepsItsWindowAndPlace) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.resize(800, 600);
   w.show();
   std::string body;
@@ -447,10 +449,7 @@ TEST(Host, ADocumentOpenedAgainWithTheSameTextKeepsItsWindowAndPlace) {
 // its own: the closed one's window showed text it no longer has.
 TEST(Host, ADocumentOpenedAgainWithOtherTextGetsANewWindow) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.show();
   const std::string file = test::docx_with_body(para(run("first text")));
   ASSERT_TRUE(w.open_document(QString::fromStdString(file)));
@@ -491,10 +490,7 @@ class NextBox : public QObject {
 // the selection, a failure or view flags put back as they were read nothing.
 TEST(Host, AWindowIsReadAgainAfterACommandOnlyWhenItsDocumentChanged) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.show();
   ASSERT_TRUE(w.open_document(QString::fromStdString(test::docx_with_body(para(run("before after"))))));
   DocumentView* view = w.active_view();
@@ -536,10 +532,7 @@ TEST(Host, AWindowIsReadAgainAfterACommandOnlyWhenItsDocumentChanged) {
 // File > Open offers .doc, .rtf and .odt only when LibreOffice can open them.
 TEST(Host, TheOpenFilterListsWhatLibreOfficeOpensOnlyWhenItIsThere) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.application().settings().soffice_path = "/nonexistent/soffice";
   EXPECT_FALSE(w.open_filter().contains(QStringLiteral("*.doc ")));
   const auto soffice = home.folder() / "soffice";
@@ -552,10 +545,7 @@ TEST(Host, TheOpenFilterListsWhatLibreOfficeOpensOnlyWhenItIsThere) {
 // A .doc without LibreOffice: one line says which file, then why.
 TEST(Host, ADocumentThatCannotBeOpenedIsNamedOnce) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.application().settings().soffice_path = "/nonexistent/soffice";
   const std::string file = (home.folder() / "old.doc").string();
   std::ofstream(file, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\0');
@@ -569,10 +559,7 @@ TEST(Host, ADocumentThatCannotBeOpenedIsNamedOnce) {
 // asked (it asks whether to abort), otherwise the user learns why the window stays.
 TEST(Host, ACloseRequestWhileACommandRunsIsAnswered) {
   com::testing::TempConfigHome home;
-  HostWindow::Options options;
-  options.load_add_ins = false;
-  options.services = std::make_shared<test::FakeDesktop>();
-  HostWindow w(options);
+  HostWindow w(WithoutAddIns());
   w.show();
   {
     NextBox box;
