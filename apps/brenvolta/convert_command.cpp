@@ -744,14 +744,16 @@ int run_convert(const std::vector<std::string>& argv) {
   const bool show_progress = !args.quiet && ::isatty(2);
   auto progress = std::make_shared<ConsoleProgress>(show_progress);
 
-  // A configuration folder that cannot be written: the add-in registers itself, and keeps
-  // its settings, in a folder of this run's own.
+  // A configuration folder that cannot be written, or none at all: the add-in registers
+  // itself, and keeps its settings, in a folder of this run's own.
   SessionConfigFolder session;
   if (const auto started = session.start()) {
+    const std::string problem =
+        started->config.empty() ? "no per-user configuration folder (" + started->why + ")"
+                                : "the configuration folder '" + started->config + "' cannot be written (" + started->why + ")";
     const std::string warning =
-        "the configuration folder '" + started->config + "' cannot be written (" + started->why +
-        (started->made ? "): the add-in's registration and the settings of this run are kept for this run only and not saved"
-                       : "), nor a folder for this run's registry");
+        problem + (started->made ? ": the add-in's registration and the settings of this run are kept for this run only and not saved"
+                                 : ", nor a folder for this run's registry");
     std::cerr << "brenvolta: " << printable_name(warning) << "\n";
   }
   std::unique_ptr<WordHost> host;

@@ -412,19 +412,18 @@ void HostWindow::keep_place() {
 
 void HostWindow::start() {
   if (!options_.load_add_ins || word_host_) return;
-  // A configuration folder that cannot be written keeps no add-in out: they run with
-  // settings of this session's own, which is said once.
+  // A configuration folder that cannot be written, or none at all (HOME not set), keeps
+  // no add-in out: they run with settings of this session's own, which is said once.
   if (const auto session = session_.start()) {
     const QString folder = QString::fromStdString(session->config), why = QString::fromStdString(session->why);
+    const QString problem = folder.isEmpty() ? tr("There is no per-user configuration folder (%1)").arg(why)
+                                             : tr("The configuration folder %1 cannot be written (%2)").arg(folder, why);
     QMessageBox::information(
         this, kHostName,
-        session->made ? tr("The configuration folder %1 cannot be written (%2).\n%3 and its add-ins run with "
-                           "settings of their own for this session: what you change is kept until %3 closes, and "
-                           "is not saved.")
-                            .arg(folder, why, kHostName)
-                      : tr("The configuration folder %1 cannot be written (%2), nor a folder for the settings of "
-                           "this session.")
-                            .arg(folder, why));
+        session->made ? tr("%1.\n%2 and its add-ins run with settings of their own for this session: what you "
+                           "change is kept until %2 closes, and is not saved.")
+                            .arg(problem, kHostName)
+                      : tr("%1, nor a folder for the settings of this session.").arg(problem));
   }
   WordHost::Options o;
   o.all_registered = true;

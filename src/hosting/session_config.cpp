@@ -29,7 +29,10 @@ std::optional<SessionConfigFolder::Started> SessionConfigFolder::start() {
   try {
     config = com::ClassRegistry::config_folder();
   } catch (const com::ComError&) {
-    return std::nullopt;  // no folder at all: loading the add-in says so
+    // No per-user folder at all (a service, an `env -i` wrapper): the session's folder
+    // is the only one, and starts empty.
+    Started started{{}, "neither HOME nor XDG_CONFIG_HOME names a folder", make_folder()};
+    return started;
   }
   // The folder, or the nearest folder above it that exists, must take new files.
   fs::path existing = config;
@@ -38,17 +41,7 @@ std::optional<SessionConfigFolder::Started> SessionConfigFolder::start() {
     existing = existing.parent_path();
   if (::access(existing.c_str(), W_OK | X_OK) == 0) return std::nullopt;
   Started started{config.string(), std::strerror(errno), false};
-  // A folder in memory when the system offers one.
-  fs::path base = fs::temp_directory_path(ec);
-  for (const char* candidate : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), "/dev/shm"}) {
-    if (candidate && candidate[0] == '/' && ::access(candidate, W_OK | X_OK) == 0) {
-      base = candidate;
-      break;
-    }
-  }
-  std::string pattern = (base / "brenvolta-session-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return started;
-  folder_ = pattern;
+  if (!make_folder()) return started;
   // What the configuration folder holds is read as before: the registration, the
   // options, the language.
   for (fs::directory_iterator it(config, ec), end; !ec && it != end; it.increment(ec)) {
@@ -57,9 +50,29 @@ std::optional<SessionConfigFolder::Started> SessionConfigFolder::start() {
       fs::copy_file(it->path(), folder_ / it->path().filename(), copy_error);
     if (copy_error) debug_output("Not taken into the session: " + it->path().string() + ": " + copy_error.message());
   }
-  ::setenv(kSessionConfigVariable, folder_.c_str(), 1);
   started.made = true;
   return started;
+}
+
+bool SessionConfigFolder::make_folder() {
+  // A folder in memory when the system offers one.
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  for (const char* candidate : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), "/dev/shm"}) {
+    if (candidate && candidate[0] == '/' && ::access(candidate, W_OK | X_OK) == 0) {
+      base = candidate;
+      break;
+    }
+  }
+  std::string pattern = (base / "brenvolta-session-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    debug_output("No folder for the session's settings: " + pattern + ": " + std::strerror(errno));
+    return false;
+  }
+  folder_ = pattern;
+  ::setenv(kSessionConfigVariable, folder_.c_str(), 1);
+  return true;
 }
 
 }  // namespace brv

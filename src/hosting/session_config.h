@@ -15,7 +15,8 @@ namespace brv {
 class SessionConfigFolder {
  public:
   struct Started {
-    std::string config;     // the configuration folder that cannot be written
+    std::string config;     // the configuration folder that cannot be written; empty when
+                            // there is none (neither HOME nor XDG_CONFIG_HOME is set)
     std::string why;        // the system's reason ("Permission denied")
     bool made = false;      // the session's folder was made (else the program has none)
   };
@@ -26,12 +27,15 @@ class SessionConfigFolder {
   ~SessionConfigFolder();
 
   // Makes the session's folder when the configuration folder (or, while it does not exist
-  // yet, the folder that would hold it) cannot be written: what for the user to hear.
-  // Nothing when it can be written, or when there is no configuration folder at all.
+  // yet, the folder that would hold it) cannot be written, or when there is no
+  // configuration folder at all: what for the user to hear. Nothing when it can be written.
   std::optional<Started> start();
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  // Makes folder_ and names it in the environment; false when no folder can be made.
+  bool make_folder();
+
   std::filesystem::path folder_;
 };
 

@@ -74,6 +74,12 @@ class Client {
   explicit Client(const fs::path& folder, std::vector<std::string> command = {BRENVOLTA_PROGRAM})
       : folder_(folder), command_(std::move(command)) {}
 
+  // The client runs with only these variables (as under `env -i`) instead of the test's.
+  void set_environment(std::vector<std::string> environment) {
+    environment_ = std::move(environment);
+    own_environment_ = true;
+  }
+
   pid_t start(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
     std::vector<std::string> all = command_;
     all.insert(all.end(), args.begin(), args.end());
@@ -85,8 +91,11 @@ class Client {
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> envp;
+    for (auto& e : environment_) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), own_environment_ ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
   }
@@ -107,6 +116,8 @@ class Client {
  private:
   fs::path folder_;
   std::vector<std::string> command_;
+  std::vector<std::string> environment_;
+  bool own_environment_ = false;
 };
 
 class BrenvoltaConvert : public ::testing::Test {
@@ -597,6 +608,30 @@ TEST_F(BrenvoltaConvert, AReadOnlyConfigurationFolderIsReadButNotWritten) {
     EXPECT_TRUE(contains(r.err, "kept for this run only and not saved")) << r.err;
   }
   EXPECT_TRUE(fs::is_empty(config));
+}
+
+// Without HOME and XDG_CONFIG_HOME (a service, an `env -i` wrapper) there is no per-user
+// folder at all: the run converts with the add-in registered for the run only, says so
+// once, and leaves no folder of its own behind.
+TEST_F(BrenvoltaConvert, NoHomeConvertsWithSettingsOfTheRun) {
+  const fs::path runtime = work / "runtime";
+  fs::create_directory(runtime);
+  for (const std::vector<std::string>& environment :
+       {std::vector<std::string>{"PATH=/usr/bin:/bin"},
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.string(), "HOME="}}) {
+    SCOPED_TRACE(environment.back());
+    Client bare(home.folder());
+    bare.set_environment(environment);
+    const ClientRun r = bare.run({"convert", simple.string(), "--output-dir", work.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "simple.html: No errors")) << r.out;
+    EXPECT_TRUE(contains(read_file(work / "simple.html"), "Banana"));
+    EXPECT_EQ(line_count(r.err), 1u) << r.err;
+    EXPECT_TRUE(contains(r.err, "no per-user configuration folder")) << r.err;
+    EXPECT_TRUE(contains(r.err, "kept for this run only and not saved")) << r.err;
+    EXPECT_TRUE(fs::is_empty(runtime));
+    fs::remove(work / "simple.html");
+  }
 }
 
 // The picture folder of an earlier run made read-only: the run fails the file instead

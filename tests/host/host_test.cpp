@@ -36,6 +36,7 @@
 #include <functional>
 #include <iterator>
 #include <fstream>
+#include <optional>
 
 #include "addin/addin_module.h"
 #include "addin/desktop_fakes.h"
@@ -859,6 +860,45 @@ TEST(Host, AReadOnlyConfigurationFolderLoadsTheAddInWithSettingsOfTheSession) {
   EXPECT_NE(said.find("[  PASSED  ] 1 test"), std::string::npos) << said;
   EXPECT_TRUE(fs::is_empty(config / "Brenvolta"));
   fs::remove_all(base);
+}
+
+// Without HOME and XDG_CONFIG_HOME (a service, an `env -i` wrapper) there is no per-user
+// folder at all: the host says so once, the add-in registers itself in the session's
+// folder and its commands run, and that folder goes with the window.
+TEST(Host, NoHomeLoadsTheAddInWithSettingsOfTheSession) {
+  namespace fs = std::filesystem;
+  com::testing::TempConfigHome home;
+  const std::optional<std::string> old_home =
+      std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_CONFIG_HOME");
+  fs::path session;
+  {
+    auto desktop = std::make_shared<test::FakeDesktop>();
+    HostWindow::Options options;
+    options.add_in_library = TARQUESSO_LIBRARY;
+    options.services = desktop;
+    HostWindow w(options);
+    {
+      NextBox box;
+      w.start();
+      EXPECT_EQ(box.text.count(QStringLiteral("no per-user configuration folder")), 1) << box.text.toStdString();
+    }
+    if (const char* folder = std::getenv(kSessionConfigVariable)) session = folder;
+    EXPECT_TRUE(fs::is_regular_file(session / "com-registry.ini")) << session;
+    EXPECT_GE(w.ribbon()->index_of(QString::fromStdU16String(kRibbonTabId)), 0);
+    if (w.open_document(QString::fromStdString(test::docx_with_body(para(run("No home")))))) {
+      w.active_view()->select_view(0, 2);
+      w.ribbon()->button(QString::fromStdU16String(ControlIdsOf(AddInCommand::CopySelectionAsHTML).ribbon_button))->click();
+      EXPECT_TRUE(desktop->clipboard && to_utf8(*desktop->clipboard).find("No") != std::string::npos);
+    } else {
+      ADD_FAILURE() << "the document did not open";
+    }
+    w.stop();
+  }
+  if (old_home) ::setenv("HOME", old_home->c_str(), 1);
+  EXPECT_FALSE(session.empty());
+  EXPECT_FALSE(fs::exists(session));
 }
 
 TEST(Host, ClosingADocumentGoesThroughTheModel) {
