@@ -620,17 +620,23 @@ class StdinDocument {
   // The copy's file name, or "" with `error` set.
   std::string read(std::string& error) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brenvolta-stdin-XXXXXX";
+    const bool from_variable = tmp && *tmp;
+    const std::string base = from_variable ? tmp : "/tmp";
+    std::string pattern = base + "/brenvolta-stdin-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
-      error = std::string("cannot make a folder for the document from standard input: ") + std::strerror(errno);
+      error = "cannot make a folder for the document from standard input in '" + base + "'" +
+              (from_variable ? " (TMPDIR): " : ": ") + std::strerror(errno);
       return {};
     }
     folder_ = pattern;
     // No extension: the document's kind is told from its content.
     const std::string file = folder_ + "/document";
+    const auto keep_error = [&file] {
+      return "cannot keep the document from standard input in '" + file + "': " + std::strerror(errno);
+    };
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-      error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+      error = keep_error();
       return {};
     }
     std::array<char, 1 << 16> buffer{};
@@ -645,13 +651,13 @@ class StdinDocument {
         break;
       }
       if (!write_all(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-        error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+        error = keep_error();
         ok = false;
         break;
       }
     }
     if (::close(fd) != 0 && ok) {
-      error = std::string("cannot keep the document from standard input: ") + std::strerror(errno);
+      error = keep_error();
       ok = false;
     }
     return ok ? file : std::string();
@@ -730,7 +736,7 @@ int run_convert(const std::vector<std::string>& argv) {
       std::string error;
       source = stdin_document.read(error);
       if (source.empty()) {
-        std::cerr << "brenvolta: " << error << "\n";
+        std::cerr << "brenvolta: " << printable_name(error) << "\n";
         return 2;
       }
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,9 @@ class Client {
     own_environment_ = true;
   }
 
+  // The client starts in this open folder instead of the test's working folder.
+  void set_working_folder(int folder) { working_folder_ = folder; }
+
   pid_t start(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
     std::vector<std::string> all = command_;
     all.insert(all.end(), args.begin(), args.end());
@@ -91,6 +95,7 @@ class Client {
     posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, (folder_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (working_folder_ >= 0) posix_spawn_file_actions_addfchdir_np(&actions, working_folder_);
     std::vector<char*> envp;
     for (auto& e : environment_) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -118,6 +123,7 @@ class Client {
   std::vector<std::string> command_;
   std::vector<std::string> environment_;
   bool own_environment_ = false;
+  int working_folder_ = -1;
 };
 
 class BrenvoltaConvert : public ::testing::Test {
@@ -632,6 +638,54 @@ TEST_F(BrenvoltaConvert, NoHomeConvertsWithSettingsOfTheRun) {
     EXPECT_TRUE(fs::is_empty(runtime));
     fs::remove(work / "simple.html");
   }
+}
+
+// A message names what it is about: the folder TMPDIR names for the document from
+// standard input, when it is missing; the file, and why it cannot be opened, when a
+// relative input's full name (from a working folder deeper than the system opens) is
+// longer than the system allows.
+TEST_F(BrenvoltaConvert, MessagesNameTheFolderOrFileTheyAreAbout) {
+  const fs::path missing = work / "missing";
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 7) != "TMPDIR=") environment.emplace_back(*e);
+  environment.push_back("TMPDIR=" + missing.string());
+  Client with_tmpdir(home.folder());
+  with_tmpdir.set_environment(environment);
+  ClientRun r = with_tmpdir.run({"convert", "-", "-o", (work / "piped.html").string()}, simple.string());
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(contains(r.err, "'" + missing.string() + "' (TMPDIR): No such file or directory")) << r.err;
+
+  // Folder in folder, each opened from the last: no name of them all may exceed the limit.
+  const std::string level(250, 'd');
+  std::vector<int> folders{::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  std::string deep = fs::canonical(work).string();
+  while (deep.size() <= 4200) {
+    ASSERT_EQ(::mkdirat(folders.back(), level.c_str(), 0700), 0);
+    folders.push_back(::openat(folders.back(), level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(folders.back(), 0);
+    deep += "/" + level;
+  }
+  const std::string bytes = read_file(simple);
+  const int file = ::openat(folders.back(), "simple.docx", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(file);
+  Client in_deep(home.folder());
+  in_deep.set_working_folder(folders.back());
+  r = in_deep.run({"convert", "simple.docx"});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(contains(r.err, "too long for the system to open (" + std::to_string(deep.size() + 12) + " bytes"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, deep + "/simple.docx")) << r.err;
+  EXPECT_FALSE(contains(r.err, "could not be found")) << r.err;
+  // The fixture's clean-up works by full names: the deep folders go here, each from the one above.
+  ::unlinkat(folders.back(), "simple.docx", 0);
+  for (std::size_t i = folders.size() - 1; i > 0; --i) {
+    ::close(folders[i]);
+    EXPECT_EQ(::unlinkat(folders[i - 1], level.c_str(), AT_REMOVEDIR), 0);
+  }
+  ::close(folders[0]);
 }
 
 // The picture folder of an earlier run made read-only: the run fails the file instead

@@ -1,6 +1,7 @@
 #include "word/om/document.h"
 
 #include <cerrno>
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -726,6 +727,12 @@ std::shared_ptr<Document> Documents::open(const std::u16string& file_name, const
   // The error names the cause the user can act on: a folder or a file they may not read
   // is no missing file, and an unreadable file is no corrupted one.
   if (input && input->folder()) throw Error(5174, ErrorKind::NotFound, path + " is a folder, not a document.");
+  // A relative name given in a folder deep enough makes a name the system opens no more.
+  if (input && input->open_error() == ENAMETOOLONG)
+    throw Error(5174, ErrorKind::NotFound,
+                "This file's name is too long for the system to open (" + std::to_string(path.size()) +
+                    " bytes; at most " + std::to_string(PATH_MAX - 1) + ", and " + std::to_string(NAME_MAX) +
+                    " in each folder's or file's name). (" + path + ")");
   if (!input || !input->regular())
     throw Error(5174, ErrorKind::NotFound, "This file could not be found. (" + path + ")");
   if (input->open_error() == EACCES || input->open_error() == EPERM)
