@@ -222,9 +222,9 @@ void AddReportItem(Conversion& cv, ReportKind kind, const std::u16string& text) 
 }
 
 void AddOutputFile(Conversion& cv, const std::u16string& name, TOutputFileType type, std::uint64_t size) {
-  // The record keeps sizes below 2 GiB and whether the file is the HTML result.
+  // The record keeps sizes below 2 GiB.
   const auto kept = static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
-  cv.Stat->AddOutputFileName(name, kept, type == TOutputFileType::oftHTML);
+  cv.Stat->AddOutputFileName(name, kept, type);
 }
 
 ReportSink ReportTo(Conversion& cv) {

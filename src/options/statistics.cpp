@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "platform/files.h"
 #include "base/exceptions.h"
@@ -80,11 +81,20 @@ int32_t slot_size(int32_t slot) { return static_cast<int32_t>(static_cast<uint32
 }  // namespace
 
 void TStatistics::OutputFileNamesChanged() {
+  // The name list says only whether a file is the HTML result: a record that stood for
+  // the same name at the same place keeps its other type (style sheet, script), which
+  // the post-conversion commands of those files look for.
+  std::vector<TOutputFileType> kept(OutputFileNames.Count(), TOutputFileType::oftNone);
+  for (size_t i = 0; i < kept.size() && i < OutputFileNames2.Count(); ++i) {
+    const TOutputFileInfo* was = OutputFileNames2.At(i);
+    if (was && was->Filename == OutputFileNames[i] && was->FileType != TOutputFileType::oftHTML)
+      kept[i] = was->FileType;
+  }
   OutputFileNames2.Clear();
   OutputFileNames2.SetCount(OutputFileNames.Count());
   for (size_t i = 0; i < OutputFileNames.Count(); ++i) {
     int32_t n = OutputFileNames.items[i].object;
-    auto type = n < 0 ? TOutputFileType::oftHTML : TOutputFileType::oftNone;
+    auto type = n < 0 ? TOutputFileType::oftHTML : kept[i];
     OutputFileNames2.SetItem(i, std::make_unique<TOutputFileInfo>(OutputFileNames[i], type, slot_size(n), 0, nullptr));
   }
 }
@@ -99,11 +109,12 @@ void TStatistics::SavedImagesChanged() {
   }
 }
 
-void TStatistics::AddOutputFileName(const std::u16string& name, int32_t size, bool is_html) {
+void TStatistics::AddOutputFileName(const std::u16string& name, int32_t size, TOutputFileType type) {
   uint32_t slot = static_cast<uint32_t>(size) & ~kHtmlBit;
-  if (is_html) slot |= kHtmlBit;
+  if (type == TOutputFileType::oftHTML) slot |= kHtmlBit;
   OutputFileNames.Add(name, static_cast<int32_t>(slot));
   OutputFileNamesChanged();
+  OutputFileNames2.At(OutputFileNames2.Count() - 1)->FileType = type;
 }
 
 void TStatistics::AddSavedImage(const std::u16string& name, int32_t size) {

@@ -32,10 +32,11 @@ class TStatistics : public Component {
 
   // The name lists keep sizes in their object slots (bits 0..30) and, in bit 31,
   // whether the file is the HTML result. Any change of a list rebuilds its
-  // record list: call these after changing the lists directly.
+  // record list: call these after changing the lists directly. An output file's
+  // record keeps its type through the rebuilds while its name stays in its place.
   void OutputFileNamesChanged();
   void SavedImagesChanged();
-  void AddOutputFileName(const std::u16string& name, int32_t size, bool is_html);
+  void AddOutputFileName(const std::u16string& name, int32_t size, TOutputFileType type);
   void AddSavedImage(const std::u16string& name, int32_t size);
 
   // Folder items sum or span their sub-items.

@@ -163,7 +163,7 @@ TEST(PostConversionCommands, RunInListOrderOnTheRunsFiles) {
     cv.Spawner = &spawner;
     cv.Stat->ErrorCode = errorCode;
     cv.Stat->InputFileName = u"/in/d.docx";
-    cv.Stat->AddOutputFileName(from_utf8(html), 1, true);
+    cv.Stat->AddOutputFileName(from_utf8(html), 1, TOutputFileType::oftHTML);
     cv.mutable_opt().CommandsToExecute.Clear();
     AddCommand(cv, TCommandCode::ccResultingHTML, true, u"tidy -m !.!");
     AddCommand(cv, TCommandCode::ccInputDoc, true, u"archive !.! <EC>");
@@ -224,6 +224,27 @@ TEST(PostConversionCommands, ADocumentRunEndsWithCommandsAndBrowser) {
   const std::string result = (d.dir / "f.html").string();
   EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"check", result}}, {{"<open>", result}}}));
   EXPECT_TRUE(d.last.commandsExecuted);
+}
+
+// With the style sheet in a file of its own, the command on style sheets runs on it
+// beside the command on the HTML file: its record keeps its type.
+TEST(PostConversionCommands, TheStyleSheetsCommandRunsOnItsFile) {
+  test::DocumentConversion d(test::BodySpec(test::para(test::run("x"))), "f.docx");
+  test::RecordingSpawner spawner;
+  TOpt o;
+  o.ExternalCSS = true;
+  o.CommandsToExecute.Clear();
+  for (const auto& [code, line] : {std::pair{TCommandCode::ccResultingHTML, u"check !.!"},
+                                   std::pair{TCommandCode::ccOutputCSS, u"lint !.!"}})
+    o.CommandsToExecute.Add(std::make_unique<TCommandToExecute>(code, true, line, TExecuteMode::emNormal));
+  test::ConversionSetup setup;
+  setup.services.spawner = &spawner;
+  ASSERT_EQ(d.Run(o, std::move(setup)), 0);
+  std::vector<std::string> sheets;
+  for (const auto& e : fs::directory_iterator(d.dir))
+    if (e.path().extension() == ".css") sheets.push_back(e.path().string());
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(spawner.starts, (std::vector<Start>{{{"check", (d.dir / "f.html").string()}}, {{"lint", sheets[0]}}}));
 }
 
 }  // namespace

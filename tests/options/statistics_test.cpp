@@ -21,8 +21,8 @@ std::unique_ptr<TStatistics> sample_statistics() {
   s->MissingAlts = 1;
   s->SetStartTime(46000.25);
   s->SetEndTime(46000.5);
-  s->AddOutputFileName(u"/out/report.html", 2048, true);
-  s->AddOutputFileName(u"/out/report.css", 100, false);
+  s->AddOutputFileName(u"/out/report.html", 2048, TOutputFileType::oftHTML);
+  s->AddOutputFileName(u"/out/report.css", 100, TOutputFileType::oftCSS);
   s->AddSavedImage(u"/out/images/img1.png", 500);
   if (auto* img = s->SavedImages2.At(0)) {
     img->Width = 120;
@@ -91,7 +91,7 @@ TEST(Statistics, TimesSizesAndRecordRebuilds) {
   a->SetStartTime(20);
   a->SetEndTime(21);
   a->InputFileSize = 100;
-  a->AddOutputFileName(u"a.html", 50, true);
+  a->AddOutputFileName(u"a.html", 50, TOutputFileType::oftHTML);
   a->SetTotalReplacementsMade(3);
   auto b = std::make_unique<TStatistics>();
   b->SetStartTime(22);
@@ -119,12 +119,28 @@ TEST(Statistics, TimesSizesAndRecordRebuilds) {
   EXPECT_EQ(p.SavedImages2.At(0)->Width, -1) << "every record is rebuilt";
   EXPECT_EQ(p.SavedImages2.At(1)->Filesize, 30);
   EXPECT_EQ(p.SavedImages2.At(1)->FileType, TOutputFileType::oftImage);
+
+  // An output file's type outlives the rebuilds that later files cause, while its name
+  // stays in its place; the name list itself knows only the HTML result.
+  TStatistics o;
+  o.AddOutputFileName(u"a.css", 1, TOutputFileType::oftCSS);
+  o.AddOutputFileName(u"a.js", 2, TOutputFileType::oftJavaScript);
+  o.AddOutputFileName(u"a.html", 3, TOutputFileType::oftHTML);
+  auto types = [&o] {
+    std::vector<TOutputFileType> t;
+    for (size_t i = 0; i < o.OutputFileNames2.Count(); ++i) t.push_back(o.OutputFileNames2.At(i)->FileType);
+    return t;
+  };
+  EXPECT_EQ(types(), (std::vector{TOutputFileType::oftCSS, TOutputFileType::oftJavaScript, TOutputFileType::oftHTML}));
+  o.OutputFileNames.items[0].text = u"other.css";
+  o.OutputFileNamesChanged();
+  EXPECT_EQ(types(), (std::vector{TOutputFileType::oftNone, TOutputFileType::oftJavaScript, TOutputFileType::oftHTML}));
 }
 
 TEST(Statistics, FileNameConversionsNeedEveryRecord) {
   TStatistics s;
   s.InputFileName = u"doc.docx";
-  s.AddOutputFileName(u"out/doc.html", 1, true);
+  s.AddOutputFileName(u"out/doc.html", 1, TOutputFileType::oftHTML);
   ExpandStatisticsFileNames(s, u"/base");
   EXPECT_EQ(s.InputFileName, u"/base/doc.docx");
   EXPECT_EQ(s.OutputFileNames2.At(0)->Filename, u"/base/out/doc.html");

@@ -59,7 +59,7 @@ TEST(PostConversionCommands, PictureCommandsGetRecordValuesAndSkipMissingFiles) 
 TEST(PostConversionCommands, DisabledEmptyAndFailedConversionsRunNothing) {
   Recorder r;
   TStatistics stats;
-  stats.AddOutputFileName(from_utf8(r.file("a.html").string()), 1, true);
+  stats.AddOutputFileName(from_utf8(r.file("a.html").string()), 1, TOutputFileType::oftHTML);
   TCommandToExecute disabled(TCommandCode::ccResultingHTML, false, r.cmd(u"!.!"), TExecuteMode::emNormal);
   disabled.Statistics = &stats;
   EXPECT_FALSE(ExecuteCommandIfEnabled(disabled, false, u"", 0, true));

@@ -28,7 +28,7 @@ TEST(StatisticsTree, ConversionItemLines) {
   TStatistics s;
   s.InputFileName = u"/docs/a.docx";
   s.OutputEncoding = 65001;
-  s.AddOutputFileName(u"/nowhere/a.html", 1536, true);
+  s.AddOutputFileName(u"/nowhere/a.html", 1536, TOutputFileType::oftHTML);
   auto item = std::make_unique<TReportItem>(u"one\rtwo\nthree", ReportKind::Processing);
   item->Win32Exceptions.Add(std::make_unique<TExceptionInfo>(TExceptionInfo::Record{0xC0000005, 0, 0x1000, {255}}));
   s.ErrorMessages.Add(std::move(item));

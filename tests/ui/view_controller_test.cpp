@@ -175,7 +175,7 @@ TEST_F(ViewControllerTest, TheFocusedResultFileFollowsThePage) {
   auto stats = std::make_unique<TStatistics>();
   const std::u16string page = Out("r.html", "<p>r</p>");
   stats->InputFileName = Out("r.docx", "");
-  stats->AddOutputFileName(page, 8, true);
+  stats->AddOutputFileName(page, 8, TOutputFileType::oftHTML);
   TStatistics* s = stats.get();
   item.SetStatistics(std::move(stats));
   saver.ShowStatistics(&item, s, s->InputFileName, false);

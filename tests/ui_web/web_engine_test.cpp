@@ -169,7 +169,7 @@ TEST_F(WebEngineTest, Screenshots) {
   auto stats = std::make_unique<TStatistics>();
   stats->InputFileName = file;
   stats->OutputEncoding = encoding;
-  stats->AddOutputFileName(file, static_cast<int32_t>(GetFileSizeByName(file)), true);
+  stats->AddOutputFileName(file, static_cast<int32_t>(GetFileSizeByName(file)), TOutputFileType::oftHTML);
   TStatistics* s = stats.get();
   item.SetStatistics(std::move(stats));
   TfmResultViewer viewer(env);
