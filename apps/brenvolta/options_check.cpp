@@ -60,6 +60,7 @@ std::string joined(const std::vector<std::string>& ids) {
 
 // What a property takes, for a value it skips.
 std::string accepted_values(const PropInfo& p) {
+  if (p.taken_values) return std::string("is not ") + p.taken_values;
   switch (p.kind) {
     case PropKind::Boolean:
       return "is not one of its values (False, True)";

@@ -55,6 +55,7 @@ void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   InitPageCountAndMetaTags(cv_, request_.clearUserMetaValues);
   if (steps && !steps->DocumentRead(*this, cv_.mutable_opt())) return;
   EnforceXhtmlOptions(cv_);
+  SettleOutputEncoding(cv_);
   AdjustOptionsForSelection(cv_);
   // The output tokens (with their escape table, the costly part of a small document)
   // are built only for a run that can convert.

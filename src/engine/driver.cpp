@@ -34,6 +34,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
+#include "services/codepages.h"
 #include "services/debug_trace.h"
 #include "services/progress.h"
 
@@ -93,6 +94,24 @@ bool SameFile(Conversion& cv, const std::u16string& a, const std::u16string& b, 
 void EnforceXhtmlOptions(Conversion& cv) {
   TOpt& o = cv.mutable_opt();
   if (IsXmlOutputFormat(o.OutputFormat)) o.OmitOptEndTags = o.NoAttrQuotes = o.UpperCaseTagNames = false;
+}
+
+void SettleOutputEncoding(Conversion& cv) {
+  TOpt& o = cv.mutable_opt();
+  const std::uint32_t was = o.OutputEncoding;
+  if ((was & 0xFF000000u) != 0) return;
+  // Written as the 8-bit code pages they name, 1200 gave windows-1252 bytes under a
+  // "utf-16" declaration and 1201 lost every character (each has a zero byte). The
+  // UTF-16 output writes them with the byte-order mark of their byte order and
+  // declares "UTF-16", which with that mark XML parsers and browsers read.
+  if ((was & 0xFFFFu) == 1200)
+    o.OutputEncoding = kUtf16LsbFlag | static_cast<std::uint32_t>(kCodePageUtf8);
+  else if ((was & 0xFFFFu) == 1201)
+    o.OutputEncoding = kUtf16MsbFlag | static_cast<std::uint32_t>(kCodePageUtf8);
+  else
+    return;
+  if (cv.RI.OutputEncoding == was) cv.RI.OutputEncoding = o.OutputEncoding;
+  if (cv.Stat->OutputEncoding == was) cv.Stat->OutputEncoding = o.OutputEncoding;
 }
 
 void AdjustOptionsForSelection(Conversion& cv) {
@@ -312,6 +331,13 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr, std::opt
 }
 
 int ConvertToOutput(Conversion& cv, bool withProgress) {
+  // The options do not take UTF-32 (no browser reads it); one set by other means ends
+  // the run before any file is written.
+  if (IsUtf32OutputEncoding(cv.opt().OutputEncoding)) {
+    cv.Stat->ErrorCode = 2;
+    throw EConvertException(u"The output encoding " + from_utf8(std::to_string(cv.opt().OutputEncoding)) +
+                            u" (UTF-32) is not written: no browser reads it. Choose UTF-8 (65001) or UTF-16.");
+  }
   const fs::path folder = PathOf(cv.RI.ResultFileName).parent_path();
   std::error_code ec;
   // A folder that is there already (every file of a batch after the first) costs one look.

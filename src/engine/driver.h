@@ -30,6 +30,9 @@ int ConversionDriver(Conversion& cv, bool withProgress, int* resultPtr = nullptr
 // The options an XML output format and a selection force, applied once by the set-up
 // (before the output tokens are built from the options).
 void EnforceXhtmlOptions(Conversion& cv);
+// Code pages 1200 and 1201 (UTF-16 itself) become the UTF-16 output values they stand
+// for, in the options and in the run's records.
+void SettleOutputEncoding(Conversion& cv);
 void AdjustOptionsForSelection(Conversion& cv);
 void DefineConversionStages(Conversion& cv);
 void ApplyOverwritePolicy(Conversion& cv, std::optional<bool> resultPresent = std::nullopt);

@@ -144,12 +144,12 @@ bool parse_ordinal(const PropInfo& p, std::string_view text, int64_t& out) {
       int64_t v = 0;
       if (!parse_integer(text, v) || v < INT32_MIN || v > UINT32_MAX) return false;
       out = static_cast<int64_t>(static_cast<uint32_t>(v));
-      return out >= p.min_value && out <= p.max_value;
+      return p.takes(out);
     }
     default: {
       int64_t v = 0;
       if (!parse_integer(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
-      if (v < p.min_value || v > p.max_value) return false;
+      if (!p.takes(v)) return false;
       out = v;
       return true;
     }

@@ -24,6 +24,17 @@ bool IsHtmlOutputFormat(TOutputFormat format) {
   return format == TOutputFormat::ofHTML401 || format == TOutputFormat::ofHTML50;
 }
 
+bool IsUtf32OutputEncoding(std::uint32_t encoding) {
+  return (encoding & 0xFF000000u) == 0 && ((encoding & 0xFFFFu) == 12000 || (encoding & 0xFFFFu) == 12001);
+}
+
+namespace {
+
+// UTF-32 pages are read by no browser: the options do not take them.
+bool TakesOutputEncoding(int64_t value) { return !IsUtf32OutputEncoding(static_cast<std::uint32_t>(value)); }
+
+}  // namespace
+
 void FillFieldTypeList(WideStringList& list) {
   // The table and its captions never change, so the sorted rows are made once per process.
   static const std::vector<WideStringList::Item> sorted = [] {
@@ -98,6 +109,9 @@ const ClassInfo& TOpt::StaticClassInfo() {
           .wide_string("SpecialCharsFont", &O::SpecialCharsFont)
           .object_list("ReplacementRules", &O::ReplacementRules)
           .cardinal("OutputEncoding", &O::OutputEncoding)
+          .values(TakesOutputEncoding,
+                  "an output encoding this program writes (a code page or a UTF-16 value; UTF-32, 12000 and "
+                  "12001, is read by no browser)")
           .enumeration("TargetBrowser", &O::TargetBrowser, kTTargetBrowser)
           // Pictures.
           .boolean("UsePageMargins", nullptr, &O::SetUsePageMargins)

@@ -31,6 +31,8 @@ extern const EnumType kTTitleSource;
 
 bool IsXmlOutputFormat(TOutputFormat format);   // XHTML 1.0 and 2.0
 bool IsHtmlOutputFormat(TOutputFormat format);  // HTML 4.01 and HTML5
+// Code pages 12000 and 12001 (UTF-32) as an output encoding, which is not written.
+bool IsUtf32OutputEncoding(std::uint32_t encoding);
 
 // Adds every field type of the table (caption, packed type/Selectable/Checked) and sorts
 // the list by caption without regard to case (the order the selector shows).

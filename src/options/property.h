@@ -147,6 +147,11 @@ struct PropInfo {
   const EnumType* enum_type = nullptr;  // Enumeration and Set
   int64_t min_value = INT32_MIN;        // declared range of Integer/Cardinal/Enumeration
   int64_t max_value = INT32_MAX;
+  // An Integer/Cardinal that does not take every value of its range: the test a read
+  // value must pass besides the range, and what the property takes, for messages.
+  bool (*takes_value)(int64_t) = nullptr;
+  const char* taken_values = nullptr;
+  bool takes(int64_t v) const { return v >= min_value && v <= max_value && (!takes_value || takes_value(v)); }
   detail::Accessor getter;  // of the kind's type above; empty: a write-only (legacy) property
   detail::Accessor setter;  // empty: read-only
 
@@ -535,6 +540,12 @@ class ClassBuilder {
   ClassBuilder& range(int64_t lo, int64_t hi) {
     props_.back().min_value = lo;
     props_.back().max_value = hi;
+    return *this;
+  }
+  // Within its range the property takes only the values Test passes; Taken says which.
+  ClassBuilder& values(bool (*test)(int64_t), const char* taken) {
+    props_.back().takes_value = test;
+    props_.back().taken_values = taken;
     return *this;
   }
   // Abstract in the class library's sense: no factory (e.g. a base with pure virtuals).

@@ -199,9 +199,7 @@ void ProcessProp(MemIniFile& ini, Persistent& obj, const PropInfo& p, int mode, 
           skipped("not a number");
           return;
         }
-        bool in_range = p.kind == PropKind::Cardinal
-                            ? n >= 0 && n >= p.min_value && n <= p.max_value
-                            : n >= p.min_value && n <= p.max_value;
+        bool in_range = p.kind == PropKind::Cardinal ? n >= 0 && p.takes(n) : p.takes(n);
         if (in_range) p.set_ordinal(obj, n);
       } else {
         ini.WriteString(section, key, widen(std::to_string(p.get_ordinal(obj))));

@@ -326,6 +326,31 @@ TEST_F(BrenvoltaConvert, OptionsFileMistakesAreNamedAndTheExtensionIsUsed) {
   EXPECT_FALSE(fs::exists(out / "simple.html"));
 }
 
+// UTF-16 named by its code page is written as UTF-16; UTF-32, which no browser reads,
+// is refused as other values the options do not take are: named, and the default used.
+TEST_F(BrenvoltaConvert, UnicodeCodePagesAsOutputEncoding) {
+  const fs::path out = work / "out";
+  const fs::path utf16 = options_file("utf16.ini", {{"OutputEncoding", "1201"}});
+  const ClientRun written = client.run({"convert", simple.string(), "--options", utf16.string(), "-o",
+                                        (out / "be.html").string()});
+  ASSERT_EQ(written.exit_code, 0) << written.err;
+  EXPECT_EQ(written.err, "");
+  EXPECT_EQ(read_file(out / "be.html").substr(0, 4), std::string("\xFE\xFF\0<", 4));
+
+  const fs::path utf32 = options_file("utf32.ini", {{"OutputEncoding", "12000"}});
+  const std::string text = read_utf16_file(utf32);
+  const std::string line = std::to_string(line_count(text.substr(0, text.find("\nOutputEncoding=") + 1)) + 1);
+  const ClientRun refused = client.run({"convert", simple.string(), "--options", utf32.string(), "-o",
+                                        (out / "utf32.html").string()});
+  ASSERT_EQ(refused.exit_code, 0) << refused.err;
+  EXPECT_TRUE(contains(refused.err, utf32.string() + ":" + line +
+                                        ": the value '12000' of OutputEncoding is not an output encoding this "
+                                        "program writes (a code page or a UTF-16 value; UTF-32, 12000 and 12001, "
+                                        "is read by no browser); the default is used"))
+      << refused.err;
+  EXPECT_EQ(read_file(out / "utf32.html").substr(0, 9), "<!DOCTYPE");
+}
+
 // The sub-sections are checked as [OPTIONS] is: a mistyped key or a bad value of a clearing
 // section, a misspelt section, list items that are never read (beyond the count, of a
 // class the list does not take) and a section given twice are named with their line; a

@@ -118,6 +118,56 @@ TEST(Conversion, XhtmlOutputIsWellFormed) {
   EXPECT_TRUE(doc.load_string(html.c_str(), pugi::parse_default | pugi::parse_doctype));
 }
 
+// Code pages 1200 and 1201 (UTF-16 itself) are written as UTF-16 with the byte-order mark
+// of their byte order and a declaration of UTF-16 (1200 had given windows-1252 bytes under
+// "utf-16", 1201 an empty page); UTF-32 (12000, 12001) is refused before any file is written.
+TEST(Conversion, UnicodeCodePagesAsOutputEncoding) {
+  DocConversion c(Body(para(run("caf\xC3\xA9 \xE2\x82\xAC"))));
+  const auto decode = [](const std::string& bytes, bool bigEndian) {
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+      text += static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    }
+    return to_utf8(text);
+  };
+  for (const std::uint32_t encoding : {1200u, 1201u}) {
+    for (const TOutputFormat format : {TOutputFormat::ofHTML401, TOutputFormat::ofXML10}) {
+      SCOPED_TRACE(std::to_string(encoding) + (format == TOutputFormat::ofXML10 ? " XHTML" : " HTML"));
+      TOpt o;
+      o.OutputEncoding = encoding;
+      o.OutputFormat = format;
+      ASSERT_EQ(c.Run(o), 0);
+      const bool bigEndian = encoding == 1201;
+      const std::string bytes = c.Html();
+      ASSERT_GE(bytes.size(), 2u);
+      EXPECT_EQ(bytes.substr(0, 2), bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+      const std::string html = decode(bytes, bigEndian);
+      EXPECT_NE(html.find("<p>caf\xC3\xA9 \xE2\x82\xAC</p>"), std::string::npos) << html;
+      EXPECT_NE(html.find("<title>input</title>"), std::string::npos) << html;
+      EXPECT_NE(html.find(format == TOutputFormat::ofXML10 ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                                                            : "charset=UTF-16\">"),
+                std::string::npos)
+          << html;
+      EXPECT_EQ(c.stat().OutputEncoding, bigEndian ? 0x4000FDE9u : 0x2000FDE9u);
+      if (format == TOutputFormat::ofXML10) {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype));
+      }
+    }
+  }
+  for (const std::uint32_t encoding : {12000u, 12001u}) {
+    SCOPED_TRACE(encoding);
+    fs::remove(c.dir / "input.html");
+    TOpt o;
+    o.OutputEncoding = encoding;
+    const test::Converted r = test::ConvertDocument(c.doc, c.app, o);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.stat->ErrorCode, 2);
+    EXPECT_FALSE(fs::exists(c.dir / "input.html"));
+  }
+}
+
 // The rules run on each paragraph's HTML and on every piece the writer adds (the title
 // here); every replacement counts once, and a faulty rule is reported, never run.
 TEST(Conversion, ReplacementRulesCountOverParagraphsAndWrittenPieces) {

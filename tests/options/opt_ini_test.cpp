@@ -162,5 +162,20 @@ TEST(OptIni, IndentNumberOutsideItsRangeIsIgnored) {
   }
 }
 
+// UTF-32 is no encoding the output is written in (no browser reads it): such a value is
+// ignored like any bad value; UTF-16 in either of its forms is taken.
+TEST(OptIni, Utf32OutputEncodingIsIgnored) {
+  for (const auto& [line, want] : {std::pair<std::u16string, std::uint32_t>{u"OutputEncoding=12000", 0},
+                                  {u"OutputEncoding=12001", 0}, {u"OutputEncoding=1200", 1200},
+                                  {u"OutputEncoding=1201", 1201}, {u"OutputEncoding=536935913", 0x2000FDE9},
+                                  {u"OutputEncoding=65001", 65001}}) {
+    TOpt opt;
+    TIniSerializer().LoadFromStrings(opt, {u"[OPTIONS]", line}, u"OPTIONS", nullptr);
+    EXPECT_EQ(opt.OutputEncoding, want) << to_utf8(line);
+    EXPECT_EQ(IniValueReadable(*opt.GetClassInfo().find_property("OutputEncoding"), line.substr(15)), want != 0)
+        << to_utf8(line);
+  }
+}
+
 }  // namespace
 }  // namespace brv
