@@ -57,7 +57,12 @@ struct TParagraphInfo {
   int VerticalPosition = 0;
   int CellVerticalAlignment = 0;
   int CellBackgroundColor = 0;
+  // Word's WdReadingOrder: right-to-left 0, left-to-right 1.
+  int ReadingOrder = 1;
 };
+
+// Word's wdReadingOrderRtl.
+inline bool IsRightToLeft(const TParagraphInfo& i) { return i.ReadingOrder == 0; }
 
 // One run's or range's character formatting.
 struct TFontInfo {
@@ -81,13 +86,15 @@ struct TFontInfo {
   int BookmarkCount = 0;
   int Position = 0;
   int Scaling = 0;
+  // The run is right-to-left (w:rtl): -1, or 0.
+  int RightToLeft = 0;
   std::shared_ptr<word::Bookmark> Bookmark;
 };
 
 inline constexpr int kParaLevels = 6;
-inline constexpr int kParaRowSize = 15;
+inline constexpr int kParaRowSize = 16;
 inline constexpr int kFontLevels = 8;
-inline constexpr int kFontRowSize = 18;
+inline constexpr int kFontRowSize = 19;
 
 // A read row: element 0 is the count, the rest property ids.
 using TParaReadRow = std::array<int, kParaRowSize>;

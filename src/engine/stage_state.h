@@ -37,6 +37,8 @@ struct TUsedListTemplateInfo {
   std::shared_ptr<word::ListTemplate> Template;
   std::u16string Name;
   int MaxLevel = 0;
+  // Some of its items were right-to-left: its levels get rules for that side too.
+  bool RightToLeft = false;
 };
 
 // The lists stage's state (paragraph/lists.cpp): the open levels 1 to 9, the level of the

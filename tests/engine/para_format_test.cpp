@@ -156,6 +156,45 @@ TEST(ParagraphCss, NoLineStartsLeftOfTheEdge) {
   }
 }
 
+// A right-to-left paragraph starts on the right: Word's left indent (its start) is the
+// right margin, its left alignment the right side; against a base the other way round
+// every side is written.
+TEST(ParagraphCss, RightToLeftSidesAreThePagesOtherSides) {
+  constexpr int Rtl = 0, Ltr = 1;
+  const struct {
+    int baseOrder, order, left, right, alignment;
+    const char* expected;
+  } cases[] = {
+      {Rtl, Rtl, 0, 0, 0, ""},
+      {Rtl, Rtl, 36, 0, 0, "margin-right:36pt;"},
+      {Rtl, Rtl, 0, 18, 2, "text-align:left;margin-left:18pt;"},
+      {Ltr, Rtl, 0, 0, 0, "text-align:right;"},
+      {Ltr, Rtl, 36, 0, 0, "text-align:right;margin-right:36pt;"},
+      {Rtl, Ltr, 36, 0, 1, "text-align:center;margin-left:36pt;"},
+      // The base's left is a browser's start, which a paragraph the other way round
+      // turns over: its own side is written even where it is the base's.
+      {Ltr, Rtl, 0, 0, 2, "text-align:left;"},
+      {Rtl, Ltr, 0, 0, 0, "text-align:left;"},
+      // The left edge is the window's for an end indent too.
+      {Rtl, Rtl, 0, -36, 0, ""},
+  };
+  for (const auto& c : cases) {
+    Conversion cv;
+    FreshState(cv);
+    auto& row = cv.CurTable().ParaReadOrder[0];
+    row = {11, 4, 5, 6, 7, 8, 9, 10, 11, 3, 1, 15};
+    TParagraphInfo base = Normal();
+    base.ReadingOrder = c.baseOrder;
+    TParagraphInfo p = base;
+    p.ReadingOrder = c.order;
+    p.LeftIndent = c.left;
+    p.RightIndent = c.right;
+    p.Alignment = c.alignment;
+    EXPECT_EQ(ParagraphFormatToCss(cv, base, p), c.expected)
+        << c.baseOrder << "/" << c.order << " " << c.left << " " << c.right << " " << c.alignment;
+  }
+}
+
 TEST(ParagraphCss, IsOnlyTags) {
   EXPECT_TRUE(IsOnlyTags(""));
   EXPECT_TRUE(IsOnlyTags(" <a name=\"x>y\"></a>\r\n\t<img src=\"p.png\">"));

@@ -202,6 +202,19 @@ std::vector<Fixture> Fixtures() {
            para(FieldRuns(" HYPERLINK \"http://example.com/a b?x=1&amp;y=2\" ", "a &amp; b") +
                 run(" target") + Mark("target", 3)),
        ""},
+      // Right-to-left: a paragraph, runs the other way round than their paragraph, a list
+      // and a table whose first column is on the right.
+      {"fx_right_to_left",
+       para(run("&#x645;&#x631;&#x62D;&#x628;&#x627;.", "<w:rtl/>"), "<w:bidi/><w:ind w:left=\"720\"/>") +
+           para(run("left to right, ") + run("&#x639;&#x631;&#x628;&#x64A; (1)", "<w:rtl/>") + run(" and on")) +
+           para(run("&#x639;&#x631;&#x628;&#x64A;", "<w:rtl/><w:b/>"), "") +
+           para(run("&#x628;&#x646;&#x62F; 1", "<w:rtl/>"),
+                "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:bidi/>") +
+           Tbl(Col(2000) + Col(2000),
+               Tr(Tc(para(run("&#x623;", "<w:rtl/>"), "<w:bidi/>")) +
+                  Tc(para(run("&#x628;", "<w:rtl/>"), "<w:bidi/>"))),
+               "<w:bidiVisual/>") +
+           para("")},
       // A picture with an alt text that needs escaping, one in a table, and one that
       // cannot be converted.
       {"fx_pictures",

@@ -102,6 +102,35 @@ TEST(StyleViews, BuiltInsBaseStylesPageColourAndWholeContent) {
   EXPECT_FLOAT_EQ(content->ParagraphFormat()->LeftIndent(), 0.f);
 }
 
+// Direction: a paragraph's reading order (from its style or its own w:bidi), a run's
+// w:rtl, and the order of a table's columns (w:bidiVisual).
+TEST(DirectionViews, ReadingOrderRunsAndTables) {
+  word::Application app;
+  DocxSpec spec;
+  spec.styles = std::string(kStyles) +
+                "<w:style w:type=\"paragraph\" w:styleId=\"Arabic\"><w:name w:val=\"Arabic\"/>"
+                "<w:basedOn w:val=\"Normal\"/><w:pPr><w:bidi/></w:pPr></w:style>";
+  spec.body = para(run("ltr")) + para(run("rtl", "<w:rtl/>"), "<w:pStyle w:val=\"Arabic\"/>") +
+              para(run("back"), "<w:pStyle w:val=\"Arabic\"/><w:bidi w:val=\"0\"/>") +
+              "<w:tbl><w:tblPr><w:bidiVisual/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" +
+              para(run("cell")) + "</w:tc></w:tr></w:tbl>" +
+              "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + para(run("cell")) +
+              "</w:tc></w:tr></w:tbl>" + para("");
+  auto doc = open(app, spec);
+  auto ps = doc->Paragraphs();
+  EXPECT_EQ(ps->Item(1)->Format()->ReadingOrder(), wd::wdReadingOrderLtr);
+  EXPECT_EQ(ps->Item(2)->Format()->ReadingOrder(), wd::wdReadingOrderRtl);
+  EXPECT_EQ(ps->Item(3)->Format()->ReadingOrder(), wd::wdReadingOrderLtr);
+  EXPECT_EQ(doc->Styles()->Item(u"Arabic")->ParagraphFormat()->ReadingOrder(), wd::wdReadingOrderRtl);
+  EXPECT_EQ(doc->Range(0, 8)->ParagraphFormat()->ReadingOrder(), wd::wdUndefined);
+  // The runs' text, without the paragraph marks.
+  EXPECT_EQ(doc->Range(0, 3)->Font()->values().right_to_left, wd::wdFalse);
+  EXPECT_EQ(doc->Range(4, 7)->Font()->values().right_to_left, wd::wdTrue);
+  EXPECT_EQ(doc->Range(0, 7)->Font()->values().right_to_left, wd::wdUndefined);
+  EXPECT_EQ(doc->Tables()->Item(1)->Rows()->TableDirection(), wd::wdTableDirectionRtl);
+  EXPECT_EQ(doc->Tables()->Item(2)->Rows()->TableDirection(), wd::wdTableDirectionLtr);
+}
+
 TEST(ListViews, NumbersAndTemplates) {
   word::Application app;
   DocxSpec spec;

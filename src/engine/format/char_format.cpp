@@ -90,6 +90,8 @@ bool OptionFor(Conversion& cv, int id) {
     case 13: return f.ProcessSmallCaps;
     case 16: return f.ProcessRise;
     case 17: return f.ProcessScaling;
+    // The direction has no option: right-to-left text reads the wrong way round without it.
+    case 18: return true;
     default: return false;
   }
 }
@@ -109,6 +111,7 @@ int IntValue(const TFontInfo& f, int id) {
     case 13: return f.SmallCaps;
     case 16: return f.Position;
     case 17: return f.Scaling;
+    case 18: return f.RightToLeft;
     default: return 0;
   }
 }
@@ -176,6 +179,9 @@ bool ElementFor(Conversion& cv, int id, const TFontInfo& n, TTagInfo& out) {
       return true;
     case 11:
       out = Element(cv, id, "s");
+      return true;
+    case 18:
+      out = Element(cv, id, "span", "dir", "rtl");
       return true;
     default: return false;
   }
@@ -451,7 +457,9 @@ std::string WriteRunFormatting(Conversion& cv, bool keepOpen, bool underlineAndB
   }
   for (int k = 1; k <= row[0] && k < kFontRowSize; ++k) {
     const int id = row[static_cast<std::size_t>(k)];
-    if (underlineAndBackgroundOnly && id != 3 && id != 6) continue;
+    // What the block cannot carry: the underline, the background, and runs whose
+    // direction is not the paragraph's.
+    if (underlineAndBackgroundOnly && id != 3 && id != 6 && id != 18) continue;
     if (id == 8 || id == 14) continue;
     if (id == 15) {
       if (linksAndAnchors && f.ProcessBookmarks) BookmarkTransition(cv, t, n, o);
@@ -476,8 +484,10 @@ std::string WriteRunFormatting(Conversion& cv, bool keepOpen, bool underlineAndB
     const int nv = IntValue(n, id), ov = IntValue(o, id), bv = IntValue(base, id);
     if (nv == ov) continue;
     // The value that needs no element: Word's "off" for the toggles is the base's
-    // own value; colours compare as written; no background is automatic.
-    auto neutral = [&](int v) { return id == 6 && (v == kAutoColor || v == 0); };
+    // own value; colours compare as written; no background is automatic; a run that
+    // is not right-to-left follows its paragraph (its neutral characters take the
+    // paragraph's direction, in Word as in a browser).
+    auto neutral = [&](int v) { return (id == 6 && (v == kAutoColor || v == 0)) || (id == 18 && v == 0); };
     if (nv != bv && Defined(nv) && !neutral(nv)) {
       TTagInfo e;
       const bool hasElement = (id == 5) || (bv == 0 && ElementFor(cv, id, n, e));
@@ -575,6 +585,7 @@ void FillUndefinedFont(TFontInfo& t, const TFontInfo& s) {
   fill(t.SmallCaps, s.SmallCaps);
   fill(t.Position, s.Position);
   fill(t.Scaling, s.Scaling);
+  fill(t.RightToLeft, s.RightToLeft);
   if (!t.BorderUnderline) t.BorderUnderline = s.BorderUnderline;
   if (t.Name.empty()) t.Name = s.Name;
   if (t.HyperlinkAddress.empty()) t.HyperlinkAddress = s.HyperlinkAddress;

@@ -13,6 +13,7 @@ void ResetParagraphInfo(TParagraphInfo& i) {
   i.ListString.clear();
   i.TableNesting = i.CellColumn = i.ListType = i.FrameStart = i.ListLevel = i.Alignment = 0;
   i.FirstLineIndent = i.RightIndent = i.LeftIndent = i.PageBreakBefore = i.LineSpacingRule = 0;
+  i.ReadingOrder = 1;
 }
 
 void ResetFontInfo(TFontInfo& i, bool boldUndefined) {
@@ -64,6 +65,9 @@ void BuildParagraphReadOrder(Conversion& cv, bool readAll) {
   if (undef(i.TabPosition) && cv.opt().PreserveTabHorizontalDistance) add(12);
   if (i.TextColumns != 1 && (readAll || p.ProcessTextColumns)) add(13);
   if (i.FrameStart != 0 && (readAll || cv.opt().FrameClear.UseDivs)) add(14);
+  // The direction has no option: a right-to-left paragraph reads the wrong way round
+  // without it.
+  if (undef(i.ReadingOrder)) add(15);
   row[0] = n;
   t.ParaReadCount = n;
 }
@@ -101,6 +105,7 @@ void BuildFontReadOrder(Conversion& cv, bool readAll, bool withLinks) {
       (undef(i.UnderlineColor) && (readAll || (f.ProcessUnderline && f.ProcessUnderlineColorStyle))))
     add(3);
   if (undef(i.Color) && (readAll || f.ProcessColor)) add(5);
+  if (undef(i.RightToLeft)) add(18);
   row[0] = n;
   t.FontReadCount = n;
 }
@@ -199,6 +204,7 @@ void CopyParagraphIds(TParagraphInfo& to, const TParagraphInfo& from, const TPar
         to.VerticalPosition = from.VerticalPosition;
         break;
       case 14: to.FrameStart = from.FrameStart; break;
+      case 15: to.ReadingOrder = from.ReadingOrder; break;
       default: break;
     }
   }
@@ -230,6 +236,7 @@ void MergeParagraphInfo(TParagraphInfo& acc, const TParagraphInfo& n) {
   merge(acc.PageBreakBefore, n.PageBreakBefore);
   merge(acc.TabPosition, n.TabPosition);
   merge(acc.TextColumns, n.TextColumns);
+  merge(acc.ReadingOrder, n.ReadingOrder);
   if (acc.LineSpacing != n.LineSpacing || acc.LineSpacingRule != n.LineSpacingRule ||
       (n.LineSpacingRule == 5 && acc.LineSpacingLines != n.LineSpacingLines))
     acc.LineSpacing = acc.LineSpacingRule = acc.LineSpacingLines = kUndefined;
@@ -252,6 +259,7 @@ void MergeFontInfo(TFontInfo& acc, const TFontInfo& n) {
   merge(acc.SmallCaps, n.SmallCaps);
   merge(acc.Position, n.Position);
   merge(acc.Scaling, n.Scaling);
+  merge(acc.RightToLeft, n.RightToLeft);
   if (acc.Name != n.Name) acc.Name.clear();
   if (!n.HyperlinkAddress.empty()) acc.HyperlinkAddress = n.HyperlinkAddress;
   if (!n.HyperlinkSubAddress.empty()) acc.HyperlinkSubAddress = n.HyperlinkSubAddress;

@@ -74,6 +74,7 @@ void ReadParagraphId(Conversion& cv, TParagraphInfo& info, int id, word::Range& 
       info.SpaceAfterAuto = values->space_after_auto;
       break;
     case 10: info.PageBreakBefore = values->page_break_before; break;
+    case 15: info.ReadingOrder = values->reading_order; break;
     case 11:
       info.LineSpacingRule = values->line_spacing_rule;
       if (info.LineSpacingRule == 5) info.LineSpacingLines = MultipleLines(values->line_spacing);
@@ -121,7 +122,7 @@ void ReadParagraphRow(Conversion& cv, TParagraphInfo& info, word::Range& range, 
   bool tableRead = false;
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
     const int id = row[static_cast<std::size_t>(k)];
-    if (id >= 4 && id <= 11 && !haveValues) {
+    if (((id >= 4 && id <= 11) || id == 15) && !haveValues) {
       values = ParagraphFormatOf(range);
       haveValues = true;
     }
@@ -494,6 +495,7 @@ void ReadStyleParagraphFormat(Conversion& cv, TParagraphInfo& info, const WordSt
         info.SpaceAfterAuto = v.space_after_auto;
         break;
       case 10: info.PageBreakBefore = v.page_break_before; break;
+      case 15: info.ReadingOrder = v.reading_order; break;
       case 11:
         info.LineSpacingRule = v.line_spacing_rule;
         if (info.LineSpacingRule == 5) info.LineSpacingLines = MultipleLines(v.line_spacing);
@@ -508,7 +510,7 @@ StyleValuesRead StyleValuesReadBy(const TParaReadRow& paraRow, const TFontReadRo
   StyleValuesRead r;
   for (int k = 1; k <= paraRow[0] && k < kParaRowSize; ++k) {
     const int id = paraRow[static_cast<std::size_t>(k)];
-    if (id >= 4 && id <= 11) r.Para = true;
+    if ((id >= 4 && id <= 11) || id == 15) r.Para = true;
     if (id == 11) r.Font = true;  // the line spacing of rule 5 is the font size
   }
   for (int k = 1; k <= fontRow[0] && k < kFontRowSize; ++k) {
@@ -525,7 +527,7 @@ void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, 
     return;
   const TFontClearingParams& clear = cv.opt().FontClear;
   const TFontReadRow& row = CurrentFontRow(cv);
-  const int steps = readAll ? 17 : row[0];
+  const int steps = readAll ? kFontRowSize - 1 : row[0];
   bool undefined = false;
   // The range's link, found once for the address and the sub-address.
   bool linkFound = false;
@@ -621,6 +623,7 @@ void ReadFontFormat(Conversion& cv, TFontInfo& info, const word::FontValues& f, 
       case 13: plain(info.SmallCaps, f.small_caps); break;
       case 16: plain(info.Position, RoundPoints(f.position)); break;
       case 17: plain(info.Scaling, f.scaling); break;
+      case 18: plain(info.RightToLeft, f.right_to_left); break;
       default: break;
     }
   }

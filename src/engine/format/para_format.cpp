@@ -1,6 +1,7 @@
 #include "engine/format/para_format.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/conversion.h"
 #include "engine/format/char_format.h"
@@ -27,18 +28,25 @@ bool SpaceDiffers(int space, int spaceAuto, int baseSpace, int baseAuto, bool op
   return option;
 }
 
-// Where a paragraph's lines start: none left of the window (of the page, when its margins
-// are written; Least is that edge). A negative indent stops at the edge, and so does a
-// first line hanging out of the paragraph.
-struct LineStarts {
-  int Left = 0, FirstLine = 0;
+// Word's indents and alignment name the start and the end of a line; CSS's margins and
+// alignment name sides of the page, and a right-to-left paragraph starts on the right.
+// No line starts left of the window (of the page, when its margins are written; Least is
+// that edge): a negative indent stops at the edge, and so does a first line hanging out
+// of a left-to-right paragraph.
+struct PageSides {
+  int Alignment = 0;  // WdParagraphAlignment, its left and right those of the page
+  int Left = 0, Right = 0, FirstLine = 0;
 };
 
-LineStarts VisibleStarts(const TParagraphInfo& i, int least) {
-  LineStarts s{i.LeftIndent, i.FirstLineIndent};
+int MirroredAlignment(int alignment) { return alignment == 0 ? 2 : alignment == 2 ? 0 : alignment; }
+
+PageSides SidesOf(const TParagraphInfo& i, int least) {
+  const bool rtl = IsRightToLeft(i);
+  PageSides s{rtl ? MirroredAlignment(i.Alignment) : i.Alignment, rtl ? i.RightIndent : i.LeftIndent,
+              rtl ? i.LeftIndent : i.RightIndent, i.FirstLineIndent};
   if (!Defined(s.Left)) return s;
   s.Left = std::max(s.Left, least);
-  if (Defined(s.FirstLine)) s.FirstLine = std::max(s.FirstLine, least - s.Left);
+  if (!rtl && Defined(s.FirstLine)) s.FirstLine = std::max(s.FirstLine, least - s.Left);
   return s;
 }
 
@@ -61,37 +69,63 @@ std::string ParagraphFormatToCss(Conversion& cv, const TParagraphInfo& base, con
   const TParagraphClearingParams& p = cv.opt().ParaClear;
   const TParaReadRow& row = CurrentParaRow(cv);
   const bool inList = info.ListType != 0;
-  const LineStarts starts = VisibleStarts(info, cv.LeastLeftIndent);
-  const LineStarts baseStarts = VisibleStarts(base, cv.LeastLeftIndent);
+  const bool rtl = IsRightToLeft(info);
+  const PageSides sides = SidesOf(info, cv.LeastLeftIndent);
+  const PageSides baseSides = SidesOf(base, cv.LeastLeftIndent);
   std::string decls;
-  bool firstLineDone = false;
+  // Each declaration once, whichever of the properties behind it comes first.
+  bool alignmentDone = false, startDone = false, endDone = false, firstLineDone = false;
+  // The other way round than its base: the base's alignment may be no declaration at all
+  // (a browser aligns to the start), so the paragraph's is written whatever it is.
+  const bool turned = rtl != IsRightToLeft(base);
+  const auto alignment = [&] {
+    if (std::exchange(alignmentDone, true)) return;
+    if (p.ProcessAlignment && Defined(sides.Alignment) &&
+        (turned || Differs(sides.Alignment, baseSides.Alignment))) {
+      const std::string name = AlignmentName(sides.Alignment);
+      if (!name.empty()) AppendCssDeclaration(cv, decls, "text-align", name, "");
+    }
+  };
   const auto firstLine = [&] {
-    if (firstLineDone) return;
-    firstLineDone = true;
-    if (p.ProcessFirstLineIndent && !inList && Differs(starts.FirstLine, baseStarts.FirstLine))
-      AppendCssDeclaration(cv, decls, "text-indent", std::to_string(starts.FirstLine), "pt");
+    if (std::exchange(firstLineDone, true)) return;
+    if (p.ProcessFirstLineIndent && !inList && Differs(sides.FirstLine, baseSides.FirstLine))
+      AppendCssDeclaration(cv, decls, "text-indent", std::to_string(sides.FirstLine), "pt");
+  };
+  // The margin on the side where lines end (Word's right indent) and where they start
+  // (its left indent; a list item's is the list's).
+  const auto margin = [&](bool start) {
+    if (std::exchange(start ? startDone : endDone, true)) return;
+    if (start ? !(p.ProcessLeftIndent && !inList) : !p.ProcessRightIndent) return;
+    const bool right = start == rtl;
+    const int value = right ? sides.Right : sides.Left, baseValue = right ? baseSides.Right : baseSides.Left;
+    if (Differs(value, baseValue))
+      AppendCssDeclaration(cv, decls, right ? "margin-right" : "margin-left", std::to_string(value), "pt");
   };
   for (int k = 1; k <= row[0] && k < kParaRowSize; ++k) {
     switch (row[static_cast<std::size_t>(k)]) {
       case 4:
-        if (p.ProcessAlignment && Differs(info.Alignment, base.Alignment)) {
-          const std::string name = AlignmentName(info.Alignment);
-          if (!name.empty()) AppendCssDeclaration(cv, decls, "text-align", name, "");
-        }
+        alignment();
         break;
       case 5:
         firstLine();
         break;
       case 6:
-        if (p.ProcessRightIndent && Differs(info.RightIndent, base.RightIndent))
-          AppendCssDeclaration(cv, decls, "margin-right", std::to_string(info.RightIndent), "pt");
+        margin(false);
         break;
       case 7:
-        if (p.ProcessLeftIndent && !inList && Differs(starts.Left, baseStarts.Left))
-          AppendCssDeclaration(cv, decls, "margin-left", std::to_string(starts.Left), "pt");
-        // Where the first line may start depends on the left indent, when the first
+        margin(true);
+        // Where the first line may start depends on the left indent, also when the first
         // line's own indent is the same everywhere (not read per paragraph).
         firstLine();
+        break;
+      case 15:
+        // A paragraph the other way round than its base shows each of these on the other side.
+        if (turned) {
+          alignment();
+          firstLine();
+          margin(false);
+          margin(true);
+        }
         break;
       case 8:
         if (SpaceBeforeDiffers(cv, info, base))

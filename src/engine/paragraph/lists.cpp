@@ -81,13 +81,17 @@ std::optional<int> LeastItemMargin(Conversion& cv, const word::ListTemplate& lis
   return static_cast<int>(std::ceil(static_cast<float>(cv.LeastLeftIndent) + place->Hanging - place->Start));
 }
 
+// The item's own indent: on the left, or on the right of a right-to-left item.
 std::string LeftMarginAttr(Conversion& cv, const TParagraphInfo& cur, const word::ListTemplate& list, int level) {
   if (cv.opt().ParaClear.OmitPaddingLeftMarginLeftForLI) return {};
   if (cur.LeftIndent == kUndefined || cv.Lists.TabPosition == static_cast<float>(kUndefined)) return {};
   int d = RoundHalfEven(cur.LeftIndent - static_cast<double>(cv.Lists.TabPosition));
-  if (const std::optional<int> least = LeastItemMargin(cv, list, level)) d = std::max(d, *least);
+  const bool rtl = IsRightToLeft(cur);
+  // The right side is not the window's left edge.
+  if (const std::optional<int> least = LeastItemMargin(cv, list, level); least && !rtl) d = std::max(d, *least);
   if (std::abs(d) <= 1) return {};
-  return " style=" + QuoteAttrValue(cv, CssDeclaration(cv, "margin-left", std::to_string(d), "pt"));
+  const char* side = rtl ? "margin-right" : "margin-left";
+  return " style=" + QuoteAttrValue(cv, CssDeclaration(cv, side, std::to_string(d), "pt"));
 }
 
 // ListTemplatesDiffer, answered once per pair of templates of the document: a list's
@@ -203,6 +207,12 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
   const std::u16string listText = format ? format->ListString() : std::u16string();
   const std::u16string name = UsedTemplateName(lists, tmpl, cur.ListTemplateName, level);
   const auto& o = cv.opt();
+  // A right-to-left item's list numbers it on the right, and the item says so too.
+  const bool rtl = IsRightToLeft(cur);
+  const std::string dir = rtl ? " dir=" + QuoteAttrValue(cv, "rtl") : std::string();
+  if (rtl)
+    if (const auto it = lists.StyleNames.find(name); it != lists.StyleNames.end())
+      lists.UsedTemplates[it->second].RightToLeft = true;
   const bool listCss = !o.ParaClear.DontIncludeListStylesToCSS;
   if (!o.ParaClear.OmitPaddingLeftMarginLeftForLI) {
     try {
@@ -221,9 +231,11 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     info.Ordered = IsOrderedNumberStyle(info.NumberStyle);
     info.NextValue = 1;
     std::string style;
-    if (o.DontIncludeStyles && o.InlineStylesEverwhere) style = "margin:0 0 0 20pt;padding:0;list-style-position:outside;";
+    if (o.DontIncludeStyles && o.InlineStylesEverwhere)
+      style = rtl ? "margin:0 20pt 0 0;padding:0;list-style-position:outside;"
+                  : "margin:0 0 0 20pt;padding:0;list-style-position:outside;";
     if (info.Ordered && (!listCss || o.DontIncludeStyles)) style += ListNumberStyleToCss(cv, info.NumberStyle);
-    std::string tag = BeginLine(cv, "!") + "<" + FormatTagName(cv, ListTag(info.Ordered));
+    std::string tag = BeginLine(cv, "!") + "<" + FormatTagName(cv, ListTag(info.Ordered)) + dir;
     if (!style.empty()) tag += " style=" + QuoteAttrValue(cv, style);
     if (listCss) tag += " class=" + QuoteAttrValue(cv, StyleNameToClass(cv, name, false) + "_" + std::to_string(l));
     if (info.Ordered && l == level && listValue != info.NextValue) {
@@ -234,7 +246,7 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
     IncIndent(cv, 1);
     // A middle level always gets its item (its marker hidden when bulleted):
     // a list directly inside a list is not valid in any of the output formats.
-    std::string item = "<" + FormatTagName(cv, "li");
+    std::string item = "<" + FormatTagName(cv, "li") + dir;
     if (l == level) {
       item += LeftMarginAttr(cv, cur, *tmpl, level);
       lists.ItemTag = item + ">";
@@ -254,7 +266,7 @@ void EmitListStructure(Conversion& cv, const TParagraphInfo& cur, int keep, word
   }
   if (keep == level) {
     TListLevelInfo& info = Level(lists, level);
-    std::string item = "<" + FormatTagName(cv, "li");
+    std::string item = "<" + FormatTagName(cv, "li") + dir;
     if (info.Ordered && listValue != info.NextValue) {
       item += " value=" + QuoteAttrValue(cv, std::to_string(listValue));
       info.NextValue = listValue;

@@ -561,6 +561,9 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
   else
     MakeTag(cv_, startTag_, endTag_, tc.Element);
   startTag_ = TrimTagEnd(startTag_);
+  // A right-to-left paragraph says so; in a list its item does.
+  const bool rtl = IsRightToLeft(info_);
+  if (rtl && !inList_) startTag_ += " dir=" + QuoteAttrValue(cv_, "rtl");
 
   // Paragraph CSS: what differs from the style. Without a style sheet and outside
   // tables the document's defaults, which no rule carries, come first.
@@ -590,6 +593,8 @@ ParagraphWriter::ParagraphWriter(Conversion& cv, ParagraphRead read)
   const std::string spanClass = tc.Class.size() > 1 && tc.Class[0] == '.' ? tc.Class.substr(1) : tc.Element;
   span_ = OpenParagraphSpan(cv_, spanClass);
   if (UnderlineAsBorder(cv_, styleFont)) styleFont.BorderUnderline = true;
+  // A run's direction is written where it is not the paragraph's.
+  styleFont.RightToLeft = rtl ? -1 : 0;
   if (!o_.ParaClear.DontMergeFontParamsWithP) {
     TFontInfo fontBase = styleFont;
     if (p_.DefaultsInline) ResetFontInfo(fontBase, false);

@@ -57,9 +57,13 @@ std::string ListStyleRules(Conversion& cv) {
       const float position = defined ? place->Start : 0;
       const int margin = defined && previousDefined ? RoundHalfEven(position - previous) : 20;
       const std::string cls = StyleNameToClass(cv, used.Name, true) + "_" + std::to_string(l);
-      rules += indent + (IsOrderedNumberStyle(style) ? "ol." : "ul.") + cls + "{" +
-               CssDeclaration(cv, "margin-left", std::to_string(margin), "pt") +
+      const std::string selector = (IsOrderedNumberStyle(style) ? "ol." : "ul.") + cls;
+      rules += indent + selector + "{" + CssDeclaration(cv, "margin-left", std::to_string(margin), "pt") +
                (IsOrderedNumberStyle(style) ? ListNumberStyleToCss(cv, style) : std::string()) + "}" + br;
+      // A right-to-left list has its margin on the right.
+      if (used.RightToLeft)
+        rules += indent + selector + "[dir=rtl]{" + CssDeclaration(cv, "margin-left", "0", "pt") +
+                 CssDeclaration(cv, "margin-right", std::to_string(margin), "pt") + "}" + br;
       previous = position;
       previousDefined = defined;
     }

@@ -45,6 +45,7 @@ void ReadTableFormat(Conversion& cv, word::Table& table, TTableFormat& f) {
     auto rows = table.Rows();
     f.LeftIndent = RoundPoints(rows->LeftIndent());
     f.Alignment = rows->Alignment();
+    f.Direction = rows->TableDirection();
   } catch (const std::exception&) {
     f.RightPadding = f.LeftPadding = f.TopPadding = f.BottomPadding = kUndefined;
     f.BorderWidth = f.BorderColor = f.LeftIndent = f.Alignment = kUndefined;
@@ -80,6 +81,8 @@ TableAttributeText TableAttributes(Conversion& cv, const TTableFormat& f) {
   if (o.ProcessCellpadding && f.LeftPadding == f.RightPadding && f.LeftPadding == f.TopPadding &&
       f.LeftPadding == f.BottomPadding && f.LeftPadding != 0 && f.LeftPadding != kUndefined)
     attr("cellpadding", std::to_string(f.LeftPadding));
+  // Its first column on the right.
+  if (f.Direction == word::wd::wdTableDirectionRtl) attr("dir", "rtl");
   return t;
 }
 

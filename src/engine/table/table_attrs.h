@@ -14,6 +14,7 @@ struct TTableFormat {
   int BorderColor = 0;
   int LeftIndent = 0;
   int Alignment = 0;
+  int Direction = 1;  // WdTableDirection: the first column on the right 0, on the left 1
 };
 
 void ReadTableFormat(Conversion& cv, word::Table& table, TTableFormat& format);

@@ -65,6 +65,7 @@ FontValues font_values(const RunProps& r) {
   v.position = r.position;
   v.scaling = r.scaling;
   v.name = r.name();
+  v.right_to_left = word_bool(r.flag(RunField::RightToLeft));
   return v;
 }
 
@@ -82,6 +83,7 @@ ParaFormatValues para_format_values(const ParaProps& p) {
   v.line_spacing_rule = p.line_spacing_rule;
   v.line_spacing = p.line_spacing;
   v.outline_level = p.outline_level;
+  v.reading_order = p.bidi ? 0 : 1;
   return v;
 }
 
@@ -104,6 +106,7 @@ void aggregate(FontValues& acc, const FontValues& n) {
   fold(acc.position, n.position);
   fold(acc.scaling, n.scaling);
   if (acc.name != n.name) acc.name.clear();
+  fold(acc.right_to_left, n.right_to_left);
 }
 
 void aggregate(ParaFormatValues& acc, const ParaFormatValues& n) {
@@ -119,6 +122,7 @@ void aggregate(ParaFormatValues& acc, const ParaFormatValues& n) {
   fold(acc.line_spacing_rule, n.line_spacing_rule);
   fold(acc.line_spacing, n.line_spacing);
   fold(acc.outline_level, n.outline_level);
+  fold(acc.reading_order, n.reading_order);
 }
 
 }  // namespace word

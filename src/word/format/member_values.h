@@ -22,6 +22,7 @@ struct FontValues {
   float position = 0;                                   // points
   int32_t scaling = 100;
   std::u16string name;                                  // "" when mixed
+  int32_t right_to_left = 0;                            // w:rtl: -1 / 0 / kUndefined
   bool operator==(const FontValues&) const = default;
 };
 
@@ -34,6 +35,7 @@ struct ParaFormatValues {
   int32_t line_spacing_rule = 0;
   float line_spacing = 12;
   int32_t outline_level = 10;
+  int32_t reading_order = 1;  // WdReadingOrder: right-to-left 0 (w:bidi), left-to-right 1
   bool operator==(const ParaFormatValues&) const = default;
 };
 

@@ -188,7 +188,7 @@ struct ParaProps {
 
 enum class TableField : uint8_t {
   Style, Width, Alignment, Indent, CellMarginTop, CellMarginLeft, CellMarginBottom, CellMarginRight,
-  CellSpacing, Shading, Layout, Look, RowBandSize, ColBandSize,
+  CellSpacing, Shading, Layout, Look, RowBandSize, ColBandSize, BidiVisual,
   BorderTop, BorderLeft, BorderBottom, BorderRight, BorderInsideH, BorderInsideV,
   Count
 };
@@ -211,6 +211,7 @@ struct TableProps {
   float cell_spacing = 0;       // points
   ShadingProps shading;
   bool fixed_layout = false;
+  bool bidi_visual = false;     // w:bidiVisual: the first column on the right
   uint32_t look = kLookFirstRow | kLookFirstColumn | kLookNoVBand;  // Word's default look (0x04A0)
   int32_t row_band_size = 1, col_band_size = 1;
   std::array<BorderProps, 6> borders;  // indexed by TableBorder

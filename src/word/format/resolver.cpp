@@ -534,6 +534,9 @@ void apply_tblpr(pugi::xml_node tblpr, const Theme& theme, TableProps& into) {
     } else if (name == "shd") {
       into.shading = parse_shading(c, theme);
       into.set.set(TableField::Shading);
+    } else if (name == "bidiVisual") {
+      into.bidi_visual = on_off(c);
+      into.set.set(TableField::BidiVisual);
     } else if (name == "tblLayout") {
       into.fixed_layout = std::string_view(attr(c, "type").value()) == "fixed";
       into.set.set(TableField::Layout);

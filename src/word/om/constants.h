@@ -77,5 +77,8 @@ inline constexpr int32_t wdCellAlignVerticalTop = 0, wdCellAlignVerticalCenter =
                          wdCellAlignVerticalBottom = 3;
 // WdRowAlignment
 inline constexpr int32_t wdAlignRowLeft = 0, wdAlignRowCenter = 1, wdAlignRowRight = 2;
+// WdReadingOrder, WdTableDirection
+inline constexpr int32_t wdReadingOrderRtl = 0, wdReadingOrderLtr = 1;
+inline constexpr int32_t wdTableDirectionRtl = 0, wdTableDirectionLtr = 1;
 
 }  // namespace word::wd

@@ -128,6 +128,7 @@ class ParagraphFormat {
   int32_t LineSpacingRule() const { return v_.line_spacing_rule; }
   float LineSpacing() const { return v_.line_spacing; }
   int32_t OutlineLevel() const { return v_.outline_level; }
+  int32_t ReadingOrder() const { return v_.reading_order; }
   std::shared_ptr<word::TabStops> TabStops() const { return std::make_shared<word::TabStops>(first_->tabs); }
   std::shared_ptr<word::Borders> Borders() const;
   std::shared_ptr<word::Shading> Shading() const;

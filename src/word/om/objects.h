@@ -452,6 +452,7 @@ class Rows {
   int32_t HeadingFormat() const;
   float LeftIndent() const;
   int32_t Alignment() const;
+  int32_t TableDirection() const;
 
  private:
   std::vector<int32_t> current() const;

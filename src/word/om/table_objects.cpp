@@ -416,6 +416,15 @@ int32_t Rows::Alignment() const {
   return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).alignment;
 }
 
+int32_t Rows::TableDirection() const {
+  if (m_->closed) throw_deleted();
+  const Story& s = m_->story(story_);
+  int32_t t = internal::find_by_key(s.tables, table_key_, table_key, table_hint_);
+  if (t < 0) throw_deleted();
+  return m_->formats().table_props(m_->formats().table(s.tables[t].tbl)).bidi_visual ? wd::wdTableDirectionRtl
+                                                                                      : wd::wdTableDirectionLtr;
+}
+
 // --- Table / Tables ---------------------------------------------------------------------
 
 Table::Table(ModelPtr m, int story, int32_t index) {
