@@ -19,6 +19,24 @@ namespace {
 
 const char* const kVersion = BRV_VERSION;
 
+// The built-in templates' names as --template takes them, quoted, wrapped under the help's
+// descriptions.
+std::string template_names_text() {
+  brv::RegisterOptionClasses();
+  brv::TSettings settings;
+  std::string text, line = "              ";
+  for (std::size_t i = 0; i < settings.Templates().Count(); ++i) {
+    const std::string name = "\"" + brv::to_utf8(settings.Template(i).Opt().TemplateName) + "\"" +
+                             (i + 1 < settings.Templates().Count() ? "," : "");
+    if (line.size() + 1 + name.size() > 80) {
+      text += line + "\n";
+      line = "              ";
+    }
+    line += " " + name;
+  }
+  return text + line + "\n";
+}
+
 void print_help(std::ostream& out) {
   out << "Usage: brenvolta COMMAND [ARGS...]\n"
          "\n"
@@ -65,6 +83,9 @@ void print_help(std::ostream& out) {
          "               write the conversion options as INI text (section \"OPTIONS\",\n"
          "               UTF-16LE with byte-order mark): the defaults, or those of the\n"
          "               built-in template NAME (-o -: standard output)\n"
+         "               The built-in templates (--template NAME, named without regard\n"
+         "               to case):\n"
+      << template_names_text() <<
          "  -h, --help   show this help\n"
          "  -V, --version\n"
          "               show the version\n";

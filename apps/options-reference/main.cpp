@@ -15,6 +15,7 @@
 #include "descriptions.h"
 #include "dialog_texts.h"
 #include "options_text.h"
+#include "template_variables.h"
 
 namespace brv::reference {
 namespace {
@@ -98,6 +99,9 @@ std::string DescriptionCell(const KeyInfo& info, const Description* ours, const 
 
 bool Enumerated(const KeyInfo& info) { return info.type == "enumeration" || info.type.starts_with("set"); }
 
+// Template variables are described under "%NAME%", beside the keys.
+bool IsVariableId(const std::string& id) { return id.size() > 2 && id.front() == '%' && id.back() == '%'; }
+
 // The keys without a description, descriptions of keys that are gone, and values of an
 // enumeration or set that are not explained (or no longer exist).
 std::vector<std::string> Check(const TOpt& shown, const Descriptions& descriptions) {
@@ -119,8 +123,15 @@ std::vector<std::string> Check(const TOpt& shown, const Descriptions& descriptio
       if (std::find(info.identifiers.begin(), info.identifiers.end(), v) == info.identifiers.end())
         problems.push_back(e.Id() + ": explains value " + v + ", which the key does not take");
   }
-  for (const auto& [id, description] : descriptions.by_id)
-    if (!ids.contains(id)) problems.push_back(id + ": described, but no such key");
+  std::set<std::string> variables;
+  for (const VariableUse& v : TemplateVariableUses()) {
+    variables.insert("%" + v.name + "%");
+    if (!descriptions.by_id.contains("%" + v.name + "%")) problems.push_back("%" + v.name + "%: no description");
+  }
+  for (const auto& [id, description] : descriptions.by_id) {
+    if (IsVariableId(id) ? !variables.contains(id) : !ids.contains(id))
+      problems.push_back(id + ": described, but no such " + (IsVariableId(id) ? "template variable" : "key"));
+  }
   return problems;
 }
 
@@ -132,6 +143,7 @@ void WriteContents(std::ostream& out, const std::vector<Entry>& entries) {
       {"Splitting into parts", "OPTIONS.SplittingLevel"},
       {"Search and replace", "section-OPTIONS.ReplacementRules.N"},
       {"HTML template", "section-OPTIONS.HTMLTemplate"},
+      {"Template variables", "template-variables"},
       {"Meta tags", "section-OPTIONS.MetaTags.N"}};
   out << "<nav>\n<h2>Contents</h2>\n<p>Most used: ";
   bool first = true;
@@ -150,6 +162,35 @@ void WriteContents(std::ostream& out, const std::vector<Entry>& entries) {
     first = false;
   }
   out << "</p>\n</nav>\n";
+}
+
+// The variables of the texts a conversion expands, and the form of those texts.
+void WriteTemplateVariables(std::ostream& out, const Descriptions& descriptions) {
+  out << "<h2 id=\"template-variables\">Template variables</h2>\n"
+         "<p>Some texts of the options are expanded for each file: the head and body fragments of the HTML "
+         "template (with <code>Expressions</code> on), its between-paragraphs fragment and the part-file names "
+         "(<code>DefaultFilenamePattern</code>), the pictures' folder (<code>ImagesFolder</code>) and picture "
+         "names (<code>CustomImageFilenamePattern</code>). In them, <code>%NAME%</code> stands for the value of "
+         "the variable NAME, empty when there is no such variable; <code>%%</code> writes one <code>%</code>. "
+         "<code>%IFDEF(NAME)%</code>...<code>%ELSE%</code>...<code>%ENDIF%</code> keeps the text before "
+         "<code>%ELSE%</code> when the variable NAME exists and the text after it otherwise (the "
+         "<code>%ELSE%</code> part may be left out); <code>%IFNDEF(NAME)%</code> is the reverse. Only whether a "
+         "variable exists counts, not its value, so the <code>IS_</code> variables below exist only when they "
+         "are true; conditions may be nested. Names and markers are written in capitals and a marker stands on "
+         "one line. Errors in these texts are reported as <code>ReportAllParsingErrors</code> says.</p>\n"
+         "<p>Example, after the start of the body of a split document: <code>%IFDEF(PREVIOUS_PART_LINK)%&lt;a "
+         "href=\"%PREVIOUS_PART_LINK%\"&gt;Back&lt;/a&gt;%ENDIF% Part %PART_NUMBER% of %PART_COUNT% "
+         "%IFNDEF(IS_LAST_PART)%&lt;a href=\"%NEXT_PART_LINK%\"&gt;Next&lt;/a&gt;%ENDIF%</code>.</p>\n"
+         "<table>\n<tr><th>Variable</th><th>Head and body fragments</th><th>Between paragraphs, part-file "
+         "names</th><th>Pictures' folder and names</th><th>What it gives</th></tr>\n";
+  const auto offered = [](bool yes) { return yes ? "<td>yes</td>" : "<td></td>"; };
+  for (const VariableUse& v : TemplateVariableUses()) {
+    const auto it = descriptions.by_id.find("%" + v.name + "%");
+    out << "<tr id=\"variable-" << Html(v.name) << "\"><td class=\"key\"><code>%" << Html(v.name)
+        << "%</code></td>" << offered(v.fragments) << offered(v.parts) << offered(v.pictures) << "<td>"
+        << (it == descriptions.by_id.end() ? std::string() : Text(it->second.text)) << "</td></tr>\n";
+  }
+  out << "</table>\n";
 }
 
 // opt: the defaults, and shown: the defaults with an item in every list that starts empty.
@@ -196,6 +237,7 @@ void WritePage(std::ostream& out, const TOpt& opt, const TOpt& shown, const Dial
         << "</td></tr>\n";
   }
   if (!section.empty()) out << "</table>\n";
+  WriteTemplateVariables(out, descriptions);
   out << "</body>\n</html>\n";
 }
 

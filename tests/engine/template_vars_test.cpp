@@ -138,7 +138,9 @@ TEST(TemplateVariables, EachSetHasItsOwnValues) {
   EXPECT_EQ(names.at(u"EXT"), u".html");
   EXPECT_EQ(names.at(u"HEADING"), u"Next steps");
   EXPECT_EQ(names.at(u"OUTLINE"), u"2.");
-  EXPECT_EQ(names.count(u"PROGRAM_BUILD_VERSION"), 0u);
+  // The program's variables are in all three sets.
+  EXPECT_EQ(names.at(u"PROGRAM_MAJOR_VERSION"), u"3");
+  EXPECT_EQ(names.count(u"PROGRAM_BUILD_VERSION"), 1u);
 
   TemplateFacts noPages = f;
   noPages.PagesCount = 0;

@@ -121,6 +121,7 @@ TTextParser::VariableList TemplateVariables(TemplateVariableSet set, const Templ
       Add(vars, u"ORIGINAL_FILENAME", p.BaseName);
       Add(vars, u"CHUNK_NUMBER", Number(p.ChunkNumber));
       Add(vars, u"HEADING", p.HeadingText);
+      AddProgram(vars, f);
       break;
     }
     case TemplateVariableSet::Document:
