@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "platform/strings.h"
 #include "services/local_progress.h"
 #include "services/request_events.h"
+#include "ui/common/batch_dialog.h"
 #include "ui/windows/debug_log_dialog.h"
 #include "ui/windows/log_views.h"
 #include "ui/windows/marker_dialogs.h"
@@ -132,6 +135,39 @@ TEST(ProgressWindow, ShowsWhatTheSinkReports) {
   EXPECT_TRUE(w->input_text().endsWith(QStringLiteral("report.docx")));
   sink->EndProgress();
   EXPECT_FALSE(w->isVisible());
+}
+
+TEST(ProgressWindow, ABatchQuestionIsAskedInTheBatchDialogAsWritten) {
+  Events events;
+  auto sink = std::make_shared<TIntfProgressIndicator>();
+  auto view = std::make_shared<QtProgressView>(*sink);
+  sink->SetView(view);
+  sink->SetBatchMode(true);
+  sink->BeginProgress(false);
+  const std::u16string question = u"The resulting file\nR&D <b>2025</b>.html\nalready exists. Overwrite?";
+  bool asked = false, cancel_offered = true, no_first = false;
+  QString shown;
+  QTimer::singleShot(50, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* box = qobject_cast<TfmBatchDialog*>(modal);
+    if (!box) {
+      if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+      return;
+    }
+    asked = true;
+    shown = box->MessageText();
+    cancel_offered = box->Button(bbCancel) != nullptr;
+    no_first = box->Button(bbNo)->isDefault();
+    box->Button(bbYesToAll)->click();
+  });
+  int answer = 0;
+  sink->AskQuestion(question, answer);
+  ASSERT_TRUE(asked) << "no batch question dialog";
+  EXPECT_EQ(shown.toStdU16String(), question);  // no "&" doubled
+  EXPECT_FALSE(cancel_offered);
+  EXPECT_TRUE(no_first);
+  EXPECT_EQ(answer, 6);
+  sink->EndProgress();
 }
 
 TEST(MarkerDialogs, InsertOffersOkOnlyWithAName) {

@@ -54,6 +54,9 @@ TfmBatchDialog::TfmBatchDialog(QWidget* owner, IDialogServices* services) : BrvD
   icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
   icon_->setAlignment(Qt::AlignTop);
   message_ = new QLabel(QStringLiteral("Some files in the folder may be deleted. Proceed anyway?"), this);
+  // The questions quote documents, file names and found text, which may hold markup:
+  // shown as written, never as rich text.
+  message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
   message_->setMinimumWidth(480);
   message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

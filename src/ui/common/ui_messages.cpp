@@ -13,7 +13,7 @@ constexpr MessageConst kUiMessages[] = {
     {"sAltPatternCaption", u"&Caption of the matching pattern"},
     {"sAltTextMatch", u"&Expression to match against the paragraph text"},
     {"sWrongRegExpr", u"Wrong regular expression"},
-    {"sReplaceThisOccurence", u"Replace this occurence of \"%s\"?"},
+    {"sReplaceThisOccurence", u"Replace this occurrence of \"%s\"?"},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/app_data.h"
 #include "platform/message_box.h"
 #include "ui/app/caption_translator.h"
+#include "ui/common/batch_dialog.h"
 #include "ui/windows/window_thread.h"
 
 namespace brv::ui {
@@ -192,8 +193,11 @@ void ProgressWindow::set_buttons_enabled(bool enabled) {
 int ProgressWindow::ask(const QString& text, const QString& caption) {
   if (question_for_tests) return question_for_tests(text);
   restore_from_tray();
-  const auto answer = QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  return answer == QMessageBox::Yes ? kIdYes : kIdNo;
+  // A conversion's question may quote a file name: shown as written, not as rich text.
+  QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
 }
 
 int ProgressWindow::ask_yes_no(const QString& text) {
@@ -203,16 +207,12 @@ int ProgressWindow::ask_yes_no(const QString& text) {
 int ProgressWindow::ask_batch(const QString& text) {
   if (question_for_tests) return question_for_tests(text);
   restore_from_tray();
-  QMessageBox box(QMessageBox::Question, GlobalAppData ? Q(GlobalAppData->ProductName) : QStringLiteral("Brenvolta"),
-                  text, QMessageBox::NoButton, this);
-  const std::pair<QMessageBox::StandardButton, int> buttons[] = {
-      {QMessageBox::Yes, 6}, {QMessageBox::YesToAll, 10}, {QMessageBox::No, 7},
-      {QMessageBox::NoToAll, 9}, {QMessageBox::Abort, 3}, {QMessageBox::Cancel, 2}};
-  for (const auto& b : buttons) box.addButton(b.first);
-  const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-  for (const auto& b : buttons)
-    if (b.first == pressed) return b.second;
-  return 2;
+  // The batch question box: Yes, No, Yes to All, No to All and Abort, No first; it must be
+  // answered. Its modal results are the answers (6, 7, 10, 9, 3).
+  TfmBatchDialog box(this);
+  box.setWindowTitle(GlobalAppData ? Q(GlobalAppData->ProductName) : QStringLiteral("Brenvolta"));
+  box.SetMessageText(text);
+  return box.exec();
 }
 
 void ProgressWindow::abort_clicked() {
@@ -330,7 +330,8 @@ int QtProgressView::AskYesNo(const std::u16string& text) {
 int QtProgressView::AskBatch(const std::u16string& text) {
   int answer = 2;
   OnWindowThread([&] {
-    if (window_) answer = window_->ask_batch(Q(text).replace(QStringLiteral("&"), QStringLiteral("&&")));
+    // The box shows its text as written: no "&" is taken for an accelerator.
+    if (window_) answer = window_->ask_batch(Q(text));
   });
   return answer;
 }

@@ -1,5 +1,7 @@
 #include "ui/common/batch_dialog.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,6 +68,27 @@ TEST(BatchDialog, LinesNamingExistingFilesAreShortened) {
   EXPECT_LT(lines[1].size(), path.size());
   EXPECT_EQ(lines[2], missing);  // not an existing file: as it stands
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / "brv-batch-dialog");
+}
+
+// The message as the label renders it (and a screen reader reads it).
+QString ShownMessage(const TfmBatchDialog& dialog) {
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text() != dialog.MessageText()) continue;
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
+    return shown ? shown->text(QAccessible::Name) : QString();
+  }
+  return QStringLiteral("<no message label>");
+}
+
+TEST(BatchDialog, QuestionsShowTheirMarkupAsWritten) {
+  TfmBatchDialog replace(nullptr);
+  replace.PrepareReplacePrompt(QRect(0, 0, 900, 600), 10, 30, QStringLiteral("<li>"), 14);
+  EXPECT_EQ(ShownMessage(replace).toStdString(), "Replace this occurrence of \"<li>\"?");
+
+  TfmBatchDialog batch(nullptr);
+  const QString question = QStringLiteral("The resulting file\n/tmp/<b>Report</b><br>.html\nalready exists. Overwrite?");
+  batch.SetMessageText(question);
+  EXPECT_EQ(ShownMessage(batch).toStdString(), question.toStdString());
 }
 
 TEST(BatchDialog, ReplacePromptPlacement) {
