@@ -115,6 +115,58 @@ TEST(TemplateDataEditor, NamesAndBuiltInTemplates) {
   EXPECT_EQ(description, u"again");
 }
 
+// Typed as a user types: the name keeps its case and Enter means OK.
+TEST(TemplateDataEditor, ABuiltInNameTypedInAnotherCaseIsRefusedAtOk) {
+  ScriptedDialogServices services;
+  TSettings settings;
+  ASSERT_GE(settings.IndexOfTemplate(u"NO FORMATTING"), 0);
+  services.modal_scripts.push_back([](QDialog& d) {
+    auto& e = dynamic_cast<TfmTemplateDataEditor&>(d);
+    QLineEdit* name = e.cbxTemplateName->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("no formatting"));
+    EXPECT_EQ(e.cbxTemplateName->currentText().toStdString(), "no formatting");
+    EXPECT_TRUE(e.btnOK->isEnabled());
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(e.cbxTemplateName->currentText().toStdString(), "no formatting");
+    d.reject();
+  });
+  int index = -1;
+  std::u16string name, description;
+  EXPECT_FALSE(EditTemplateData(services, nullptr, settings, index, name, description));
+  ASSERT_EQ(services.Of("message").size(), 1u);
+  EXPECT_EQ(services.Of("message")[0].text, Q(msg("sNoBuiltInTemplatesChange")));
+}
+
+TEST(TemplateDataEditor, ANewNameStartsWithoutTheDescriptionOfTheTemplateBefore) {
+  ScriptedDialogServices services;
+  TSettings settings;
+  auto mine = std::make_unique<TOptTemplate>(&TOpt::StaticClassInfo());
+  mine->Opt().TemplateName = u"Mine";
+  mine->Description = u"Mine's words";
+  settings.Templates().Add(std::move(mine));
+  services.modal_scripts.push_back([](QDialog& d) {
+    auto& e = dynamic_cast<TfmTemplateDataEditor&>(d);
+    EXPECT_EQ(e.mmTemplateDescription->toPlainText().toStdString(), "Mine's words");
+    QLineEdit* name = e.cbxTemplateName->lineEdit();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Other"));
+    EXPECT_EQ(e.mmTemplateDescription->toPlainText().toStdString(), "");
+    // What the user writes for the new name stays while the name is still being typed.
+    QTest::keyClicks(e.mmTemplateDescription, QStringLiteral("Other's words"));
+    QTest::keyClicks(name, QStringLiteral("s"));
+    EXPECT_EQ(e.mmTemplateDescription->toPlainText().toStdString(), "Other's words");
+    e.btnOK->click();
+  });
+  int index = 6;
+  std::u16string name, description;
+  ASSERT_TRUE(EditTemplateData(services, nullptr, settings, index, name, description));
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(name, u"Others");
+  EXPECT_EQ(description, u"Other's words");
+}
+
 TEST(FilenamePatternEditor, PatternAndMarkers) {
   ScriptedDialogServices services;
   std::u16string pattern = u"  part%PART_NUMBER%  ";

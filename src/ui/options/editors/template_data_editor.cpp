@@ -32,6 +32,9 @@ TfmTemplateDataEditor::TfmTemplateDataEditor(QWidget* owner, IDialogServices* se
   cbxTemplateName = new QComboBox(this);
   cbxTemplateName->setEditable(true);
   cbxTemplateName->setInsertPolicy(QComboBox::NoInsert);
+  // The name stays as typed: completion would turn "no formatting" into the built-in
+  // "NO FORMATTING" and grey out OK, where OK is to say why that name cannot be used.
+  cbxTemplateName->setCompleter(nullptr);
   auto* lbName = new QLabel(tr("Template &name"), this);
   lbName->setBuddy(cbxTemplateName);
   cbBuiltIn = new QCheckBox(tr("Built-In"), this);
@@ -54,6 +57,7 @@ TfmTemplateDataEditor::TfmTemplateDataEditor(QWidget* owner, IDialogServices* se
   connect(help, &QPushButton::clicked, this, [this] { HelpRequested(); });
   g->addWidget(buttons, 4, 0, 1, 2);
   g->setColumnStretch(0, 1);
+  connect(mmTemplateDescription, &QPlainTextEdit::textChanged, this, [this] { description_from_template_ = false; });
   connect(cbxTemplateName, &QComboBox::editTextChanged, this, &TfmTemplateDataEditor::cbxTemplateNameChange);
   connect(cbxTemplateName, &QComboBox::currentIndexChanged, this, &TfmTemplateDataEditor::cbxTemplateNameChange);
   resize(420, 260);
@@ -72,6 +76,13 @@ void TfmTemplateDataEditor::cbxTemplateNameChange() {
   const QString text = cbxTemplateName->currentText();
   ChosenIndex = cbxTemplateName->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
   if (ChosenIndex < 0) {
+    // A new name starts without the description of the template named before; what the
+    // user wrote for it stays.
+    if (description_from_template_) {
+      const QSignalBlocker block(mmTemplateDescription);
+      mmTemplateDescription->clear();
+      description_from_template_ = false;
+    }
     cbBuiltIn->setChecked(false);
     mmTemplateDescription->setReadOnly(false);
     mmTemplateDescription->setBackgroundRole(QPalette::Base);
@@ -80,7 +91,11 @@ void TfmTemplateDataEditor::cbxTemplateNameChange() {
   }
   const TOptTemplate& tmpl = Settings.Template(static_cast<size_t>(ChosenIndex));
   cbBuiltIn->setChecked(tmpl.BuiltIn());
-  mmTemplateDescription->setPlainText(Q(tmpl.Description));
+  {
+    const QSignalBlocker block(mmTemplateDescription);
+    mmTemplateDescription->setPlainText(Q(tmpl.Description));
+  }
+  description_from_template_ = true;
   mmTemplateDescription->setReadOnly(tmpl.BuiltIn());
   mmTemplateDescription->setBackgroundRole(tmpl.BuiltIn() ? QPalette::Button : QPalette::Base);
   btnOK->setEnabled(!tmpl.BuiltIn());

@@ -39,6 +39,9 @@ class TfmTemplateDataEditor : public BrvDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool CanClose(int result) override;
+
+ private:
+  bool description_from_template_ = false;  // the memo shows a template's own description
 };
 
 // True on OK; then TemplateIndex (-1: a new template), TemplateName and Description hold the
