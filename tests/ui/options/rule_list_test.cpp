@@ -1,6 +1,7 @@
 // The search-and-replace rule list and the rule editor.
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,6 +117,48 @@ TEST(RuleList, SortingAndAdding) {
   f.services.modal_scripts.push_back([](QDialog& d) { d.reject(); });
   f.frame.btnAdd->click();
   EXPECT_EQ(f.frame.Rules().Count(), 4u);
+}
+
+QImage HeaderSection(const TfmSearchReplace& frame, int column) {
+  QHeaderView* header = frame.lvWords->header();
+  return header->grab(QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height()))
+      .toImage();
+}
+
+// Where the ascending arrow points, read from the drawn header: the pixels only the
+// ascending picture darkens lie below those only the descending one darkens when the
+// ascending arrow points up (its wide base at the bottom, the descending one's at the top).
+// Returns +1 up, -1 down, 0 when no two arrows could be told apart.
+int AscendingArrowDirection(const QImage& ascending, const QImage& descending) {
+  double up_rows = 0, down_rows = 0;
+  int up_count = 0, down_count = 0;
+  for (int y = 0; y < ascending.height(); ++y) {
+    for (int x = 0; x < ascending.width(); ++x) {
+      const int a = qGray(ascending.pixel(x, y)), d = qGray(descending.pixel(x, y));
+      if (a + 40 < d) up_rows += y, ++up_count;
+      if (d + 40 < a) down_rows += y, ++down_count;
+    }
+  }
+  if (up_count == 0 || down_count == 0) return 0;
+  return up_rows / up_count > down_rows / down_count ? 1 : -1;
+}
+
+TEST(RuleList, TheHeaderArrowPointsUpForAnAscendingSort) {
+  FrameFixture f({{u"b", u"", kSimple, 0, true}, {u"a", u"", kSimple, 0, false}});
+  f.frame.resize(500, 300);
+  f.frame.show();
+  const QImage unsorted = HeaderSection(f.frame, 1);
+  f.frame.ColumnClick(1);
+  const QImage ascending = HeaderSection(f.frame, 1);
+  f.frame.ColumnClick(1);
+  ASSERT_TRUE(f.frame.SortDescending());
+  EXPECT_EQ(AscendingArrowDirection(ascending, HeaderSection(f.frame, 1)), 1);
+  // The arrow moves to the narrow "Opts" column, and points up there too.
+  f.frame.ColumnClick(4);
+  EXPECT_EQ(HeaderSection(f.frame, 1), unsorted);
+  const QImage opts_ascending = HeaderSection(f.frame, 4);
+  f.frame.ColumnClick(4);
+  EXPECT_EQ(AscendingArrowDirection(opts_ascending, HeaderSection(f.frame, 4)), 1);
 }
 
 TEST(RuleList, MovingAndDeleting) {

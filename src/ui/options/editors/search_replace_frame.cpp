@@ -14,6 +14,7 @@
 
 #include "base/messages.h"
 #include "ui/app/caption_translator.h"
+#include "ui/common/icon_list.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/editors/replace_rule_editor.h"
 #include "ui/options/option_widgets.h"
@@ -58,7 +59,9 @@ class ReplaceRulesModel : public QAbstractTableModel {
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DecorationRole) return frame_.SortArrow(section);
+    if (role != Qt::DisplayRole) return {};
     static const char* const kTitles[] = {"", "Expression to find", "Replace with", "R", "Opts"};
     return section >= 0 && section < 5 ? TrCaption(QString::fromLatin1(kTitles[section])) : QVariant();
   }
@@ -67,6 +70,7 @@ class ReplaceRulesModel : public QAbstractTableModel {
     beginResetModel();
     endResetModel();
   }
+  void HeaderChanged() { emit headerDataChanged(Qt::Horizontal, 0, 4); }
   void RowChanged(int row) { emit dataChanged(index(row, 0), index(row, 4)); }
   void AllChanged() {
     if (rowCount({}) > 0) emit dataChanged(index(0, 0), index(rowCount({}) - 1, 4));
@@ -328,9 +332,16 @@ void TfmSearchReplace::ClearSortIf(int column) {
 }
 
 void TfmSearchReplace::ShowSortIndicator() {
-  QHeaderView* header = lvWords->header();
-  header->setSortIndicatorShown(sort_column_ >= 0);
-  if (sort_column_ >= 0) header->setSortIndicator(sort_column_, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  // The arrows of the shared icon list, in the column's header: the toolkit's own sort
+  // indicator points down for an ascending sort.
+  lvWords->header()->setSortIndicatorShown(false);
+  model_->HeaderChanged();
+}
+
+QVariant TfmSearchReplace::SortArrow(int column) const {
+  if (column < 0 || column != sort_column_) return {};
+  const TIconList& icons = GetIconList();
+  return QIcon(icons.Images.Image(sort_descending_ ? icons.SortDownIndex : icons.SortUpIndex));
 }
 
 void TfmSearchReplace::ColumnClick(int column) {

@@ -3,6 +3,7 @@
 // rules in a list with their check marks, the search method and options of the selected
 // rules, sorting by any column, reordering, adding, deleting and editing. It works on a copy
 // of the rules; the options' list changes only through SaveRules.
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 
@@ -39,6 +40,8 @@ class TfmSearchReplace : public QWidget {
   void SelectRows(const std::vector<int>& rows, int focused = -1);
   int SortColumn() const { return sort_column_; }
   bool SortDescending() const { return sort_descending_; }
+  // The header's arrow of a column: up for ascending, down for descending, none unsorted.
+  QVariant SortArrow(int column) const;
 
   void btnAddClick();
   void btnDeleteSelClick();
