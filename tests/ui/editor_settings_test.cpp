@@ -1,6 +1,7 @@
 // Editor settings: what the settings file holds and reads back, copying between editors,
 // and the settings dialog's OK, Apply, pages and colour boxes.
 #include <QComboBox>
+#include <QGroupBox>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QPushButton>
@@ -181,6 +182,52 @@ TEST_F(EditorSettingsDialogTest, ApplyThenCancelStillReportsAChange) {
   EXPECT_EQ(editor.Settings().TabWidth, 4);
   dlg.done(QDialog::Rejected);
   EXPECT_TRUE(dlg.SettingsChanged());
+}
+
+// What the line-number margin shows beside a line: the editor's own number, a text the
+// gutter was given, or nothing (a symbol margin or none).
+QString GutterLabel(TSynEdit& editor, int line) {
+  if (editor.marginWidth(0) == 0) return {};
+  switch (editor.marginType(0)) {
+    case QsciScintilla::NumberMargin:
+      return QString::number(line + 1);
+    case QsciScintilla::TextMargin:
+    case QsciScintilla::TextMarginRightJustified: {
+      const auto at = static_cast<unsigned long>(line);
+      QByteArray text(static_cast<qsizetype>(editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, at, static_cast<char*>(nullptr))), '\0');
+      editor.SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, at, text.data());
+      return QString::fromUtf8(text);
+    }
+    default:
+      return {};
+  }
+}
+
+TEST_F(EditorSettingsDialogTest, TheGutterNumbersLinesInEveryStyle) {
+  struct Case {
+    bool leading_zeros, zero_start;
+    QStringList labels;  // of the first, second and twelfth line
+  };
+  const Case cases[] = {
+      {true, false, {"0001", "0002", "0012"}},
+      {false, true, {"0", "1", "11"}},
+      {true, true, {"0000", "0001", "0011"}},
+      {false, false, {"1", "2", "12"}},  // and back to the editor's own numbers
+  };
+  editor.SetText16(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "leading zeros " << c.leading_zeros << ", zero start " << c.zero_start);
+    TfmEditorSettings dlg(Request(), services);
+    dlg.show();
+    dlg.gbShowGutter->setChecked(true);
+    dlg.edDigits->setValue(4);
+    dlg.cbLeadingZeros->setChecked(c.leading_zeros);
+    dlg.cbZeroStart->setChecked(c.zero_start);
+    dlg.done(QDialog::Accepted);
+    const QStringList shown{GutterLabel(editor, 0), GutterLabel(editor, 1), GutterLabel(editor, 11)};
+    EXPECT_EQ(shown.join(u' ').toStdString(), c.labels.join(u' ').toStdString());
+    EXPECT_GE(editor.marginWidth(0), QFontMetrics(editor.Settings().Gutter.Font.ToQFont()).horizontalAdvance(c.labels.last()));
+  }
 }
 
 TEST_F(EditorSettingsDialogTest, AttributesAreEditedOnCopiesUntilApplied) {

@@ -196,8 +196,10 @@ void TSynEdit::ApplyGutter() {
   setMarginsForegroundColor(ToQColor(g.Font.Color, palette().color(QPalette::ButtonText)));
   // Zero start and leading zeros are drawn as text; the plain count is the editor's own.
   const bool as_text = numbers && (g.ZeroStart || g.LeadingZeros);
-  setMarginType(0, as_text ? TextMargin : NumberMargin);
-  setMarginLineNumbers(0, numbers && !as_text);
+  // One call sets the margin's kind: switching line numbers off would make it a symbol
+  // margin, which shows no text at all. Numbers drawn as text stand right, as the
+  // editor's own do.
+  setMarginType(0, as_text ? TextMarginRightJustified : numbers ? NumberMargin : SymbolMargin);
   UpdateGutterText();
 }
 
@@ -212,7 +214,7 @@ void TSynEdit::UpdateGutterText() {
   const QFontMetrics fm(g.Font.ToQFont());
   const int width = g.ShowLineNumbers ? fm.horizontalAdvance(QString(digits, QLatin1Char('9'))) + 8 : 12;
   setMarginWidth(0, width + g.LeftOffset + g.RightOffset);
-  if (marginType(0) != TextMargin) return;
+  if (marginType(0) != TextMarginRightJustified) return;
   for (int line = 0; line < count; ++line) {
     QString n = QString::number(g.ZeroStart ? line : line + 1);
     if (g.LeadingZeros) n = n.rightJustified(digits, QLatin1Char('0'));
