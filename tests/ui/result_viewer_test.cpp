@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include "base/messages.h"
 #include "services/utils.h"
 #include "ui/editor/editor_frame.h"
+#include "ui/editor/editor_services.h"
+#include "ui/editor/syn_edit.h"
 #include "ui/editor/syn_edit_objects.h"
 #include "ui/viewer/browser_frame.h"
 #include "ui/viewer/form_position.h"
@@ -121,6 +124,52 @@ TEST_F(ResultViewerTest, TheEditMenuComesBackWithTheSourcePage) {
     viewer->pcInfo->setCurrentIndex(0);
     EXPECT_EQ(MenuTitles(*viewer), merged) << "round " << round;
   }
+}
+
+// The toolkit's complaints of one key bound twice, collected while it lives.
+class AmbiguousKeyWarnings {
+ public:
+  AmbiguousKeyWarnings() {
+    found_ = 0;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      if (text.contains(QStringLiteral("Ambiguous shortcut"))) ++found_;
+    });
+  }
+  ~AmbiguousKeyWarnings() { qInstallMessageHandler(previous_); }
+  int Count() const { return found_; }
+
+ private:
+  static inline int found_ = 0;
+  QtMessageHandler previous_;
+};
+
+// Alt+1 and Alt+2 are also the tabs' access keys, Alt+E the merged Edit menu's: every press
+// still does what the View and Tools menus say, and nothing else.
+TEST_F(ResultViewerTest, EveryPressOfAltOneTwoAndEActs) {
+  auto viewer = Open("<p>x</p>");
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  TSynEdit* editor = viewer->frmSourceCode->SynEditor();
+  editor->setFocus();
+  ASSERT_EQ(MenuTitles(*viewer), (std::vector<QString>{"&File", "&Edit", "&Tools", "&View"}));
+  int settings_shown = 0;
+  services.on_editor_settings = [&settings_shown](const TEditorSettingsRequest&) { return ++settings_shown, false; };
+  const AmbiguousKeyWarnings warnings;
+  auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier); };
+  for (int round = 0; round < 2; ++round) {
+    press(Qt::Key_2);
+    EXPECT_EQ(viewer->pcInfo->currentIndex(), 1) << "round " << round;
+    press(Qt::Key_1);
+    EXPECT_EQ(viewer->pcInfo->currentIndex(), 0) << "round " << round;
+  }
+  editor->setFocus();
+  press(Qt::Key_E);
+  press(Qt::Key_E);
+  EXPECT_EQ(settings_shown, 2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  EXPECT_EQ(editor->Text16(), u"<p>x</p>");  // no key reached the text
+  EXPECT_EQ(warnings.Count(), 0);
 }
 
 TEST_F(ResultViewerTest, ClosingWithUnsavedTextAsks) {

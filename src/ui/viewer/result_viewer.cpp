@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,9 +103,12 @@ TfmResultViewer::TfmResultViewer(TResultViewerEnvironment& env, QWidget* parent)
     if (flags_) flags_[0] = on;
     controller_->SetFollowFocus(on);
   });
+  // Sees the keys before the focused control and the shortcut map do (see eventFilter).
+  qApp->installEventFilter(this);
 }
 
 TfmResultViewer::~TfmResultViewer() {
+  qApp->removeEventFilter(this);
   lvItemInfo->DetachTreeView();
   lvItemInfo->OnFocusChanged = nullptr;
 }
@@ -248,6 +252,30 @@ bool TfmResultViewer::event(QEvent* e) {
     keys_off_.clear();
   }
   return QDialog::event(e);
+}
+
+QAction* TfmResultViewer::OwnAltKey(const QKeyEvent& key) const {
+  if (!(key.modifiers() & Qt::AltModifier)) return nullptr;
+  const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+  for (QAction* a : actions())
+    if (a->isEnabled() && (a->shortcut()[0].keyboardModifiers() & Qt::AltModifier) && a->shortcut() == pressed)
+      return a;
+  return nullptr;
+}
+
+bool TfmResultViewer::eventFilter(QObject* watched, QEvent* e) {
+  // Alt+1 and Alt+2 are also the access keys of the two tabs, Alt+E that of the editor's
+  // Edit menu: the toolkit takes a key bound twice as ambiguous and acts on every second
+  // press only. The window's own keys come first, as accelerators do; the key goes to no
+  // control.
+  if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return QDialog::eventFilter(watched, e);
+  QAction* action = OwnAltKey(*static_cast<QKeyEvent*>(e));
+  if (!action) return QDialog::eventFilter(watched, e);
+  e->accept();  // an accepted override keeps the key from the shortcut map
+  if (e->type() == QEvent::KeyPress) action->trigger();
+  return true;
 }
 
 bool TfmResultViewer::CloseQuery() {

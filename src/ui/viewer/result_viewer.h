@@ -16,6 +16,7 @@
 #include "ui/viewer/result_files.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -104,9 +105,12 @@ class TfmResultViewer : public QDialog {
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // The window's own Alt key (Alt+1, Alt+2, Alt+E) that a key event presses, if any.
+  QAction* OwnAltKey(const QKeyEvent& key) const;
   void BuildMenus();
   void RebuildMenuBar();
   void PageChanged();
