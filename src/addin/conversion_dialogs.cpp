@@ -7,6 +7,7 @@
 #include "options/ini_serializer.h"
 #include "options/options_files.h"
 #include "options/settings.h"
+#include "platform/com/error_info.h"
 
 namespace brv {
 
@@ -25,7 +26,19 @@ bool InteractiveDialogs::ShowOptionsDialog(TOpt& options, EngineResultInfo& resu
     MessageBox(msg("sOptionsDialogNotAvailable"), u"Brenvolta", kMbIconInformation);
     return true;
   }
-  if (!*confirmed) return false;
+  if (!*confirmed) {
+    // Cancelled: no conversion follows to save the alt-text rules edited meanwhile.
+    if (ini != before) {
+      ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
+      changed_ = true;
+      try {
+        SaveOptions(opt);
+      } catch (const std::exception& e) {
+        MessageBox(msg_fmt("sErrorSavingOptions", {com::exception_message(e)}), msg("sBrenvoltaError"), kMbIconError);
+      }
+    }
+    return false;
+  }
   if (!names.result_file.empty()) result.ResultFileName = names.result_file;
   if (ini == before) return true;
   ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);

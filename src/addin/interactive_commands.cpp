@@ -299,12 +299,14 @@ HRESULT TBrenvoltaStub::OnSelectionOptions() {
     if (!w) return S_OK;
     std::string ini;
     WriteProgramOptions(settings.CurrentOpt(), ini, kOptionsSection, true);
+    const std::string before = ini;
     const std::optional<bool> confirmed = w->show_options_dialog(3, ini, nullptr);
     if (!confirmed) {
       if (d) d->message_box(msg_fmt("sWindowNotAvailable", {msg("sMenuSelectionConvOptions")}), kCaption, kMbIconInformation);
       return S_OK;
     }
-    if (!*confirmed) return S_OK;
+    // Cancelled, the options are kept only when the alt-text rules were edited meanwhile.
+    if (!*confirmed && ini == before) return S_OK;
     ReadProgramOptions(settings.CurrentOpt(), IniBytesToMemIni(ini), kOptionsSection);
     try {
       SaveOptionsAfterDialog(settings, TOpt::StaticClassInfo(), kSelectionSection, kSelectionFileName);

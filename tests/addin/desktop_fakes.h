@@ -117,7 +117,8 @@ class FakeWindows : public IAddInWindows {
   std::vector<int> options_modes;
   std::optional<bool> show_options_dialog(int mode, std::string& ini, ResultNames* names) override {
     options_modes.push_back(mode);
-    if (options_dialog_answer && *options_dialog_answer && edit_options) edit_options(ini, names);
+    // Also on Cancel, which keeps what the alt-text rules' editor changed.
+    if (options_dialog_answer && edit_options) edit_options(ini, names);
     return options_dialog_answer;
   }
   // The result viewer: not there, or shown with `during_viewer` run while it is open.

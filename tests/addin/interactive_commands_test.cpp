@@ -356,6 +356,58 @@ TEST(OptionsDialog, AnUnreadableOptionsFileIsSaidAndTheCommandGoesOn) {
   }
 }
 
+// What the alt-text rules' editor does inside the dialog: a rule more, in the options.
+void AddAltTextRule(std::string& ini, const std::u16string& caption) {
+  TOpt opt;
+  ReadProgramOptions(opt, IniBytesToMemIni(ini), kOptionsSection);
+  auto rule = std::make_unique<TParagraphTextMatchingCriteria>();
+  rule->TemplateCaption = caption;
+  opt.AltSearchPatterns.Add(std::move(rule));
+  ini.clear();
+  WriteProgramOptions(opt, ini, kOptionsSection, true);
+}
+
+bool SavedWithAltTextRule(std::u16string_view section, std::u16string_view file, const std::u16string& caption) {
+  TSettings saved;
+  LoadSaveMainSettings(saved, msmLoad, TOpt::StaticClassInfo(), false, false, section, file);
+  const auto& rules = saved.CurrentOpt().AltSearchPatterns;
+  for (size_t i = 0; i < rules.Count(); ++i)
+    if (rules.At(i) && rules.At(i)->TemplateCaption == caption) return true;
+  return false;
+}
+
+// Esc on the options dialog keeps the alt-text rules edited meanwhile, and only them: the
+// document is not converted, the selection's options stay in their own file.
+TEST(OptionsDialog, AltTextRulesEditedBeforeEscAreKept) {
+  struct Row {
+    const char* what;
+    std::u16string_view section, file;
+  };
+  for (const Row& r : {Row{"document", kOptionsSection, kOptionsFileName},
+                       Row{"selection", kSelectionSection, kSelectionFileName}}) {
+    SCOPED_TRACE(r.what);
+    const bool document = r.file == std::u16string_view(kOptionsFileName);
+    fs::remove_all(to_utf8(DataFolderFile(kOptionsFileName)));
+    fs::remove_all(to_utf8(DataFolderFile(kSelectionFileName)));
+    Commands c;
+    const std::string folder = test::temp_dir();
+    const std::string input = folder + "/report.docx";
+    fs::copy_file(test::docx_with_body(para(run("Report text"))), input);
+    c.word->Documents()->Open(from_utf8(input));
+    auto run_command = [&] {
+      ASSERT_EQ(document ? c.stub->SaveActiveDocumentAsHTML(nullptr) : c.stub->OnSelectionOptions(), S_OK);
+    };
+    c.windows.options_dialog_answer = false;
+    run_command();  // cancelled without a change: nothing is written
+    EXPECT_FALSE(fs::exists(to_utf8(DataFolderFile(r.file))));
+    c.windows.edit_options = [](std::string& ini, ResultNames*) { AddAltTextRule(ini, u"Figure"); };
+    run_command();
+    EXPECT_TRUE(SavedWithAltTextRule(r.section, r.file, u"Figure"));
+    EXPECT_FALSE(fs::exists(folder + "/report.html"));
+    EXPECT_TRUE(c.desktop->boxes.empty()) << to_utf8(c.desktop->boxes.front().text);
+  }
+}
+
 TEST(CopySelection, PutsTheSelectedParagraphsHtmlOnTheClipboard) {
   Commands c;
   auto doc = c.open(para(run("First paragraph")) + para(run("Second paragraph")));

@@ -96,7 +96,9 @@ class IAddInWindows {
   // Windows of other parts of the system. Empty when this build has no such window.
   // The options dialog (mode: 0 document, 3 selection) on the current options, given as
   // INI text (section "OPTIONS"), with the user's templates of "options.ini"; True when
-  // confirmed, with the text and, when given, the result file name changed.
+  // confirmed, with the text and, when given, the result file name changed. False when
+  // cancelled; the text then changes only when the alt-text rules were edited (their
+  // editor changes the options at once), and the caller keeps those.
   virtual std::optional<bool> show_options_dialog(int mode, std::string& settings_ini, ResultNames* names) = 0;
   // The result viewer with the HTML of a selection in its editor.
   struct ViewerRequest {

@@ -66,6 +66,21 @@ class ContextBrowserList : public IBrowserList {
   const WindowsContext& context_;
 };
 
+// What a cancelled options dialog keeps: the alt-text rules, which their editor writes into
+// the options at once (as the browser paths go into their list), with everything else as
+// it came. The text changes only when the rules did.
+void KeepRulesEditedInPlace(const TOpt& edited, std::string& settings_ini) {
+  TOpt kept;
+  ReadProgramOptions(kept, IniBytesToMemIni(settings_ini), kOptionsSection);
+  std::string as_given;
+  WriteProgramOptions(kept, as_given, kOptionsSection, true);
+  kept.AltSearchPatterns.Assign(edited.AltSearchPatterns);
+  kept.AltSearchPatterns2.Assign(edited.AltSearchPatterns2);
+  std::string with_rules;
+  WriteProgramOptions(kept, with_rules, kOptionsSection, true);
+  if (with_rules != as_given) settings_ini = std::move(with_rules);
+}
+
 // The options the add-in converts with, as "options.ini" keeps them (each interactive
 // conversion saves its options there), as the lines the system report lists.
 std::vector<std::u16string> CurrentOptionsLines() {
@@ -197,7 +212,10 @@ std::optional<bool> QtAddInWindows::show_options_dialog(int mode, std::string& s
     }
   } release{options_params_};
   const bool confirmed = ShowOptionsDialog(&options_params_, mode);
-  if (!confirmed) return false;
+  if (!confirmed) {
+    KeepRulesEditedInPlace(settings->CurrentOpt(), settings_ini);
+    return false;
+  }
   settings_ini.clear();
   WriteProgramOptions(settings->CurrentOpt(), settings_ini, kOptionsSection, true);
   if (names && result_info_variable) names->result_file = result_info_variable->GetResultFileName();

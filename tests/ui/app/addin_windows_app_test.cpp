@@ -3,16 +3,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
+#include "options/ini_serializer.h"
+#include "options/options_files.h"
 #include "ui/app/about_box.h"
 #include "ui/app/language_dialog.h"
 #include "ui/app/system_info_window.h"
+#include "ui/options/editors/alt_text_editor.h"
+#include "ui/options/editors/replace_rule_editor.h"
+#include "ui/options/options_dialog.h"
 #include "ui/windows/addin_windows_qt.h"
 
 namespace brv::ui {
@@ -73,6 +81,51 @@ TEST(AddInWindowsApp, ChosenLanguageGoesToTheAddInAndTheTextsFollow) {
   EXPECT_EQ(msg("sNone"), u"keine");
   windows.set_translation({});
   EXPECT_EQ(msg("sNone"), msg_english("sNone"));
+}
+
+// Esc on the options dialog leaves the options as they came but for the alt-text rules,
+// which their "..." editor changed in the options at once (as the browser paths change in
+// their list): the rule added there is in the text that comes back, the JPEG quality
+// changed on the page is not.
+TEST(AddInWindowsApp, EscOnTheOptionsDialogKeepsTheAltTextRulesEditedMeanwhile) {
+  std::vector<int> changed;
+  QtAddInWindows windows(Context(changed));
+  TOpt given;
+  std::string ini;
+  WriteProgramOptions(given, ini, kOptionsSection, true);
+  const std::string as_given = ini;
+  // Esc without using a sub-editor gives the text back as it was.
+  WhenShown<TQuadel>([](TQuadel& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  EXPECT_EQ(windows.show_options_dialog(0, ini, nullptr), std::optional<bool>(false));
+  EXPECT_EQ(ini, as_given);
+
+  bool rule_added = false;
+  WhenShown<TQuadel>([&rule_added](TQuadel& d) {
+    ImagesPage& images = d.Images();
+    images.cbxJPEGQual->setCurrentIndex(0);
+    images.cbxAltValue->setCurrentIndex(static_cast<int>(TAltText::atImageCaption));
+    ASSERT_TRUE(images.btnAlt->isEnabled());
+    WhenShown<TfmAltTextMatchingCriteriaEditor>([&rule_added](TfmAltTextMatchingCriteriaEditor& rules) {
+      WhenShown<TfmReplaceRuleEditor>([](TfmReplaceRuleEditor& pattern) {
+        pattern.edFindWhat->setText(QStringLiteral("Figure"));
+        pattern.edReplaceWith->setText(QStringLiteral("^Figure"));
+        pattern.btnOK->click();
+      });
+      rules.btnAdd->click();
+      rule_added = rules.Rules.Count() == 2;
+      rules.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    images.btnAlt->click();
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  EXPECT_EQ(windows.show_options_dialog(0, ini, nullptr), std::optional<bool>(false));
+  EXPECT_TRUE(rule_added);
+  TOpt back;
+  ReadProgramOptions(back, IniBytesToMemIni(ini), kOptionsSection);
+  ASSERT_EQ(back.AltSearchPatterns.Count(), 2u);
+  EXPECT_EQ(back.AltSearchPatterns.At(1)->TemplateCaption, u"Figure");
+  EXPECT_EQ(back.JPEGQuality, given.JPEGQuality);
+  EXPECT_EQ(back.UseAltText, given.UseAltText);
 }
 
 TEST(AddInWindowsApp, AboutBoxInsideTheAddInHasNoUpdateSettings) {
