@@ -172,6 +172,16 @@ TEST_F(ResultViewerTest, EveryPressOfAltOneTwoAndEActs) {
   EXPECT_EQ(warnings.Count(), 0);
 }
 
+// Esc is the window's too ("Exit"), also while the editor, which binds it, has the focus.
+TEST_F(ResultViewerTest, EscClosesTheViewerFromTheEditor) {
+  auto viewer = Open("<p>x</p>");
+  viewer->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+  viewer->frmSourceCode->SynEditor()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(viewer->isVisible());
+}
+
 TEST_F(ResultViewerTest, ClosingWithUnsavedTextAsks) {
   auto viewer = Open("<p>x</p>");
   viewer->frmSourceCode->SynEditor()->SetText16(u"<p>changed</p>");

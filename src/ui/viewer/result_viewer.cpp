@@ -254,24 +254,22 @@ bool TfmResultViewer::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-QAction* TfmResultViewer::OwnAltKey(const QKeyEvent& key) const {
-  if (!(key.modifiers() & Qt::AltModifier)) return nullptr;
+QAction* TfmResultViewer::OwnKey(const QKeyEvent& key) const {
   const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
   for (QAction* a : actions())
-    if (a->isEnabled() && (a->shortcut()[0].keyboardModifiers() & Qt::AltModifier) && a->shortcut() == pressed)
-      return a;
+    if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == pressed) return a;
   return nullptr;
 }
 
 bool TfmResultViewer::eventFilter(QObject* watched, QEvent* e) {
-  // Alt+1 and Alt+2 are also the access keys of the two tabs, Alt+E that of the editor's
-  // Edit menu: the toolkit takes a key bound twice as ambiguous and acts on every second
-  // press only. The window's own keys come first, as accelerators do; the key goes to no
-  // control.
+  // The window's own keys come first, as a form that previews its keys has them: Alt+1
+  // and Alt+2 are also the access keys of the two tabs and Alt+E that of the editor's Edit
+  // menu (a key bound twice is ambiguous to the toolkit, which then acts on every second
+  // press only), and the editor binds Esc for itself. The key then goes to no control.
   if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return QDialog::eventFilter(watched, e);
-  QAction* action = OwnAltKey(*static_cast<QKeyEvent*>(e));
+  QAction* action = OwnKey(*static_cast<QKeyEvent*>(e));
   if (!action) return QDialog::eventFilter(watched, e);
   e->accept();  // an accepted override keeps the key from the shortcut map
   if (e->type() == QEvent::KeyPress) action->trigger();

@@ -109,8 +109,8 @@ class TfmResultViewer : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  // The window's own Alt key (Alt+1, Alt+2, Alt+E) that a key event presses, if any.
-  QAction* OwnAltKey(const QKeyEvent& key) const;
+  // The window's own key (Esc, Alt+1, Alt+2, Alt+E) that a key event presses, if any.
+  QAction* OwnKey(const QKeyEvent& key) const;
   void BuildMenus();
   void RebuildMenuBar();
   void PageChanged();
