@@ -3,13 +3,31 @@
 
 # Programs find the libraries through a run path relative to themselves; the libraries
 # find each other beside themselves.
-set_target_properties(brenvolta brenvolta-host PROPERTIES INSTALL_RPATH "${BRV_PROGRAM_RPATH}")
-set_target_properties(brv_word tarquesso Brenvoltax64 brenvolta-ui PROPERTIES INSTALL_RPATH "${BRV_LIBRARY_RPATH}")
+#
+# No run path may hold an empty entry, which the loader reads as the folder the program
+# is started in. CMake's own way from the build tree's run path to the installed one pads
+# the build tree's with empty entries, to make room for the longer path; so these targets
+# are linked with their installed run paths. The libraries' is right in the build tree
+# too; the programs' becomes the build tree's after linking, keeping the room of the
+# longer path (brv_build_tree_run_path), and the installed one again when they are
+# installed.
+set(brv_installed_programs brenvolta brenvolta-host)
+set(brv_installed_libraries brv_word tarquesso Brenvoltax64 brenvolta-ui)
+set_target_properties(${brv_installed_programs} PROPERTIES INSTALL_RPATH "${BRV_PROGRAM_RPATH}")
+set_target_properties(${brv_installed_libraries} PROPERTIES INSTALL_RPATH "${BRV_LIBRARY_RPATH}")
+set_target_properties(${brv_installed_programs} ${brv_installed_libraries} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 # Two packages: "client" (the batch client, the add-in libraries it loads, the renderer,
 # scripts, help and translations), which never needs the window toolkit, and "desktop"
 # (the host and the windows' library) beside it.
-install(TARGETS brenvolta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
-install(TARGETS brenvolta-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
+function(brv_install_program program component)
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  # The installed run path again in place of the build tree's (see above).
+  install(CODE "file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+                          NEW_RPATH \"\\\$ORIGIN/${brv_bin_to_libraries}\")"
+          COMPONENT ${component})
+endfunction()
+brv_install_program(brenvolta client)
+brv_install_program(brenvolta-host desktop)
 install(TARGETS brv_word tarquesso LIBRARY DESTINATION ${BRV_INSTALL_PKGLIBDIR} COMPONENT client)
 install(TARGETS Brenvoltax64 brenvolta-ui LIBRARY DESTINATION ${BRV_INSTALL_PKGLIBDIR} COMPONENT desktop)
 install(TARGETS brenvolta-render RUNTIME DESTINATION ${BRV_INSTALL_PKGLIBEXECDIR} COMPONENT client)

@@ -105,6 +105,17 @@ function(brv_com_exports target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/com-exports.map)
 endfunction()
 
+# brv_build_tree_run_path(TARGET): the program, linked with its installed run path, gets
+# the build tree's after linking ($ORIGIN/../lib: build/bin to build/lib), which keeps the
+# room of the longer one (see BrvInstall.cmake).
+function(brv_build_tree_run_path target)
+  file(RELATIVE_PATH from_origin ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DFROM_ORIGIN=${from_origin}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/set_run_path.cmake
+                     VERBATIM)
+endfunction()
+
 # brv_early_lookup(TARGET): the dynamic loader looks a symbol up through the program's
 # libraries in the order of its DT_NEEDED entries, and the libraries that bind most of
 # their own symbols that way (the crypto library libzip brings in, the C++ and C run-times)

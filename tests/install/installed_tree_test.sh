@@ -156,6 +156,8 @@ while IFS= read -r -d '' file; do
     esac
   fi
 done < <(find "$root" -type f -print0)
+# Nor may an entry be read from the folder the program is started in.
+bash "$(dirname "$0")/run_paths_test.sh" "$root" >/dev/null || fail "run paths with empty or relative entries"
 
 # A private user folder: the class registry there learns the tree's own add-in.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
