@@ -4,24 +4,21 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sodium.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "base/messages.h"
 #include "console_progress.h"
@@ -45,7 +42,6 @@
 namespace brv {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -56,15 +52,17 @@ class RequestWatcher;
 std::atomic<RequestWatcher*> g_watcher{nullptr};
 
 extern "C" void on_stop_signal(int);
+extern "C" void on_deadline_signal(int);
 
 // Turns Ctrl-C into the abort request and the end of --timeout into the time-out
 // event. A second Ctrl-C ends the process at once.
 //
-// The signal handler does the abort itself: it sets the run's abort and run events
-// (the add-in watches the same events, opened by their names) and the sink's abort
-// flag. All three are plain atomic stores and a futex wake, safe in a handler, so no
-// thread has to stand by for a Ctrl-C that seldom comes. Only a run with --timeout
-// starts a thread, which sleeps until the deadline.
+// The signal handlers do the work themselves: Ctrl-C sets the run's abort and run
+// events (the add-in watches the same events, opened by their names) and the sink's
+// abort flag, the deadline of --timeout (a timer of the system that raises SIGALRM) sets
+// the time-out event. These are plain atomic stores and a futex wake, safe in a handler,
+// so no thread stands by: under a low limit of processes a thread may not start, and
+// one that does takes the place a child drawing the metafiles would have had.
 class RequestWatcher {
  public:
   explicit RequestWatcher(double timeout_seconds) : timeout_seconds_(timeout_seconds) {
@@ -75,27 +73,13 @@ class RequestWatcher {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, &old_int_);
     ::sigaction(SIGTERM, &sa, &old_term_);
-    if (timeout_seconds_ > 0) {
-      // The handler must run on the main thread, between the calls that arm and
-      // disarm it, never beside them: the timer thread blocks both signals.
-      sigset_t stop_signals, old_mask;
-      sigemptyset(&stop_signals);
-      sigaddset(&stop_signals, SIGINT);
-      sigaddset(&stop_signals, SIGTERM);
-      ::pthread_sigmask(SIG_BLOCK, &stop_signals, &old_mask);
-      thread_ = std::thread([this] { run_timer(); });
-      ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-    }
+    if (timeout_seconds_ > 0) start_timer();
   }
 
   ~RequestWatcher() {
-    if (thread_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-      }
-      wakeup_.notify_all();
-      thread_.join();
+    if (timer_) {
+      ::timer_delete(*timer_);
+      ::sigaction(SIGALRM, &old_alarm_, nullptr);
     }
     ::sigaction(SIGINT, &old_int_, nullptr);
     ::sigaction(SIGTERM, &old_term_, nullptr);
@@ -111,14 +95,15 @@ class RequestWatcher {
     progress_.store(progress);
     // A Ctrl-C between two files cancels the next one at once.
     if (interrupted_.load()) abort_now();
-    if (thread_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        timeout_event_ = events[reTimeout];
-        deadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(timeout_seconds_));
-      }
-      wakeup_.notify_all();
+    if (timer_) {
+      timeout_event_.store(events[reTimeout].get());
+      const double whole = std::floor(timeout_seconds_);
+      itimerspec deadline{};
+      deadline.it_value.tv_sec = static_cast<time_t>(whole);
+      deadline.it_value.tv_nsec = static_cast<long>((timeout_seconds_ - whole) * 1e9);
+      // A zero value would disarm the timer instead.
+      if (deadline.it_value.tv_sec == 0 && deadline.it_value.tv_nsec == 0) deadline.it_value.tv_nsec = 1;
+      ::timer_settime(*timer_, 0, &deadline, nullptr);
     }
   }
 
@@ -126,16 +111,17 @@ class RequestWatcher {
     abort_event_.store(nullptr);
     run_event_.store(nullptr);
     progress_.store(nullptr);
-    if (thread_.joinable()) {
-      std::lock_guard lock(mutex_);
-      timeout_event_.reset();
-      deadline_.reset();
+    if (timer_) {
+      const itimerspec off{};
+      ::timer_settime(*timer_, 0, &off, nullptr);
+      // A deadline signal still on its way finds no event.
+      timeout_event_.store(nullptr);
     }
   }
 
   bool interrupted() const { return interrupted_.load(); }
 
-  // From the signal handler: only atomic operations and system calls.
+  // From the signal handlers: only atomic operations and system calls.
   void on_signal() {
     if (interrupted_.exchange(true)) {
       static const char text[] = "\nbrenvolta: interrupted again, quitting\n";
@@ -147,6 +133,9 @@ class RequestWatcher {
     [[maybe_unused]] const ssize_t n = ::write(2, text, sizeof text - 1);
     abort_now();
   }
+  void on_deadline() {
+    if (NamedEvent* e = timeout_event_.load()) e->set();
+  }
 
  private:
   void abort_now() {
@@ -155,37 +144,46 @@ class RequestWatcher {
     if (ConsoleProgress* p = progress_.load()) p->request_abort();
   }
 
-  void run_timer() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-      if (deadline_ && Clock::now() >= *deadline_) {
-        if (timeout_event_) timeout_event_->set();
-        deadline_.reset();
-      }
-      if (deadline_)
-        wakeup_.wait_until(lock, *deadline_);
-      else
-        wakeup_.wait(lock);
+  // The timer of --timeout; without one (the system refused it) the run goes on without
+  // its time-out, and says so.
+  void start_timer() {
+    struct sigaction sa {};
+    sa.sa_handler = on_deadline_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    timer_t timer{};
+    if (::sigaction(SIGALRM, &sa, &old_alarm_) != 0) {
+      std::cerr << "brenvolta: --timeout cannot be kept: " << std::strerror(errno) << "\n";
+      return;
     }
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+      std::cerr << "brenvolta: --timeout cannot be kept: " << std::strerror(errno) << "\n";
+      ::sigaction(SIGALRM, &old_alarm_, nullptr);
+      return;
+    }
+    timer_ = timer;
   }
 
   const double timeout_seconds_;
-  struct sigaction old_int_ {}, old_term_ {};
+  struct sigaction old_int_ {}, old_term_ {}, old_alarm_ {};
   std::atomic<bool> interrupted_{false};
-  std::atomic<NamedEvent*> abort_event_{nullptr}, run_event_{nullptr};
+  std::atomic<NamedEvent*> abort_event_{nullptr}, run_event_{nullptr}, timeout_event_{nullptr};
   std::atomic<ConsoleProgress*> progress_{nullptr};
-  // The timer's state.
-  std::mutex mutex_;
-  std::condition_variable wakeup_;
-  bool stop_ = false;
-  EventHandle timeout_event_;
-  std::optional<Clock::time_point> deadline_;
-  std::thread thread_;
+  std::optional<timer_t> timer_;
 };
 
 extern "C" void on_stop_signal(int) {
   const int saved = errno;
   if (RequestWatcher* watcher = g_watcher.load()) watcher->on_signal();
+  errno = saved;
+}
+
+extern "C" void on_deadline_signal(int) {
+  const int saved = errno;
+  if (RequestWatcher* watcher = g_watcher.load()) watcher->on_deadline();
   errno = saved;
 }
 

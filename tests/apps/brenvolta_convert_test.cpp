@@ -691,7 +691,7 @@ TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
   Client slow = installed_with(TARQUESSO_SLOW_LIBRARY);
   const fs::path wait = sample("wait.docx");
   const fs::path marker = wait.string() + ".waiting";
-  // With --timeout a timer thread runs beside the conversion; the signal must still
+  // With --timeout a timer of its own signals beside the conversion; Ctrl-C must still
   // reach the run.
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, std::vector<std::string>{"--timeout", "600"}}) {
     SCOPED_TRACE(extra.empty() ? "without --timeout" : "with --timeout");

@@ -1,7 +1,7 @@
 // The batch client under the limits of a shared server or a container, set in a child
 // before the client starts: few processes for its user (ulimit -u) or little address
 // space (ulimit -v). Its metafiles are drawn by children of the renderer program, which
-// must live within those limits too.
+// must live within those limits too, as must the time-out of --timeout.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -102,10 +102,13 @@ class ClientUnderLimits : public ::testing::Test {
   }
 
   // Converts the document under Limit into a folder of its own, which it gives.
-  fs::path Convert(const std::string& name, std::optional<Limit> limit, ClientRun& run) {
+  fs::path Convert(const std::string& name, std::optional<Limit> limit, ClientRun& run,
+                   const std::vector<std::string>& extra = {}) {
     const fs::path out = fs::path(folder_) / name;
     fs::create_directories(out);
-    run = RunClient({"convert", document_.string(), "--output-dir", out.string()}, limit);
+    std::vector<std::string> args = {"convert", document_.string(), "--output-dir", out.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    run = RunClient(args, limit);
     return out;
   }
 
@@ -116,7 +119,7 @@ class ClientUnderLimits : public ::testing::Test {
     std::vector<std::string> environment = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                             "XDG_DATA_HOME=" + (home / "data").string(),
                                             "XDG_CACHE_HOME=" + (home / "cache").string(), "PATH=/usr/bin:/bin"};
-    std::vector<std::string> all = {BRENVOLTA_PROGRAM};
+    std::vector<std::string> all = {program_};
     all.insert(all.end(), args.begin(), args.end());
     if (uid_ != 0)
       for (const auto& entry : fs::recursive_directory_iterator(folder_))
@@ -154,7 +157,22 @@ class ClientUnderLimits : public ::testing::Test {
     return r;
   }
 
+  // The client installed beside the add-in that holds a document named "wait..." until a
+  // request stops it; the client run from then on.
+  void UseWaitingAddIn() {
+    const fs::path prefix = fs::path(folder_) / "installed";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "lib");
+    fs::copy_file(BRENVOLTA_PROGRAM, prefix / "bin" / "brenvolta");
+    for (const auto& e : fs::directory_iterator(fs::path(TARQUESSO_LIBRARY).parent_path()))
+      if (e.path().extension() == ".so" && e.path().filename() != "libtarquesso.so")
+        fs::create_symlink(e.path(), prefix / "lib" / e.path().filename());
+    fs::create_symlink(TARQUESSO_SLOW_LIBRARY, prefix / "lib" / "libtarquesso.so");
+    program_ = (prefix / "bin" / "brenvolta").string();
+  }
+
   static constexpr int kMetafiles = 30;
+  std::string program_ = BRENVOLTA_PROGRAM;
   std::string folder_;
   fs::path document_;
   uid_t uid_ = 0;
@@ -207,6 +225,46 @@ TEST_F(ClientUnderLimits, WithNoRoomForAChildOnlyTheMetafilesAreLost) {
   const std::string html = ReadFile(out / "pictures.html");
   EXPECT_EQ(Count(html, "_errimg\""), static_cast<std::size_t>(kMetafiles)) << html;
   EXPECT_EQ(Count(html, " src=\"pictures/"), static_cast<std::size_t>((kMetafiles + 3) / 4));  // the raster pictures
+}
+
+// --timeout under a low limit of processes: the run goes on (it aborted when its timer
+// thread could not start), and the time-out takes no place a metafile child would take.
+TEST_F(ClientUnderLimits, ATimeOutWithoutRoomForAThreadDoesNotStopTheRun) {
+  ClientRun free;
+  const fs::path reference = Convert("free", std::nullopt, free, {"--timeout", "600"});
+  ASSERT_EQ(free.exit_code, 0) << free.out << free.err;
+  const std::map<std::string, std::string> expected = Tree(reference);
+  for (rlim_t processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " processes");
+    ClientRun limited;
+    const fs::path out = Convert("limited " + std::to_string(processes), Limit{RLIMIT_NPROC, processes}, limited,
+                                 {"--timeout", "600"});
+    EXPECT_EQ(limited.exit_code, 0) << limited.out << limited.err;
+    EXPECT_TRUE(fs::exists(out / "pictures.html"));
+    if (processes == 2) {
+      EXPECT_EQ(Tree(out), expected);
+    }
+  }
+}
+
+// And the time-out is still kept there: a document the add-in holds until a request stops
+// it ends with the time-out, and the next file converts.
+TEST_F(ClientUnderLimits, TheTimeOutIsKeptWithoutRoomForAThread) {
+  UseWaitingAddIn();
+  const fs::path wait = fs::path(folder_) / "wait.docx";
+  fs::copy_file(document_, wait);
+  test::DocxSpec text;
+  text.body = test::para(test::run("Text"));
+  const fs::path next = test::write_docx(text, (fs::path(folder_) / "text.docx").string());
+  const fs::path out = fs::path(folder_) / "out";
+  fs::create_directories(out);
+  const ClientRun run = RunClient({"convert", wait.string(), next.string(), "--timeout", "3", "--output-dir",
+                                   out.string()},
+                                  Limit{RLIMIT_NPROC, 1});
+  EXPECT_EQ(run.exit_code, 5) << run.out << run.err;
+  EXPECT_NE(run.err.find("wait.docx: Timeout value was exceeded (5)"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(out / "wait.html"));
+  EXPECT_TRUE(fs::exists(out / "text.html")) << run.out;
 }
 
 }  // namespace
