@@ -11,6 +11,7 @@
 #include "engine/conversion.h"
 #include "engine_test_util.h"
 #include "fake_renderer.h"
+#include "picture_fixtures.h"
 #include "platform/strings.h"
 #include "word/docx_fixture.h"
 #include "word/word.h"
@@ -161,6 +162,56 @@ TEST(FloatingDrawings, ShapesGroupsAndWordArtAreMadeInlineAndWhatIsLeftIsNamed) 
   const Result none = Convert(body, [](TOpt& o) { o.DontSaveImages = true; });
   EXPECT_EQ(none.body.find("<img"), std::string::npos);
   EXPECT_EQ(Joined(none.reports), "");
+}
+
+// A logo floating behind a page header's text (or a footer's) is made inline as in the
+// main text; what stays floating there is named on the file's line. Before, the header
+// lost it with "No errors".
+TEST(FloatingDrawings, FloatingPicturesInAHeaderOrFooterAreKeptOrNamed) {
+  std::string logo =
+      AnchorRun(30, 15, "<pic:pic><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill></pic:pic>");
+  logo.replace(logo.find("behindDoc=\"0\""), 13, "behindDoc=\"1\"");
+  const std::string box = AnchorRun(100, 40, TextBoxShape(0, 0, 100, 40, para(run("Boxed"))));
+  const struct {
+    const char* name;
+    bool footer;
+    std::string content;
+    bool convert;         // ConvertFloatingPictures
+    const char* removed;  // the report's start; nullptr: the logo is kept
+  } rows[] = {
+      {"logo in the header", false, logo, true, nullptr},
+      {"logo in the footer", true, logo, true, nullptr},
+      {"logo in the header, not made inline", false, logo, false, "Floating drawings removed: 1 picture ("},
+      {"text box in the header", false, box, true, "Floating drawings removed: 1 text box ("},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string part = r.footer ? "footer1.xml" : "header1.xml";
+    test::DocxSpec spec;
+    spec.add_header("rIdH", part, para(r.content + run("Company name")), r.footer);
+    test::AddMedia(spec, "rIdPic", "image1.png", test::RasterFile(images::PictureKind::Png, 40, 20, 0x336699));
+    spec.parts.push_back({"word/_rels/" + part + ".rels",
+                          "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+                          "2006/relationships\"><Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/"
+                          "officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/></Relationships>"});
+    spec.body = para(run("Body")) + "<w:sectPr><w:" + (r.footer ? "footer" : "header") +
+                "Reference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>";
+    const Result result = Convert({}, [&](TOpt& o) { o.ConvertFloatingPictures = r.convert; }, spec);
+    const std::string div = r.footer ? "<div id=\"FOOTER\">" : "<div id=\"HEADER\">";
+    const std::size_t at = result.body.find(div);
+    ASSERT_NE(at, std::string::npos) << result.body;
+    const std::string story = result.body.substr(at, result.body.find("</div>", at) - at);
+    EXPECT_NE(story.find("Company name"), std::string::npos) << story;
+    if (!r.removed) {
+      EXPECT_NE(story.find("<img"), std::string::npos) << story;
+      EXPECT_NE(story.find(" src=\"input/img1.png\""), std::string::npos) << story;
+      EXPECT_EQ(result.imageErrors, 0);
+      EXPECT_EQ(Joined(result.reports), "");
+    } else {
+      EXPECT_EQ(story.find("<img"), std::string::npos) << story;
+      EXPECT_NE(Joined(result.reports).find(r.removed), std::string::npos) << Joined(result.reports);
+    }
+  }
 }
 
 // --- Text boxes ---------------------------------------------------------------------

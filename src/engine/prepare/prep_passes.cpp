@@ -13,6 +13,7 @@
 #include "engine/engine_messages.h"
 #include "engine/format/field_codes.h"
 #include "engine/prepare/text_boxes.h"
+#include "engine/word_format.h"
 #include "engine/word_walk.h"
 #include "platform/strings.h"
 #include "services/debug_trace.h"
@@ -130,11 +131,31 @@ struct LeftShapes {
   }
 };
 
+// The shapes the pass converts: the main text's, and those of the page header and footer
+// the walk writes, where a floating logo is made inline as in the text (text boxes stay
+// there, and are named as left out).
+using ShapeSets = std::vector<std::shared_ptr<word::Shapes>>;
+ShapeSets ConvertedShapeSets(const TOpt& o, word::Document& doc) {
+  ShapeSets sets{doc.Shapes()};
+  if (o.FrameClear.ConvertHeaderFooter)
+    for (const bool footer : {false, true})
+      if (auto range = WrittenHeaderFooter(doc, footer)) sets.push_back(range->ShapeRange());
+  return sets;
+}
+
+// Every shape of the sets, as they are now.
+std::vector<std::shared_ptr<word::Shape>> ShapesOf(const ShapeSets& sets) {
+  std::vector<std::shared_ptr<word::Shape>> all;
+  for (const auto& set : sets)
+    for (auto& shape : set->Enumerate().items) all.push_back(std::move(shape));
+  return all;
+}
+
 // Sorts what is still floating by why it is: the option that did not let it be converted,
 // or its conversion's failure. Text boxes in a group that stays are lost with it.
-LeftShapes CollectLeftShapes(const TOpt& o, word::Document& doc) {
+LeftShapes CollectLeftShapes(const TOpt& o, const ShapeSets& sets) {
   LeftShapes left;
-  for (const auto& shape : doc.Shapes()->Enumerate().items) {
+  for (const auto& shape : ShapesOf(sets)) {
     try {
       const int type = shape->Type();
       if (type == word::wd::msoTextBox) {
@@ -173,15 +194,18 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
   const auto& o = cv.opt();
   ShapeCounters c;
   BeginStage(cv, 3);
-  c.Shapes = doc.Shapes()->Count();
+  const ShapeSets sets = ConvertedShapeSets(o, doc);
+  c.Shapes = static_cast<int>(ShapesOf(sets).size());
   std::vector<std::u16string> errors;
   for (int round = 0; round < kMaxShapeRounds; ++round) {
     const int moved = c.ConvertedTextBoxes + c.PlacedTextBoxes;
     errors.clear();
-    const int count = doc.Shapes()->Count();
     // Over a snapshot: converting a shape takes it out of the live collection, and an
     // index walk would then pass over the next one.
-    WalkItems<word::Shape>(doc.Shapes()->Enumerate(), [&](const std::shared_ptr<word::Shape>& shape, int index) {
+    word::Snapshot<word::Shape> snapshot;
+    snapshot.items = ShapesOf(sets);
+    const int count = static_cast<int>(snapshot.items.size());
+    WalkItems<word::Shape>(std::move(snapshot), [&](const std::shared_ptr<word::Shape>& shape, int index) {
       try {
         PrepareShape(o, *shape, c);
       } catch (const ERequestException&) {
@@ -198,7 +222,7 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
   }
   // A shape that failed in one round fails in the next: its error is told once.
   for (const std::u16string& error : errors) AddReportItem(cv, ReportKind::Processing, error);
-  const LeftShapes left = CollectLeftShapes(o, doc);
+  const LeftShapes left = CollectLeftShapes(o, sets);
   c.FailedPictures = o.DontSaveImages ? 0 : left.pictures;
   c.FailedTextBoxes = left.textBoxes;
   if (c.FailedPictures > 0)
@@ -212,16 +236,18 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
     // Deleted with their content: what the output lacks is named and counted.
     ReportLeftShapes(cv, left);
     c.Removed = left.shapes;
-    DeleteAllShapes(cv, doc);
+    DeleteAllShapes(cv, sets);
   }
   return c;
 }
 
-void DeleteAllShapes(Conversion& cv, word::Document& doc) {
+void DeleteAllShapes(Conversion& cv, const std::vector<std::shared_ptr<word::Shapes>>& sets) {
   try {
-    const int count = doc.Shapes()->Count();
+    word::Snapshot<word::Shape> snapshot;
+    snapshot.items = ShapesOf(sets);
+    const int count = static_cast<int>(snapshot.items.size());
     if (count == 0) return;
-    WalkItems<word::Shape>(doc.Shapes()->Enumerate(), [&](const std::shared_ptr<word::Shape>& shape, int index) {
+    WalkItems<word::Shape>(std::move(snapshot), [&](const std::shared_ptr<word::Shape>& shape, int index) {
       try {
         shape->Delete();
       } catch (const word::Error& e) {

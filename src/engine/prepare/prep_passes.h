@@ -3,11 +3,14 @@
 // the options; gives the same copy changed so that the walk finds only what it converts.
 //
 // Passes over the temporary copy before the walk, so that the walk finds what it can
-// convert: floating pictures and drawings made inline, text boxes made frames (the text
-// boxes of inline drawings placed after them), what is left floating deleted and reported;
+// convert: floating pictures and drawings made inline (in the page header and footer the
+// walk writes too), text boxes made frames (the text boxes of inline drawings placed after
+// them), what is left floating deleted and reported;
 // the bookmarks that links and references point to collected, and links without a target
 // removed (their text stays).
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "word/word.h"
 
@@ -25,7 +28,8 @@ struct ShapeCounters {
 };
 
 ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc);
-void DeleteAllShapes(Conversion& cv, word::Document& doc);
+// Deletes every shape of the sets (the main text's, a header's).
+void DeleteAllShapes(Conversion& cv, const std::vector<std::shared_ptr<word::Shapes>>& sets);
 void CollectReferencedBookmarks(Conversion& cv, word::Document* doc);
 void CleanUpHyperlinks(Conversion& cv, word::Document& doc);
 

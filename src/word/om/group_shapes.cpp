@@ -186,11 +186,11 @@ namespace {
 const void* anchor_key(const story::AnchorRec& r) { return r.node.internal_object(); }
 }  // namespace
 
-GroupShapes::GroupShapes(ModelPtr m, int32_t anchor_index, const void* key)
-    : ref_(internal::make_ref(m, 0, anchor_index, key)) {}
+GroupShapes::GroupShapes(ModelPtr m, int32_t anchor_index, const void* key, int story)
+    : ref_(internal::make_ref(m, story, anchor_index, key)) {}
 
 std::vector<const void*> GroupShapes::keys() const {
-  const story::Story& s = ref_.model->story(0);
+  const story::Story& s = ref_.model->story(ref_.story);
   const auto& a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
   std::vector<const void*> out;
   for (pugi::xml_node n : internal::group_members(*s.ns, a.node)) out.push_back(n.internal_object());
@@ -202,12 +202,12 @@ int32_t GroupShapes::Count() const { return static_cast<int32_t>(keys().size());
 std::shared_ptr<Shape> GroupShapes::Item(int32_t index) const {
   const auto k = keys();
   if (index < 1 || index > static_cast<int32_t>(k.size())) throw_no_such_item();
-  return std::make_shared<Shape>(ref_.model, ref_.index, k[static_cast<std::size_t>(index - 1)]);
+  return std::make_shared<Shape>(ref_.model, ref_.index, k[static_cast<std::size_t>(index - 1)], ref_.story);
 }
 
 Snapshot<Shape> GroupShapes::Enumerate() const {
   Snapshot<Shape> out;
-  for (const void* k : keys()) out.items.push_back(std::make_shared<Shape>(ref_.model, ref_.index, k));
+  for (const void* k : keys()) out.items.push_back(std::make_shared<Shape>(ref_.model, ref_.index, k, ref_.story));
   return out;
 }
 

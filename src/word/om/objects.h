@@ -340,9 +340,10 @@ class TextFrame {
 
 class Shape {
  public:
-  Shape(ModelPtr m, int32_t index);
+  // The floating shape at Index of Story's anchors (the main text's unless told).
+  Shape(ModelPtr m, int32_t index, int story = 0);
   // A member of the group shape at Index (from GroupItems); Member is its XML node's identity.
-  Shape(ModelPtr m, int32_t index, const void* member);
+  Shape(ModelPtr m, int32_t index, const void* member, int story = 0);
   int32_t Type() const;
   std::shared_ptr<Range> Anchor() const;
   std::shared_ptr<word::TextFrame> TextFrame() const;
@@ -362,7 +363,7 @@ class Shape {
 
 class GroupShapes {
  public:
-  GroupShapes(ModelPtr m, int32_t anchor_index, const void* key);
+  GroupShapes(ModelPtr m, int32_t anchor_index, const void* key, int story = 0);
   int32_t Count() const;
   std::shared_ptr<Shape> Item(int32_t index) const;
   Snapshot<Shape> Enumerate() const;
@@ -374,13 +375,19 @@ class GroupShapes {
 
 class Shapes {
  public:
+  // The document's: the shapes anchored in the main text.
   explicit Shapes(ModelPtr m);
+  // Range's ShapeRange: the shapes anchored in the range, of whichever story.
+  Shapes(ModelPtr m, int story, std::shared_ptr<word::Range> range);
   int32_t Count() const;
   std::shared_ptr<Shape> Item(int32_t index) const;
   Snapshot<Shape> Enumerate() const;
 
  private:
+  std::vector<int32_t> indexes() const;
   ModelPtr m_;
+  int story_ = 0;
+  std::shared_ptr<word::Range> range_;  // none: the whole main text
 };
 
 // --- Tables -----------------------------------------------------------------

@@ -375,6 +375,11 @@ std::shared_ptr<word::InlineShapes> Range::InlineShapes() {
   return std::make_shared<word::InlineShapes>(model_, story_, Duplicate());
 }
 
+std::shared_ptr<word::Shapes> Range::ShapeRange() {
+  check();
+  return std::make_shared<word::Shapes>(model_, story_, Duplicate());
+}
+
 std::shared_ptr<word::Tables> Range::Tables() {
   check();
   return std::make_shared<word::Tables>(model_, story_, internal::range_tables(model_->story(story_), start_, end_));

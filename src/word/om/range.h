@@ -62,6 +62,8 @@ class Range : public std::enable_shared_from_this<Range>, private model::EditLis
   std::shared_ptr<word::Footnotes> Footnotes();
   std::shared_ptr<word::Footnotes> Endnotes();
   std::shared_ptr<word::InlineShapes> InlineShapes();
+  // The floating shapes anchored in the range.
+  std::shared_ptr<word::Shapes> ShapeRange();
   std::shared_ptr<word::Tables> Tables();
   std::shared_ptr<word::Cells> Cells();
   // What Cells() answers; null where Cells() refuses (the range is not in a table).

@@ -93,7 +93,8 @@ bool has_area(const xml::NsMap& ns, pugi::xml_node node) {
 void Shape::Delete() {
   model::DocModel& m = *ref_.model;
   internal::check_editable(m);
-  Story& s = m.story(0);
+  const int story = ref_.story;
+  Story& s = m.story(story);
   const auto& a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
   if (member_) {
     pugi::xml_node member = member_node();
@@ -102,10 +103,11 @@ void Shape::Delete() {
     remove_with_run(*s.ns, outer_item(*s.ns, a.container));
   }
   m.package().mark_dirty(s.part);
-  int frames = m.text_frame_story();
-  m.rebuild(0);
+  // The main text's text boxes have their text in the text-frame story.
+  int frames = story == 0 ? m.text_frame_story() : -1;
+  m.rebuild(story);
   m.formatting_changed();
-  m.collapse_all(frames);
+  if (frames >= 0) m.collapse_all(frames);
   m.content_changed();
 }
 
@@ -117,7 +119,8 @@ std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() {
   if (type == wd::msoTextBox || member_) throw_not_available("for this type of shape.");
   const bool picture = type == wd::msoEmbeddedOLEObject || type == wd::msoLinkedOLEObject ||
                        type == wd::msoLinkedPicture || type == wd::msoPicture;
-  Story& s = m.story(0);
+  const int story = ref_.story;
+  Story& s = m.story(story);
   const xml::NsMap& ns = *s.ns;
   const auto a = s.anchors[internal::resolve(ref_, s.anchors, anchor_key)];
   if (!picture && !has_area(ns, a.node)) throw_not_available("because the drawing has no size.");
@@ -165,14 +168,14 @@ std::shared_ptr<InlineShape> Shape::ConvertToInlineShape() {
   const void* key = a.node.internal_object();
   int32_t pos = a.pos;
   m.package().mark_dirty(s.part);
-  m.rebuild(0);
+  m.rebuild(story);
   m.formatting_changed();
-  m.adjust_insert(0, pos, 1);
+  m.adjust_insert(story, pos, 1);
   m.content_changed();
-  Story& ns2 = m.story(0);
+  Story& ns2 = m.story(story);
   for (size_t i = 0; i < ns2.inlines.size(); ++i)
     if (ns2.inlines[i].node.internal_object() == key)
-      return std::make_shared<InlineShape>(ref_.model, 0, static_cast<int32_t>(i));
+      return std::make_shared<InlineShape>(ref_.model, story, static_cast<int32_t>(i));
   throw Error(4198, ErrorKind::Other, "Command failed: the shape was not converted.");
 }
 
@@ -310,6 +313,8 @@ std::shared_ptr<Frame> Shape::ConvertToFrame() {
   model::DocModel& m = *ref_.model;
   internal::check_editable(m);
   if (Type() != wd::msoTextBox) throw_not_available("for this type of shape.");
+  // Frames are made in the main text only.
+  if (ref_.story != 0) throw_not_available("for a shape outside the main text.");
   if (member_) return member_to_frame();
   Story& s = m.story(0);
   const xml::NsMap& ns = *s.ns;

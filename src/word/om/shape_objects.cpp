@@ -198,12 +198,16 @@ std::shared_ptr<Range> TextFrame::TextRange() const {
   return Range::create(ref_.model, frames, a.frame_start, a.frame_end);
 }
 
-Shape::Shape(ModelPtr m, int32_t index) { ref_ = make_ref(m, 0, index, anchor_key(m->story(0).anchors[index])); }
+Shape::Shape(ModelPtr m, int32_t index, int story) {
+  ref_ = make_ref(m, story, index, anchor_key(m->story(story).anchors[index]));
+}
 
-Shape::Shape(ModelPtr m, int32_t index, const void* member) : Shape(std::move(m), index) { member_ = member; }
+Shape::Shape(ModelPtr m, int32_t index, const void* member, int story) : Shape(std::move(m), index, story) {
+  member_ = member;
+}
 
 pugi::xml_node Shape::member_node() const {
-  const Story& s = ref_.model->story(0);
+  const Story& s = ref_.model->story(ref_.story);
   const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
   for (pugi::xml_node n : internal::group_members(*s.ns, a.node))
     if (n.internal_object() == member_) return n;
@@ -212,13 +216,13 @@ pugi::xml_node Shape::member_node() const {
 
 std::shared_ptr<GroupShapes> Shape::GroupItems() const {
   if (member_ || Type() != wd::msoGroup) throw_not_available("because this shape is not a group.");
-  const Story& s = ref_.model->story(0);
+  const Story& s = ref_.model->story(ref_.story);
   const int32_t i = resolve(ref_, s.anchors, anchor_key);
-  return std::make_shared<GroupShapes>(ref_.model, i, ref_.key);
+  return std::make_shared<GroupShapes>(ref_.model, i, ref_.key, ref_.story);
 }
 
 int32_t Shape::Type() const {
-  const Story& s = ref_.model->story(0);
+  const Story& s = ref_.model->story(ref_.story);
   const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
   const xml::NsMap& ns = *s.ns;
   if (member_) return internal::member_type(ns, member_node());
@@ -266,20 +270,22 @@ int32_t Shape::Type() const {
 }
 
 std::shared_ptr<Range> Shape::Anchor() const {
-  const Story& s = ref_.model->story(0);
+  const Story& s = ref_.model->story(ref_.story);
   const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
   int32_t pa = std::min<int32_t>(a.para, static_cast<int32_t>(s.paras.size()) - 1);
-  return Range::create(ref_.model, 0, s.paras[pa].start, s.paras[pa].end);
+  return Range::create(ref_.model, ref_.story, s.paras[pa].start, s.paras[pa].end);
 }
 
 std::shared_ptr<word::TextFrame> Shape::TextFrame() const {
-  const Story& s = ref_.model->story(0);
+  // Only the main text's text boxes have their text in the text-frame story.
+  if (ref_.story != 0) throw_not_available("for a shape outside the main text.");
+  const Story& s = ref_.model->story(ref_.story);
   int32_t i = resolve(ref_, s.anchors, anchor_key);
   return std::make_shared<word::TextFrame>(ref_.model, i, ref_.key);
 }
 
 std::u16string Shape::AlternativeText() const {
-  const Story& s = ref_.model->story(0);
+  const Story& s = ref_.model->story(ref_.story);
   const auto& a = s.anchors[resolve(ref_, s.anchors, anchor_key)];
   if (xml::ns_of(*s.ns, a.node) == Ns::V) return internal::u16(a.node.attribute("alt").value());
   return internal::u16(xml::child(*s.ns, a.node, Ns::WP, "docPr").attribute("descr").value());
@@ -287,19 +293,31 @@ std::u16string Shape::AlternativeText() const {
 
 Shapes::Shapes(ModelPtr m) : m_(std::move(m)) {}
 
-int32_t Shapes::Count() const {
+Shapes::Shapes(ModelPtr m, int story, std::shared_ptr<word::Range> range)
+    : m_(std::move(m)), story_(story), range_(std::move(range)) {}
+
+std::vector<int32_t> Shapes::indexes() const {
   if (m_->closed) throw_deleted();
-  return static_cast<int32_t>(m_->story(0).anchors.size());
+  const Story& s = m_->story(story_);
+  std::vector<int32_t> out;
+  // An anchor stands before the character at its position: the range's end holds none.
+  const int32_t a = range_ ? range_->Start() : 0, b = range_ ? range_->End() : s.length() + 1;
+  for (size_t i = 0; i < s.anchors.size(); ++i)
+    if (s.anchors[i].pos >= a && s.anchors[i].pos < b) out.push_back(static_cast<int32_t>(i));
+  return out;
 }
 
+int32_t Shapes::Count() const { return static_cast<int32_t>(indexes().size()); }
+
 std::shared_ptr<Shape> Shapes::Item(int32_t index) const {
-  if (index < 1 || index > Count()) throw_no_such_item();
-  return std::make_shared<Shape>(m_, index - 1);
+  auto ix = indexes();
+  if (index < 1 || index > static_cast<int32_t>(ix.size())) throw_no_such_item();
+  return std::make_shared<Shape>(m_, ix[static_cast<size_t>(index - 1)], story_);
 }
 
 Snapshot<Shape> Shapes::Enumerate() const {
   Snapshot<Shape> out;
-  for (int32_t i = 0; i < Count(); ++i) out.items.push_back(std::make_shared<Shape>(m_, i));
+  for (int32_t i : indexes()) out.items.push_back(std::make_shared<Shape>(m_, i, story_));
   return out;
 }
 
