@@ -20,9 +20,11 @@ fail() {
 
 # The copyright file names, in the paragraph of each program, every library the program
 # loads: what ldd lists for its files and for the libraries they open when first needed
-# (sonames in BRV_OPENED_BY_CLIENT and BRV_OPENED_BY_DESKTOP), and what those load. A name
-# in the file may be a pattern (libQt6*.so.6). The desktop host loads the client's
-# libraries too, so its libraries may be named in either paragraph.
+# (sonames in BRV_OPENED_BY_CLIENT and BRV_OPENED_BY_DESKTOP), and what those load. On an
+# X display the desktop host also loads Qt's plugins for it (files in BRV_PLUGINS_OF_DESKTOP)
+# and, through them, Mesa's GL libraries and its driver, when installed. A name in the file
+# may be a pattern (libQt6*.so.6). The desktop host loads the client's libraries too, so its
+# libraries may be named in either paragraph.
 check_copyright() {
   local copyright=$1 tree=$2 missing=0
   local pkglib=("$tree"/lib/*/brenvolta)
@@ -84,6 +86,18 @@ check_copyright() {
     opened=$(opened_file "$soname")
     desktop_files+=("$opened")
   done
+  local plugin
+  for plugin in ${BRV_PLUGINS_OF_DESKTOP:-}; do
+    [ ! -e "$plugin" ] || desktop_files+=("$plugin")
+  done
+  # Mesa's GL (what libglvnd opens for an X display) and the driver it opens from its dri
+  # folder: on Debian every driver of that folder is one file.
+  local mesa=""
+  for soname in libGLX_mesa.so.0 libEGL_mesa.so.0; do
+    opened=$(/sbin/ldconfig -p 2>/dev/null | awk -v name="$soname" '$1 == name { print $NF; exit }')
+    [ -z "$opened" ] || { desktop_files+=("$opened"); mesa=$(dirname "$opened"); }
+  done
+  if [ -n "$mesa" ] && [ -e "$mesa/dri/swrast_dri.so" ]; then desktop_files+=("$mesa/dri/swrast_dri.so"); fi
   check "usr/bin/brenvolta " -- "${client_files[@]}"
   check "usr/libexec/brenvolta/brenvolta-render" -- "$tree/libexec/brenvolta/brenvolta-render"
   check "usr/bin/brenvolta-host " "usr/bin/brenvolta " -- "${desktop_files[@]}"
