@@ -1,6 +1,7 @@
 // Every way out of the add-in's windows (Esc, the close box, OK) leaves the next command
 // working: each window is opened and left in turn, then the about box must come up.
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -23,30 +24,40 @@ namespace {
 enum class Way { Esc, CloseBox };
 
 // Leaves the modal window in front the given way, once it is up. A window that does not
-// close within a few seconds is closed by force, so a fault fails the test and does not
-// hang it.
+// close is closed by force, so a fault fails the test and does not hang it. The timers
+// are the Leave's own: one left behind by an earlier window would otherwise fire into a
+// later one's (on a busy machine the run outlasts the guard's wait).
 struct Leave {
+  explicit Leave(Way chosen) : way(chosen) {}
+
   Way way;
   QString shown;  // class of the window that was left
   bool forced = false;
+  QTimer act;
+  QTimer guard;
 
   void Arm() {
-    QTimer::singleShot(50, [this] {
+    act.setSingleShot(true);
+    act.callOnTimeout([this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal) return;
       shown = QString::fromLatin1(modal->metaObject()->className());
+      const QPointer<QWidget> left = modal;
       if (way == Way::Esc) {
         QTest::keyClick(modal, Qt::Key_Escape);
       } else {
         modal->close();
       }
-      QTimer::singleShot(3000, [this] {
-        if (QWidget* still = QApplication::activeModalWidget()) {
+      guard.setSingleShot(true);
+      guard.callOnTimeout([this, left] {
+        if (left && left->isVisible()) {
           forced = true;
-          still->hide();
+          left->hide();
         }
       });
+      guard.start(30000);
     });
+    act.start(50);
   }
 };
 
