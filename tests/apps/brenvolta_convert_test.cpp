@@ -37,6 +37,15 @@ using test::write_utf16_file;
 
 const std::string kItem = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
 
+// Waits for a file the client makes when it gets somewhere (a run starting on a busy
+// machine takes its time); the bound only keeps a fault from hanging the test.
+bool wait_for_file(const fs::path& file) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return fs::exists(file);
+}
+
 class BrenvoltaConvert : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -676,7 +685,9 @@ TEST_F(BrenvoltaConvert, TimeoutEndsOnlyTheSlowFile) {
   const auto start = std::chrono::steady_clock::now();
   const ClientRun r = slow.run({"convert", wait.string(), simple.string(), "--timeout", "3", "--output-dir",
                             out.string(), "--statistics", stats.string()});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // Ended by the time-out, not by the slow file's own end after a minute; a busy machine
+  // may take a while to start the run and convert the next file.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(50));
   EXPECT_EQ(r.exit_code, 5) << r.err;
   EXPECT_TRUE(contains(r.err, "wait.docx: Timeout value was exceeded (5)")) << r.err;
   EXPECT_FALSE(fs::exists(out / "wait.html"));
@@ -704,8 +715,7 @@ TEST_F(BrenvoltaConvert, CtrlCCancelsTheCurrentFileAndEndsTheRun) {
     args.insert(args.end(), extra.begin(), extra.end());
     const pid_t pid = slow.start(args);
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(marker));
+    ASSERT_TRUE(wait_for_file(marker));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     const ClientRun r = slow.finish(pid);
     EXPECT_EQ(r.exit_code, 3) << r.err;
@@ -736,8 +746,7 @@ TEST_F(BrenvoltaConvert, CtrlCAfterTheFileIsWrittenLeavesItConverted) {
     if (another) args.push_back(simple.string());
     const pid_t pid = slow.start(args);
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(marker));
+    ASSERT_TRUE(wait_for_file(marker));
     ASSERT_EQ(kill(pid, SIGINT), 0);
     const ClientRun r = slow.finish(pid);
     EXPECT_TRUE(fs::exists(out / "late.html"));

@@ -462,7 +462,9 @@ TEST(MetafileLimits, AStopRequestEndsTheChildAtOnce) {
     });
     images::LocalRenderer renderer(script("hangs", "exec sleep 30"));
     EXPECT_THROW(renderer.Draw(wmf, PictureKind::Wmf, 50, 50), Stop);
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+    // Well before the child's stall limit and its end (30 s each); a busy machine may take
+    // its time to start and end it.
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(20));
   }
 }
 

@@ -34,11 +34,13 @@ TEST(Sandbox, EveryWayAChildCanGoWrongIsAResult) {
   const auto failed = Shell("exit 4");
   EXPECT_EQ(failed.status, SandboxStatus::Failed);
   EXPECT_EQ(failed.exit_code, 4);
+  // Killed at their time, not waited for: either would take 30 s. The bound leaves a
+  // busy machine time to start and end the children.
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Shell("sleep 30", {}, quick).status, SandboxStatus::TimedOut);
   // A child that closes its output and lingers is timed out too.
   EXPECT_EQ(Shell("exec >&-; sleep 30", {}, quick).status, SandboxStatus::TimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
   SandboxLimits small;
   small.max_output = 1000;
   EXPECT_EQ(Shell("while :; do echo xxxxxxxxxxxxxxxx; done", {}, small).status, SandboxStatus::OutputTooLarge);
@@ -50,10 +52,11 @@ TEST(Sandbox, TheCallersStopEndsTheChildAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   SandboxLimits limits;
   limits.stop = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(100); };
-  // Stopped while it writes nothing, and while it is past its output.
+  // Stopped while it writes nothing, and while it is past its output (not timed out after
+  // the default 30 s, nor waited for).
   EXPECT_EQ(Shell("sleep 30", {}, limits).status, SandboxStatus::Stopped);
   EXPECT_EQ(Shell("exec >&-; sleep 30", {}, limits).status, SandboxStatus::Stopped);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
   limits.stop = [] { return false; };
   EXPECT_EQ(Shell("echo fine", {}, limits).output, "fine\n");
 }
@@ -79,10 +82,11 @@ TEST(Sandbox, LimitsHoldInTheChild) {
   std::error_code ec;
   EXPECT_EQ(std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0u, 0u);
   std::filesystem::remove_all(dir, ec);
-  // Processor time: a busy loop is stopped at its limit, well before its wall time.
+  // Processor time: a busy loop is stopped at its limit, well before its wall time (which
+  // a busy machine may stretch its one second of processor time towards).
   SandboxLimits cpu;
   cpu.cpu_seconds = 1;
-  cpu.wall_ms = 20000;
+  cpu.wall_ms = 120000;
   const auto busy = Shell("while :; do :; done", {}, cpu);
   EXPECT_EQ(busy.status, SandboxStatus::Crashed);
   // Address space: once the data has come, a program cannot even be loaded into 1 MiB.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/strings.h"
@@ -259,15 +260,17 @@ TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
   std::array<std::u16string, 4> names = {u"", u"", u"", client.names[reRun]};
   EXPECT_EQ(events.open(names), 1);
   client.handles[reRun]->reset();
+  // The check must still be waiting when Run is set: what it saw is recorded, not when.
+  std::atomic<bool> resumed{false};
   std::thread resume([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    resumed = true;
     client.handles[reRun]->set();
   });
-  auto start = std::chrono::steady_clock::now();
   int code = -1;
   EXPECT_FALSE(CheckAbortState(code));
+  EXPECT_TRUE(resumed) << "the check did not wait for Run";
   EXPECT_EQ(code, 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
   resume.join();
   events.close();
 }

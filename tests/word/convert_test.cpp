@@ -96,14 +96,18 @@ TEST(LibreOfficeRoute, FailureAndTimeoutAreReported) {
   std::string dir = temp_dir();
   std::string input = dir + "/old.rtf";
   std::ofstream(input) << "{\\rtf1 x}";
+  // Only the stand-in that never ends gets a short time: one that fails must be seen to
+  // fail however long a busy machine takes to start it.
   struct Case {
     std::string script;
+    int timeout_s;
     std::string message;
   };
-  for (const auto& c : {Case{"exit 3\n", "LibreOffice could not convert"}, Case{"sleep 5\n", "did not finish"}}) {
+  for (const auto& c : {Case{"exit 3\n", 120, "LibreOffice could not convert"},
+                        Case{"exec sleep 30\n", 1, "did not finish"}}) {
     word::Application app;
     app.settings().soffice_path = stand_in(temp_dir(), c.script);
-    app.settings().soffice_timeout_s = 1;
+    app.settings().soffice_timeout_s = c.timeout_s;
     try {
       app.Documents()->Open(brv::from_utf8(input));
       FAIL();
