@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "addin/brenvolta_stub.h"
 #include "addin/interfaces/identities.h"
@@ -110,7 +111,9 @@ class BatchEntry : public ::testing::Test {
 };
 
 TEST_F(BatchEntry, ConvertsAndWritesTheStatisticsBack) {
-  script.temp_copy = (std::filesystem::temp_directory_path() / "brv-batch-copy.docx").u16string();
+  // A name of this process's own: another run of the suite on the machine makes its own.
+  script.temp_copy =
+      (std::filesystem::temp_directory_path() / ("brv-batch-copy-" + std::to_string(::getpid()) + ".docx")).u16string();
   std::ofstream(std::filesystem::path(script.temp_copy)) << "copy";
   sink->server = std::make_shared<int>(1);
   Variant options = options_text(u"[OPTIONS]\r\nOutputFormat=1\r\n");

@@ -59,6 +59,13 @@ void Settle(int ms = 300) {
   QTest::qWait(ms);
 }
 
+// Waits until Condition holds, however long a busy machine takes for the window system's
+// round trips (the display and the window manager are processes of their own); the bound
+// only keeps a fault from hanging the run. The caller checks the condition itself after.
+void WaitUntil(const std::function<bool()>& condition) {
+  static_cast<void>(QTest::qWaitFor(condition, 60000));
+}
+
 void Screenshot(const QString& file) {
   Settle(400);
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -166,26 +173,32 @@ void WaitForWindowManager() {
   std::free(reply);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   bool running = false;
-  for (int i = 0; i < 300 && !running; ++i) {
+  WaitUntil([&] {
     xcb_get_property_reply_t* p =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     running = p && xcb_get_property_value_length(p) > 0;
     std::free(p);
-    if (!running) QTest::qWait(100);
-  }
+    return running;
+  });
   Check(running, std::string("the window manager (") + wm + ") runs");
 }
 
 // The window as a user meets it on a 1366 x 768 screen: inside the screen's free area
 // with its frame, the status bar (where the reading's progress shows) whole.
 void CheckWindowFitsTheScreen(HostWindow& w, const std::string& what) {
+  QStatusBar* status = w.statusBar();
+  const auto bar = [status] { return QRect(status->mapToGlobal(QPoint(0, 0)), status->size()); };
+  // The window manager frames and places the window in its own time.
+  WaitUntil([&] {
+    const QRect area = w.screen()->availableGeometry();
+    return area.contains(w.frameGeometry()) && area.contains(bar());
+  });
   const QRect area = w.screen()->availableGeometry();
   const QRect frame = w.frameGeometry();
-  QStatusBar* status = w.statusBar();
-  const QRect bar(status->mapToGlobal(QPoint(0, 0)), status->size());
+  const QRect shown = bar();
   std::printf("  %s: frame %d,%d %dx%d, status bar %d..%d, screen area %dx%d\n", what.c_str(), frame.x(), frame.y(),
-              frame.width(), frame.height(), bar.top(), bar.bottom(), area.width(), area.height());
-  Check(area.contains(frame) && area.contains(bar), "the window and its status bar fit the screen, " + what);
+              frame.width(), frame.height(), shown.top(), shown.bottom(), area.width(), area.height());
+  Check(area.contains(frame) && area.contains(shown), "the window and its status bar fit the screen, " + what);
 }
 
 QToolButton* RibbonButton(HostWindow& w, brv::AddInCommand command) {
@@ -200,6 +213,7 @@ void ShowBrenvoltaTab(HostWindow& w) {
 // At the window's default width the add-in's tab shows every group whole or as one
 // button, none cut; the screenshot shows it.
 void CheckRibbonFits(HostWindow& w, const QString& shot, const std::string& what) {
+  const QSize as_found = w.size();
   const bool maximized = w.isMaximized();
   if (maximized) {
     w.showNormal();
@@ -208,19 +222,30 @@ void CheckRibbonFits(HostWindow& w, const QString& shot, const std::string& what
   const QSize size = w.size();
   w.resize(1100, 760);
   ShowBrenvoltaTab(w);
-  Screenshot(shot);
-  QWidget* page = w.ribbon()->currentWidget();
-  bool fits = page != nullptr;
+  bool fits = false;
   int whole = 0;
-  for (QWidget* child : page ? page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>()) {
-    if (!child->isVisibleTo(page)) continue;
-    fits = fits && child->geometry().right() <= page->width() && child->width() >= child->sizeHint().width();
-    if (child->findChild<QLabel*>()) ++whole;
-  }
-  std::printf("  %s: %d groups whole\n", what.c_str(), whole);
+  const auto look = [&] {
+    QWidget* page = w.ribbon()->currentWidget();
+    fits = page != nullptr;
+    whole = 0;
+    for (QWidget* child : page ? page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>()) {
+      if (!child->isVisibleTo(page)) continue;
+      fits = fits && child->geometry().right() <= page->width() && child->width() >= child->sizeHint().width();
+      if (child->findChild<QLabel*>()) ++whole;
+    }
+    return fits && whole > 0;
+  };
+  // The new width comes back from the window system, and the groups are laid out for it
+  // over several turns of the event loop.
+  WaitUntil([&] { return w.width() == 1100 && look(); });
+  Screenshot(shot);
+  look();
+  std::printf("  %s: %d groups whole at width %d\n", what.c_str(), whole, w.width());
   Check(fits && whole > 0, "the ribbon fits the default width, " + what);
   w.resize(size);
   if (maximized) w.showMaximized();
+  // Back as it was before the next step looks at it.
+  WaitUntil([&] { return w.size() == as_found; });
   Settle();
 }
 

@@ -244,23 +244,31 @@ TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
   QWidget* page = ribbon->currentWidget();
   auto group = [page](const QString& name) { return page->findChild<QWidget*>(name); };
   auto shown = [&](const QString& name) { return group(name) && group(name)->isVisibleTo(page); };
-  auto check = [&](const char* what, int whole) {
-    SCOPED_TRACE(what);
+  // What is amiss with the groups when the first `whole` should show whole ("": nothing).
+  auto amiss = [&](int whole) {
+    std::string said;
     for (int g = 0; g < 3; ++g) {
       const QString id = QStringLiteral("G%1").arg(g);
+      const std::string name = " G" + std::to_string(g);
       // The first groups whole, the others as their buttons; never both, never cut.
-      EXPECT_EQ(shown(id), g < whole) << g;
-      EXPECT_NE(shown(id), shown(id + QStringLiteral(".compact"))) << g;
+      if (shown(id) != (g < whole)) said += name + (g < whole ? " not whole" : " whole");
+      if (shown(id) == shown(id + QStringLiteral(".compact"))) said += name + " whole and as a button, or neither";
       QWidget* visible = group(shown(id) ? id : id + QStringLiteral(".compact"));
-      EXPECT_LE(visible->geometry().right(), page->width()) << g;
-      EXPECT_GE(visible->width(), visible->sizeHint().width()) << g;
+      if (visible->geometry().right() > page->width()) said += name + " beyond the page";
+      if (visible->width() < visible->sizeHint().width()) said += name + " cut";
     }
+    return said;
+  };
+  // The groups are laid out again over several turns of the event loop after a resize:
+  // they are waited for, as long as a busy machine takes.
+  auto check = [&](const char* what, int whole) {
+    static_cast<void>(QTest::qWaitFor([&] { return amiss(whole).empty(); }, 30000));
+    EXPECT_EQ(amiss(whole), "") << what;
   };
   const int full = group(QStringLiteral("G0"))->sizeHint().width();
   const int compact = group(QStringLiteral("G0.compact"))->sizeHint().width();
   ASSERT_LT(compact, full);
   window.resize(full + 2 * compact + 60, 400);
-  QTest::qWait(50);
   check("room for one group", 1);
   // A command of a group that gave way runs from its button's menu.
   auto* button = page->findChild<QToolButton*>(QStringLiteral("G2.compact"));
@@ -268,7 +276,6 @@ TEST(Ribbon, AWideTabDoesNotWidenTheWindow) {
   button->menu()->actions().value(1)->trigger();
   EXPECT_EQ(clicks, 1);
   window.resize(3 * full + 80, 400);
-  QTest::qWait(50);
   check("room for all", 3);
 }
 

@@ -167,22 +167,26 @@ TEST_F(EditorFrameTest, ChangesOnDiskAreReportedWhenTheWindowIsActivatedAgain) {
   window.show();
   other.show();
   other.activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !window.isActiveWindow(); }, 2000));
+  // The waits are generous bounds on conditions, never the time things may take: the
+  // suite runs beside other work.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !window.isActiveWindow(); }, 30000));
   editor->SetMonitorChanges(true);
   const std::u16string file = dir.File("m.html", "v1");
   editor->OpenFile(file, 65001, nullptr, nullptr);
   dir.File("m.html", "version 2");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ChangedOutside(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ChangedOutside(); }, 30000));
   EXPECT_TRUE(services.Messages().empty());  // not while another window is active
 
   services.dialogs.message_answers = {kIdYes};
   window.activateWindow();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow() && !services.Messages().empty(); }, 30000));
   ASSERT_EQ(services.Messages().size(), 1u);
   EXPECT_EQ(services.Messages()[0].Text(), msg("sReloadPrompt"));
   EXPECT_EQ(editor->SynEditor()->Text16(), u"version 2");
   other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow(); }, 30000));
   window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow(); }, 30000));
   QTest::qWait(20);
   EXPECT_EQ(services.Messages().size(), 1u);  // once
 }

@@ -68,6 +68,9 @@ class WebEngineTest : public ::testing::Test {
     return (dir / name).u16string();
   }
   static QWebEngineView* View(TfrmBrowser2& frame) { return qobject_cast<QWebEngineView*>(frame.WebBrowser().Widget()); }
+  // The waits below are bounds against a hang, long enough for a busy machine, where the
+  // engine's processes start and answer slowly: each returns as soon as its condition holds.
+  static constexpr int kPatience = 60000;
   // Runs a script in the page and waits for its answer.
   static QVariant Eval(QWebEngineView* view, const QString& script) {
     QVariant result;
@@ -76,13 +79,13 @@ class WebEngineTest : public ::testing::Test {
       result = v;
       done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) ADD_FAILURE() << "no answer from the page";
+    if (!QTest::qWaitFor([&] { return done; }, kPatience)) ADD_FAILURE() << "no answer from the page";
     return result;
   }
   static bool WaitForPicture(QWebEngineView* view, const char* id) {
     const QString script = QStringLiteral("(function(){var i=document.getElementById('%1');return i&&i.complete;})()")
                                .arg(QLatin1String(id));
-    return QTest::qWaitFor([&] { return Eval(view, script).toBool(); }, 10000);
+    return QTest::qWaitFor([&] { return Eval(view, script).toBool(); }, kPatience);
   }
   static int PictureWidth(QWebEngineView* view, const char* id) {
     return Eval(view, QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(id))).toInt();
@@ -108,7 +111,7 @@ TEST_F(WebEngineTest, ResultPagesUseTheirFolderAndNothingElse) {
   frame.show();
   QSignalSpy loaded(View(frame)->page(), &QWebEnginePage::loadFinished);
   frame.OnBrowseFile(page, 65001, nullptr, nullptr);
-  ASSERT_TRUE(loaded.wait(30000));
+  ASSERT_TRUE(loaded.wait(kPatience));
   ASSERT_TRUE(WaitForPicture(View(frame), "a"));
   EXPECT_EQ(PictureWidth(View(frame), "a"), 2);
   EXPECT_EQ(PictureWidth(View(frame), "b"), 0);  // a local file outside the result's folder
@@ -132,13 +135,19 @@ TEST_F(WebEngineTest, TheEditorsTextFindsThePicturesOfItsFile) {
   frame.OnGetStatFromEditor = [&] { frame.SetBrowsedFile(page, nullptr, nullptr); };
   QSignalSpy loaded(View(frame)->page(), &QWebEnginePage::loadFinished);
   frame.LoadFromEditor(65001);
-  ASSERT_TRUE(loaded.wait(30000));
+  ASSERT_TRUE(loaded.wait(kPatience));
   ASSERT_TRUE(WaitForPicture(View(frame), "a"));
   EXPECT_EQ(PictureWidth(View(frame), "a"), 2);
   EXPECT_TRUE(frame.ShowsEditorContent());
   Eval(View(frame), QStringLiteral("document.getElementById('n').click()"));
-  QTest::qWait(300);
-  const QString location = Eval(View(frame), QStringLiteral("location.href")).toString();
+  // The anchor's navigation ends in its own time: its end is waited for, then checked.
+  QString location;
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        location = Eval(View(frame), QStringLiteral("location.href")).toString();
+        return location.endsWith(QStringLiteral("#x"));
+      },
+      kPatience));
   EXPECT_EQ(location, QString::fromStdU16String(PathToFileUrl(frame.TempFileName)) + QStringLiteral("#x"));
 }
 
@@ -186,7 +195,7 @@ TEST_F(WebEngineTest, Screenshots) {
   shoot(&viewer, "viewer-source.png");
   QSignalSpy loaded(View(*viewer.frmBrowser)->page(), &QWebEnginePage::loadFinished);
   viewer.pcInfo->setCurrentIndex(1);
-  if (loaded.isEmpty()) loaded.wait(30000);
+  if (loaded.isEmpty()) loaded.wait(kPatience);
   shoot(&viewer, "viewer-browser.png");
   viewer.hide();
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "ui/common/scripted_services.h"
 
@@ -51,8 +52,10 @@ TEST(BatchDialog, ReplacePromptButtonsAndEscape) {
 }
 
 TEST(BatchDialog, LinesNamingExistingFilesAreShortened) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "brv-batch-dialog" / std::string(60, 'a') / std::string(60, 'b');
+  // A folder of this process's own: another run of the suite on the machine removes its own.
+  const std::filesystem::path top =
+      std::filesystem::temp_directory_path() / ("brv-batch-dialog-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = top / std::string(60, 'a') / std::string(60, 'b');
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "document.docx";
   std::ofstream(file) << "x";
@@ -67,7 +70,7 @@ TEST(BatchDialog, LinesNamingExistingFilesAreShortened) {
   EXPECT_TRUE(lines[1].contains(QStringLiteral("...")));
   EXPECT_LT(lines[1].size(), path.size());
   EXPECT_EQ(lines[2], missing);  // not an existing file: as it stands
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "brv-batch-dialog");
+  std::filesystem::remove_all(top);
 }
 
 // The message as the label renders it (and a screen reader reads it).

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "services/codepages.h"
 #include "ui/common/codepage_combo.h"
@@ -38,7 +39,9 @@ TEST(AdvImageList, DisabledLookIsTheNextImage) {
 }
 
 TEST(IconList, OneImagePerFileTypeAndNoneForMissingFiles) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brv-icon-list";
+  // A folder of this process's own: another run of the suite on the machine removes its own.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brv-icon-list-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "a.css") << "p{}";
   std::ofstream(dir / "b.css") << "h1{}";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -102,7 +103,9 @@ TEST(OptionConvert, EncodingItemFallsBackToTheSystemCodePage) {
 }
 
 TEST(OptionConvert, OutputNames) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brv-od-names";
+  // A folder of this process's own: another run of the suite on the machine removes its own.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brv-od-names-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::u16string folder = dir.u16string();
   EXPECT_TRUE(OutputFileNameAcceptable(u" /tmp/out.html "));
