@@ -394,6 +394,35 @@ TEST(GermanWindows, TheSystemInformationReport) {
   }
 }
 
+// Texts the options dialog sets while it is open, after a click, follow the language as those
+// it opens with do: the tabs button's caption and the hints of what a choice greys out.
+TEST(GermanWindows, TextsSetByAClickInTheOptionsDialog) {
+  InstallCaptionTranslator();
+  TLanguageManager& manager = TLanguageManager::instance();
+  manager.RegisterFolder(from_utf8(BRV_SOURCE_DIR) + u"/share/brenvolta/language");
+  ASSERT_EQ(manager.SetCurrentLanguageId(kGerman), kGerman);
+  testing::ScriptedDialogServices services;
+  testing::DialogFixture f;
+  f.settings->ShowTabs = true;
+  f.Opt().SplittingLevel = 0;
+  f.Opt().OverwriteWithoutPrompt = false;
+  auto d = f.Open(odmDocument);
+  d->show();
+  QApplication::processEvents();
+  d->btnHideShowTabs->click();
+  EXPECT_EQ(d->btnHideShowTabs->text().toStdString(), "Register einblenden");
+  d->btnHideShowTabs->click();
+  EXPECT_EQ(d->btnHideShowTabs->text().toStdString(), "Register ausblenden");
+  d->General().cbSplitDoc->click();
+  EXPECT_TRUE(d->Css().rgStylesheetLocation->toolTip().startsWith(QStringLiteral("Ein in Teile")))
+      << d->Css().rgStylesheetLocation->toolTip().toStdString();
+  d->General().cbOverwriteWithoutPrompting->click();
+  EXPECT_TRUE(d->Batch().rgConfirmationSettings->toolTip().startsWith(QStringLiteral("Vorhandene Dat")))
+      << d->Batch().rgConfirmationSettings->toolTip().toStdString();
+  d->hide();
+  manager.SetCurrentLanguageId(kBuiltInLangId);
+}
+
 // Closing the result viewer with unsaved text asks in German, the unnamed file named in
 // German too.
 TEST(GermanWindows, TheEditorsCloseQuestion) {

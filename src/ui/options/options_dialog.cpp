@@ -152,7 +152,8 @@ void TQuadel::SetTabsVisible(bool visible, bool initial) {
     if (takes_part) npNavigation->setRowHidden(page, !visible);
   }
   TabsShown = visible;
-  btnHideShowTabs->setText(visible ? tr("Hide Tabs") : tr("Show Tabs"));
+  // Set on a click while the dialog is open: in the current language.
+  btnHideShowTabs->setText(TrCaption(visible ? QStringLiteral("Hide Tabs") : QStringLiteral("Show Tabs")));
   Settings().ShowTabs = visible;
   if (!initial) SaveSettingsNow();
 }

@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "platform/strings.h"
 #include "services/codepages.h"
+#include "ui/app/caption_translator.h"
 #include "ui/common/codepage_combo.h"
 #include "ui/common/qt_text.h"
 #include "ui/options/option_widgets.h"
@@ -116,7 +117,9 @@ void TQuadel::cbSplitDocClick() {
   // A split document always gets a separate style sheet: the choice goes grey and says why.
   RadioGroup* location = css_->rgStylesheetLocation;
   location->setEnabled(!split && !SelectionMode);
-  location->setToolTip(split ? tr("A document split into parts always gets a separate style sheet.") : QString());
+  // Hints set on a click while the dialog is open are put in the current language here.
+  location->setToolTip(split ? TrCaption(QStringLiteral("A document split into parts always gets a separate style sheet."))
+                             : QString());
 }
 
 void TQuadel::cbOverwriteWithoutPromptingClick() {
@@ -124,8 +127,8 @@ void TQuadel::cbOverwriteWithoutPromptingClick() {
   RadioGroup* confirmation = batch_->rgConfirmationSettings;
   confirmation->setEnabled(!overwrite);
   confirmation->setToolTip(
-      overwrite ? tr("Existing files are overwritten without prompting: see \"Overwrite existing files\" on the "
-                     "General page.")
+      overwrite ? TrCaption(QStringLiteral("Existing files are overwritten without prompting: see \"Overwrite existing "
+                                           "files\" on the General page."))
                 : QString());
 }
 

@@ -731,7 +731,8 @@ void GeneralPage::btnFilenamesClick() {
 void GeneralPage::UpdateBrowseHints() {
   const TResultInfo* ri = dialog_.ResultInfo();
   const bool many = (!ri || ri->IsFolder) && !dialog_.SelectionMode;
-  const QString hint = many ? tr("Opening many result pages at once may use up the memory of the browser.") : QString();
+  const QString hint =
+      many ? TrCaption(QStringLiteral("Opening many result pages at once may use up the memory of the browser.")) : QString();
   for (size_t slot = 0; slot < 6; ++slot) {
     cbBrowse_[slot]->setToolTip(hint);
     if (imgBrowser[slot]) imgBrowser[slot]->setToolTip(hint);
