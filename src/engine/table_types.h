@@ -52,6 +52,12 @@ struct TTableEmission {
   bool HeadOpen = false;
   bool BodyOpen = false;
   bool ColElements = false;  // col elements give the column count
+  // Where the level's Word table starts; a paragraph of the same level in another one
+  // begins a table that touches it (no paragraph between them).
+  int TableStart = -1;
+  // The table was closed at a touching one, which the next opening writes.
+  bool ClosedAtTouching = false;
+  std::string Look;  // the table element's attributes and style, which a joined table shares
   TCellInfo CurCell;
   std::vector<TTableElement> Elements;
 };

@@ -154,6 +154,64 @@ TEST(TableStructure, Cases) {
   }
 }
 
+// Two tables with no paragraph between them: Word shows them as one, each row with its own
+// cells. One of the same columns and look goes on in the same table element, any other is
+// a table of its own; every row stays a row. When the first table's last row skipped a
+// grid column, the second's rows were run into that row.
+TEST(TableStructure, TouchingTablesKeepEveryRow) {
+  const std::string skip = "<w:gridBefore w:val=\"1\"/><w:wBefore w:w=\"500\" w:type=\"dxa\"/>";
+  const std::string rows = Tr(Tc("c1") + Tc("c2") + Tc("c3")) + Tr(Tc("d1") + Tc("d2") + Tc("d3"));
+  const std::string rowsHtml =
+      "<tr><td><p>c1</p></td><td><p>c2</p></td><td><p>c3</p></td></tr>"
+      "<tr><td><p>d1</p></td><td><p>d2</p></td><td><p>d3</p></td></tr>";
+  const std::string second = Tbl({2000, 2000, 2000}, rows);
+  const std::string skipping = Tr(Tc("a0") + Tc("a1") + Tc("a2")) + Tr(Tc("b1") + Tc("b2"), skip);
+  const std::string skippingHtml =
+      "<tr><td><p>a0</p></td><td><p>a1</p></td><td><p>a2</p></td></tr>"
+      "<tr><td></td><td><p>b1</p></td><td><p>b2</p></td></tr>";
+  const std::string centred = "<w:jc w:val=\"center\"/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"the first's last row skips a grid column, the second has other columns",
+       para(run("x")) + Tbl({500, 2000, 2000}, skipping) + second + para(run("y")),
+       "<p>x</p><table>" + skippingHtml + "</table><table>" + rowsHtml + "</table><p>y</p>"},
+      {"the first's last row skips a grid column, the second has the same columns",
+       para(run("x")) + Tbl({500, 2000, 2000}, skipping) + Tbl({500, 2000, 2000}, rows) + para(run("y")),
+       "<p>x</p><table>" + skippingHtml + rowsHtml + "</table><p>y</p>"},
+      {"same columns", para(run("x")) + Tbl({2000, 2000, 2000}, Tr(Tc("a1") + Tc("a2") + Tc("a3"))) + second,
+       "<p>x</p><table><tr><td><p>a1</p></td><td><p>a2</p></td><td><p>a3</p></td></tr>" + rowsHtml + "</table>"},
+      {"same columns, the second centred",
+       para(run("x")) + Tbl({2000, 2000, 2000}, Tr(Tc("a1") + Tc("a2") + Tc("a3"))) +
+           Tbl({2000, 2000, 2000}, rows, centred),
+       "<p>x</p><table><tr><td><p>a1</p></td><td><p>a2</p></td><td><p>a3</p></td></tr></table>"
+       "<table style=\"margin-left: auto; margin-right: auto;\">" + rowsHtml + "</table>"},
+      {"other columns", para(run("x")) + Tbl({2000, 2000}, Tr(Tc("a1") + Tc("a2"))) + second + para(run("y")),
+       "<p>x</p><table><tr><td><p>a1</p></td><td><p>a2</p></td></tr></table><table>" + rowsHtml + "</table><p>y</p>"},
+      {"the second starts with a nested table",
+       para(run("x")) + Tbl({2000, 2000}, Tr(Tc("a1") + Tc("a2"))) +
+           Tbl({2000, 2000, 2000}, Tr(TcBody(Tbl({1000}, Tr(Tc("n"))) + para("")) + Tc("c2") + Tc("c3"))) +
+           para(run("y")),
+       "<p>x</p><table><tr><td><p>a1</p></td><td><p>a2</p></td></tr></table><table><tr><td><table><tr><td><p>n</p>"
+       "</td></tr></table></td><td><p>c2</p></td><td><p>c3</p></td></tr></table><p>y</p>"},
+      {"in a cell",
+       Tbl({6000}, Tr(TcBody(Tbl({2000, 2000}, Tr(Tc("a1") + Tc("a2"))) + second + para("")))) + para(""),
+       "<table><tr><td><table><tr><td><p>a1</p></td><td><p>a2</p></td></tr></table><table>" + rowsHtml +
+           "</table></td></tr></table>"},
+  };
+  TOpt options = StructureOnly();
+  options.TableClear.TableAlignment = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableConversion conv(c.body);
+    ASSERT_EQ(conv.Run(options), 0);
+    EXPECT_EQ(Flat(conv.Body()), c.expected);
+    EXPECT_EQ(conv.stat().TablesErrorsCount, 0);
+  }
+}
+
 // Option forms of the emission: row heights, col elements for widths, attributes for colours.
 TEST(TableEmission, OptionForms) {
   const std::string body =

@@ -343,6 +343,7 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
   t.CellIndex = -1;
   std::string css;
   auto tableRange = table.Range();
+  t.TableStart = tableRange->Start();
   std::string text = EmitTableElementTag(cv, tekTable, false, paragraph, tableRange.get(), nullptr, &css);
   bool errClass = false;
   auto markError = [&] {
@@ -383,6 +384,7 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
     text += Attr(cv, "width", FormatPercent(cv, 1, p));
   }
   const TableAttributeText a = TableAttributes(cv, table);
+  t.Look = a.Attributes + a.Css;
   text += a.Attributes;
   if (!css.empty() || !a.Css.empty()) text += Attr(cv, "style", css + a.Css);
   text += ">";
@@ -455,12 +457,32 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
   }
 }
 
+namespace {
+
+// Moves R (collapsed) from inside a table to the end of that table and past the tables
+// that touch it on its level, which Word shows as one with it: R then stands in the
+// enclosing table's cell, or outside tables.
+void LeaveTable(word::Range& r) {
+  auto tables = r.Tables();
+  if (tables->Count() == 0) return;
+  const int level = tables->Item(1)->NestingLevel();
+  do {
+    const int before = r.Start();
+    r.Expand(word::wd::wdTable);
+    r.Collapse(word::wd::wdCollapseEnd);
+    if (r.Start() <= before) return;
+    tables = r.Tables();
+  } while (tables->Count() > 0 && tables->Item(1)->NestingLevel() >= level);
+}
+
+}  // namespace
+
 void OpenEnclosingTables(Conversion& cv, int count, word::Paragraph& paragraph, std::string& out) {
   std::vector<std::shared_ptr<word::Table>> kept;
   auto r = paragraph.Range()->Duplicate();
+  r->Collapse(word::wd::wdCollapseStart);
   for (int i = 0; i < count; ++i) {
-    r->Expand(word::wd::wdTable);
-    r->Collapse(word::wd::wdCollapseEnd);
+    LeaveTable(*r);
     auto tables = r->Tables();
     if (tables->Count() == 0) break;
     kept.push_back(tables->Item(1));
@@ -471,14 +493,22 @@ void OpenEnclosingTables(Conversion& cv, int count, word::Paragraph& paragraph, 
 void EnterTables(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
   TParagraphInfo& cur = Cur(cv);
   const TParagraphInfo& prev = Prev(cv);
-  if (cur.TableNesting == prev.TableNesting) return;
+  if (cur.TableNesting == prev.TableNesting) {
+    if (cur.TableNesting != 0 && cv.CurTable().ClosedAtTouching && paragraph) {
+      auto tables = paragraph->Range()->Tables();
+      if (tables->Count() > 0) OpenTable(cv, *tables->Item(1), false, paragraph, out);
+    }
+    return;
+  }
   CurrentParaLevel(cv).TableNesting = cur.TableNesting;
   if (cur.TableNesting > prev.TableNesting) {
+    int enclosing = cur.TableNesting - prev.TableNesting - 1;
+    // The level's table was closed at a touching one, which encloses this paragraph.
+    if (prev.TableNesting != 0 && cv.CurTable().ClosedAtTouching) ++enclosing;
     if (cv.TableStack.size() < static_cast<std::size_t>(cur.TableNesting) + 1)
       cv.TableStack.resize(static_cast<std::size_t>(cur.TableNesting) + 1);
     if (!paragraph) return;
-    if (cur.TableNesting - prev.TableNesting > 1)
-      OpenEnclosingTables(cv, cur.TableNesting - prev.TableNesting - 1, *paragraph, out);
+    if (enclosing > 0) OpenEnclosingTables(cv, enclosing, *paragraph, out);
     auto tables = paragraph->Range()->Tables();
     if (tables->Count() > 0) OpenTable(cv, *tables->Item(1), false, paragraph, out);
   } else {
@@ -561,11 +591,9 @@ int EnclosingCellColumn(Conversion& cv, word::Paragraph& paragraph, int level, i
                         std::shared_ptr<word::Cell>& cell) {
   cell.reset();
   auto r = paragraph.Range()->Duplicate();
+  r->Collapse(word::wd::wdCollapseStart);
   const int own = Cur(cv).TableNesting;
-  for (int i = level; i < own; ++i) {
-    r->Expand(word::wd::wdTable);
-    r->Collapse(word::wd::wdCollapseEnd);
-  }
+  for (int i = level; i < own; ++i) LeaveTable(*r);
   try {
     auto cells = r->Cells();
     if (cells->Count() == 0) return defaultColumn;
@@ -636,8 +664,10 @@ void CloseCellsAndRows(Conversion& cv, word::Paragraph* paragraph, std::string& 
   }
 }
 
-void CloseTable(Conversion& cv, word::Paragraph* /*paragraph*/, std::string& out) {
-  if (Prev(cv).TableNesting <= Cur(cv).TableNesting) return;
+namespace {
+
+// The end of the level's table element and of its heading rows' and body's.
+void EndTableElement(Conversion& cv, std::string& out) {
   TTableAggrInfo& t = cv.CurTable();
   if (t.HeadOpen) {
     // Each call moves the indentation: they run in this order.
@@ -649,6 +679,92 @@ void CloseTable(Conversion& cv, word::Paragraph* /*paragraph*/, std::string& out
   out += EmitTableElementTag(cv, tekTable, true, nullptr);
   t.HeadOpen = false;
   t.BodyOpen = false;
+}
+
+// The Word table of the paragraph, the first of a row of the current level (or the first
+// of a table nested in that row's first cell), when it is another than the level's: a
+// table that touches the one before it.
+std::shared_ptr<word::Table> TouchingTable(Conversion& cv, word::Paragraph* paragraph) {
+  const TParagraphInfo& cur = Cur(cv);
+  const TParagraphInfo& prev = Prev(cv);
+  if (!paragraph || prev.TableNesting == 0 || cur.TableNesting < prev.TableNesting || !IsRowEnd(prev) ||
+      IsRowEnd(cur))
+    return nullptr;
+  const TTableAggrInfo& t = cv.CurTable();
+  if (t.TableStart < 0 || t.Elements.empty()) return nullptr;
+  try {
+    auto r = paragraph->Range()->Duplicate();
+    r->Collapse(word::wd::wdCollapseStart);
+    for (int i = prev.TableNesting; i < cur.TableNesting; ++i) LeaveTable(*r);
+    auto tables = r->Tables();
+    if (tables->Count() == 0) return nullptr;
+    auto table = tables->Item(1);
+    if (table->NestingLevel() != prev.TableNesting || table->Range()->Start() == t.TableStart) return nullptr;
+    return table;
+  } catch (const word::Error& e) {
+    DebugOutError(u"Table of the row not read", e);
+    return nullptr;
+  }
+}
+
+// Ends the level's open cells and rows: what a touching table follows.
+void EndRowsAndCells(Conversion& cv, std::string& out) {
+  TTableAggrInfo& t = cv.CurTable();
+  while (!t.Elements.empty() && t.Elements.back().Kind != tekTable) {
+    if (t.Elements.back().Kind == tekRow) EndRow(cv, 6, out);
+    else out += EmitTableElementTag(cv, t.Elements.back().Kind, true, nullptr);
+  }
+}
+
+bool SameEdges(const std::vector<float>& a, const std::vector<float>& b) {
+  const auto twips = [](float points) { return std::llround(static_cast<double>(points) * 20.0); };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](float x, float y) { return twips(x) == twips(y); });
+}
+
+// Word shows touching tables as one table, each row with its own cells. One of the same
+// columns and look goes on in the level's table element, its rows on its own grid; the
+// columns' widths are those the element already has. Any other is written as a table of
+// its own, so that no row takes the grid of the other.
+bool JoinTouchingTable(Conversion& cv, word::Table& table, std::string& out) {
+  TTableAggrInfo& t = cv.CurTable();
+  if (!t.Analysed) return false;
+  try {
+    const TableAttributeText a = TableAttributes(cv, table);
+    if (a.Attributes + a.Css != t.Look) return false;
+  } catch (const word::Error& e) {
+    DebugOutError(u"Touching table not read", e);
+    return false;
+  }
+  TTableInfo grid;
+  // A grid that cannot be read is reported here; its rows then go by their row marks
+  // in the joined element rather than being analysed and reported again in one of their own.
+  if (AnalyseTable(cv, table, grid) && !SameEdges(grid.ColumnEdges, t.ColumnEdges)) return false;
+  EndRowsAndCells(cv, out);
+  static_cast<TTableInfo&>(t) = std::move(grid);
+  t.RowIndex = -1;
+  t.CellIndex = -1;
+  t.WidthRow = -1;
+  try {
+    t.TableStart = table.Range()->Start();
+  } catch (const word::Error& e) {
+    DebugOutError(u"Start of the touching table not read", e);
+    t.TableStart = -1;
+  }
+  return true;
+}
+
+void CloseAtTouchingTable(Conversion& cv, std::string& out) {
+  EndRowsAndCells(cv, out);
+  EndTableElement(cv, out);
+  cv.CurTable().ClosedAtTouching = true;
+}
+
+}  // namespace
+
+void CloseTable(Conversion& cv, word::Paragraph* /*paragraph*/, std::string& out) {
+  if (Prev(cv).TableNesting <= Cur(cv).TableNesting) return;
+  EndTableElement(cv, out);
 }
 
 namespace {
@@ -684,6 +800,13 @@ void CloseLevelsDeeperThan(Conversion& cv, int depth, std::string& out) {
 }  // namespace
 
 void EmitTableClosing(Conversion& cv, word::Paragraph* paragraph, std::string& out) {
+  if (auto touching = TouchingTable(cv, paragraph)) {
+    // A touching table whose first cell starts with a nested one is written as a table of
+    // its own: the nested table's opening opens it around that cell.
+    if (Cur(cv).TableNesting != Prev(cv).TableNesting || !JoinTouchingTable(cv, *touching, out))
+      CloseAtTouchingTable(cv, out);
+    return;
+  }
   if (!paragraph) {
     Cur(cv).TableNesting = 0;
     Cur(cv).CellColumn = 0;
