@@ -120,5 +120,47 @@ TEST(XmlNs, OneLetterPrefixesFollowTheLatestScan) {
   EXPECT_EQ(map.prefix_of(Ns::O), std::optional<std::string>("v"));
 }
 
+// A prefix bound to different namespaces in different places (writers that bind the default
+// namespace again in each drawing) means, on each element, what the declaration in force
+// there says; asked without an element, the map still answers with the first binding.
+TEST(XmlNs, AReboundPrefixMeansWhatItsNearestDeclarationSays) {
+  const char* text =
+      "<document xmlns='http://purl.oclc.org/ooxml/wordprocessingml/main' "
+      "xmlns:p='http://purl.oclc.org/ooxml/officeDocument/relationships'><body>"
+      "<graphic xmlns='http://purl.oclc.org/ooxml/drawingml/main'>"
+      "<pic xmlns='http://purl.oclc.org/ooxml/drawingml/picture'><blip xmlns='http://purl.oclc.org/ooxml/drawingml/main' p:embed='rId1'/></pic>"
+      "<shape xmlns:p='urn:schemas-microsoft-com:vml' p:embed='rId2'/></graphic>"
+      "<loose xmlns=''/><r/></body></document>";
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(text));
+  NsMap map;
+  map.scan_when_asked(doc, count_xmlns(text));
+  const auto at = [&](const char* path) { return doc.first_element_by_path(path); };
+  const struct {
+    const char* path;
+    Ns ns;
+  } elements[] = {
+      {"document/body", Ns::W},
+      {"document/body/graphic", Ns::A},
+      {"document/body/graphic/pic", Ns::Pic},
+      {"document/body/graphic/pic/blip", Ns::A},
+      {"document/body/graphic/shape", Ns::A},
+      {"document/body/loose", Ns::None},
+      {"document/body/r", Ns::W},
+  };
+  for (const auto& e : elements) {
+    SCOPED_TRACE(e.path);
+    ASSERT_TRUE(at(e.path));
+    EXPECT_EQ(ns_of(map, at(e.path)), e.ns);
+  }
+  EXPECT_TRUE(is(map, at("document/body/graphic/pic/blip"), Ns::A, "blip"));
+  EXPECT_FALSE(is(map, at("document/body/graphic/pic"), Ns::W, "pic"));
+  EXPECT_STREQ(attr(map, at("document/body/graphic/pic/blip"), Ns::R, "embed").value(), "rId1");
+  EXPECT_FALSE(attr(map, at("document/body/graphic/shape"), Ns::R, "embed"));
+  EXPECT_STREQ(attr(map, at("document/body/graphic/shape"), Ns::V, "embed").value(), "rId2");
+  EXPECT_EQ(map.lookup(""), Ns::W);
+  EXPECT_EQ(map.lookup("p"), Ns::R);
+}
+
 }  // namespace
 }  // namespace word::xml

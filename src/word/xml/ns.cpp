@@ -123,6 +123,7 @@ size_t count_xmlns(std::string_view text) {
 void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
   pending_ = nullptr;
   bindings_.clear();
+  rebound_.clear();
   std::memset(one_letter_, 0, sizeof one_letter_);
   // One binding per declaration the text holds, as far as that count can be trusted.
   bindings_.reserve(1 + std::min<size_t>(text_declarations, 64));
@@ -141,7 +142,15 @@ void NsMap::scan(const pugi::xml_document& doc, size_t text_declarations) {
     uint64_t k = key(prefix);
     if (bound & k)
       for (const auto& b : bindings_)
-        if (same(b.first, prefix)) return;
+        if (same(b.first, prefix)) {
+          // The first binding stays the answer where no element is asked about.
+          if (b.second != ns_from_uri(a.value()) && std::find(rebound_.begin(), rebound_.end(), prefix) == rebound_.end()) {
+            rebound_.emplace_back(prefix);
+            if (prefix.size() == 1 && static_cast<unsigned char>(prefix[0]) < sizeof one_letter_)
+              one_letter_[static_cast<unsigned char>(prefix[0])] = kRebound;
+          }
+          return;
+        }
     bound |= k;
     const Ns ns = ns_from_uri(a.value());
     bindings_.emplace_back(prefix, ns);
@@ -201,6 +210,20 @@ Ns NsMap::lookup_listed(std::string_view prefix) const {
   return prefix.empty() ? Ns::None : Ns::Unknown;
 }
 
+Ns NsMap::lookup_in_scope(pugi::xml_node at, std::string_view prefix) const {
+  if (std::find(rebound_.begin(), rebound_.end(), prefix) != rebound_.end()) {
+    const std::string name = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (pugi::xml_node n = at; n && n.type() == pugi::node_element; n = n.parent())
+      if (pugi::xml_attribute a = n.attribute(name.c_str())) {
+        // xmlns="" takes an element out of any namespace.
+        if (prefix.empty() && !*a.value()) return Ns::None;
+        return ns_from_uri(a.value());
+      }
+    if (prefix.empty()) return Ns::None;
+  }
+  return lookup_listed(prefix);  // not rebound, or used where it is not declared
+}
+
 std::optional<std::string> NsMap::prefix_of(Ns ns) const {
   for (const auto& b : bindings())
     if (b.second == ns) return b.first;
@@ -252,7 +275,7 @@ pugi::xml_attribute attr(const NsMap& map, pugi::xml_node n, Ns ns, std::string_
       if (ns == Ns::None) return a;
       continue;
     }
-    if (map.lookup(p) == ns) return a;
+    if (map.lookup_at(n, p) == ns) return a;
   }
   return {};
 }

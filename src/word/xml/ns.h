@@ -44,9 +44,25 @@ class NsMap {
     // One-letter prefixes ("w", "a", "v" ...) name nearly every element: a table answers.
     if (prefix.size() == 1 && !pending_) {
       const auto c = static_cast<unsigned char>(prefix[0]);
-      if (c < sizeof one_letter_) return one_letter_[c] ? static_cast<Ns>(one_letter_[c] - 1) : Ns::Unknown;
+      if (c < sizeof one_letter_ && one_letter_[c] != kRebound)
+        return one_letter_[c] ? static_cast<Ns>(one_letter_[c] - 1) : Ns::Unknown;
     }
     return lookup_listed(prefix);
+  }
+  // The namespace of `prefix` on the element `at` (or its attributes): as lookup() says,
+  // unless the part binds the prefix to different namespaces in different places (some
+  // writers bind the default namespace again in each drawing); then the declaration in
+  // force at `at` decides.
+  Ns lookup_at(pugi::xml_node at, std::string_view prefix) const {
+    if (prefix.size() == 1 && !pending_) {
+      const auto c = static_cast<unsigned char>(prefix[0]);
+      if (c < sizeof one_letter_) {
+        if (one_letter_[c] != kRebound) return one_letter_[c] ? static_cast<Ns>(one_letter_[c] - 1) : Ns::Unknown;
+        return lookup_in_scope(at, prefix);
+      }
+    }
+    const Ns first = lookup_listed(prefix);  // scans first where the scan is pending
+    return rebound_.empty() ? first : lookup_in_scope(at, prefix);
   }
   // The prefix bound to `ns` in this part, or nullopt.
   std::optional<std::string> prefix_of(Ns ns) const;
@@ -61,10 +77,16 @@ class NsMap {
   }
 
   Ns lookup_listed(std::string_view prefix) const;
+  Ns lookup_in_scope(pugi::xml_node at, std::string_view prefix) const;
 
   std::vector<std::pair<std::string, Ns>> bindings_;
-  // Of each ASCII one-letter prefix, the namespace of its binding plus one; 0 when unbound.
+  // Of each ASCII one-letter prefix, the namespace of its binding plus one; 0 when unbound,
+  // kRebound when bound to different namespaces in different places.
   uint8_t one_letter_[128] = {};
+  static constexpr uint8_t kRebound = 0xFF;
+  // Prefixes bound to different namespaces in different places of the part (nearly
+  // always none).
+  std::vector<std::string> rebound_;
   // The binding last looked up (nearly every lookup of a part is of one prefix); atomic
   // as a shared tree's map is read from several threads.
   mutable std::atomic<size_t> last_ = 0;
@@ -104,13 +126,13 @@ inline std::string_view prefix_of_name(const char* name) {
   return *p ? std::string_view(name, static_cast<size_t>(p - name)) : std::string_view();
 }
 
-inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup(prefix_of_name(n.name())); }
+inline Ns ns_of(const NsMap& map, pugi::xml_node n) { return map.lookup_at(n, prefix_of_name(n.name())); }
 
 inline bool is(const NsMap& map, pugi::xml_node n, Ns ns, std::string_view local) {
   // The name first: it rules out most nodes, and only elements and processing
   // instructions have names. It is asked for once, for its prefix too.
   const char* name = n.name();
-  return local_name_is(name, local) && n.type() == pugi::node_element && map.lookup(prefix_of_name(name)) == ns;
+  return local_name_is(name, local) && n.type() == pugi::node_element && map.lookup_at(n, prefix_of_name(name)) == ns;
 }
 
 // Whether the element's namespace is one of ISO Strict's (purl.oclc.org), by the
