@@ -538,6 +538,65 @@ TEST(Pictures, PicturesOfStrictDocumentsAreRead) {
   }
 }
 
+// Two forms other writers use for a Strict document's pictures: a document part whose root
+// binds the default namespace to the main part and whose drawings bind it again to
+// DrawingML's, and VML pictures that name their part by o:relid instead of r:id. Either
+// way every picture is read from its .bin part.
+TEST(Pictures, PicturesOfOtherWritersStrictDocumentsAreRead) {
+  const std::string extent = "cx=\"952500\" cy=\"476250\"";  // 75 x 37.5 points
+  const auto drawing = [&](const std::string& rid) {
+    return "<r><drawing><wp:inline><wp:extent " + extent + "/><wp:docPr id=\"1\" name=\"p\"/>"
+           "<graphic xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\">"
+           "<graphicData uri=\"http://purl.oclc.org/ooxml/drawingml/picture\">"
+           "<pic xmlns=\"http://purl.oclc.org/ooxml/drawingml/picture\"><nvPicPr><cNvPr id=\"1\" name=\"p\"/>"
+           "<cNvPicPr/></nvPicPr><blipFill><blip xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\" r:embed=\"" +
+           rid + "\"/><stretch xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\"><fillRect/></stretch></blipFill>"
+           "<spPr><xfrm xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\"><off x=\"0\" y=\"0\"/><ext " + extent +
+           "/></xfrm></spPr></pic></graphicData></graphic></wp:inline></drawing></r>";
+  };
+  const std::string defaultNamespaces =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<document xmlns=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
+      "xmlns:w=\"http://purl.oclc.org/ooxml/wordprocessingml/main\" "
+      "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\" "
+      "xmlns:wp=\"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing\" w:conformance=\"strict\"><body><p>" +
+      drawing("rId8") + drawing("rId9") + "</p><sectPr/></body></document>";
+  const auto vml = [](const std::string& rid) {
+    return "<w:r><w:pict><v:shape style=\"width:75pt;height:37.5pt\"><v:imagedata o:relid=\"" + rid +
+           "\" o:title=\"\"/></v:shape></w:pict></w:r>";
+  };
+  const struct {
+    const char* form;
+    std::string document, body;
+  } forms[] = {
+      {"default namespace bound again in each drawing", defaultNamespaces, ""},
+      {"VML pictures named by o:relid", "", para(vml("rId8") + vml("rId9"))},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    test::DocxSpec spec;
+    spec.strict = true;
+    spec.content_types = "<Default Extension=\"bin\" ContentType=\"image/png\"/>"
+                         "<Override PartName=\"/word/media/image4.bin\" ContentType=\"image/x-wmf\"/>";
+    test::AddMedia(spec, "rId8", "image1.bin", kPng);
+    test::AddMedia(spec, "rId9", "image4.bin", test::WmfRectangle(0xCC3300));
+    spec.body = f.body;
+    if (!f.document.empty()) spec.parts.push_back({"word/document.xml", f.document});
+    test::DocumentConversion d(spec);
+    ASSERT_EQ(d.Run(), 0);
+    const auto imgs = d.Images();
+    ASSERT_EQ(imgs.size(), 2u);
+    for (const auto& img : imgs) EXPECT_EQ(img.find("_errimg"), std::string::npos) << img;
+    EXPECT_NE(imgs[1].find("width=\"100\" height=\"50\" src=\"input/img2.png\""), std::string::npos) << imgs[1];
+    if (images::FindRendererProgram().empty()) continue;  // the metafile is not drawn without it
+    const auto picture = images::DecodeRaster(ReadAll(d.ImagesFolder() / "img2.png"), PictureKind::Png);
+    EXPECT_TRUE(picture.ok());
+    if (picture.ok()) {
+      EXPECT_EQ(picture.image.Pixel(50, 25) & 0xFFFFFF, 0xCC3300u);
+    }
+  }
+}
+
 // --- Drawings without a picture of their own: groups, shapes, charts, WordArt -----------
 
 std::string Emu(double pt) { return std::to_string(static_cast<long long>(std::llround(pt * 12700))); }

@@ -125,7 +125,7 @@ bool is_drawing(const xml::NsMap& ns, pugi::xml_node node) {
     const std::string_view name = xml::local_name(node.name());
     if (name == "group") return true;
     if (pugi::xml_node img = xml::child(ns, node, Ns::V, "imagedata"))
-      return is_vml_wordart(ns, node) && !xml::attr(ns, img, Ns::R, "id") && !xml::attr(ns, img, Ns::R, "href");
+      return is_vml_wordart(ns, node) && !xml::vml_image_rel(ns, img) && !xml::attr(ns, img, Ns::R, "href");
     // A shape whose text box holds a picture is shown as that picture.
     if (internal::text_box_picture(ns, node)) return false;
     return name == "shape" || name == "rect" || name == "roundrect" || name == "oval" || name == "line";

@@ -525,8 +525,8 @@ void Scene::vml_object(pugi::xml_node shape, const Matrix& parent, int depth, bo
   }
   pugi::xml_node img = xml::child(ns, shape, Ns::V, "imagedata");
   // WordArt is shown as its picture where the package holds one, else drawn from its text.
-  if (img && !(is_vml_wordart(ns, shape) && !has_picture(xml::attr(ns, img, Ns::R, "id").value()))) {
-    image(xml::attr(ns, img, Ns::R, "id").value(), m, w, h, internal::vml_fraction(img.attribute("cropleft").value()),
+  if (img && !(is_vml_wordart(ns, shape) && !has_picture(xml::vml_image_rel(ns, img).value()))) {
+    image(xml::vml_image_rel(ns, img).value(), m, w, h, internal::vml_fraction(img.attribute("cropleft").value()),
           internal::vml_fraction(img.attribute("croptop").value()), internal::vml_fraction(img.attribute("cropright").value()),
           internal::vml_fraction(img.attribute("cropbottom").value()));
     return;

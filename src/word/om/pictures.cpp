@@ -121,7 +121,7 @@ PictureData picture_data(model::DocModel& m, int id, const story::InlineRec& rec
       d.height_pt = static_cast<float>(rule->box_h);
     }
     pugi::xml_node img = xml::child(ns, rec.node, Ns::V, "imagedata");
-    rid = xml::attr(ns, img, Ns::R, "id").value();
+    rid = xml::vml_image_rel(ns, img).value();
     d.crop_left = vml_fraction(img.attribute("cropleft").value());
     d.crop_top = vml_fraction(img.attribute("croptop").value());
     d.crop_right = vml_fraction(img.attribute("cropright").value());

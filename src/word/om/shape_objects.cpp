@@ -40,7 +40,7 @@ int32_t picture_type(const xml::NsMap& ns, pugi::xml_node node, pugi::xml_node c
   if (xml::ns_of(ns, node) == Ns::V) {
     if (xml::vml_on(xml::attr(ns, node, Ns::O, "hr").value(), false)) return wd::wdInlineShapeHorizontalLine;
     pugi::xml_node img = xml::child(ns, node, Ns::V, "imagedata");
-    if (img && !xml::attr(ns, img, Ns::R, "id") && xml::attr(ns, img, Ns::R, "href")) return wd::wdInlineShapeLinkedPicture;
+    if (img && !xml::vml_image_rel(ns, img) && xml::attr(ns, img, Ns::R, "href")) return wd::wdInlineShapeLinkedPicture;
     return wd::wdInlineShapePicture;
   }
   if (pugi::xml_node blip = find_desc(ns, node, Ns::A, "blip")) {
@@ -142,7 +142,7 @@ std::shared_ptr<word::LinkFormat> InlineShape::LinkFormat() const {
   if (xml::ns_of(ns, r.node) == Ns::V) {
     pugi::xml_node img = xml::child(ns, r.node, Ns::V, "imagedata");
     link = xml::attr(ns, img, Ns::R, "href");
-    embed = xml::attr(ns, img, Ns::R, "id");
+    embed = xml::vml_image_rel(ns, img);
   } else if (pugi::xml_node blip = find_desc(ns, r.node, Ns::A, "blip")) {
     link = xml::attr(ns, blip, Ns::R, "link");
     embed = xml::attr(ns, blip, Ns::R, "embed");
@@ -235,7 +235,7 @@ int32_t Shape::Type() const {
     if (ln == "group") return wd::msoGroup;
     if (ln == "line") return wd::msoLine;
     if (pugi::xml_node img = xml::child(ns, a.node, Ns::V, "imagedata"))
-      return (!xml::attr(ns, img, Ns::R, "id") && xml::attr(ns, img, Ns::R, "href")) ? wd::msoLinkedPicture : wd::msoPicture;
+      return (!xml::vml_image_rel(ns, img) && xml::attr(ns, img, Ns::R, "href")) ? wd::msoLinkedPicture : wd::msoPicture;
     if (xml::child(ns, a.node, Ns::V, "textpath")) return wd::msoTextEffect;
     if (xml::child(ns, a.node, Ns::V, "textbox")) return wd::msoTextBox;
     if (std::string_view(xml::attr(ns, a.node, Ns::O, "spt").value()) == "202") return wd::msoTextBox;

@@ -32,4 +32,9 @@ float vml_style_length(std::string_view style_view, std::string_view key) {
   return static_cast<float>(x);
 }
 
+pugi::xml_attribute vml_image_rel(const NsMap& ns, pugi::xml_node imagedata) {
+  if (pugi::xml_attribute id = attr(ns, imagedata, Ns::R, "id")) return id;
+  return attr(ns, imagedata, Ns::O, "relid");
+}
+
 }  // namespace word::xml
