@@ -677,6 +677,10 @@ int run_convert(const std::vector<std::string>& argv) {
   // once spares the look-ups.
   if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
 
+  // Under a limit on file size (ulimit -f) a write past it would end the run at once,
+  // silently; ignored, it fails with EFBIG, and the file fails as on a full disk, named.
+  ::signal(SIGXFSZ, SIG_IGN);
+
   // A run converts document after document in the same few megabytes of heap: with
   // large blocks kept on the heap and the heap never trimmed, every later document reuses
   // the pages of the earlier ones instead of having new ones mapped and faulted in.

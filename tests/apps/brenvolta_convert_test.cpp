@@ -633,6 +633,26 @@ TEST_F(BrenvoltaConvert, MessagesNameTheFolderOrFileTheyAreAbout) {
   ::close(folders[0]);
 }
 
+// Under a limit on file size (ulimit -f) an output that outgrows it fails the file as a
+// full disk does: the line names the file and why, and the earlier output stays whole.
+TEST_F(BrenvoltaConvert, AFileSizeLimitFailsTheFileAndKeepsTheEarlierOutput) {
+  if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is needed to run the client under a limit";
+  test::DocxSpec spec;
+  for (int i = 0; i < 300; ++i) spec.body += test::para(test::run("Paragraph number " + std::to_string(i)));
+  const fs::path input = test::write_docx(spec, (work / "long.docx").string());
+  const fs::path output = work / "long.html";
+  ASSERT_EQ(client.run({"convert", input.string()}).exit_code, 0);
+  const std::string earlier = read_file(output);
+  ASSERT_GT(earlier.size(), 8192u);
+  // Room for the lines on standard error, not for the HTML.
+  Client limited(home.folder(), {"/usr/bin/prlimit", "--fsize=8192", BRENVOLTA_PROGRAM});
+  const ClientRun r = limited.run({"convert", input.string()});
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_TRUE(contains(r.err, output.string())) << r.err;
+  EXPECT_TRUE(contains(r.err, "File too large")) << r.err;
+  EXPECT_EQ(read_file(output), earlier);
+}
+
 // The picture folder of an earlier run made read-only: the run fails the file instead
 // of replacing the good HTML with one of lost pictures; its line names the picture and
 // why. Run as another user when the test runs as root, who writes there anyway.
