@@ -24,10 +24,10 @@ void measure(const char* what, long count, F&& f) {
 }
 
 int main() {
-  RequestEvents::instance().create();
+  RequestEvents::interactive()->create();
   int code = 0;
-  measure("request check (not paused)", 1000000, [&](long) { CheckAbortState(code); });
-  RequestEvents::instance().close();
+  measure("request check (not paused)", 1000000, [&](long) { CheckAbortState(*RequestEvents::interactive(), code); });
+  RequestEvents::interactive()->close();
 
   char tmpl[] = "/tmp/brv-bench-XXXXXX";
   int fd = mkstemp(tmpl);

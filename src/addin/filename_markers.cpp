@@ -20,7 +20,7 @@ namespace {
 
 bool RequestPending() {
   int code = 0;
-  return CheckAbortState(code);
+  return CheckAbortState(*RequestEvents::interactive(), code);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ bool RequestPending() {
 bool CollectFilenameMarkers(word::Document& document, std::vector<FilenameMarker>& markers, bool show_progress,
                             IDesktopServices* desktop) {
   if (!show_progress) throw std::logic_error("Populate fields should be invoked with ShowProgress parameter ON");
-  RequestEvents& events = RequestEvents::instance();
+  RequestEvents& events = *RequestEvents::interactive();
   events.create();
   auto progress = std::make_shared<TIntfProgressIndicator>();
   progress->SetView(MakeProgressView(*progress));

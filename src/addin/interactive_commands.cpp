@@ -458,13 +458,13 @@ void AnswerDocumentBeforeClose(const std::shared_ptr<word::Document>& document, 
   // request needs no question. The events are looked at without the request check's
   // pause wait: a paused conversion must still be asked about.
   cancel = true;
-  const auto events = RequestEvents::instance().snapshot();
+  const auto events = RequestEvents::interactive()->snapshot();
   for (auto i : {reAbort, reTimeout, reSkip})
     if (events[i] && events[i]->is_set()) return;
   const int answer = desktop ? desktop->message_box(msg("sAbortProcessPrompt"), u"Brenvolta",
                                                     kMbYesNoCancel | kMbIconWarning | kMbDefButton2)
                              : kIdNo;
-  if (answer == kIdYes) RequestEvents::instance().set_abort_request();
+  if (answer == kIdYes) RequestEvents::interactive()->set_abort_request();
 }
 
 }  // namespace brv

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "addin/interfaces/addin_windows.h"
 #include "addin/interfaces/identities.h"
@@ -118,10 +119,32 @@ TextOptions OptionsTextCache::Read(std::span<const std::uint8_t> bytes) {
 // ---- The engine ----
 
 // What the engines of one run share: the last options text's options and the metafile
-// children, which serve every document of the run.
+// children, which serve every document of the run, and the request events of the
+// conversions under way, which the automation object's abort reaches.
 struct EngineRunShared {
   OptionsTextCache options;
   images::RenderPools renderPools;
+
+  void Opened(const std::shared_ptr<RequestEvents>& requests) {
+    std::lock_guard lock(openLock);
+    open.push_back(requests);
+  }
+  void Closed(const std::shared_ptr<RequestEvents>& requests) {
+    std::lock_guard lock(openLock);
+    std::erase(open, requests);
+  }
+  void AbortAll() {
+    std::vector<std::shared_ptr<RequestEvents>> all;
+    {
+      std::lock_guard lock(openLock);
+      all = open;
+    }
+    for (const auto& requests : all) requests->set_abort_request();
+  }
+
+ private:
+  std::mutex openLock;
+  std::vector<std::shared_ptr<RequestEvents>> open;
 };
 
 // The batch entry's own step inside the set-up: the debug trace follows the batch options.
@@ -145,6 +168,7 @@ class WordEngine final : public IBatchEngine {
       : app_(std::move(app)), shared_(std::move(shared)) {}
 
   ~WordEngine() override {
+    shared_->Closed(requests_);
     // A conversion left half-way must not keep the document or the record alive.
     try {
       if (doc_ && !doc_->is_closed()) doc_->Close(0);
@@ -168,6 +192,8 @@ class WordEngine final : public IBatchEngine {
                                bytes.data() == first_loading_bytes_.data() &&
                                bytes.size() == first_loading_bytes_.size();
     const TextOptions options = same_argument ? first_loading_ : shared_->options.Read(bytes);
+    // From here the conversion's lines go to its own trace, which its options set up.
+    if (!trace_scope_) trace_scope_.emplace(*trace_);
     opt_ = options.opt;
     const TOpt& opt = *opt_;
     data_ = {opt.Data1, opt.Data2, opt.Data3, opt.Data4};
@@ -188,6 +214,8 @@ class WordEngine final : public IBatchEngine {
     request.services.showProgress = progress != nullptr;
     request.services.batch = true;
     request.services.renderPools = &shared_->renderPools;
+    request.services.requests = requests_;
+    request.services.trace = trace_;
     // Both loadings read the text; its warnings go to the file's report once, with the second.
     static const std::vector<std::u16string> kNone;
     BatchSetupSteps steps(opt, with_document ? options.warnings : kNone);
@@ -210,11 +238,17 @@ class WordEngine final : public IBatchEngine {
   std::u16string temp_file_name() override { return temp_file_name_; }
   bool skip_format_checking() override { return skip_format_checking_; }
 
-  void open_request_events() override { RequestEvents::instance().open(data_); }
-  void close_request_events() override { RequestEvents::instance().close(); }
+  void open_request_events() override {
+    requests_->open(data_);
+    shared_->Opened(requests_);
+  }
+  void close_request_events() override {
+    shared_->Closed(requests_);
+    requests_->close();
+  }
   void check_abort() override {
     int code = 0;
-    CheckAbort(code);
+    CheckAbort(*requests_, code);
   }
 
   void open_document(const std::u16string& input_file) override {
@@ -322,14 +356,19 @@ class WordEngine final : public IBatchEngine {
   }
 
  private:
-  // Opening the document, counting its pages and the conversion itself see the batch
-  // program's requests (cancel, time-out, skip) inside their long steps as well.
-  word::InterruptionScope interruption_{[] {
-    int code = 0;
-    CheckAbort(code);
-  }};
   std::shared_ptr<word::Application> app_;
   const std::shared_ptr<EngineRunShared> shared_;
+  // The conversion's own request events (its caller's, opened by name) and debug trace:
+  // other conversions of the process, side by side or after it, have theirs.
+  const std::shared_ptr<RequestEvents> requests_ = std::make_shared<RequestEvents>();
+  const std::shared_ptr<DebugTrace> trace_ = std::make_shared<DebugTrace>();
+  std::optional<DebugTraceScope> trace_scope_;
+  // Opening the document, counting its pages and the conversion itself see the batch
+  // program's requests (cancel, time-out, skip) inside their long steps as well.
+  word::InterruptionScope interruption_{[requests = requests_] {
+    int code = 0;
+    CheckAbort(*requests, code);
+  }};
   // An engine serves one conversion: it starts when the engine is made.
   const TDateTime start_time_ = DateTimeNow();
   std::shared_ptr<word::Document> doc_;
@@ -361,7 +400,12 @@ HostServices word_engine_services() {
     return std::make_unique<WordEngine>(com::native_application<word::Application>(word, kWordApplicationTypeKey),
                                         shared);
   };
-  s.signal_abort = [] { RequestEvents::instance().set_abort_request(); };
+  // The automation object's abort: the host's interactive conversion and every batch
+  // conversion under way through these services.
+  s.signal_abort = [shared] {
+    RequestEvents::interactive()->set_abort_request();
+    shared->AbortAll();
+  };
   s.debug = [](std::u16string_view text) {
     if (DebugTraceActive()) DebugOut(std::u16string(text));
   };

@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/strings.h"
 #include "services/progress.h"
+#include "services/request_events.h"
 #include "word/word.h"
 
 namespace brv {
@@ -139,6 +140,9 @@ struct ConversionInputs {
   // The run's progress reporter over the caller's sink, made with the document (null
   // without one).
   std::unique_ptr<TProgressIndicator> Progress;
+  // The run's request events (cancel, time-out, skip, pause): the caller's, or the
+  // host's interactive ones (never null).
+  std::shared_ptr<RequestEvents> Requests = RequestEvents::interactive();
   // Caller's buffer that receives a selection conversion (not owned).
   std::string* OutputStream = nullptr;
 };

@@ -1,13 +1,25 @@
 #include "engine/convert.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/conversion.h"
 #include "engine/conversion_context.h"
 #include "engine/driver.h"
 #include "engine/output/output_tokens.h"
+#include "services/debug_trace.h"
 
 namespace brv {
+
+namespace {
+
+// The run's lines go to its own trace, when it has one, whatever other runs of the
+// process trace.
+void UseOwnTrace(std::optional<DebugTraceScope>& scope, const ConversionServices& services) {
+  if (services.trace) scope.emplace(*services.trace);
+}
+
+}  // namespace
 
 ConversionRun::ConversionRun(Conversion& cv, ConversionRequest request, const TOpt* options,
                              IConversionSetupSteps* steps)
@@ -36,6 +48,8 @@ ConversionRun::ConversionRun(ConversionRequest request, ConversionRun&& withoutD
 
 void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   ConversionServices& services = request_.services;
+  std::optional<DebugTraceScope> trace;
+  UseOwnTrace(trace, services);
   if (services.progressTicks && request_.document)
     cv_.Progress = std::make_unique<TProgressIndicator>(services.progress, services.progressTicks);
   cv_.Prompts = services.prompts;
@@ -44,6 +58,8 @@ void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   cv_.Spawner = services.spawner;
   cv_.Browsers = services.browsers;
   cv_.BatchRun = services.batch;
+  if (services.requests) cv_.Requests = services.requests;
+  if (cv_.Progress) cv_.Progress->UseRequests(cv_.Requests);
   if (steps) steps->Started(*this);
   if (request_.inputFileName) {
     cv_.Stat->InputFileName = *request_.inputFileName;
@@ -65,7 +81,11 @@ void ConversionRun::SetUp(IConversionSetupSteps* steps) {
   ready_ = request_.document != nullptr;
 }
 
-int ConversionRun::Run() { return ConvertToOutput(cv_, request_.services.showProgress); }
+int ConversionRun::Run() {
+  std::optional<DebugTraceScope> trace;
+  UseOwnTrace(trace, request_.services);
+  return ConvertToOutput(cv_, request_.services.showProgress);
+}
 
 const TOpt& ConversionRun::Options() const { return cv_.opt(); }
 TStatistics& ConversionRun::Statistics() { return *cv_.Stat; }

@@ -31,6 +31,8 @@ struct Conversion;
 class IBrowserPrograms;
 class IConversionPrompts;
 class ProcessSpawner;
+class DebugTrace;
+class RequestEvents;
 
 // What a run is given from its caller; each service left empty is the engine's own.
 struct ConversionServices {
@@ -52,6 +54,10 @@ struct ConversionServices {
   const IBrowserPrograms* browsers = nullptr;
   // The run belongs to a batch: no browser is opened, no question asked of a user.
   bool batch = false;
+  // The run's request events, which its caller sets (none: the host's interactive ones).
+  std::shared_ptr<RequestEvents> requests;
+  // The run's debug trace, which its lines go to while it runs (none: the process's).
+  std::shared_ptr<DebugTrace> trace;
 };
 
 struct ConversionRequest {

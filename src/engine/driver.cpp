@@ -219,7 +219,7 @@ void ConvertFields(Conversion& cv, word::Document& doc) {
   // Fields show their results, except those written as script placeholders, which
   // show their codes; fields are updated when the options ask.
   if (doc.Fields()->Count() > 0)
-    WalkItems<word::Field>(doc.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
+    WalkItems<word::Field>(*cv.Requests, doc.Fields()->Enumerate(), [&cv](const auto& field, int index) {
       return PrepareFieldCallback(cv, field, index);
     });
 }

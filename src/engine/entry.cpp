@@ -328,7 +328,7 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
   ScopeGuard restore([&] {
     try {
       app.SetVisible(true);
-      RequestEvents::instance().close();
+      cv.Requests->close();
     } catch (const std::exception& e) {
       DebugOutError(u"Word not shown again, or the request events not closed", e);
     }
@@ -357,12 +357,12 @@ int RunConversionInWord(word::Application& app, IConversionDialogs& dialogs, Con
     RememberWordOptions(saved, app);
     SetWordOptionsForConversion(cv, app);
   }
-  RequestEvents::instance().create();
+  cv.Requests->create();
   app.SetVisible(false);
   DebugOut(u"Start conversion: " + (cv.Doc ? cv.Doc->FullName() : std::u16string()));
   const auto started = std::chrono::steady_clock::now();
   // The object model's long steps (counting pages, say) see the requests too.
-  const word::InterruptionScope interruption([] { RequestCheck(); });
+  const word::InterruptionScope interruption([requests = cv.Requests] { RequestCheck(*requests); });
   const int result = run.Run();
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();

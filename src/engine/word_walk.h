@@ -10,10 +10,11 @@
 
 namespace brv {
 
-// The request check: raises the cancel, time-out or skip exception of a pending request.
-inline bool RequestCheck() {
+// The request check of a run: raises the cancel, time-out or skip exception of a
+// request pending in the run's events.
+inline bool RequestCheck(const RequestEvents& requests) {
   int code = 0;
-  return CheckAbort(code);
+  return CheckAbort(requests, code);
 }
 
 template <class T>
@@ -51,18 +52,22 @@ class ParagraphEnumerator : public IEnumItems<std::shared_ptr<word::Paragraph>> 
   std::int32_t i_ = 0;
 };
 
-// Calls Callback(paragraph, index from 1) for every paragraph of the collection.
-inline bool WalkParagraphs(const std::shared_ptr<word::Paragraphs>& paragraphs,
+// Calls Callback(paragraph, index from 1) for every paragraph of the collection, with
+// the run's request check after each.
+inline bool WalkParagraphs(const RequestEvents& requests, const std::shared_ptr<word::Paragraphs>& paragraphs,
                            const std::function<bool(const std::shared_ptr<word::Paragraph>&, int)>& callback) {
   ParagraphEnumerator e(paragraphs);
-  return IterateCollection<word::Paragraph, word::Paragraph>(e, callback, [] { return RequestCheck(); });
+  return IterateCollection<word::Paragraph, word::Paragraph>(e, callback,
+                                                             [&requests] { return RequestCheck(requests); });
 }
 
-// Calls Callback(item, index from 1) for every item of the snapshot.
+// Calls Callback(item, index from 1) for every item of the snapshot, with the run's
+// request check after each.
 template <class T>
-bool WalkItems(word::Snapshot<T> items, const std::function<bool(const std::shared_ptr<T>&, int)>& callback) {
+bool WalkItems(const RequestEvents& requests, word::Snapshot<T> items,
+               const std::function<bool(const std::shared_ptr<T>&, int)>& callback) {
   SnapshotEnumerator<T> e(std::move(items));
-  return IterateCollection<T, T>(e, callback, [] { return RequestCheck(); });
+  return IterateCollection<T, T>(e, callback, [&requests] { return RequestCheck(requests); });
 }
 
 }  // namespace brv

@@ -85,11 +85,9 @@ void UnregisterOptionClasses() {
 void InitOptionsModel() {
   RegisterOptionClasses();
   if (!FieldInfoTableIsConsistent()) throw std::logic_error("field-type table out of order");
-  GlobalSettings = std::make_unique<TSettings>();
 }
 
 void DoneOptionsModel() {
-  GlobalSettings.reset();
   UnregisterOptionClasses();
 }
 

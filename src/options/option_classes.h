@@ -8,8 +8,8 @@ namespace brv {
 void RegisterOptionClasses();
 void UnregisterOptionClasses();
 
-// Start-up: registers the classes, checks the field-type table and creates GlobalSettings.
-// Shutdown: frees GlobalSettings and unregisters the classes.
+// Start-up: registers the classes and checks the field-type table.
+// Shutdown: unregisters the classes.
 void InitOptionsModel();
 void DoneOptionsModel();
 

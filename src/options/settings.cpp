@@ -4,8 +4,6 @@
 
 namespace brv {
 
-std::unique_ptr<TSettings> GlobalSettings;
-
 TSettings::TSettings() : TSettings(&TOpt::StaticClassInfo()) {}
 
 TSettings::TSettings(const ClassInfo* optClass) : TCommonSettings(optClass) { DeferBuiltInTemplates(); }

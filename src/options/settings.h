@@ -26,8 +26,4 @@ class TSettings : public TCommonSettings {
   TOpt& CurrentOpt() const { return dynamic_cast<TOpt&>(Opt()); }
 };
 
-// The process-wide settings: made at start-up; each conversion drops them, and the
-// first user after that makes them anew (fresh defaults and templates).
-extern std::unique_ptr<TSettings> GlobalSettings;
-
 }  // namespace brv

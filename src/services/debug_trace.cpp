@@ -19,9 +19,8 @@
 #include "base/messages.h"
 
 namespace brv {
-namespace {
 
-struct TraceState {
+struct DebugTrace::State {
   std::mutex lock;
   bool output_enabled = false;
   bool file_allowed = false;
@@ -29,15 +28,28 @@ struct TraceState {
   int fd = -1;
   std::u16string file_name;
   std::u16string other_file_name;
-  std::function<void(const std::u16string&)> channel;
   // Whether a line goes anywhere (output on or a log file open), readable without the lock.
   std::atomic<bool> active{false};
 };
 
-TraceState& state() {
-  static TraceState s;
-  return s;
+namespace {
+
+using TraceState = DebugTrace::State;
+
+// The trace this thread's lines go to; null: the process's.
+thread_local DebugTrace* bound = nullptr;
+
+// Where the lines for the system log go instead, for every trace of the process.
+struct Channel {
+  std::mutex lock;
+  std::function<void(const std::u16string&)> channel;
+};
+Channel& channel() {
+  static Channel c;
+  return c;
 }
+
+TraceState& state() { return CurrentDebugTrace().state(); }
 
 void refresh_active(TraceState& s) { s.active.store(s.output_enabled || s.fd >= 0, std::memory_order_release); }
 
@@ -49,6 +61,22 @@ void close_file(TraceState& s) {
 }
 
 }  // namespace
+
+DebugTrace::DebugTrace() : state_(std::make_unique<State>()) {}
+
+DebugTrace::~DebugTrace() {
+  if (state_->fd >= 0) ::close(state_->fd);
+}
+
+DebugTrace& DebugTrace::process() {
+  static DebugTrace trace;
+  return trace;
+}
+
+DebugTraceScope::DebugTraceScope(DebugTrace& trace) : previous_(bound) { bound = &trace; }
+DebugTraceScope::~DebugTraceScope() { bound = previous_; }
+
+DebugTrace& CurrentDebugTrace() { return bound ? *bound : DebugTrace::process(); }
 
 bool DebugTraceActive() { return state().active.load(std::memory_order_acquire); }
 
@@ -68,9 +96,13 @@ void DebugOut(const std::u16string& text) {
   std::unique_lock g(s.lock);
   if (s.output_enabled) {
     std::u16string line = GlobalAppData ? GlobalAppData->ProductName + u":" + u"[DLL]:" + text : u"[DLL]:" + text;
-    if (s.channel) {
-      auto channel = s.channel;
-      channel(line);
+    std::function<void(const std::u16string&)> instead;
+    {
+      std::lock_guard c(channel().lock);
+      instead = channel().channel;
+    }
+    if (instead) {
+      instead(line);
     } else {
       system_log_debug(GlobalAppData ? to_utf8(GlobalAppData->ProductName) : "brenvolta", to_utf8(line));
     }
@@ -189,9 +221,9 @@ std::optional<std::u16string> ApplyDebugOptions(const TProgramOptions& options) 
                            options.DebugLogFileName);
 }
 
-void SetDebugOutputChannel(std::function<void(const std::u16string&)> channel) {
-  std::lock_guard g(state().lock);
-  state().channel = std::move(channel);
+void SetDebugOutputChannel(std::function<void(const std::u16string&)> instead) {
+  std::lock_guard g(channel().lock);
+  channel().channel = std::move(instead);
 }
 
 }  // namespace brv

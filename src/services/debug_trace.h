@@ -1,14 +1,54 @@
 #pragma once
-// The process-wide debug trace: off by default; each line can go to the system
-// log and, with file logging allowed and a file opened, to a plain text file in
-// the ANSI code page (one line per call, flushed at once).
+// The debug trace: off by default; each line can go to the system log and, with file
+// logging allowed and a file opened, to a plain text file in the ANSI code page (one
+// line per call, flushed at once).
+//
+// A run with debug options of its own (a batch conversion's) has a trace of its own,
+// which the lines of its thread go to while it runs: two runs of one process each keep
+// their settings and their file. Everything else writes to the process's trace. The
+// functions below act on the trace of the calling thread.
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace brv {
+
+// One trace: its settings and its open log file (closed with it).
+class DebugTrace {
+ public:
+  DebugTrace();
+  ~DebugTrace();
+  DebugTrace(const DebugTrace&) = delete;
+  DebugTrace& operator=(const DebugTrace&) = delete;
+
+  // The process's trace.
+  static DebugTrace& process();
+
+  struct State;
+  State& state() const { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The lines of this thread go to Trace while the scope lives; the trace the thread
+// wrote to before comes back when it ends.
+class DebugTraceScope {
+ public:
+  explicit DebugTraceScope(DebugTrace& trace);
+  ~DebugTraceScope();
+  DebugTraceScope(const DebugTraceScope&) = delete;
+  DebugTraceScope& operator=(const DebugTraceScope&) = delete;
+
+ private:
+  DebugTrace* previous_;
+};
+
+// The trace the calling thread writes to.
+DebugTrace& CurrentDebugTrace();
 
 // Writes one trace line. A failure to write the open log file raises EOSError.
 void DebugOut(const std::u16string& text);
@@ -48,7 +88,8 @@ class TProgramOptions;
 // The same from the options a batch conversion received.
 std::optional<std::u16string> ApplyDebugOptions(const TProgramOptions& options);
 
-// Receives every line sent to the system log (for tests); empty restores the system log.
+// Receives every line any trace sends to the system log (for tests); empty restores the
+// system log.
 void SetDebugOutputChannel(std::function<void(const std::u16string&)> channel);
 
 }  // namespace brv

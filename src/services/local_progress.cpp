@@ -46,7 +46,8 @@ TIntfProgressIndicator::TIntfProgressIndicator(std::shared_ptr<IProgressView> vi
                                                Clock clock)
     : view_(std::move(view)),
       ticks_(ticks ? std::move(ticks) : TProgressIndicator::TickSource(TickCount)),
-      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {
+      clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
+      requests_(RequestEvents::interactive()) {
   start_ = clock_();
   // The default caption is the conversion progress message, in the current language.
   caption_ = msg("sDHTConvProgress");
@@ -270,7 +271,7 @@ SinkResult TIntfProgressIndicator::AskQuestion(const std::u16string& text, int& 
     std::lock_guard g(lock_);
     batch = batch_mode_;
   }
-  if (CheckAbortState(code)) {
+  if (CheckAbortState(*Requests(), code)) {
     answer = 7;
   } else if (batch) {
     std::lock_guard g(lock_);
@@ -336,7 +337,7 @@ void TIntfProgressIndicator::SetAbortRequest(bool requested) {
     view = view_;
   }
   if (view) view->SetButtonsEnabled(!requested);
-  auto h = RequestEvents::instance().snapshot();
+  auto h = Requests()->snapshot();
   if (requested) {
     bool other = (h[reTimeout] && h[reTimeout]->is_set()) || (h[reSkip] && h[reSkip]->is_set());
     if (!other) {
@@ -356,7 +357,7 @@ bool TIntfProgressIndicator::QueryAbortRequest() const {
     std::lock_guard g(lock_);
     if (!abort_enabled_) return true;
   }
-  auto h = RequestEvents::instance().snapshot();
+  auto h = Requests()->snapshot();
   for (auto i : {reAbort, reTimeout, reSkip})
     if (h[i] && h[i]->is_set()) return true;
   return false;
@@ -373,7 +374,7 @@ void TIntfProgressIndicator::ReapplyAbortState() {
 
 void TIntfProgressIndicator::AbortConfirmed() {
   std::lock_guard form(form_lock_);
-  auto h = RequestEvents::instance().snapshot();
+  auto h = Requests()->snapshot();
   if (h[reAbort]) h[reAbort]->set();
   if (h[reRun]) h[reRun]->set();
   DisableRequests();
@@ -391,7 +392,7 @@ void TIntfProgressIndicator::DisableRequests() {
 }
 
 void TIntfProgressIndicator::SkipRequested() {
-  auto h = RequestEvents::instance().snapshot();
+  auto h = Requests()->snapshot();
   if (!h[reSkip]) return;
   h[reSkip]->set();
   // A paused conversion wakes and sees the request at once.
@@ -405,7 +406,7 @@ bool TIntfProgressIndicator::AbortEnabled() const {
 }
 
 bool TIntfProgressIndicator::Paused() const {
-  auto run = RequestEvents::instance().get(reRun);
+  auto run = Requests()->get(reRun);
   return run && !run->is_set();
 }
 
@@ -422,6 +423,16 @@ void TIntfProgressIndicator::SetLayout(bool show_overall, const std::u16string& 
 void TIntfProgressIndicator::SetView(std::shared_ptr<IProgressView> view) {
   std::lock_guard g(lock_);
   view_ = std::move(view);
+}
+
+void TIntfProgressIndicator::UseRequests(std::shared_ptr<RequestEvents> requests) {
+  std::lock_guard g(lock_);
+  if (requests) requests_ = std::move(requests);
+}
+
+std::shared_ptr<RequestEvents> TIntfProgressIndicator::Requests() const {
+  std::lock_guard g(lock_);
+  return requests_;
 }
 
 namespace {
@@ -447,7 +458,7 @@ std::shared_ptr<IProgressView> MakeProgressView(IProgressControl& control) {
 }
 
 void TIntfProgressIndicator::TogglePause() {
-  auto run = RequestEvents::instance().get(reRun);
+  auto run = Requests()->get(reRun);
   if (!run) return;
   if (run->is_set()) run->reset();
   else run->set();

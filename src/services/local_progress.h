@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "services/progress.h"
+#include "services/request_events.h"
 
 namespace brv {
 
@@ -113,6 +114,9 @@ class TIntfProgressIndicator : public IConversionProgress3, public IProgressCont
   bool Paused() const override;
   // The window, when it is made after the sink (it carries the sink's buttons).
   void SetView(std::shared_ptr<IProgressView> view);
+  // The request events the buttons set and the questions look at: the run's (the
+  // host's interactive ones until given).
+  void UseRequests(std::shared_ptr<RequestEvents> requests);
 
   // Run when the window is shown (the first BeginProgress); False closes it again.
   std::function<bool()> OnStart;
@@ -134,6 +138,7 @@ class TIntfProgressIndicator : public IConversionProgress3, public IProgressCont
   void redraw(bool force, float x);
   // After a request: the buttons go off.
   void DisableRequests();
+  std::shared_ptr<RequestEvents> Requests() const;
   std::shared_ptr<IProgressView> view_;
   TProgressIndicator::TickSource ticks_;
   Clock clock_;
@@ -153,6 +158,7 @@ class TIntfProgressIndicator : public IConversionProgress3, public IProgressCont
   std::chrono::steady_clock::time_point start_{};
   bool abort_enabled_ = true;
   int redraws_ = 0;
+  std::shared_ptr<RequestEvents> requests_;
 };
 
 // h:mm:ss with total hours (no wrap at 24 hours).

@@ -28,7 +28,8 @@ std::uint32_t TickCount() {
 }
 
 TProgressIndicator::TProgressIndicator(std::shared_ptr<IConversionProgress3> sink, TickSource ticks)
-    : sink_(std::move(sink)), ticks_(ticks ? std::move(ticks) : TickSource(TickCount)) {
+    : sink_(std::move(sink)), ticks_(ticks ? std::move(ticks) : TickSource(TickCount)),
+      requests_(RequestEvents::interactive()) {
   if (!sink_) {
     auto local = std::make_shared<TIntfProgressIndicator>();
     local->SetView(MakeProgressView(*local));
@@ -151,9 +152,15 @@ int TProgressIndicator::AskQuestion(const std::u16string& text) {
   return answer;
 }
 
+void TProgressIndicator::UseRequests(std::shared_ptr<RequestEvents> requests) {
+  if (!requests) return;
+  requests_ = std::move(requests);
+  if (local_) static_cast<TIntfProgressIndicator&>(*sink_).UseRequests(requests_);
+}
+
 void TProgressIndicator::CheckAbort() {
   int code = 0;
-  brv::CheckAbort(code);
+  brv::CheckAbort(*requests_, code);
 }
 
 }  // namespace brv

@@ -58,6 +58,8 @@ using TStageSelection = std::uint16_t;
 constexpr TStageSelection StageBit(int id) { return static_cast<TStageSelection>(1u << id); }
 
 
+class RequestEvents;
+
 class TProgressIndicator {
  public:
   // Milliseconds of a monotonic tick counter (wraps like a 32-bit tick count).
@@ -87,6 +89,9 @@ class TProgressIndicator {
   void SetPosition(float percent);
   void FlushActionText();
   void FlushPosition();
+  // The run's request events, which the request check and a local sink's buttons use
+  // (the host's interactive ones until given).
+  void UseRequests(std::shared_ptr<RequestEvents> requests);
   // The sink's answer, then the request check (which may raise).
   int AskQuestion(const std::u16string& text);
   void CheckAbort();
@@ -107,6 +112,7 @@ class TProgressIndicator {
   std::shared_ptr<IConversionProgress3> sink_;
   bool local_ = false;
   TickSource ticks_;
+  std::shared_ptr<RequestEvents> requests_;
 };
 
 // Milliseconds since an arbitrary start, as a wrapping 32-bit count.

@@ -70,8 +70,8 @@ int OpenNamedEvents(std::span<EventHandle> handles, std::span<const std::u16stri
   return count;
 }
 
-RequestEvents& RequestEvents::instance() {
-  static RequestEvents events;
+const std::shared_ptr<RequestEvents>& RequestEvents::interactive() {
+  static const std::shared_ptr<RequestEvents> events = std::make_shared<RequestEvents>();
   return events;
 }
 
@@ -145,12 +145,11 @@ void set_message_pump(std::function<void()> pump) {
   pump_set.store(static_cast<bool>(pump_slot()), std::memory_order_release);
 }
 
-bool CheckAbortState(int& code) {
+bool CheckAbortState(const RequestEvents& events, int& code) {
   code = 0;
   run_pump();
   // The common case, nothing requested and no pause, is answered without copying
   // the handles; anything else takes the full path below.
-  static RequestEvents& events = RequestEvents::instance();
   if (events.nothing_requested()) return false;
   auto h = events.snapshot();
   if (h[reRun]) {
@@ -174,8 +173,8 @@ bool CheckAbortState(int& code) {
   return false;
 }
 
-bool CheckAbort(int& code) {
-  if (!CheckAbortState(code)) return false;
+bool CheckAbort(const RequestEvents& events, int& code) {
+  if (!CheckAbortState(events, code)) return false;
   switch (code) {
     case 3:
       throw EUserCancelException();
@@ -184,11 +183,6 @@ bool CheckAbort(int& code) {
     default:
       throw EDocumentSkippedException();
   }
-}
-
-bool CheckAbortTest(void* arg) {
-  int local = 0;
-  return CheckAbort(arg ? *static_cast<int*>(arg) : local);
 }
 
 }  // namespace brv

@@ -1,9 +1,10 @@
 #pragma once
 // Abort, time-out, skip and pause requests, carried by four named events that
 // the progress window, the automation object or a batch client in another
-// process can set. The engine polls them with check_abort.
+// process can set. Each run polls its own set with CheckAbort.
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -33,11 +34,19 @@ std::u16string new_guid_text();
 enum RequestEventIndex { reAbort = 0, reTimeout = 1, reSkip = 2, reRun = 3 };
 inline constexpr std::array<bool, 4> RequestEventStates = {false, false, false, true};
 
-// The process-wide request events. All access is serialised, so an abort can
-// arrive from another thread while a conversion polls.
+// One run's request events. All access is serialised, so an abort can arrive from
+// another thread while the run polls. Every run has its own set: two batch runs of one
+// process each see their own caller's requests, and the host's interactive conversion
+// (one at a time, with its progress window and commands) has the host's set.
 class RequestEvents {
  public:
-  static RequestEvents& instance();
+  RequestEvents() = default;
+  RequestEvents(const RequestEvents&) = delete;
+  RequestEvents& operator=(const RequestEvents&) = delete;
+
+  // The host's set: its interactive conversion's, which its progress window, its
+  // commands and its automation object's abort act on.
+  static const std::shared_ptr<RequestEvents>& interactive();
 
   std::array<EventHandle, 4> snapshot() const;
   EventHandle get(RequestEventIndex index) const;
@@ -56,7 +65,6 @@ class RequestEvents {
   void set_abort_request();
 
  private:
-  RequestEvents() = default;
   mutable std::mutex lock_;
   std::array<EventHandle, 4> handles_;
 };
@@ -66,13 +74,11 @@ class RequestEvents {
 void set_message_pump(std::function<void()> pump);
 
 // Request codes: 0 none, 3 abort, 5 time-out, 6 skip.
-// True when a request is pending. Waits while the run event is reset; a pause
-// whose creator process has gone ends as an abort.
-bool CheckAbortState(int& code);
+// True when a request is pending in Events. Waits while the run event is reset; a
+// pause whose creator process has gone ends as an abort.
+bool CheckAbortState(const RequestEvents& events, int& code);
 // CheckAbortState, raising EUserCancelException, ETimeoutExceededException or
 // EDocumentSkippedException for a pending request; False otherwise.
-bool CheckAbort(int& code);
-// The shape of an iteration abort test.
-bool CheckAbortTest(void* arg);
+bool CheckAbort(const RequestEvents& events, int& code);
 
 }  // namespace brv

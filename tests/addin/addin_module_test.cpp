@@ -251,7 +251,7 @@ TEST(AddInModule, ClosingTheConvertedDocumentOffersToAbort) {
     a.connect();
     auto doc = a.word->Documents()->Open(from_utf8(file));
     auto other = a.word->Documents()->Add();
-    RequestEvents& events = RequestEvents::instance();
+    RequestEvents& events = *RequestEvents::interactive();
     events.create();
     auto run = events.get(reRun);
     run->reset();  // paused: the question must not wait for the pause to end

@@ -230,10 +230,10 @@ TEST(Conversion, CancelInTheWalkCleansUp) {
   std::string body;
   for (int i = 0; i < 30; ++i) body += para(run("p" + std::to_string(i)));
   DocConversion c(Body(body));
-  RequestEvents::instance().create();
+  RequestEvents::interactive()->create();
   int calls = 0;
   set_message_pump([&] {
-    if (++calls == 10) RequestEvents::instance().set_abort_request();
+    if (++calls == 10) RequestEvents::interactive()->set_abort_request();
   });
   ConversionRequest request;
   request.document = c.doc;
@@ -243,7 +243,7 @@ TEST(Conversion, CancelInTheWalkCleansUp) {
   ConversionRun run(cv, std::move(request), &o);
   EXPECT_THROW(run.Run(), EUserCancelException);
   set_message_pump({});
-  RequestEvents::instance().close();
+  RequestEvents::interactive()->close();
   EXPECT_EQ(cv.Stat->ErrorCode, 3);
   EXPECT_FALSE(cv.BufferStream);
   EXPECT_FALSE(fs::exists(to_path(cv.RI.ResultFileName)));
@@ -474,19 +474,19 @@ TEST(Conversion, CancelInsideOneLongParagraph) {
   Conversion cv;
   test::PrivateTemp temp;
   DocConversion c(Body(para(run(std::string(1'000'000, 'a')))));
-  RequestEvents::instance().create();
+  RequestEvents::interactive()->create();
   int checks = 0, checksAtRequest = 0;
   set_message_pump([&] {
     ++checks;
     // The paragraph's walk has begun once it is marked done as the first one.
     if (checksAtRequest == 0 && cv.Formatting.FirstParagraphDone) {
       checksAtRequest = checks;
-      RequestEvents::instance().set_abort_request();
+      RequestEvents::interactive()->set_abort_request();
     }
   });
   EXPECT_THROW(c.RunOn(cv, TOpt()), EUserCancelException);
   set_message_pump({});
-  RequestEvents::instance().close();
+  RequestEvents::interactive()->close();
   EXPECT_GT(checksAtRequest, 0);
   EXPECT_EQ(checks, checksAtRequest);
 }

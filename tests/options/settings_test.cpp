@@ -134,10 +134,8 @@ TEST(TSettings, ExchangeOptHandsBackTheOldOptions) {
   EXPECT_EQ(TProgramOptions::GetOptClass(nullptr), nullptr);
 }
 
-TEST(OptionsModel, StartUpRegistersClassesAndCreatesGlobalSettings) {
+TEST(OptionsModel, StartUpRegistersClassesAndShutdownUnregistersThem) {
   InitOptionsModel();
-  ASSERT_NE(GlobalSettings, nullptr);
-  EXPECT_EQ(GlobalSettings->Templates().Count(), 6u);
   for (const char* name : {"TOpt", "TSettings", "TCommandToExecute", "TMetaTag", "TReplaceItem",
                            "THTMLTemplateFragment", "TParagraphTextMatchingCriteria"})
     EXPECT_NE(FindClass(name), nullptr) << name;
@@ -145,7 +143,6 @@ TEST(OptionsModel, StartUpRegistersClassesAndCreatesGlobalSettings) {
   ASSERT_NE(obj, nullptr);
   EXPECT_EQ(obj->ClassName(), "TOpt");
   DoneOptionsModel();
-  EXPECT_EQ(GlobalSettings, nullptr);
   EXPECT_EQ(FindClass("TOpt"), nullptr);
   RegisterOptionClasses();  // other tests rely on the registry
 }

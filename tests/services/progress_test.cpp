@@ -140,7 +140,7 @@ TEST(ProgressIndicator, MadeActionTextIsMadeOnlyWhenShown) {
 }
 
 TEST(ProgressIndicator, QuestionWhileAbortPendingIsAnsweredNoThenRaises) {
-  auto& events = RequestEvents::instance();
+  auto& events = *RequestEvents::interactive();
   events.create();
   events.set_abort_request();
   TProgressIndicator p(nullptr);
@@ -231,7 +231,7 @@ TEST(LocalProgress, BatchQuestionsRememberToAllAnswersAndAbort) {
   EXPECT_EQ(answer, 6);
   EXPECT_EQ(view->asked, 1) << "no second dialog after Yes to All";
 
-  auto& events = RequestEvents::instance();
+  auto& events = *RequestEvents::interactive();
   events.create();
   TIntfProgressIndicator v(view);
   v.SetBatchMode(true);

@@ -20,9 +20,9 @@ namespace {
 pid_t spawn_checker(const std::array<std::u16string, 4>& names) {
   pid_t pid = fork();
   if (pid == 0) {
-    if (RequestEvents::instance().open(names) != 4) _exit(100);
+    if (RequestEvents::interactive()->open(names) != 4) _exit(100);
     int code = -1;
-    CheckAbortState(code);
+    CheckAbortState(*RequestEvents::interactive(), code);
     _exit(code);
   }
   return pid;
@@ -109,38 +109,38 @@ TEST(RequestEvents, PauseEndsAsAbortWhenTheCreatorIsGone) {
     name = from_utf8(text.substr(pos, nl - pos));
     pos = nl + 1;
   }
-  auto& events = RequestEvents::instance();
+  auto& events = *RequestEvents::interactive();
   EXPECT_EQ(events.open(names), 4);
   close(opened[1]);
   wait_code(creator);
   int code = 0;
-  EXPECT_TRUE(CheckAbortState(code));
+  EXPECT_TRUE(CheckAbortState(*RequestEvents::interactive(), code));
   EXPECT_EQ(code, 3);
-  EXPECT_THROW(CheckAbort(code), EUserCancelException);
+  EXPECT_THROW(CheckAbort(*RequestEvents::interactive(), code), EUserCancelException);
   events.close();
   for (auto& name : names) shm_unlink(("/brv-event." + to_utf8(name)).c_str());
 }
 
 TEST(RequestEvents, CheckRaisesTheExceptionOfEachRequest) {
-  auto& events = RequestEvents::instance();
+  auto& events = *RequestEvents::interactive();
   events.create();
   int code = -1;
-  EXPECT_FALSE(CheckAbort(code));
+  EXPECT_FALSE(CheckAbort(*RequestEvents::interactive(), code));
   EXPECT_EQ(code, 0);
   events.get(reSkip)->set();
-  EXPECT_THROW(CheckAbort(code), EDocumentSkippedException);
+  EXPECT_THROW(CheckAbort(*RequestEvents::interactive(), code), EDocumentSkippedException);
   events.get(reTimeout)->set();
-  EXPECT_THROW(CheckAbort(code), ETimeoutExceededException);
+  EXPECT_THROW(CheckAbort(*RequestEvents::interactive(), code), ETimeoutExceededException);
   events.set_abort_request();
   try {
-    CheckAbort(code);
+    CheckAbort(*RequestEvents::interactive(), code);
     FAIL();
   } catch (const ERequestException& e) {
     EXPECT_EQ(e.result_code(), 3);
     EXPECT_EQ(e.message(), u"Abort request has been obtained");
   }
   events.close();
-  EXPECT_FALSE(CheckAbortState(code));
+  EXPECT_FALSE(CheckAbortState(*RequestEvents::interactive(), code));
 }
 
 TEST(NamedEvents, OpeningChecksNameAndRefusesUnknownEvents) {
@@ -256,7 +256,7 @@ TEST(NamedEvents, SettingWakesASleepingWaiter) {
 
 TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
   ClientEvents client;
-  auto& events = RequestEvents::instance();
+  auto& events = *RequestEvents::interactive();
   std::array<std::u16string, 4> names = {u"", u"", u"", client.names[reRun]};
   EXPECT_EQ(events.open(names), 1);
   client.handles[reRun]->reset();
@@ -268,7 +268,7 @@ TEST(RequestEvents, WithOnlyARunEventTheCheckPausesButNeverReports) {
     client.handles[reRun]->set();
   });
   int code = -1;
-  EXPECT_FALSE(CheckAbortState(code));
+  EXPECT_FALSE(CheckAbortState(*RequestEvents::interactive(), code));
   EXPECT_TRUE(resumed) << "the check did not wait for Run";
   EXPECT_EQ(code, 0);
   resume.join();

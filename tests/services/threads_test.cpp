@@ -23,7 +23,7 @@ TEST(Threads, LoggerAndLocalSinkTakeCallsFromSeveralThreads) {
   TIntfProgressIndicator sink;
   sink.DefineStages({u"a", u"b"}, {1, 1}, {1, 2});
   sink.BeginProgress(false);
-  RequestEvents::instance().create();
+  RequestEvents::interactive()->create();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
@@ -34,8 +34,8 @@ TEST(Threads, LoggerAndLocalSinkTakeCallsFromSeveralThreads) {
         sink.SetStagePosition(static_cast<float>(i % 100));
         sink.SetActionText(u"text");
         int code = 0;
-        CheckAbortState(code);
-        if (t == 0 && i == 100) RequestEvents::instance().set_abort_request();
+        CheckAbortState(*RequestEvents::interactive(), code);
+        if (t == 0 && i == 100) RequestEvents::interactive()->set_abort_request();
       }
     });
   }
@@ -44,7 +44,7 @@ TEST(Threads, LoggerAndLocalSinkTakeCallsFromSeveralThreads) {
   bool requested = false;
   sink.IsAbortRequested(requested);
   EXPECT_TRUE(requested);
-  RequestEvents::instance().close();
+  RequestEvents::interactive()->close();
   sink.EndProgress();
 }
 

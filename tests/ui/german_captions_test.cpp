@@ -218,7 +218,7 @@ std::vector<Opened> OpenEveryWindow(const QString& shots = {}) {
   take("select marker", select);
   ui::DebugLogSettingsDialog debug({}, {}, {});
   take("debug log settings", debug);
-  RequestEvents::instance().create();
+  RequestEvents::interactive()->create();
   {
     TIntfProgressIndicator sink;
     sink.BeginProgress(false);
@@ -229,7 +229,7 @@ std::vector<Opened> OpenEveryWindow(const QString& shots = {}) {
     take("progress window, paused", progress);
     progress.findChild<QAbstractButton*>(QStringLiteral("sbtnPause"))->click();
   }
-  RequestEvents::instance().close();
+  RequestEvents::interactive()->close();
 
   TSynEditObjects objects;
   test::FakeEditorServices editor_services;

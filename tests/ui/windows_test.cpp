@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 
 // Fresh request events for one test, closed afterwards.
 struct Events {
-  Events() { RequestEvents::instance().create(); }
-  ~Events() { RequestEvents::instance().close(); }
-  bool set(RequestEventIndex i) const { return RequestEvents::instance().get(i)->is_set(); }
+  Events() { RequestEvents::interactive()->create(); }
+  ~Events() { RequestEvents::interactive()->close(); }
+  bool set(RequestEventIndex i) const { return RequestEvents::interactive()->get(i)->is_set(); }
 };
 
 QPushButton* Button(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); }
@@ -92,7 +92,7 @@ TEST(ProgressWindow, PauseTogglesTheRunEventAndSkipSetsTheSkipEvent) {
   EXPECT_TRUE(events.set(reRun));
   EXPECT_FALSE(events.set(reAbort));
   int code = 0;
-  EXPECT_TRUE(CheckAbortState(code));
+  EXPECT_TRUE(CheckAbortState(*RequestEvents::interactive(), code));
   EXPECT_EQ(code, 6);
 }
 

@@ -641,8 +641,8 @@ void ForOtherStories(Conversion& cv, Merge merge) {
     merge(*range);
     return true;
   };
-  WalkItems<word::Footnote>(cv.Doc->Footnotes()->Enumerate(), note);
-  WalkItems<word::Footnote>(cv.Doc->Endnotes()->Enumerate(), note);
+  WalkItems<word::Footnote>(*cv.Requests, cv.Doc->Footnotes()->Enumerate(), note);
+  WalkItems<word::Footnote>(*cv.Requests, cv.Doc->Endnotes()->Enumerate(), note);
   if (cv.Mode != ConversionMode::Document || !cv.opt().FrameClear.ConvertHeaderFooter) return;
   for (const bool footer : {false, true})
     if (auto range = WrittenHeaderFooter(*cv.Doc, footer)) merge(*range);

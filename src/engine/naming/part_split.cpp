@@ -178,7 +178,7 @@ void ScanPartBoundaries(Conversion& cv, const std::shared_ptr<word::Paragraphs>&
   // per bookmark the part that holds it.
   std::vector<std::u16string> chosen(1);
   std::vector<std::pair<std::u16string, int>> bookmarkParts;
-  WalkParagraphs(paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
+  WalkParagraphs(*cv.Requests, paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
     if (index % 100 == 0) {
       if (auto doc = p->Range()->Document()) doc->UndoClear();
     }

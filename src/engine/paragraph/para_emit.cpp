@@ -271,7 +271,7 @@ inline void AppendEscaped(Conversion& cv, std::string& out, char16_t c) {
 
 // Counts a unit; every so many the pending requests are looked at.
 void CountUnit(Conversion& cv, CharWalk& w) {
-  if (++w.count % (cv.Walk.InFootnotes || cv.Walk.InEndnotes ? 10 : 100) == 0) RequestCheck();
+  if (++w.count % (cv.Walk.InFootnotes || cv.Walk.InEndnotes ? 10 : 100) == 0) RequestCheck(*cv.Requests);
 }
 
 // A unit outside fields and surrogate pairs that is no control character, no

@@ -195,7 +195,7 @@ std::vector<word::LinkSpan> FindAddresses(Conversion& cv, word::Range& range, co
 
 // The new links are fields among the paragraph's others: all show what they should.
 void PrepareFields(Conversion& cv, word::Range& paragraph) {
-  WalkItems<word::Field>(paragraph.Fields()->Enumerate(), [&cv](const std::shared_ptr<word::Field>& field, int index) {
+  WalkItems<word::Field>(*cv.Requests, paragraph.Fields()->Enumerate(), [&cv](const auto& field, int index) {
     return PrepareFieldCallback(cv, field, index);
   });
 }

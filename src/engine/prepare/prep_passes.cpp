@@ -205,7 +205,7 @@ ShapeCounters ConvertFloatingShapes(Conversion& cv, word::Document& doc) {
     word::Snapshot<word::Shape> snapshot;
     snapshot.items = ShapesOf(sets);
     const int count = static_cast<int>(snapshot.items.size());
-    WalkItems<word::Shape>(std::move(snapshot), [&](const std::shared_ptr<word::Shape>& shape, int index) {
+    WalkItems<word::Shape>(*cv.Requests, std::move(snapshot), [&](const auto& shape, int index) {
       try {
         PrepareShape(o, *shape, c);
       } catch (const ERequestException&) {
@@ -247,7 +247,7 @@ void DeleteAllShapes(Conversion& cv, const std::vector<std::shared_ptr<word::Sha
     snapshot.items = ShapesOf(sets);
     const int count = static_cast<int>(snapshot.items.size());
     if (count == 0) return;
-    WalkItems<word::Shape>(std::move(snapshot), [&](const std::shared_ptr<word::Shape>& shape, int index) {
+    WalkItems<word::Shape>(*cv.Requests, std::move(snapshot), [&](const auto& shape, int index) {
       try {
         shape->Delete();
       } catch (const word::Error& e) {
@@ -288,7 +288,7 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
   ActionText(cv, "sProcessingHyperlinks");
   auto links = doc->Hyperlinks()->Enumerate();
   const int linkCount = static_cast<int>(links.items.size());
-  WalkItems<word::Hyperlink>(std::move(links), [&](const std::shared_ptr<word::Hyperlink>& link, int index) {
+  WalkItems<word::Hyperlink>(*cv.Requests, std::move(links), [&](const auto& link, int index) {
     try {
       if (link->Address().empty()) {
         std::u16string sub = link->SubAddress();
@@ -303,7 +303,7 @@ void CollectReferencedBookmarks(Conversion& cv, word::Document* doc) {
   ActionText(cv, "sProcessingPageRef");
   auto fields = doc->Fields()->Enumerate();
   const int fieldCount = static_cast<int>(fields.items.size());
-  WalkItems<word::Field>(std::move(fields), [&](const std::shared_ptr<word::Field>& field, int index) {
+  WalkItems<word::Field>(*cv.Requests, std::move(fields), [&](const std::shared_ptr<word::Field>& field, int index) {
     try {
       const int type = field->Type();
       if (type == word::wd::wdFieldRef || type == word::wd::wdFieldPageRef) {
@@ -340,7 +340,7 @@ void CleanUpHyperlinks(Conversion& cv, word::Document& doc) {
   ActionText(cv, "sSecondPass");
   int k = 0;
   for (const auto& link : links.items) {
-    RequestCheck();
+    RequestCheck(*cv.Requests);
     StagePosition(cv, k++, n);
     try {
       if (!link->Address().empty()) continue;

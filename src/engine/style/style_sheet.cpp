@@ -149,7 +149,7 @@ bool BuiltInStyleTagOfName(Conversion& cv, std::u16string_view styleName, std::s
   // Seven name comparisons are too short a loop to look at the requests between each:
   // one look once the first name did not match is enough.
   for (int k = 0; k < 7; ++k) {
-    if (k == 1) RequestCheck();
+    if (k == 1) RequestCheck(*cv.Requests);
     const std::u16string& name = cv.Styles.BuiltInStyleNames[static_cast<std::size_t>(k)];
     if (name.empty() || name != styleName) continue;
     tag = kBuiltInTags[k][downgrade];
@@ -379,7 +379,7 @@ void BuildStyleRules(Conversion& cv) {
     BeginStage(cv, 12);
     auto styles = cv.Doc->Styles()->Enumerate();
     const double count = static_cast<double>(std::max<std::size_t>(1, styles.items.size()));
-    WalkItems<word::Style>(std::move(styles), [&](const std::shared_ptr<word::Style>& style, int index) {
+    WalkItems<word::Style>(*cv.Requests, std::move(styles), [&](const std::shared_ptr<word::Style>& style, int index) {
       SetStagePosition(cv, index * 100.0 / count);
       if (style->InUse() == 0 || style->Type() != 1) return true;
       // The style's values are resolved below, only when the rows read them.

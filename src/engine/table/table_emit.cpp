@@ -362,9 +362,9 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
       if (cells->Count() > 0) {
         int w = kUndefined;
         try {
-          w = GetRowWidth(*table.Cell(1, 1));
+          w = GetRowWidth(cv, *table.Cell(1, 1));
         } catch (const word::Error&) {
-          w = GetRowWidth(*cells->Item(1));
+          w = GetRowWidth(cv, *cells->Item(1));
         }
         t.TableWidth = static_cast<float>(w);
       } else {

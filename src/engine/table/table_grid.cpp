@@ -314,7 +314,7 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
     if (cv.opt().TableClear.ProcessRowsHeight) {
       info.RowHeights.assign(static_cast<std::size_t>(rowCount), TRowInfo());
       try {
-        WalkItems<word::Row>(table.Rows()->Enumerate(), [&](const std::shared_ptr<word::Row>& row, int index) {
+        WalkItems<word::Row>(*cv.Requests, table.Rows()->Enumerate(), [&](const auto& row, int index) {
           if (index < 1 || index > rowCount) return false;
           ShowAction(cv.Progress.get(), "sProcessingTableRow", index);
           const float height = row->Height();
@@ -350,7 +350,7 @@ void AnalyseGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool seco
     if (!AnalyseTableParagraph(h, rowCount, start, end, n, answers[static_cast<std::size_t>(n)], *walk.Scratch,
                                 cv.Progress.get()))
       break;
-    if (RequestCheck()) break;
+    if (RequestCheck(*cv.Requests)) break;
   }
   if (!secondPass) {
     info.ColumnEdges = h.Edges;
@@ -435,13 +435,13 @@ bool AnalyseTable(Conversion& cv, word::Table& table, TTableInfo& info) {
   return ok;
 }
 
-int GetRowWidth(word::Cell& cell) {
+int GetRowWidth(const Conversion& cv, word::Cell& cell) {
   auto range = cell.Range();
   range->Expand(word::wd::wdRow);
   long long sum = 0;
   bool stopped = false;
   try {
-    WalkItems<word::Cell>(range->Cells()->Enumerate(), [&](const std::shared_ptr<word::Cell>& c, int) {
+    WalkItems<word::Cell>(*cv.Requests, range->Cells()->Enumerate(), [&](const std::shared_ptr<word::Cell>& c, int) {
       const float w = c->Width();
       if (IsUndefined(w)) {
         stopped = true;

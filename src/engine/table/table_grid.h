@@ -16,6 +16,6 @@ void AnalyseTableGrid(Conversion& cv, word::Table& table, TTableInfo& info, bool
 // is inserted in order when no edge is close enough.
 int AddToArray(std::vector<float>& edges, int startIndex, float tolerance, float value);
 // Sum of the rounded widths of the row that holds the cell; 9999999 when one is unknown.
-int GetRowWidth(word::Cell& cell);
+int GetRowWidth(const Conversion& cv, word::Cell& cell);
 
 }  // namespace brv

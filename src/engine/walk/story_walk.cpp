@@ -137,7 +137,7 @@ void ConvertNoteStory(Conversion& cv, word::Range& range, bool endnotes) {
   WriteToBufferFile(cv, BeginLine(cv, MakeEmptyTag(cv, "hr")));
   BeginStage(cv, endnotes ? 10 : 9);
   const int start = range.Start(), end = range.End();
-  WalkItems<word::Footnote>(notes->Enumerate(), [&](const std::shared_ptr<word::Footnote>& note, int index) {
+  WalkItems<word::Footnote>(*cv.Requests, notes->Enumerate(), [&](const auto& note, int index) {
     if (cv.Progress)
       cv.Progress->SetActionText(
           EngineMsgFmt(endnotes ? "sProcessingEndnote" : "sProcessingFootnote", {index}));
@@ -180,7 +180,7 @@ void WalkRangeParagraphs(Conversion& cv, const std::shared_ptr<word::Paragraphs>
   if (cv.opt().UseHyperlinks && cv.opt().DetectHyperlinks)
     ext.LinksAddedAhead = DetectHyperlinksAhead(cv, *paragraphs, kMaxParagraphLength);
   std::shared_ptr<word::Paragraph> last;
-  WalkParagraphs(paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
+  WalkParagraphs(*cv.Requests, paragraphs, [&](const std::shared_ptr<word::Paragraph>& p, int index) {
     last = p;
     return ProcessParagraph(cv, ext, p, index);
   });

@@ -6,6 +6,7 @@
 // request without heeding it: the request came too late to stop the file. (A .cc file,
 // so that the test program's glob of *.cpp leaves it out.)
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <thread>
 
@@ -13,7 +14,6 @@
 #include "addin/word_engine.h"
 #include "platform/files.h"
 #include "platform/strings.h"
-#include "services/request_events.h"
 
 namespace {
 
@@ -45,10 +45,15 @@ class SlowEngine final : public IBatchEngine {
     if (ExtractFileName(input_).rfind(u"late", 0) == 0) {
       const std::int32_t result = real_->convert_to_output();
       std::ofstream(to_utf8(input_) + ".written").put('1');
-      int code = 0;
       const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-      while (std::chrono::steady_clock::now() < end && !CheckAbortState(code))
+      while (std::chrono::steady_clock::now() < end) {
+        try {
+          real_->check_abort();
+        } catch (const std::exception&) {
+          break;  // the request came: it is not heeded
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
       return result;
     }
     if (ExtractFileName(input_).rfind(u"wait", 0) != 0) return real_->convert_to_output();

@@ -42,14 +42,14 @@ void Save(QWidget& w, const char* name) {
 TEST(Screenshots, AddInWindows) {
   if (ShotFile("x").isEmpty()) GTEST_SKIP() << "BRV_SCREENSHOT_DIR not set";
   {
-    RequestEvents::instance().create();
+    RequestEvents::interactive()->create();
     TIntfProgressIndicator sink;
     ProgressWindow progress(sink);
     progress.show();
     progress.findChild<QPushButton*>(QStringLiteral("sbtnPause"))->click();
     Save(progress, "progress-paused");
     progress.findChild<QPushButton*>(QStringLiteral("sbtnPause"))->click();
-    RequestEvents::instance().close();
+    RequestEvents::interactive()->close();
   }
   InsertFieldEditor marker(0, QStringLiteral("part-2.html"), true, [](int) {});
   Save(marker, "marker-insert");
