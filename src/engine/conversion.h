@@ -192,7 +192,8 @@ struct Conversion : ConversionInputs {
   int TextWidth = 0;
   // The least left indent, in points, that a paragraph, a list or a table is written
   // with: 0, so that nothing starts left of the window; minus the page's left margin
-  // when the page margins are written, as Word lets text hang into the margin.
+  // where the body has that margin in fixed units (HangingRoom), as Word lets text hang
+  // into the margin.
   int LeastLeftIndent = 0;
   // Available width of the outermost table level, in points.
   int OuterAvailableWidth = 0;

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -204,7 +203,7 @@ void ConvertDocumentBody(Conversion& cv) {
   WriteHeadMeta(cv);
   // The style sheet's indents need the page's left margin.
   const TPageMargins margins = ReadPageMargins(cv, doc);
-  cv.LeastLeftIndent = cv.opt().BodyClear.ConvertPageMargins ? -std::max(0, margins.LeftMargin) : 0;
+  cv.LeastLeftIndent = -HangingRoom(cv, margins);
   WriteCssImports(cv);
   IncludeCssFiles(cv);
   WriteStyleSheet(cv);

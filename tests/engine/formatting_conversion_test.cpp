@@ -445,8 +445,8 @@ TEST(StoryWalk, SymbolsThroughTheClipboard) {
   EXPECT_EQ(ConvertDocx(spec, o), "\r\n<p>a((b)</p>\r\n");
 }
 
-// Negative indents of a style, a paragraph, a list and a table: without the page's
-// margins nothing starts left of the window; with them, nothing left of the page.
+// Negative indents of a style, a paragraph, a list and a table: nothing starts left of
+// the window, nor, where the body has the page's margin in pixels, left of the page.
 TEST(StoryWalk, NothingStartsLeftOfTheEdge) {
   test::DocxSpec spec;
   spec.styles = "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
@@ -472,11 +472,20 @@ TEST(StoryWalk, NothingStartsLeftOfTheEdge) {
   // The list's number needs its room right of the edge.
   EXPECT_NE(html.find("ol.A1_1{margin-left:18pt;}"), std::string::npos) << html;
 
-  // The body's page margin (the document's default of 72 pt) takes what hangs out, as far
-  // as it reaches.
+  // The page margin written as a share of the window (the layout table) is narrower than
+  // 72 pt in a narrow window: nothing hangs into it.
   o.BodyClear.ConvertPageMargins = true;
   ASSERT_EQ(conv.Run(o), 0);
   html = conv.Html();
+  ASSERT_NE(html.find("<td width=\"11%\">"), std::string::npos) << html;
+  for (const char* negative : {":-", ": -"}) EXPECT_EQ(html.find(negative), std::string::npos) << html;
+
+  // The body's own margin in pixels (the document's default of 72 pt) takes what hangs
+  // out, as far as it reaches.
+  o.TargetBrowser = TTargetBrowser::tbExplorer;
+  ASSERT_EQ(conv.Run(o), 0);
+  html = conv.Html();
+  ASSERT_NE(html.find("<body leftmargin=\"96\""), std::string::npos) << html;
   for (const char* expected : {".Wide {margin-left:-72pt;}", "style=\"text-indent:-18pt;margin-left:-36pt;\"",
                                "style=\"text-indent:-36pt;\"", "ol.A1_1{margin-left:-36pt;}", "margin-left: -72pt;"})
     EXPECT_NE(html.find(expected), std::string::npos) << expected << "\n" << html;

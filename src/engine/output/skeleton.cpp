@@ -176,6 +176,13 @@ void BuildBodyStart(Conversion& cv, const TPageMargins& m) {
   cv.Assembly.HtmlEnd = MakeCloseTag(cv, "html");
 }
 
+int HangingRoom(Conversion& cv, const TPageMargins& m) {
+  const TOpt& o = cv.opt();
+  if (!o.BodyClear.ConvertPageMargins || o.TargetBrowser != TTargetBrowser::tbExplorer || m.LeftMargin <= 0) return 0;
+  // No further than the pixels the body's margin is written with.
+  return static_cast<int>(std::lrint(WordPointsToPixels(m.LeftMargin, false)) * 72 / 96);
+}
+
 std::string BodyStartTag(Conversion& cv, bool scriptInFile) {
   std::string start = cv.Assembly.BodyStart;
   // A handler without the script that defines it is an error in every browser.

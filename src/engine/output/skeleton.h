@@ -14,6 +14,11 @@ std::u16string OutputCharsetName(Conversion& cv);
 void BuildDocumentStart(Conversion& cv);
 void WriteHeadMeta(Conversion& cv);
 void BuildBodyStart(Conversion& cv, const TPageMargins& margins);
+// How far, in whole points, text may hang left of the body's content into the page's
+// left margin: that margin where the body is given it in pixels, 0 where the margin is
+// not written or is a share of the window (the layout table), which a fixed indent
+// would overshoot in a narrow window.
+int HangingRoom(Conversion& cv, const TPageMargins& margins);
 // The body's start as a file writes it: with the load handler main() when the run
 // loaded the main script and ScriptInFile says this file holds it.
 std::string BodyStartTag(Conversion& cv, bool scriptInFile);
