@@ -58,6 +58,9 @@ struct TTableEmission {
   // The table was closed at a touching one, which the next opening writes.
   bool ClosedAtTouching = false;
   std::string Look;  // the table element's attributes and style, which a joined table shares
+  // The columns run from the right (dir="rtl" on the table): its cells take the page's
+  // direction back, so that what they hold reads in its own direction, as in Word.
+  bool RightToLeft = false;
   TCellInfo CurCell;
   std::vector<TTableElement> Elements;
 };

@@ -493,7 +493,9 @@ TEST(StoryWalk, NothingStartsLeftOfTheEdge) {
 
 // Right-to-left text keeps its direction in every format: a paragraph, a list item and a
 // table say so, and so does a run that is right-to-left in a left-to-right paragraph (a
-// run that is not follows its paragraph, in Word as in a browser).
+// run that is not follows its paragraph, in Word as in a browser). The cells of a
+// right-to-left table do not pass its direction on: a paragraph without one stays left
+// to right.
 TEST(StoryWalk, RightToLeftTextSaysSo) {
   test::DocxSpec spec;
   spec.numbering = "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
@@ -508,7 +510,8 @@ TEST(StoryWalk, RightToLeftTextSaysSo) {
               para(run("item", rtl), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:bidi/>") +
               "<w:tbl><w:tblPr><w:bidiVisual/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/>"
               "</w:tblGrid><w:tr><w:tc>" + para(run("first", rtl), "<w:bidi/>") + "</w:tc><w:tc>" +
-              para(run("second", rtl), "<w:bidi/>") + "</w:tc></w:tr></w:tbl>" + para(run("after"));
+              para(run("second", rtl), "<w:bidi/>") + "</w:tc></w:tr><w:tr><w:tc>" + para(run("latin")) +
+              "</w:tc><w:tc>" + para(run("x")) + "</w:tc></w:tr></w:tbl>" + para(run("after"));
   test::DocumentConversion conv(spec);
   for (const TOutputFormat format :
        {TOutputFormat::ofHTML401, TOutputFormat::ofXML10, TOutputFormat::ofHTML50, TOutputFormat::ofXML20}) {
@@ -521,8 +524,8 @@ TEST(StoryWalk, RightToLeftTextSaysSo) {
          {"<p>left</p>", "<p dir=\"rtl\" style=\"text-align:right;\">alef.</p>",
           "<p>mixed <span dir=\"rtl\">(beth) 1!</span> end</p>",
           "<p dir=\"rtl\" style=\"text-align:right;\">gimel Latin! daleth</p>", "<p><span dir=\"rtl\">he</span></p>",
-          "<ol dir=\"rtl\" class=\"A1_1\"><li dir=\"rtl\">", "dir=\"rtl\" style=\"text-align:right;\"><tr",
-          "<p dir=\"rtl\" style=\"text-align:right;\">first</p>"})
+          "<ol dir=\"rtl\" class=\"A1_1\"><li dir=\"rtl\">", " dir=\"rtl\"><tr",
+          "<p dir=\"rtl\" style=\"text-align:right;\">first</p>", "<td dir=\"ltr\"><p>latin</p>"})
       EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
     // A right-to-left list has its margin on its right.
     EXPECT_NE(conv.Html().find("ol.A1_1[dir=rtl]{margin-left:0;margin-right:36pt;}"), std::string::npos);

@@ -82,7 +82,8 @@ TableAttributeText TableAttributes(Conversion& cv, const TTableFormat& f) {
       f.LeftPadding == f.BottomPadding && f.LeftPadding != 0 && f.LeftPadding != kUndefined)
     attr("cellpadding", std::to_string(f.LeftPadding));
   // Its first column on the right.
-  if (f.Direction == word::wd::wdTableDirectionRtl) attr("dir", "rtl");
+  t.RightToLeft = f.Direction == word::wd::wdTableDirectionRtl;
+  if (t.RightToLeft) attr("dir", "rtl");
   return t;
 }
 

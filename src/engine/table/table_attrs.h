@@ -21,6 +21,7 @@ void ReadTableFormat(Conversion& cv, word::Table& table, TTableFormat& format);
 struct TableAttributeText {
   std::string Css;
   std::string Attributes;
+  bool RightToLeft = false;  // the first column on the right (dir="rtl")
 };
 TableAttributeText TableAttributes(Conversion& cv, const TTableFormat& format);
 TableAttributeText TableAttributes(Conversion& cv, word::Table& table);

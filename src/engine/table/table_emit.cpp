@@ -385,6 +385,7 @@ void OpenTable(Conversion& cv, word::Table& table, bool openFirstRow, word::Para
   }
   const TableAttributeText a = TableAttributes(cv, table);
   t.Look = a.Attributes + a.Css;
+  t.RightToLeft = a.RightToLeft;
   text += a.Attributes;
   if (!css.empty() || !a.Css.empty()) text += Attr(cv, "style", css + a.Css);
   text += ">";
@@ -557,6 +558,9 @@ void OpenCell(Conversion& cv, word::Cell* cell, word::Paragraph* paragraph, std:
   }
   std::string text = EmitTableElementTag(cv, tekCell, false, paragraph, cellRange.get(), cell);
   TTableAggrInfo& t = cv.CurTable();
+  // A cell would take the table's direction for its content: a paragraph without a
+  // direction of its own is left to right, and a nested table's columns run from the left.
+  if (t.RightToLeft) text += Attr(cv, "dir", "ltr");
   ++t.CellIndex;
   if (t.Analysed) {
     if (t.CellIndex >= 0 && static_cast<std::size_t>(t.CellIndex) < t.Cells.size()) {
